@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace kestrove {
+
+// Base of every error the core throws: each carries the plain text shown to the user.
+class Error : public std::exception {
+public:
+    explicit Error(QString userText = {}) : text_(std::move(userText)), utf8_(text_.toStdString()) { }
+
+    virtual QString userText() const { return text_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+protected:
+    // For subclasses whose text is computed from their kind: keeps what() in step with userText().
+    void setUserText(QString text)
+    {
+        text_ = std::move(text);
+        utf8_ = text_.toStdString();
+    }
+
+private:
+    QString text_;
+    std::string utf8_;
+};
+
+} // namespace kestrove

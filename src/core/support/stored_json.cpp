@@ -1,0 +1,116 @@
+#include "support/stored_json.h"
+
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
+
+namespace kestrove::StoredJson {
+namespace {
+
+constexpr qint64 kReferenceEpochSeconds = 978307200; // 2001-01-01 00:00 UTC after the Unix epoch
+// Far beyond any real date, yet small enough that milliseconds stay exact in a double.
+constexpr double kLimitSeconds = 1.0e12;
+
+[[noreturn]] void wrongType(const QString& key, const char* wanted)
+{
+    throw FormatError(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1String(wanted)));
+}
+
+} // namespace
+
+double storedSeconds(const QDateTime& date)
+{
+    const qint64 ms = date.toMSecsSinceEpoch() - kReferenceEpochSeconds * 1000;
+    return static_cast<double>(ms) / 1000.0;
+}
+
+std::optional<QDateTime> dateFromStoredSeconds(double seconds)
+{
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kLimitSeconds)
+        return std::nullopt;
+    const qint64 ms = std::llround(seconds * 1000.0) + kReferenceEpochSeconds * 1000;
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+}
+
+QString Codec<QString>::decode(const QJsonValue& value, const QString& key)
+{
+    if (!value.isString())
+        wrongType(key, "text");
+    return value.toString();
+}
+
+bool Codec<bool>::decode(const QJsonValue& value, const QString& key)
+{
+    if (!value.isBool())
+        wrongType(key, "true or false");
+    return value.toBool();
+}
+
+double Codec<double>::decode(const QJsonValue& value, const QString& key)
+{
+    if (!value.isDouble())
+        wrongType(key, "a number");
+    return value.toDouble();
+}
+
+int Codec<int>::decode(const QJsonValue& value, const QString& key)
+{
+    const double number = Codec<double>::decode(value, key);
+    if (!std::isfinite(number) || std::trunc(number) != number || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        wrongType(key, "a whole number");
+    return static_cast<int>(number);
+}
+
+qint64 Codec<qint64>::decode(const QJsonValue& value, const QString& key)
+{
+    const double number = Codec<double>::decode(value, key);
+    // 2^53: beyond it a double no longer holds every whole number.
+    constexpr double limit = 9007199254740992.0;
+    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > limit)
+        wrongType(key, "a whole number");
+    return static_cast<qint64>(number);
+}
+
+QDateTime Codec<QDateTime>::decode(const QJsonValue& value, const QString& key)
+{
+    const auto date = dateFromStoredSeconds(Codec<double>::decode(value, key));
+    if (!date)
+        wrongType(key, "a date");
+    return *date;
+}
+
+QJsonObject Codec<QJsonObject>::decode(const QJsonValue& value, const QString& key)
+{
+    if (!value.isObject())
+        wrongType(key, "an object");
+    return value.toObject();
+}
+
+QStringList Codec<QStringList>::decode(const QJsonValue& value, const QString& key)
+{
+    QStringList list;
+    for (const QString& item : Codec<std::vector<QString>>::decode(value, key))
+        list.append(item);
+    return list;
+}
+
+QJsonObject parseObject(const QByteArray& bytes)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw FormatError(QStringLiteral("not JSON: %1").arg(error.errorString()));
+    if (!document.isObject())
+        throw FormatError(QStringLiteral("not a JSON object"));
+    return document.object();
+}
+
+QByteArray serialize(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace kestrove::StoredJson

@@ -1,0 +1,121 @@
+#include "support/atomic_file.h"
+#include "support/data_root.h"
+#include "support/money_text.h"
+#include "support/rfc3339.h"
+#include "support/stored_json.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace kestrove;
+
+namespace {
+
+struct Sample {
+    QString name;
+    std::optional<double> price;
+    QDateTime when;
+    std::vector<QString> tags;
+
+    static Sample fromJson(const QJsonObject& o)
+    {
+        return { StoredJson::required<QString>(o, "name"), StoredJson::optional<double>(o, "price"),
+            StoredJson::required<QDateTime>(o, "when"), StoredJson::required<std::vector<QString>>(o, "tags") };
+    }
+    QJsonObject toJson() const
+    {
+        QJsonObject o;
+        StoredJson::put(o, "name", name);
+        StoredJson::put(o, "price", price);
+        StoredJson::put(o, "when", when);
+        StoredJson::put(o, "tags", tags);
+        return o;
+    }
+};
+
+} // namespace
+
+TEST(StoredJson, ReadsRequiredAndOptionalKeysAndIgnoresUnknownOnes)
+{
+    const auto record = Sample::fromJson(test::props(R"({"name":"Ute","price":null,"when":0,"tags":["a"],"x":1})"));
+    EXPECT_EQ(record.name, "Ute");
+    EXPECT_FALSE(record.price);
+    EXPECT_EQ(record.when, QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_EQ(record.tags, std::vector<QString> { "a" });
+}
+
+TEST(StoredJson, FailsTheWholeRecordOnAMissingRequiredKeyOrAWrongType)
+{
+    for (const char* json : { R"({"when":0,"tags":[]})", R"({"name":1,"when":0,"tags":[]})",
+             R"({"name":"a","price":"12","when":0,"tags":[]})", R"({"name":"a","when":"x","tags":[]})",
+             R"({"name":"a","when":0,"tags":[1]})" }) {
+        EXPECT_THROW(Sample::fromJson(test::props(json)), StoredJson::FormatError) << json;
+    }
+}
+
+TEST(StoredJson, LeavesAbsentOptionalsOutAndRoundTripsDatesToTheMillisecond)
+{
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1715000000123, QTimeZone::utc());
+    const Sample sample { "Ute", std::nullopt, when, { "x", "y" } };
+    const QJsonObject json = sample.toJson();
+    EXPECT_FALSE(json.contains("price"));
+    const Sample back = Sample::fromJson(StoredJson::parseObject(StoredJson::serialize(json)));
+    EXPECT_EQ(back.when, when);
+    EXPECT_EQ(back.tags, sample.tags);
+}
+
+TEST(StoredJson, WholeNumbersRefuseFractionsAndOverflow)
+{
+    EXPECT_EQ(StoredJson::required<int>(test::props(R"({"n":42})"), "n"), 42);
+    EXPECT_THROW(StoredJson::required<int>(test::props(R"({"n":4.5})"), "n"), StoredJson::FormatError);
+    EXPECT_THROW(StoredJson::required<int>(test::props(R"({"n":1e12})"), "n"), StoredJson::FormatError);
+    EXPECT_THROW(StoredJson::required<QDateTime>(test::props(R"({"n":1e300})"), "n"), StoredJson::FormatError);
+}
+
+TEST(Rfc3339, ReadsTheInternetDateTimeForms)
+{
+    const QDateTime expected = QDateTime(QDate(2024, 5, 1), QTime(9, 30, 0), QTimeZone::utc());
+    EXPECT_EQ(parseRfc3339(u"2024-05-01T09:30:00Z"), expected);
+    EXPECT_EQ(parseRfc3339(u"2024-05-01T19:30:00+10:00"), expected);
+    EXPECT_EQ(parseRfc3339(u"2024-05-01T09:30:00.123Z"), expected.addMSecs(123));
+    EXPECT_EQ(parseRfc3339(u"2024-05-01T09:30:00.1239Z"), expected.addMSecs(123));
+    EXPECT_EQ(parseRfc3339(u"2024-05-01T09:30:00.5Z"), expected.addMSecs(500));
+}
+
+TEST(Rfc3339, RefusesAnythingLooser)
+{
+    for (const char16_t* text : { u"", u"2024-05-01", u"2024-05-01T09:30:00", u"2024-05-01 09:30:00Z",
+             u"2024-02-30T09:30:00Z", u"2024-05-01T24:00:00Z", u"2024-05-01T09:30:00.Z", u"2024-05-01T09:30:00Zx",
+             u"2024-05-01T09:30:00+1000", u"2024-5-01T09:30:00Z" }) {
+        EXPECT_FALSE(parseRfc3339(text)) << QString::fromUtf16(text).toStdString();
+    }
+}
+
+TEST(MoneyText, CutsTowardZeroAndGroups)
+{
+    struct Case {
+        double amount;
+        const char* text;
+    };
+    for (const Case& c : { Case { 1299.99, "$1,299" }, Case { 25990, "$25,990" }, Case { 0.99, "$0" },
+             Case { -1299.99, "-$1,299" }, Case { std::numeric_limits<double>::quiet_NaN(), "$0" },
+             Case { std::numeric_limits<double>::infinity(), "$1,000,000,000,000,000" },
+             Case { 1e300, "$1,000,000,000,000,000" } }) {
+        EXPECT_EQ(dollarText(c.amount), QString::fromUtf8(c.text)) << c.amount;
+    }
+    EXPECT_EQ(wholeDollars(1299.5), "1,299");
+}
+
+TEST(DataRoot, IsAFreshTemporaryFolderInEveryTest)
+{
+    EXPECT_EQ(DataRoot::path(), test::dataRoot());
+    EXPECT_TRUE(QDir(DataRoot::path()).isEmpty());
+    EXPECT_TRUE(AtomicFile::write(DataRoot::file("sub/file.txt"), "one"));
+    EXPECT_EQ(AtomicFile::read(DataRoot::file("sub/file.txt")), QByteArray("one"));
+    EXPECT_FALSE(AtomicFile::read(DataRoot::file("missing.txt")));
+}

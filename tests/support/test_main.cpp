@@ -1,0 +1,84 @@
+// Shared main of every test executable: fixed zone and locale, a Qt application for event loops
+// and coroutines, and a fresh temporary data root for each test so no test touches real folders.
+
+#include "support/data_root.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace kestrove::test {
+namespace {
+
+std::unique_ptr<QTemporaryDir>& currentRoot()
+{
+    static std::unique_ptr<QTemporaryDir> root;
+    return root;
+}
+
+class FreshDataRoot : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        currentRoot() = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(currentRoot()->isValid());
+        DataRoot::setPath(currentRoot()->path());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        DataRoot::setPath(QStringLiteral("/nonexistent/kestrove-test-root-is-per-test"));
+        currentRoot().reset();
+    }
+};
+
+} // namespace
+
+QString dataRoot()
+{
+    return currentRoot() ? currentRoot()->path() : QString();
+}
+
+} // namespace kestrove::test
+
+int main(int argc, char** argv)
+{
+    setenv("TZ", "Australia/Brisbane", 1);
+    tzset();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Standard locations (documents, downloads, settings) point into a throw-away home as well.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
+
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new kestrove::test::FreshDataRoot);
+    return RUN_ALL_TESTS();
+}
+
+// Options the sanitizers read at start-up in every test binary (here, so the linker always keeps them).
+extern "C" {
+
+const char* __asan_default_options()
+{
+    return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1";
+}
+
+const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+// One-time allocations made by system libraries and never freed by design.
+const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n"
+           "leak:libglib-2.0\n";
+}
+}
