@@ -1,0 +1,79 @@
+#include "hubspot/pipeline_stage.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace kestrove {
+
+namespace {
+
+std::vector<QJsonObject> objects(const QJsonValue& value)
+{
+    std::vector<QJsonObject> list;
+    for (const QJsonValue& element : value.toArray()) {
+        if (element.isObject())
+            list.push_back(element.toObject());
+    }
+    return list;
+}
+
+std::optional<int> wholeNumber(const QJsonValue& value)
+{
+    const double number = value.toDouble(0.5);
+    if (!value.isDouble() || number != std::trunc(number) || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
+bool closes(const QJsonValue& metadata)
+{
+    if (!metadata.isObject())
+        return false;
+    const QJsonObject object = metadata.toObject();
+    const QJsonValue flag = object.value(QStringLiteral("isClosed"));
+    if (flag.isString())
+        return flag.toString() == QLatin1String("true");
+    // Only a metadata object of booleans alone is trusted for a boolean flag.
+    const bool allBooleans = std::all_of(object.begin(), object.end(), [](const QJsonValue& v) { return v.isBool(); });
+    return allBooleans && flag.toBool(false);
+}
+
+} // namespace
+
+std::vector<PipelineStage> PipelineStage::fromPipelines(const QJsonObject& answer, const QString& pipeline)
+{
+    const std::vector<QJsonObject> pipelines = objects(answer.value(QStringLiteral("results")));
+    if (pipelines.empty())
+        return {};
+    auto chosen = std::find_if(pipelines.begin(), pipelines.end(), [](const QJsonObject& p) {
+        const QJsonValue label = p.value(QStringLiteral("label"));
+        return label.isString() && label.toString().contains(QLatin1String("primary"), Qt::CaseInsensitive);
+    });
+    if (chosen == pipelines.end()) {
+        chosen = std::find_if(pipelines.begin(), pipelines.end(), [&](const QJsonObject& p) {
+            const QJsonValue id = p.value(QStringLiteral("id"));
+            return id.isString() && id.toString() == pipeline;
+        });
+    }
+    if (chosen == pipelines.end())
+        chosen = pipelines.begin();
+
+    std::vector<PipelineStage> stages;
+    for (const QJsonObject& stage : objects(chosen->value(QStringLiteral("stages")))) {
+        const QJsonValue id = stage.value(QStringLiteral("id"));
+        if (!id.isString())
+            continue;
+        stages.push_back({ id.toString(), stage.value(QStringLiteral("label")).toString(),
+            wholeNumber(stage.value(QStringLiteral("displayOrder"))).value_or(0),
+            closes(stage.value(QStringLiteral("metadata"))) });
+    }
+    std::stable_sort(stages.begin(), stages.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    return stages;
+}
+
+} // namespace kestrove
