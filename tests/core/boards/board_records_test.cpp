@@ -1,3 +1,4 @@
+#include "hubspot/crm_owners.h"
 #include "hubspot/follow_up.h"
 #include "hubspot/pipeline_cache.h"
 #include "hubspot/pipeline_stage.h"
@@ -111,4 +112,25 @@ TEST(BoardRecords, MinutesWaitedAreWholeAndNeverNegative)
         waiting.checkedInAt = now.addSecs(-c.secondsAgo);
         EXPECT_EQ(waiting.minutes(now), c.minutes) << c.secondsAgo;
     }
+}
+
+TEST(CrmOwners, SiteIsTheStateCodeOfThePrimaryTeam)
+{
+    const struct {
+        const char* owner;
+        std::optional<QString> site;
+    } cases[] = {
+        { R"({"id": "7", "teams": [{"id": "1", "name": "Brisbane", "primary": false},
+                                   {"id": "2", "name": "nsw Sales", "primary": true}]})",
+            "NSW" },
+        { R"({"teams": [{"name": "  Qld Showroom"}, {"name": "VIC"}]})", "QLD" }, // no primary: the first
+        { R"({"teams": [{"name": "Head Office", "primary": true}]})", std::nullopt },
+        { R"({"teams": [{"name": "Sales Team", "primary": true}, {"name": "WA", "primary": true}]})", std::nullopt },
+        { R"({"teams": [{"name": 5, "primary": true}]})", std::nullopt },
+        { R"({"teams": [{"name": "", "primary": true}]})", std::nullopt },
+        { R"({"teams": []})", std::nullopt },
+        { R"({"id": "7"})", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CrmOwners::siteOf(test::props(c.owner)), c.site) << c.owner;
 }
