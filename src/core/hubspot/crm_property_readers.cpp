@@ -30,6 +30,8 @@ bool isPlainDecimal(const QString& text)
     return digit;
 }
 
+} // namespace
+
 QString trimmedBlanks(const QString& text)
 {
     qsizetype start = 0;
@@ -40,8 +42,6 @@ QString trimmedBlanks(const QString& text)
         --end;
     return text.mid(start, end - start);
 }
-
-} // namespace
 
 std::optional<QString> text(const QJsonObject& properties, const QString& name)
 {

@@ -28,4 +28,7 @@ std::optional<double> firstNumber(const QJsonObject& properties, const QStringLi
 // "not opted" (in any case).
 bool opted(const QJsonObject& properties, const QString& name);
 
+// Text with its leading and trailing spaces and tabs removed: the blanks these readers trim.
+QString trimmedBlanks(const QString& text);
+
 } // namespace kestrove::CrmProperties

@@ -54,6 +54,38 @@ struct DealExtras {
         bool operator==(const Finance&) const = default;
     };
 
+    std::vector<Extra> sold; // at most one per name, in catalogue order, other names last
+    std::optional<QString> payment;
+    std::optional<QString> bundleName;
+    std::optional<double> bundlePrice;
+    std::optional<double> total; // the value-added total recorded in the CRM
+    std::optional<QString> notSoldReason;
+    Finance finance;
+
+    // The extras of a deal's raw CRM properties; never fails. Notes the deal's finance shape.
+    static DealExtras read(const QJsonObject& properties);
+
+    // The catalogue names no sold product has, in catalogue order.
+    QStringList notSold() const;
+    // Nothing sold and no payment text.
+    bool isEmpty() const;
+    bool isFinance() const { return finance.isInHouse() || finance.isBringYourOwn(); }
+    bool isInHouseFinance() const { return finance.isInHouse(); }
+    bool isBringYourOwnFinance() const { return finance.isBringYourOwn(); }
+    // How the deal is paid, for display.
+    QString paymentSummary() const;
+
+    static DealExtras fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+    bool operator==(const DealExtras&) const = default;
+
+    // A bundle's title without its contents: "Road Pack (Tint + Dashcam)" -> "Road Pack".
+    static QString bundleTitle(const QString& title);
+    // The products named inside a bundle title's parentheses, without price or bundle.
+    static std::vector<Extra> bundled(const QString& title);
+    // What a bundle piece says beyond its product: "5 year warranty" -> "5 year".
+    static std::optional<QString> qualifier(const QString& piece);
+
     // The 12 value-added product names; the position is the product's rank.
     static const QStringList& catalogue();
     // Every CRM deal property the extras and the finance record read.

@@ -32,7 +32,7 @@ QString kindText(Kind kind)
     return QStringLiteral("unknown");
 }
 
-bool isEmpty(const std::optional<QString>& text)
+bool isEmptyText(const std::optional<QString>& text)
 {
     return !text || text->isEmpty();
 }
@@ -58,7 +58,7 @@ QString flat(const QString& text)
 QString DealExtras::Finance::line() const
 {
     QStringList parts;
-    if (!isEmpty(lender))
+    if (!isEmptyText(lender))
         parts.append(*lender);
     if (isAboveZero(repayment)) {
         QString amount = dollarText(*repayment);
@@ -68,7 +68,7 @@ QString DealExtras::Finance::line() const
     } else if (isAboveZero(loanAmount)) {
         parts.append(dollarText(*loanAmount) + QStringLiteral(" loan"));
     }
-    if (!isEmpty(status))
+    if (!isEmptyText(status))
         parts.append(*status);
     return parts.join(QStringLiteral(" · "));
 }
@@ -156,7 +156,7 @@ DealExtras::Finance DealExtras::readFinance(const QJsonObject& properties)
 DealExtras::Finance::Kind DealExtras::financeKind(const Finance& finance, const std::optional<QString>& payment,
     const std::optional<QString>& byoLender, const std::optional<QString>& customerProvider)
 {
-    if (!isEmpty(finance.type)) {
+    if (!isEmptyText(finance.type)) {
         const QString type = finance.type->toLower();
         if (type.contains(QLatin1StringView("byo")))
             return Kind::bringYourOwn;
@@ -166,7 +166,7 @@ DealExtras::Finance::Kind DealExtras::financeKind(const Finance& finance, const 
             return Kind::inHouse;
     }
 
-    if (!isEmpty(payment)) {
+    if (!isEmptyText(payment)) {
         const QString mode = payment->toLower();
         if (mode.startsWith(QLatin1StringView("byo")))
             return Kind::bringYourOwn;
@@ -176,7 +176,7 @@ DealExtras::Finance::Kind DealExtras::financeKind(const Finance& finance, const 
             return Kind::cash;
     }
 
-    if (!isEmpty(finance.status)) {
+    if (!isEmptyText(finance.status)) {
         const QString status = finance.status->toLower();
         if (status != QLatin1StringView("unknown") && status != QLatin1StringView("not approved"))
             return Kind::inHouse;
@@ -185,7 +185,7 @@ DealExtras::Finance::Kind DealExtras::financeKind(const Finance& finance, const 
     const bool amounts = isAboveZero(finance.loanAmount) || isAboveZero(finance.repayment);
     std::optional<QString> provider;
     for (const auto* candidate : { &byoLender, &customerProvider, &finance.broker }) {
-        if (!isEmpty(*candidate)) {
+        if (!isEmptyText(*candidate)) {
             provider = *candidate;
             break;
         }
@@ -193,14 +193,14 @@ DealExtras::Finance::Kind DealExtras::financeKind(const Finance& finance, const 
     if (provider) {
         if (!isOurs(*provider))
             return Kind::bringYourOwn;
-        const bool otherLender = !isEmpty(finance.lender) && !isSame(*finance.lender, *provider);
-        if (amounts || !isEmpty(finance.channel) || !isEmpty(finance.type) || otherLender)
+        const bool otherLender = !isEmptyText(finance.lender) && !isSame(*finance.lender, *provider);
+        if (amounts || !isEmptyText(finance.channel) || !isEmptyText(finance.type) || otherLender)
             return Kind::inHouse;
         return Kind::unknown;
     }
-    if (amounts || !isEmpty(finance.lender))
+    if (amounts || !isEmptyText(finance.lender))
         return Kind::inHouse;
-    if (!isEmpty(finance.channel))
+    if (!isEmptyText(finance.channel))
         return Kind::bringYourOwn;
     return Kind::unknown;
 }
