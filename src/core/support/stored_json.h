@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -105,6 +106,27 @@ template <class T> struct Codec<std::vector<T>> {
         for (const T& item : items)
             array.append(Codec<T>::encode(item));
         return array;
+    }
+};
+
+// A JSON object from text keys to values of one kind.
+template <class T> struct Codec<QMap<QString, T>> {
+    static QMap<QString, T> decode(const QJsonValue& value, const QString& key)
+    {
+        if (!value.isObject())
+            throw FormatError(QStringLiteral("\"%1\" is not an object").arg(key));
+        QMap<QString, T> map;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            map.insert(it.key(), Codec<T>::decode(it.value(), key));
+        return map;
+    }
+    static QJsonValue encode(const QMap<QString, T>& map)
+    {
+        QJsonObject object;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            object.insert(it.key(), Codec<T>::encode(it.value()));
+        return object;
     }
 };
 
