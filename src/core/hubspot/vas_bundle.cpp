@@ -1,6 +1,9 @@
 #include "hubspot/vas_bundle.h"
 
+#include "hubspot/deal_extras.h"
 #include "hubspot/vas_catalogue.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -20,6 +23,31 @@ double VASBundle::margin() const
 double VASBundle::saves() const
 {
     return std::max(separately - price, 0.0);
+}
+
+QStringList VASBundle::products() const
+{
+    QSet<QString> named;
+    for (const QString& content : contents) {
+        const QString text = content.toLower();
+        // "protection" alone counts as exterior.
+        if (text.contains(QLatin1String("interior")))
+            named.insert(QStringLiteral("Interior"));
+        if (text.contains(QLatin1String("exterior")) || text.contains(QLatin1String("protection")))
+            named.insert(QStringLiteral("Exterior"));
+        if (text.contains(QLatin1String("tint")))
+            named.insert(QStringLiteral("Tint"));
+        if (text.contains(QLatin1String("dash")))
+            named.insert(QStringLiteral("Dashcam"));
+        if (text.contains(QLatin1String("schmick")) || text.contains(QLatin1String("scratch")))
+            named.insert(QStringLiteral("Scratch and dent"));
+    }
+    QStringList products;
+    for (const QString& product : DealExtras::catalogue()) {
+        if (named.contains(product))
+            products << product;
+    }
+    return products;
 }
 
 const std::vector<VASBundle>& VASBundle::all()

@@ -20,6 +20,8 @@ struct VASBundle {
 
     double margin() const; // price / 1.1 - cost, never below zero
     double saves() const; // separately - price, never below zero
+    // The catalogue products the contents name, in catalogue order.
+    QStringList products() const;
 
     // The seven bundles on offer, in the order shown.
     static const std::vector<VASBundle>& all();

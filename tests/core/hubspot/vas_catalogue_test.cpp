@@ -120,6 +120,24 @@ TEST(VASBundle, MarginAndSavings)
     EXPECT_EQ(dearer.margin(), 0);
 }
 
+TEST(VASBundle, ProductsNamedByTheContentsInCatalogueOrder)
+{
+    const std::pair<const char*, QStringList> expected[] = {
+        { "Lumen Pack", { "Tint", "Dashcam" } },
+        { "Harbor Shield", { "Tint", "Dashcam" } },
+        { "Cobalt Armor", { "Exterior", "Tint" } },
+        { "Fullcover Shield", { "Exterior", "Interior" } },
+        { "Summit Armor", { "Exterior", "Interior", "Tint" } },
+        { "Harbor Plus", { "Exterior", "Interior", "Tint", "Dashcam" } },
+        { "Apex Secure+", { "Exterior", "Interior", "Tint" } },
+    };
+    for (const auto& [name, products] : expected)
+        EXPECT_EQ(bundleNamed(name).products(), products) << name;
+    const VASBundle odd("Odd", { "Interior protection", "Schmick cover", "SCRATCH pack", "Tint" }, 1, 1, 1, false);
+    EXPECT_EQ(odd.products(), QStringList({ "Exterior", "Interior", "Tint", "Scratch and dent" }));
+    EXPECT_TRUE(VASBundle("None", { "Floor mats" }, 1, 1, 1, false).products().isEmpty());
+}
+
 TEST(QuoteLine, CreditsAlwaysCountAgainst)
 {
     EXPECT_EQ(QuoteLine("Deposit", 500, true).signedAmount(), -500);
