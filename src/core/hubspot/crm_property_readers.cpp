@@ -54,7 +54,11 @@ std::optional<QString> text(const QJsonObject& properties, const QString& name)
     return trimmed;
 }
 
-std::optional<double> number(const QJsonObject& properties, const QString& name)
+namespace {
+
+// A JSON number as it is, or a text filtered to its numerals, "." and (when kept) "-", read whole
+// as one decimal number.
+std::optional<double> readNumber(const QJsonObject& properties, const QString& name, bool keepMinus)
 {
     const QJsonValue value = properties.value(name);
     double result = 0;
@@ -63,11 +67,12 @@ std::optional<double> number(const QJsonObject& properties, const QString& name)
     } else if (value.isString()) {
         QString kept;
         for (const char32_t c : value.toString().toUcs4()) {
-            if (c == U'.' || QChar::isNumber(c))
+            if (c == U'.' || (keepMinus && c == U'-') || QChar::isNumber(c))
                 kept.append(QString::fromUcs4(&c, 1));
         }
+        const bool negative = keepMinus && kept.startsWith(u'-');
         bool ok = false;
-        if (isPlainDecimal(kept))
+        if (isPlainDecimal(negative ? kept.mid(1) : kept))
             result = kept.toDouble(&ok);
         if (!ok)
             return std::nullopt;
@@ -78,6 +83,18 @@ std::optional<double> number(const QJsonObject& properties, const QString& name)
     if (!std::isfinite(result))
         return std::nullopt;
     return result;
+}
+
+} // namespace
+
+std::optional<double> number(const QJsonObject& properties, const QString& name)
+{
+    return readNumber(properties, name, false);
+}
+
+std::optional<double> signedNumber(const QJsonObject& properties, const QString& name)
+{
+    return readNumber(properties, name, true);
 }
 
 std::optional<QString> firstText(const QJsonObject& properties, const QStringList& names)

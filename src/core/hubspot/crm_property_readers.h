@@ -18,6 +18,9 @@ std::optional<QString> text(const QJsonObject& properties, const QString& name);
 // "$1,299.50" gives 1299.5 and "-250" gives 250. Anything unreadable or not finite gives nothing.
 std::optional<double> number(const QJsonObject& properties, const QString& name);
 
+// The same, keeping the minus sign: "-500" gives -500, while "5-5" reads as nothing.
+std::optional<double> signedNumber(const QJsonObject& properties, const QString& name);
+
 // The first property, in the listed order, whose `text` gives a value.
 std::optional<QString> firstText(const QJsonObject& properties, const QStringList& names);
 
