@@ -82,6 +82,15 @@ QDateTime Codec<QDateTime>::decode(const QJsonValue& value, const QString& key)
     return *date;
 }
 
+QUrl Codec<QUrl>::decode(const QJsonValue& value, const QString& key)
+{
+    const QString text = Codec<QString>::decode(value, key);
+    QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid())
+        wrongType(key, "a web address");
+    return url;
+}
+
 QJsonObject Codec<QJsonObject>::decode(const QJsonValue& value, const QString& key)
 {
     if (!value.isObject())

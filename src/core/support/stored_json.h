@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <concepts>
 #include <optional>
@@ -78,6 +79,11 @@ template <> struct Codec<QJsonObject> {
 template <> struct Codec<QStringList> {
     static QStringList decode(const QJsonValue& value, const QString& key);
     static QJsonValue encode(const QStringList& value) { return QJsonArray::fromStringList(value); }
+};
+// Web addresses are stored as their text.
+template <> struct Codec<QUrl> {
+    static QUrl decode(const QJsonValue& value, const QString& key);
+    static QJsonValue encode(const QUrl& value) { return value.toString(QUrl::FullyEncoded); }
 };
 template <Record T> struct Codec<T> {
     static T decode(const QJsonValue& value, const QString& key)
