@@ -134,3 +134,30 @@ TEST(CrmOwners, SiteIsTheStateCodeOfThePrimaryTeam)
     for (const auto& c : cases)
         EXPECT_EQ(CrmOwners::siteOf(test::props(c.owner)), c.site) << c.owner;
 }
+
+TEST(CrmOwners, SalesPeopleAreNamedAndSortedByName)
+{
+    const auto answer = test::props(R"({"results": [
+        {"id": "1", "firstName": "Zoe", "lastName": "Adams", "email": "zoe@example.com", "archived": false},
+        {"id": "2", "firstName": "amy", "lastName": "Brown"},
+        {"id": "3", "firstName": "Ben", "lastName": "Carter", "email": null},
+        {"id": "4", "lastName": "Doyle"},
+        {"id": "5", "firstName": "", "lastName": "Evans"},
+        {"id": "6", "email": "front.desk@example.com"},
+        {"id": "7"},
+        {"firstName": "No", "lastName": "Id"},
+        {"id": 8, "firstName": "Numeric", "lastName": "Id"},
+        {"id": "9", "firstName": "Ben", "lastName": "Carter"}
+    ], "paging": {"next": {"after": "200"}}})");
+    const std::vector<SalesPerson> expected {
+        { "5", " Evans", std::nullopt },
+        { "3", "Ben Carter", std::nullopt },
+        { "9", "Ben Carter", std::nullopt },
+        { "4", "Doyle", std::nullopt },
+        { "1", "Zoe Adams", "zoe@example.com" },
+        { "2", "amy Brown", std::nullopt },
+        { "6", "front.desk@example.com", "front.desk@example.com" },
+    };
+    EXPECT_EQ(CrmOwners::salesPeople(answer), expected);
+    EXPECT_TRUE(CrmOwners::salesPeople(test::props(R"({"results": "none"})")).empty());
+}
