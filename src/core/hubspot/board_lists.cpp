@@ -21,15 +21,6 @@ bool given(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 
-std::optional<qint64> wholeNumber(const QJsonValue& value)
-{
-    const double number = value.toDouble();
-    // Beyond 2^53 a double no longer holds every whole number exactly.
-    if (!value.isDouble() || std::trunc(number) != number || std::abs(number) > 9007199254740992.0)
-        return std::nullopt;
-    return static_cast<qint64>(number);
-}
-
 // A JSON text as it is, a whole number as its decimal digits; anything else gives nothing.
 std::optional<QString> idText(const QJsonValue& value)
 {
@@ -47,6 +38,15 @@ std::optional<QString> textValue(const QJsonObject& object, const QString& key)
 }
 
 } // namespace
+
+std::optional<qint64> wholeNumber(const QJsonValue& value)
+{
+    const double number = value.toDouble();
+    // Beyond 2^53 a double no longer holds every whole number exactly.
+    if (!value.isDouble() || std::trunc(number) != number || std::abs(number) > 9007199254740992.0)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
 
 const QStringList& boardProperties()
 {
@@ -141,14 +141,19 @@ std::optional<QString> nextCursor(const QJsonObject& answer)
     return idText(after);
 }
 
-std::vector<QJsonObject> results(const QJsonObject& answer)
+std::vector<QJsonObject> objects(const QJsonValue& list)
 {
     std::vector<QJsonObject> rows;
-    for (const QJsonValue& row : answer.value(QStringLiteral("results")).toArray()) {
+    for (const QJsonValue& row : list.toArray()) {
         if (row.isObject())
             rows.push_back(row.toObject());
     }
     return rows;
+}
+
+std::vector<QJsonObject> results(const QJsonObject& answer)
+{
+    return objects(answer.value(QStringLiteral("results")));
 }
 
 qint64 total(const QJsonObject& answer)

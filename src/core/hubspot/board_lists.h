@@ -48,8 +48,14 @@ QJsonObject salesPageBody(
 // The answer's "paging"."next"."after" as text (an integer as its digits), or none: the last page.
 std::optional<QString> nextCursor(const QJsonObject& answer);
 
+// The objects of a JSON array, in order; other elements, or a value that is no array, give none.
+std::vector<QJsonObject> objects(const QJsonValue& list);
+
 // The answer's "results" objects; anything else there counts as no rows.
 std::vector<QJsonObject> results(const QJsonObject& answer);
+
+// A JSON number that is a whole number (exactly held), else nothing.
+std::optional<qint64> wholeNumber(const QJsonValue& value);
 
 // The answer's "total" when it is an integer, else 0.
 qint64 total(const QJsonObject& answer);

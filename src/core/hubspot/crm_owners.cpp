@@ -41,11 +41,7 @@ std::vector<SalesPerson> salesPeople(const QJsonObject& answer)
 
 std::optional<QString> siteOf(const QJsonObject& owner)
 {
-    std::vector<QJsonObject> teams;
-    for (const QJsonValue& team : owner.value(QStringLiteral("teams")).toArray()) {
-        if (team.isObject())
-            teams.push_back(team.toObject());
-    }
+    const std::vector<QJsonObject> teams = BoardLists::objects(owner.value(QStringLiteral("teams")));
     if (teams.empty())
         return std::nullopt;
     const auto primary = std::find_if(teams.begin(), teams.end(),

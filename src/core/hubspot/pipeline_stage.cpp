@@ -1,9 +1,10 @@
 #include "hubspot/pipeline_stage.h"
 
+#include "hubspot/board_lists.h"
+
 #include <QJsonArray>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -11,23 +12,12 @@ namespace kestrove {
 
 namespace {
 
-std::vector<QJsonObject> objects(const QJsonValue& value)
+int displayOrder(const QJsonValue& value)
 {
-    std::vector<QJsonObject> list;
-    for (const QJsonValue& element : value.toArray()) {
-        if (element.isObject())
-            list.push_back(element.toObject());
-    }
-    return list;
-}
-
-std::optional<int> wholeNumber(const QJsonValue& value)
-{
-    const double number = value.toDouble(0.5);
-    if (!value.isDouble() || number != std::trunc(number) || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(number);
+    const std::optional<qint64> number = BoardLists::wholeNumber(value);
+    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(*number);
 }
 
 bool closes(const QJsonValue& metadata)
@@ -47,7 +37,7 @@ bool closes(const QJsonValue& metadata)
 
 std::vector<PipelineStage> PipelineStage::fromPipelines(const QJsonObject& answer, const QString& pipeline)
 {
-    const std::vector<QJsonObject> pipelines = objects(answer.value(QStringLiteral("results")));
+    const std::vector<QJsonObject> pipelines = BoardLists::results(answer);
     if (pipelines.empty())
         return {};
     auto chosen = std::find_if(pipelines.begin(), pipelines.end(), [](const QJsonObject& p) {
@@ -64,12 +54,12 @@ std::vector<PipelineStage> PipelineStage::fromPipelines(const QJsonObject& answe
         chosen = pipelines.begin();
 
     std::vector<PipelineStage> stages;
-    for (const QJsonObject& stage : objects(chosen->value(QStringLiteral("stages")))) {
+    for (const QJsonObject& stage : BoardLists::objects(chosen->value(QStringLiteral("stages")))) {
         const QJsonValue id = stage.value(QStringLiteral("id"));
         if (!id.isString())
             continue;
         stages.push_back({ id.toString(), stage.value(QStringLiteral("label")).toString(),
-            wholeNumber(stage.value(QStringLiteral("displayOrder"))).value_or(0),
+            displayOrder(stage.value(QStringLiteral("displayOrder"))),
             closes(stage.value(QStringLiteral("metadata"))) });
     }
     std::stable_sort(stages.begin(), stages.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
