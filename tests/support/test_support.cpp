@@ -26,4 +26,16 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
+namespace detail {
+QCoro::Task<bool> caught(QCoro::Task<> task, std::exception_ptr* failure)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        *failure = std::current_exception();
+    }
+    co_return true;
+}
+} // namespace detail
+
 } // namespace kestrove::test

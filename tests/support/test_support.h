@@ -4,6 +4,19 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <ostream>
+#include <utility>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace kestrove::test {
 
 // The temporary data root of the running test; a fresh, empty folder for every test.
@@ -14,5 +27,30 @@ QJsonObject props(const char* json);
 
 // Reads a whole file as bytes (empty when missing).
 QByteArray readFile(const QString& path);
+
+namespace detail {
+template <class T> QCoro::Task<std::optional<T>> caught(QCoro::Task<T> task, std::exception_ptr* failure)
+{
+    try {
+        co_return co_await task;
+    } catch (...) {
+        *failure = std::current_exception();
+    }
+    co_return std::nullopt;
+}
+QCoro::Task<bool> caught(QCoro::Task<> task, std::exception_ptr* failure);
+} // namespace detail
+
+// Runs a coroutine to its end in a nested event loop and gives its result or rethrows its error.
+// Use it instead of QCoro::waitFor, which (in QCoro 0.8) never returns when the task throws.
+template <class T> T await(QCoro::Task<T>&& task)
+{
+    std::exception_ptr failure;
+    auto result = QCoro::waitFor(detail::caught(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
 
 } // namespace kestrove::test

@@ -1,0 +1,99 @@
+#include "intelligence/language_model.h"
+
+#include <QJsonDocument>
+#include <QStringView>
+#include <QTextBoundaryFinder>
+
+namespace kestrove {
+namespace {
+
+QString describe(LanguageModelError::Kind kind, const QString& payload)
+{
+    switch (kind) {
+    case LanguageModelError::Kind::unreachable:
+        return QStringLiteral("Model unreachable: ") + payload;
+    case LanguageModelError::Kind::badResponse:
+        return QStringLiteral("Model returned an error: ") + payload;
+    case LanguageModelError::Kind::unparseable:
+        return QStringLiteral("Could not read JSON from the model: ") + payload;
+    }
+    return payload;
+}
+
+QString withoutThinking(QString text)
+{
+    const QString open = QStringLiteral("<think>");
+    const QString close = QStringLiteral("</think>");
+    for (;;) {
+        const qsizetype start = text.indexOf(open);
+        const qsizetype end = text.indexOf(close);
+        if (start < 0 || end < 0 || start >= end)
+            return text;
+        text.remove(start, end + close.size() - start);
+    }
+}
+
+} // namespace
+
+LanguageModelError::LanguageModelError(Kind kind, QString payload) : kind_(kind), payload_(std::move(payload))
+{
+    setUserText(describe(kind_, payload_));
+}
+
+std::optional<QString> LanguageModel::firstJSONObject(const QString& text)
+{
+    const QString copy = withoutThinking(text);
+    if (copy.isEmpty())
+        return std::nullopt;
+
+    // Walk whole user-perceived characters, so a brace or quote carrying a combining mark
+    // is not taken for the bare sign.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, copy);
+    int depth = 0;
+    std::optional<qsizetype> start;
+    bool inString = false;
+    bool escaped = false;
+    qsizetype position = 0;
+    while (position < copy.size()) {
+        graphemes.setPosition(position);
+        qsizetype next = graphemes.toNextBoundary();
+        if (next < 0)
+            next = copy.size();
+        const QStringView character = QStringView(copy).sliced(position, next - position);
+
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (character == u"\\")
+                escaped = true;
+            else if (character == u"\"")
+                inString = false;
+        } else if (character == u"\"") {
+            inString = true;
+        } else if (character == u"{") {
+            if (depth == 0)
+                start = position;
+            ++depth;
+        } else if (character == u"}") {
+            --depth;
+            if (depth == 0 && start)
+                return copy.sliced(*start, next - *start);
+        }
+        position = next;
+    }
+    return std::nullopt;
+}
+
+std::pair<QString, QJsonObject> LanguageModel::jsonAnswer(const QString& answer)
+{
+    const std::optional<QString> text = firstJSONObject(answer);
+    if (!text)
+        throw LanguageModelError::unparseable(answer);
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw LanguageModelError::unparseable(*text);
+    return { *text, document.object() };
+}
+
+} // namespace kestrove

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "support/error.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <concepts>
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace kestrove {
+
+// Why a question to a language model got no usable answer; carries its own user text.
+class LanguageModelError : public Error {
+public:
+    enum class Kind {
+        unreachable, // no answer came from the model's server at all
+        badResponse, // the server answered with anything but success
+        unparseable, // no JSON object in the answer, or one that does not fit the record type
+    };
+
+    LanguageModelError(Kind kind, QString payload);
+
+    static LanguageModelError unreachable(QString payload) { return { Kind::unreachable, std::move(payload) }; }
+    static LanguageModelError badResponse(QString payload) { return { Kind::badResponse, std::move(payload) }; }
+    static LanguageModelError unparseable(QString payload) { return { Kind::unparseable, std::move(payload) }; }
+
+    Kind kind() const { return kind_; }
+    const QString& payload() const { return payload_; }
+
+private:
+    Kind kind_;
+    QString payload_;
+};
+
+// A record that a model's JSON answer can be decoded into.
+template <class T>
+concept JsonDecodable = requires(const QJsonObject& object)
+{
+    {
+        T::fromJson(object)
+        } -> std::same_as<T>;
+};
+
+// The one interface through which the system asks a language model anything.
+class LanguageModel {
+public:
+    virtual ~LanguageModel() = default;
+
+    // Sends the instructions and the material; gives the model's answer as text.
+    virtual QCoro::Task<QString> complete(QString system, QString user, bool expectsJSON) const = 0;
+
+    // Asks for JSON and decodes the first object of the answer into T. Errors of complete()
+    // pass through unchanged; an answer without a fitting object throws unparseable.
+    // The model must outlive the returned task.
+    template <JsonDecodable T> QCoro::Task<T> decodeJSON(QString system, QString user) const
+    {
+        const QString answer = co_await complete(std::move(system), std::move(user), true);
+        const auto [text, object] = jsonAnswer(answer);
+        try {
+            co_return T::fromJson(object);
+        } catch (const std::exception&) {
+            // The decoder's own complaint is of no use to callers: they get the object's text.
+            throw LanguageModelError::unparseable(text);
+        }
+    }
+
+    // The first complete JSON object in the text once <think>…</think> blocks are taken out.
+    // Only the balance of braces is checked here; decoding is the real check.
+    static std::optional<QString> firstJSONObject(const QString& text);
+
+private:
+    // The first object of an answer, as text and parsed; throws unparseable when there is none.
+    static std::pair<QString, QJsonObject> jsonAnswer(const QString& answer);
+};
+
+} // namespace kestrove

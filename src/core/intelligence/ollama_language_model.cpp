@@ -1,0 +1,121 @@
+#include "intelligence/ollama_language_model.h"
+
+#include "support/network.h"
+#include "support/stored_json.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kestrove {
+namespace {
+
+constexpr int kAvailabilityTimeoutMs = 5000;
+
+int milliseconds(double seconds)
+{
+    if (!(seconds > 0))
+        return 0;
+    return static_cast<int>(std::min(std::ceil(seconds * 1000.0), double(std::numeric_limits<int>::max())));
+}
+
+QString notReady()
+{
+    return QStringLiteral("The note writer isn't ready yet.");
+}
+
+} // namespace
+
+OllamaLanguageModel::OllamaLanguageModel(QUrl host, QString model, int contextWindow, double timeout)
+    : host(std::move(host)), model(std::move(model)), contextWindow(contextWindow), timeout(timeout)
+{
+}
+
+QByteArray OllamaLanguageModel::chatBody(const QString& system, const QString& user, bool expectsJSON) const
+{
+    QJsonObject body {
+        { QStringLiteral("model"), model },
+        { QStringLiteral("stream"), false },
+        { QStringLiteral("think"), false },
+        { QStringLiteral("messages"),
+            QJsonArray {
+                QJsonObject {
+                    { QStringLiteral("role"), QStringLiteral("system") }, { QStringLiteral("content"), system } },
+                QJsonObject { { QStringLiteral("role"), QStringLiteral("user") }, { QStringLiteral("content"), user } },
+            } },
+        { QStringLiteral("options"),
+            QJsonObject { { QStringLiteral("temperature"), 0 }, { QStringLiteral("num_ctx"), contextWindow } } },
+    };
+    if (expectsJSON)
+        body.insert(QStringLiteral("format"), QStringLiteral("json"));
+    return StoredJson::serialize(body);
+}
+
+QCoro::Task<QString> OllamaLanguageModel::complete(QString system, QString user, bool expectsJSON) const
+{
+    QNetworkRequest request = Network::request(host, QStringLiteral("api/chat"), milliseconds(timeout));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const Network::Answer answer = co_await Network::send(request, "POST", chatBody(system, user, expectsJSON));
+
+    if (!answer.arrived())
+        throw LanguageModelError::unreachable(answer.failure + QStringLiteral(" — the note writer isn't running."));
+    if (*answer.status != 200) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(answer.body);
+        if (utf8.hasError())
+            text = QStringLiteral("no body");
+        throw LanguageModelError::badResponse(text);
+    }
+    // A reply of the wrong shape is not a model error: the reader's own error goes up as it is.
+    const QJsonObject reply = StoredJson::parseObject(answer.body);
+    const QJsonObject message = StoredJson::required<QJsonObject>(reply, QStringLiteral("message"));
+    co_return StoredJson::required<QString>(message, QStringLiteral("content"));
+}
+
+std::optional<QStringList> OllamaLanguageModel::listedModels(const QJsonDocument& tags)
+{
+    if (!tags.isObject())
+        return std::nullopt;
+    const QJsonValue models = tags.object().value(QStringLiteral("models"));
+    if (!models.isArray())
+        return std::nullopt;
+    QStringList names;
+    for (const QJsonValue& item : models.toArray()) {
+        if (!item.isObject())
+            return std::nullopt;
+        const QJsonValue name = item.toObject().value(QStringLiteral("name"));
+        if (name.isString())
+            names.append(name.toString());
+    }
+    return names;
+}
+
+QCoro::Task<std::optional<QString>> OllamaLanguageModel::availability() const
+{
+    const QString model = this->model;
+    const Network::Answer answer
+        = co_await Network::send(Network::request(host, QStringLiteral("api/tags"), kAvailabilityTimeoutMs), "GET");
+    if (!answer.arrived())
+        co_return notReady();
+    QJsonParseError error {};
+    const QJsonDocument tags = QJsonDocument::fromJson(answer.body, &error);
+    const std::optional<QStringList> names
+        = error.error == QJsonParseError::NoError ? listedModels(tags) : std::nullopt;
+    if (!names)
+        co_return notReady();
+
+    const QStringList pieces = model.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QString base = pieces.isEmpty() ? model : pieces.first();
+    const bool present = std::any_of(
+        names->begin(), names->end(), [&](const QString& name) { return name == model || name.startsWith(base); });
+    if (present)
+        co_return std::nullopt;
+    co_return QStringLiteral("Ollama is running but ") + model + QStringLiteral(" isn't installed. Run: ollama pull ")
+        + model;
+}
+
+} // namespace kestrove
