@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <cstring>
 #include <memory>
 
 namespace kestrove::Network {
@@ -20,10 +21,69 @@ struct LaterDeleter {
 bool isAnswerError(QNetworkReply::NetworkError error)
 {
     using E = QNetworkReply::NetworkError;
-    return error == E::NoError || (error >= E::ContentAccessDenied && error <= E::UnknownContentError)
+    return error == E::NoError
+        || (error >= E::ContentAccessDenied && error <= E::UnknownContentError && error != E::ContentReSendError)
         || error == E::ProtocolInvalidOperationError
         || (error >= E::InternalServerError && error <= E::UnknownServerError);
 }
+
+Answer::Lost lostBy(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply::NetworkError;
+    switch (error) {
+    case E::ConnectionRefusedError:
+    case E::HostNotFoundError:
+    case E::ProtocolUnknownError:
+        return Answer::Lost::notSent;
+    case E::NoError:
+        return Answer::Lost::noResponse;
+    default:
+        return Answer::Lost::maybeSent;
+    }
+}
+
+QString describe(QNetworkReply* reply)
+{
+    switch (reply->error()) {
+    // Nothing here aborts a reply: a cancel is always the transfer time-out.
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("The request timed out.");
+    // Qt's own text for a refused second send says nothing useful.
+    case QNetworkReply::ContentReSendError:
+        return QStringLiteral("The network connection was lost.");
+    default:
+        return reply->errorString();
+    }
+}
+
+// An upload body that can be read once only. Qt sends a request again by itself when a kept-alive
+// connection closes under it; a body it cannot rewind turns that silent second send into an error.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    bool seek(qint64) override { return false; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return bytes_.size() - read_ + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return read_ == bytes_.size() && QIODevice::atEnd(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 count = qMin(max, bytes_.size() - read_);
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, bytes_.constData() + read_, static_cast<size_t>(count));
+        read_ += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 read_ = 0;
+};
 
 } // namespace
 
@@ -35,38 +95,62 @@ QNetworkAccessManager& manager()
     return *shared;
 }
 
-QNetworkRequest request(const QUrl& base, const QString& path, int timeoutMs)
+std::optional<QByteArray> Answer::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+QUrl address(const QUrl& base, const QString& path)
 {
     QUrl url = base;
-    QString joined = url.path();
+    QString joined = url.path(QUrl::FullyEncoded);
     if (!joined.endsWith(QLatin1Char('/')))
         joined += QLatin1Char('/');
     joined += path;
-    url.setPath(joined);
-    QNetworkRequest request(url);
+    url.setPath(joined, QUrl::StrictMode);
+    return url;
+}
+
+QNetworkRequest request(const QUrl& base, const QString& path, int timeoutMs)
+{
+    QNetworkRequest request(address(base, path));
     request.setTransferTimeout(timeoutMs);
     return request;
 }
 
-QCoro::Task<Answer> send(QNetworkRequest request, QByteArray verb, QByteArray body)
+QCoro::Task<Answer> send(QNetworkRequest request, QByteArray verb, QByteArray body, Delivery delivery)
 {
     QNetworkReply* sent = nullptr;
-    if (verb == "GET" && body.isEmpty())
+    if (delivery == Delivery::atMostOnce) {
+        auto* once = new OneShotBody(body);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        sent = manager().sendCustomRequest(request, verb, once);
+        once->setParent(sent);
+    } else if (verb == "GET" && body.isEmpty()) {
         sent = manager().get(request);
-    else if (verb == "POST")
+    } else if (verb == "POST") {
         sent = manager().post(request, body);
-    else
+    } else {
         sent = manager().sendCustomRequest(request, verb, body);
+    }
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(sent);
-    co_await reply.get();
+    if (!reply->isFinished())
+        co_await reply.get();
 
     Answer answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && isAnswerError(reply->error())) {
         answer.status = status.toInt();
+        answer.headers = reply->rawHeaderPairs();
         answer.body = reply->readAll();
     } else {
-        answer.failure = reply->errorString();
+        answer.failure = describe(reply.get());
+        answer.lost = lostBy(reply->error());
     }
     co_return answer;
 }

@@ -1,0 +1,182 @@
+#include "hubspot/hubspot_client.h"
+
+#include "support/network.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrove {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int lastTransportAttempt = 3;
+constexpr int lastBusyAttempt = 5;
+constexpr auto longestRetryAfter = 300s;
+
+QCoro::Task<> sleepFor(std::chrono::milliseconds wait)
+{
+    co_await QCoro::sleepFor(wait);
+}
+
+bool finite(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return std::isfinite(value.toDouble());
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::all_of(array.begin(), array.end(), [](const QJsonValue& item) { return finite(item); });
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        return std::all_of(object.begin(), object.end(), [](const QJsonValue& item) { return finite(item); });
+    }
+    return true;
+}
+
+// A POST that stores something new. Searches and batch reads only read, so they may go twice.
+bool creates(const QByteArray& method, const QUrl& url)
+{
+    const QString path = url.path();
+    return method == "POST" && !path.endsWith(QLatin1String("/search")) && !path.endsWith(QLatin1String("/batch/read"));
+}
+
+// "Retry-After" as a plain number of seconds (a fraction allowed); anything else does not count.
+std::optional<std::chrono::milliseconds> retryAfter(const std::optional<QByteArray>& header)
+{
+    static const QRegularExpression plainSeconds(QStringLiteral(R"(^(\d+(\.\d*)?|\.\d+)$)"));
+    if (!header)
+        return std::nullopt;
+    const QString text = QString::fromLatin1(*header);
+    if (!plainSeconds.match(text).hasMatch())
+        return std::nullopt;
+    return std::chrono::milliseconds(std::llround(std::min(text.toDouble(), 1e9) * 1000));
+}
+
+QString errorMessage(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject()) {
+        const QJsonValue message = document.object().value(QLatin1String("message"));
+        if (message.isString())
+            return message.toString();
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(body);
+    return utf8.hasError() ? QString() : text;
+}
+
+} // namespace
+
+QUrl HubSpotClient::apiBase()
+{
+    return QUrl(QStringLiteral("https://api.hubapi.com"));
+}
+
+HubSpotClient::HubSpotClient(QString token, QUrl base)
+    : token(std::move(token)), base(std::move(base)), sleeper(sleepFor)
+{
+}
+
+HubSpotClient HubSpotClient::fromEnvironment()
+{
+    const QString token = qEnvironmentVariable("KESTROVE_HUBSPOT_TOKEN");
+    if (token.isEmpty())
+        throw HubSpotError::missingToken();
+    return HubSpotClient(token, apiBase());
+}
+
+QUrl HubSpotClient::address(const QString& path, const Query& query) const
+{
+    QUrl url = Network::address(base, path);
+    if (!query.isEmpty()) {
+        QStringList items;
+        for (const auto& [name, value] : query)
+            items << QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value, ","));
+        url.setQuery(items.join(u'&'), QUrl::StrictMode);
+    }
+    return url;
+}
+
+QString HubSpotClient::segment(const QString& id, const QString& what)
+{
+    // The network layer folds "." and ".." segments into the path even when encoded.
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw HubSpotError::notFound(what + u' ' + id);
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QCoro::Task<QJsonObject> HubSpotClient::get(QString path, Query query) const
+{
+    Request request { QByteArrayLiteral("GET"), address(path, query), {}, {} };
+    co_return co_await send(std::move(request), 1);
+}
+
+QCoro::Task<QJsonObject> HubSpotClient::sendJson(QByteArray method, QString path, QJsonObject body) const
+{
+    if (!finite(body))
+        throw HubSpotError::transport(QStringLiteral("the request was not sent: it holds a number that is not finite"));
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    Request request { method, address(path), json, QByteArrayLiteral("application/json") };
+    co_return co_await send(std::move(request), 1);
+}
+
+QCoro::Task<QJsonObject> HubSpotClient::send(Request request, int attempt) const
+{
+    QNetworkRequest http(request.url);
+    http.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    if (!request.contentType.isEmpty())
+        http.setRawHeader("Content-Type", request.contentType);
+    http.setTransferTimeout(static_cast<int>(timeout.count()));
+    const bool creating = creates(request.method, request.url);
+    const auto delivery = creating ? Network::Delivery::atMostOnce : Network::Delivery::mayRepeat;
+
+    for (;; ++attempt) {
+        const Network::Answer answer = co_await Network::send(http, request.method, request.body, delivery);
+
+        if (!answer.arrived()) {
+            if (answer.lost == Network::Answer::Lost::noResponse)
+                throw HubSpotError::transport(QStringLiteral("no response"));
+            // A request that may have reached the server is never sent twice when it creates something.
+            const bool mayRetry = answer.lost == Network::Answer::Lost::notSent || !creating;
+            if (!mayRetry || attempt >= lastTransportAttempt)
+                throw HubSpotError::transport(answer.failure);
+            co_await sleeper(std::chrono::milliseconds(attempt * 400));
+            continue;
+        }
+
+        const int status = *answer.status;
+        if ((status == 429 || status == 503) && attempt < lastBusyAttempt) {
+            std::optional<std::chrono::milliseconds> wait = retryAfter(answer.header("Retry-After"));
+            // One answer may not hold the caller up for long: a longer wait is the answer's final word.
+            if (wait && *wait > longestRetryAfter)
+                throw HubSpotError::api(status, errorMessage(answer.body));
+            if (!wait)
+                wait = std::min<std::chrono::milliseconds>(500ms * (1 << attempt), 8s);
+            co_await sleeper(*wait);
+            continue;
+        }
+
+        if (status >= 200 && status <= 299) {
+            const QJsonDocument document = QJsonDocument::fromJson(answer.body);
+            co_return document.isObject() ? document.object() : QJsonObject();
+        }
+        throw HubSpotError::api(status, errorMessage(answer.body));
+    }
+}
+
+QCoro::Task<bool> HubSpotClient::check() const
+{
+    const Query oneDeal { { QStringLiteral("limit"), QStringLiteral("1") } };
+    co_await get(QStringLiteral("crm/v3/objects/deals"), oneDeal);
+    co_return true;
+}
+
+} // namespace kestrove
