@@ -1,14 +1,26 @@
 #include "hubspot/crm_web_link.h"
 
-namespace kestrove::CrmWeb {
+#include "hubspot/hubspot_client.h"
+
+namespace kestrove {
+
+QUrl HubSpotClient::webBase()
+{
+    return QUrl(QStringLiteral("https://app.hubspot.com"));
+}
+
+namespace CrmWeb {
 
 std::optional<QUrl> recordLink(const QString& portalID, const QString& kind, const QString& recordID)
 {
     const auto segment = [](const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); };
-    const QUrl url(address + "/contacts/" + segment(portalID) + "/" + kind + "/" + segment(recordID), QUrl::StrictMode);
+    const QString base = HubSpotClient::webBase().toString(QUrl::FullyEncoded);
+    const QUrl url(base + "/contacts/" + segment(portalID) + "/" + kind + "/" + segment(recordID), QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     return url;
 }
 
-} // namespace kestrove::CrmWeb
+} // namespace CrmWeb
+
+} // namespace kestrove

@@ -7,11 +7,8 @@
 
 namespace kestrove::CrmWeb {
 
-// The CRM web app (scheme and host), where the screens open contacts and deals.
-inline const QString address = QStringLiteral("https://app.hubspot.com");
-
-// address + "/contacts/" + portal id + "/" + `kind` + "/" + record id, each id percent-encoded as
-// one path segment; none when the result is not a valid address.
+// HubSpotClient::webBase() + "/contacts/" + portal id + "/" + `kind` + "/" + record id, each id
+// percent-encoded as one path segment; none when the result is not a valid address.
 std::optional<QUrl> recordLink(const QString& portalID, const QString& kind, const QString& recordID);
 
 } // namespace kestrove::CrmWeb

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "hubspot/board_search.h"
+#include "hubspot/follow_up.h"
 #include "hubspot/hubspot_error.h"
+#include "hubspot/pipeline_stage.h"
+#include "hubspot/sales_person.h"
+#include "hubspot/waiting_customer.h"
 #include "support/file_error.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -16,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kestrove {
 
@@ -30,6 +38,8 @@ public:
 
     // The CRM's public REST API address, shared by every caller.
     static QUrl apiBase();
+    // The CRM's web app (scheme and host), where links to contacts and deals lead.
+    static QUrl webBase();
 
     HubSpotClient(QString token, QUrl base);
 
@@ -40,6 +50,8 @@ public:
     QUrl base; // scheme and host, no path
     Sleeper sleeper; // real waits unless replaced
     std::chrono::milliseconds timeout { 120000 }; // of each request
+    // The current moment, where a search window ends now; tests fix it.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     // True when the CRM accepts the token; an unaccepted token throws the CRM's `api` error.
     QCoro::Task<bool> check() const;
@@ -53,6 +65,44 @@ public:
 
     // The content type of a file by its extension.
     static QString mimeType(const QString& path);
+
+    // Owners, teams and pipeline stages.
+    using Stage = PipelineStage;
+    // The dealership's stage ids of cancelled and of returned deals, left out of the boards' counts.
+    static inline const QStringList cancelledStages { QStringLiteral("14804242"), QStringLiteral("1310031289") };
+    static inline const QStringList returnedStages { QStringLiteral("14804241"), QStringLiteral("14804240") };
+    // The CRM's owners (the first 200), sorted by name.
+    QCoro::Task<std::vector<SalesPerson>> salesPeople() const;
+    // The state code of the owner's primary team; none for the empty id, without a request.
+    QCoro::Task<std::optional<QString>> site(QString ownerID) const;
+    // The stages of the deal pipeline in display order, from a day-long cache shared by all clients.
+    QCoro::Task<std::vector<Stage>> stages(QString pipeline) const;
+    // The labels of the "default" pipeline's stages, in order.
+    QCoro::Task<QStringList> stageNames() const;
+
+    // Board search filters (see BoardSearch).
+    static qint64 dayMilliseconds(const QDateTime& date, const QTimeZone& zone)
+    {
+        return BoardSearch::dayMilliseconds(date, zone);
+    }
+    static QJsonArray bookingGroups(const QDateTime& since, const std::optional<QDateTime>& until,
+        const std::optional<QString>& ownerID, const std::optional<QString>& state)
+    {
+        return BoardSearch::bookingGroups(since, until, ownerID, state);
+    }
+    static std::optional<QString> state(const std::optional<QString>& address)
+    {
+        return BoardSearch::stateInAddress(address);
+    }
+
+    // Owner counts and the booking count: one search each, reading only the CRM's "total".
+    // The owner's deals with `dateProperty` on or after `since`, leaving out the excluded stages
+    // and, when any stage is excluded, every deal with a cancellation or return date.
+    QCoro::Task<qint64> countDeals(
+        QString ownerID, QString dateProperty, QDateTime since, QStringList excludingStages) const;
+    // Deals booked for a test drive from `since` up to, not including, `until`, in one state or all.
+    QCoro::Task<qint64> countBookings(
+        QDateTime since, std::optional<QDateTime> until, std::optional<QString> state) const;
 
 private:
     struct Request {
@@ -71,6 +121,10 @@ private:
     QCoro::Task<QJsonObject> get(QString path, Query query = {}) const;
     // POST or PATCH of a compact JSON body; a body holding a non-finite number is refused unsent.
     QCoro::Task<QJsonObject> sendJson(QByteArray method, QString path, QJsonObject body) const;
+
+    QCoro::Task<std::vector<Stage>> readStages(QString pipeline) const;
+    // The total of a deal search of one filter group.
+    QCoro::Task<qint64> countDeals(QJsonArray filters) const;
 
     // The transport: retries and decoding of every request. Operations pass attempt 1.
     QCoro::Task<QJsonObject> send(Request request, int attempt) const;

@@ -1,0 +1,51 @@
+// A rep's counts and drill-down lists, and the booking count of a period.
+
+#include "hubspot/board_lists.h"
+#include "hubspot/board_search.h"
+#include "hubspot/hubspot_client.h"
+
+namespace kestrove {
+
+namespace {
+
+const QString dealSearch = QStringLiteral("crm/v3/objects/deals/search");
+const QString cancelledDate = QStringLiteral("cancelled___return_date");
+
+// The owner's deals with the date property on or after `since`; excluding any stage also rules
+// out every deal that carries a cancellation or return date.
+QJsonArray ownerFilters(
+    const QString& ownerID, const QString& dateProperty, const QDateTime& since, const QStringList& excludingStages)
+{
+    using namespace BoardSearch;
+    QJsonArray filters { eq(ownerProperty, ownerID), gte(dateProperty, epochMilliseconds(since)) };
+    if (!excludingStages.isEmpty()) {
+        filters.append(notIn(QStringLiteral("dealstage"), excludingStages));
+        filters.append(notHasProperty(cancelledDate));
+    }
+    return filters;
+}
+
+} // namespace
+
+QCoro::Task<qint64> HubSpotClient::countDeals(
+    QString ownerID, QString dateProperty, QDateTime since, QStringList excludingStages) const
+{
+    co_return co_await countDeals(ownerFilters(ownerID, dateProperty, since, excludingStages));
+}
+
+QCoro::Task<qint64> HubSpotClient::countDeals(QJsonArray filters) const
+{
+    const QJsonObject body = BoardSearch::countBody({ BoardSearch::group(filters) });
+    const QJsonObject answer = co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body);
+    co_return BoardLists::total(answer);
+}
+
+QCoro::Task<qint64> HubSpotClient::countBookings(
+    QDateTime since, std::optional<QDateTime> until, std::optional<QString> state) const
+{
+    const QJsonArray groups = BoardSearch::bookingGroups(since, until, std::nullopt, state);
+    const QJsonObject answer = co_await sendJson(QByteArrayLiteral("POST"), dealSearch, BoardSearch::countBody(groups));
+    co_return BoardLists::total(answer);
+}
+
+} // namespace kestrove
