@@ -1,3 +1,4 @@
+#include "boards_test_support.h"
 #include "hubspot/crm_owners.h"
 #include "hubspot/follow_up.h"
 #include "hubspot/pipeline_cache.h"
@@ -55,21 +56,7 @@ TEST(PipelineStage, ReadsStagesLenientlyInDisplayOrder)
     EXPECT_EQ(PipelineStage::fromPipelines(answer, "default"), expected);
 }
 
-class PipelineCacheTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        PipelineCache::shared().forget();
-        PipelineCache::shared().setClock([this] { return now; });
-    }
-    void TearDown() override
-    {
-        PipelineCache::shared().forget();
-        PipelineCache::shared().setClock([] { return QDateTime::currentDateTimeUtc(); });
-    }
-
-    QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(9, 0), QTimeZone::utc());
-};
+class PipelineCacheTest : public test::BoardsTest { };
 
 TEST_F(PipelineCacheTest, HoldsTheListForLessThanADay)
 {
