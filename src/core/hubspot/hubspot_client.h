@@ -104,6 +104,10 @@ public:
     QCoro::Task<qint64> countBookings(
         QDateTime since, std::optional<QDateTime> until, std::optional<QString> state) const;
 
+    // Check-ins: contacts checked in at or after the moment `since`, by one rep when `ownerID` is
+    // not empty; the CRM's "total".
+    QCoro::Task<qint64> countCheckIns(std::optional<QString> ownerID, QDateTime since) const;
+
 private:
     struct Request {
         QByteArray method;
