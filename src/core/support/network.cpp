@@ -13,10 +13,6 @@
 namespace kestrove::Network {
 namespace {
 
-struct LaterDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
 // Errors that Qt raises for an HTTP answer it received (as opposed to no answer at all).
 bool isAnswerError(QNetworkReply::NetworkError error)
 {
@@ -87,6 +83,11 @@ private:
 
 } // namespace
 
+void LaterDeleter::operator()(QNetworkReply* reply) const
+{
+    reply->deleteLater();
+}
+
 QNetworkAccessManager& manager()
 {
     Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());
@@ -138,7 +139,7 @@ QCoro::Task<Answer> send(QNetworkRequest request, QByteArray verb, QByteArray bo
     } else {
         sent = manager().sendCustomRequest(request, verb, body);
     }
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(sent);
+    ReplyPointer reply(sent);
     if (!reply->isFinished())
         co_await reply.get();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/error.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkRequest>
@@ -8,15 +10,33 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace kestrove {
+
+// No answer came back at all; the text is the network layer's own.
+class NetworkError : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace kestrove
 
 namespace kestrove::Network {
 
 // The application's one network access manager. It lives on the main thread; every request
 // goes through it from there.
 QNetworkAccessManager& manager();
+
+// Owns a reply and lets it go with deleteLater(): a coroutine may end inside the reply's own signal.
+struct LaterDeleter {
+    void operator()(QNetworkReply* reply) const;
+};
+using ReplyPointer = std::unique_ptr<QNetworkReply, LaterDeleter>;
 
 // What came back for one request. Qt reports 4xx/5xx as errors; here they are ordinary answers.
 struct Answer {

@@ -2,7 +2,7 @@
 // OLLAMA_MODELS, answers GET /api/tags (listing each model whose manifest is in the store) and
 // non-streamed POST /api/chat. For tests it also:
 //   - appends one JSON line per event to the file named by KESTROVE_FAKE_ENGINE_RECORD: a
-//     "listening" line with the port, arguments and OLLAMA_* environment, then one "request"
+//     "started" line with its process id, a "listening" line with the port, arguments and OLLAMA_* environment, then one "request"
 //     line per request (method, path, headers, body);
 //   - follows the JSON script named by KESTROVE_FAKE_ENGINE_SCRIPT, read again for every request:
 //       "startDelayMs": wait this long before listening (read once, at start)
@@ -33,6 +33,8 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +165,7 @@ void tags(httplib::Response& response)
 
 int main(int argc, char** argv)
 {
+    record({ { "event", "started" }, { "pid", qint64(getpid()) } });
     const QJsonObject startScript = script();
     if (startScript.value("ignoreTerminate").toBool())
         std::signal(SIGTERM, SIG_IGN);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kestrove::ArchiveCheck {
+
+// The tar options that list an archive the way staysInside() reads it: verbose, names exactly as
+// stored, numeric owners, names in C quotes (so spaces, quotes and line breaks cannot mislead).
+QStringList listingOptions();
+
+// Whether unpacking the listed archive into `destination` keeps everything inside it: only files,
+// folders and links; no absolute or ".." names; no member written through a link; no link that
+// points outside. Links already in `destination` count as links. A listing it cannot read fails.
+bool staysInside(const QByteArray& listing, const QString& destination);
+
+} // namespace kestrove::ArchiveCheck

@@ -1,0 +1,133 @@
+#include "fake_bucket.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace kestrove::test {
+
+namespace {
+constexpr size_t kChunk = 64 * 1024;
+}
+
+struct FakeBucket::State {
+    QTemporaryDir folder;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex lock;
+    QStringList requested;
+    QHash<QString, std::pair<int, QByteArray>> failures;
+    bool withoutLength = false;
+    std::chrono::milliseconds pace { 0 };
+
+    void answer(const httplib::Request& request, httplib::Response& response)
+    {
+        const QString name = QString::fromStdString(request.path).mid(1);
+        std::pair<int, QByteArray> failure { 0, {} };
+        bool noLength = false;
+        std::chrono::milliseconds perChunk { 0 };
+        {
+            std::lock_guard guard(lock);
+            requested.append(QString::fromStdString(request.path));
+            failure = failures.value(name, failure);
+            noLength = withoutLength;
+            perChunk = pace;
+        }
+        if (failure.first != 0) {
+            response.status = failure.first;
+            response.set_content(failure.second.toStdString(), "text/html");
+            return;
+        }
+        QFile file(folder.filePath(name));
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || !file.open(QIODevice::ReadOnly)) {
+            response.status = 404;
+            response.set_content("<html><body>NoSuchKey</body></html>", "text/html");
+            return;
+        }
+        auto bytes = std::make_shared<std::string>(file.readAll().toStdString());
+        const auto chunked = [bytes, perChunk](size_t offset, httplib::DataSink& sink) {
+            const size_t size = std::min(kChunk, bytes->size() - offset);
+            sink.write(bytes->data() + offset, size);
+            if (perChunk.count() > 0)
+                std::this_thread::sleep_for(perChunk);
+            return true;
+        };
+        if (noLength) {
+            response.set_chunked_content_provider(
+                "application/octet-stream", [bytes, chunked](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= bytes->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return chunked(offset, sink);
+                });
+        } else {
+            response.set_content_provider(bytes->size(), "application/octet-stream",
+                [chunked](size_t offset, size_t, httplib::DataSink& sink) { return chunked(offset, sink); });
+        }
+    }
+};
+
+FakeBucket::FakeBucket() : state_(std::make_unique<State>())
+{
+    State* state = state_.get();
+    // One request per connection: an idle kept-alive connection would hold up stop() for seconds.
+    state->server.set_keep_alive_max_count(1);
+    state->server.Get(".*",
+        [state](const httplib::Request& request, httplib::Response& response) { state->answer(request, response); });
+    state->port = state->server.bind_to_any_port("127.0.0.1");
+    state->thread = std::thread([state] { state->server.listen_after_bind(); });
+}
+
+FakeBucket::~FakeBucket()
+{
+    state_->server.stop();
+    if (state_->thread.joinable())
+        state_->thread.join();
+}
+
+QUrl FakeBucket::base() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(state_->port));
+}
+
+void FakeBucket::put(const QString& name, const QByteArray& bytes)
+{
+    QFile file(state_->folder.filePath(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+void FakeBucket::fail(const QString& name, int status, const QByteArray& body)
+{
+    std::lock_guard guard(state_->lock);
+    state_->failures.insert(name, { status, body });
+}
+
+void FakeBucket::sendWithoutLength(bool withoutLength)
+{
+    std::lock_guard guard(state_->lock);
+    state_->withoutLength = withoutLength;
+}
+
+void FakeBucket::setPace(std::chrono::milliseconds perChunk)
+{
+    std::lock_guard guard(state_->lock);
+    state_->pace = perChunk;
+}
+
+QStringList FakeBucket::requested() const
+{
+    std::lock_guard guard(state_->lock);
+    return state_->requested;
+}
+
+} // namespace kestrove::test
