@@ -217,16 +217,24 @@ QCoro::Task<bool> LocalRuntime::answers() const
     co_return answer.status == 200;
 }
 
-QCoro::Task<bool> LocalRuntime::hasBrain() const
+QCoro::Task<QJsonDocument> LocalRuntime::fetchJSON(QUrl base, QString path, int timeoutMs, QString what)
 {
-    const Network::Answer answer = co_await Network::send(
-        Network::request(engineHost(), QStringLiteral("api/tags"), kBrainTimeoutMs), QByteArrayLiteral("GET"));
+    // The status is not looked at: what the body holds decides.
+    const Network::Answer answer
+        = co_await Network::send(Network::request(base, path, timeoutMs), QByteArrayLiteral("GET"));
     if (!answer.arrived())
         throw NetworkError(answer.failure);
     QJsonParseError error {};
-    const QJsonDocument tags = QJsonDocument::fromJson(answer.body, &error);
+    QJsonDocument document = QJsonDocument::fromJson(answer.body, &error);
     if (error.error != QJsonParseError::NoError)
-        throw Error(QStringLiteral("The engine's model list is not JSON: %1").arg(error.errorString()));
+        throw Error(QStringLiteral("%1 is not JSON: %2").arg(what, error.errorString()));
+    co_return document;
+}
+
+QCoro::Task<bool> LocalRuntime::hasBrain() const
+{
+    const QJsonDocument tags = co_await fetchJSON(
+        engineHost(), QStringLiteral("api/tags"), kBrainTimeoutMs, QStringLiteral("The engine's model list"));
     const std::optional<QStringList> names = OllamaLanguageModel::listedModels(tags);
     if (!names)
         co_return false;

@@ -2,6 +2,7 @@
 
 #include "support/error.h"
 
+#include <QJsonDocument>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -123,6 +124,9 @@ private:
     QCoro::Task<> ensureEngine();
     QCoro::Task<> ensureBrain();
     QCoro::Task<> download(QUrl url, QString destination, std::function<void(double)> progress);
+
+    // GET of a JSON answer; throws when no answer came or it is not JSON.
+    static QCoro::Task<QJsonDocument> fetchJSON(QUrl base, QString path, int timeoutMs, QString what);
 
     QString file(const QString& name) const;
     QUrl bucketFile(const QString& name) const;

@@ -160,12 +160,7 @@ std::optional<QString> piecePath(const QString& name)
 
 QUrl LocalRuntime::bucketFile(const QString& path) const
 {
-    QUrl url = settings_.library;
-    QString joined = url.path(QUrl::FullyEncoded);
-    if (!joined.endsWith(QLatin1Char('/')))
-        joined += QLatin1Char('/');
-    url.setPath(joined + path, QUrl::StrictMode);
-    return url;
+    return Network::address(settings_.library, path);
 }
 
 QCoro::Task<> LocalRuntime::ensureEngine()
@@ -229,15 +224,8 @@ QCoro::Task<> LocalRuntime::ensureBrain()
     if (settings_.library.isEmpty())
         throw Trouble::refused(noLibrary());
 
-    QNetworkRequest request(bucketFile(QStringLiteral("brain-1.json")));
-    request.setTransferTimeout(kDownloadTimeoutMs);
-    const Network::Answer answer = co_await Network::send(request, QByteArrayLiteral("GET"));
-    if (!answer.arrived())
-        throw NetworkError(answer.failure);
-    QJsonParseError parseError {};
-    const QJsonDocument listing = QJsonDocument::fromJson(answer.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw Error(QStringLiteral("The model listing is not JSON: %1").arg(parseError.errorString()));
+    const QJsonDocument listing = co_await fetchJSON(
+        settings_.library, QStringLiteral("brain-1.json"), kDownloadTimeoutMs, QStringLiteral("The model listing"));
 
     const QJsonObject object = listing.object();
     const QJsonValue partsValue = object.value(QStringLiteral("parts"));
@@ -318,7 +306,8 @@ QCoro::Task<> LocalRuntime::download(QUrl url, QString destination, std::functio
             progress(fraction);
         }
     });
-    co_await reply.get();
+    if (!reply->isFinished())
+        co_await reply.get();
     keep();
     QObject::disconnect(reply.get(), nullptr, nullptr, nullptr);
 
