@@ -21,7 +21,7 @@ namespace kestrove {
 
 // The one owner of the local language-model engine: installs it and its model from the download
 // bucket, starts it as a child process on the loopback interface, waits for it to answer, stops it,
-// and publishes the set-up stage. Lives on the main thread.
+// and publishes the set-up stage. Lives on the main thread, and must outlive a set-up it started.
 class LocalRuntime final : public QObject {
     Q_OBJECT
 
