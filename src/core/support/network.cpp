@@ -38,12 +38,12 @@ Answer::Lost lostBy(QNetworkReply::NetworkError error)
     }
 }
 
-QString describe(QNetworkReply* reply)
+QString describe(QNetworkReply* reply, bool abandoned)
 {
     switch (reply->error()) {
-    // Nothing here aborts a reply: a cancel is always the transfer time-out.
+    // Qt reports its transfer time-out as a cancel.
     case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("The request timed out.");
+        return abandoned ? QStringLiteral("The request was cancelled.") : QStringLiteral("The request timed out.");
     // Qt's own text for a refused second send says nothing useful.
     case QNetworkReply::ContentReSendError:
         return QStringLiteral("The network connection was lost.");
@@ -123,7 +123,8 @@ QNetworkRequest request(const QUrl& base, const QString& path, int timeoutMs)
     return request;
 }
 
-QCoro::Task<Answer> send(QNetworkRequest request, QByteArray verb, QByteArray body, Delivery delivery)
+QCoro::Task<Answer> send(
+    QNetworkRequest request, QByteArray verb, QByteArray body, Delivery delivery, const QObject* abortWith)
 {
     QNetworkReply* sent = nullptr;
     if (delivery == Delivery::atMostOnce) {
@@ -140,8 +141,17 @@ QCoro::Task<Answer> send(QNetworkRequest request, QByteArray verb, QByteArray bo
         sent = manager().sendCustomRequest(request, verb, body);
     }
     ReplyPointer reply(sent);
+    bool abandoned = false;
+    if (abortWith) {
+        QObject::connect(abortWith, &QObject::destroyed, sent, [sent, &abandoned] {
+            abandoned = true;
+            sent->abort();
+        });
+    }
     if (!reply->isFinished())
         co_await reply.get();
+    if (abortWith)
+        QObject::disconnect(abortWith, nullptr, sent, nullptr);
 
     Answer answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -150,7 +160,7 @@ QCoro::Task<Answer> send(QNetworkRequest request, QByteArray verb, QByteArray bo
         answer.headers = reply->rawHeaderPairs();
         answer.body = reply->readAll();
     } else {
-        answer.failure = describe(reply.get());
+        answer.failure = describe(reply.get(), abandoned);
         answer.lost = lostBy(reply->error());
     }
     co_return answer;

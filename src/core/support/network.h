@@ -64,9 +64,10 @@ enum class Delivery {
 };
 
 // Sends one request and waits for the whole answer. Never throws: a transport failure
-// (refused, timed out, dropped) is an answer without a status.
-QCoro::Task<Answer> send(
-    QNetworkRequest request, QByteArray verb, QByteArray body = {}, Delivery delivery = Delivery::mayRepeat);
+// (refused, timed out, dropped) is an answer without a status. When `abortWith` is given, the
+// request is abandoned as soon as that object is destroyed.
+QCoro::Task<Answer> send(QNetworkRequest request, QByteArray verb, QByteArray body = {},
+    Delivery delivery = Delivery::mayRepeat, const QObject* abortWith = nullptr);
 
 // `base` with `path` appended to its path. `path` is taken as encoded: ids from outside placed in
 // it must be percent-encoded segments.

@@ -1,0 +1,15 @@
+#include "accounts/seat_session.h"
+
+#ifndef KESTROVE_BACKEND_HOME
+#define KESTROVE_BACKEND_HOME ""
+#endif
+
+namespace kestrove {
+
+const QUrl& SeatSession::home()
+{
+    static const QUrl address(QStringLiteral(KESTROVE_BACKEND_HOME));
+    return address;
+}
+
+} // namespace kestrove
