@@ -2,6 +2,7 @@
 
 #include "hubspot/board_search.h"
 #include "hubspot/follow_up.h"
+#include "hubspot/hubspot_deal.h"
 #include "hubspot/hubspot_error.h"
 #include "hubspot/pipeline_stage.h"
 #include "hubspot/sales_person.h"
@@ -55,6 +56,16 @@ public:
 
     // True when the CRM accepts the token; an unaccepted token throws the CRM's `api` error.
     QCoro::Task<bool> check() const;
+
+    // Reading deals. The properties asked for when a full deal is read.
+    static const QStringList& dealProperties();
+    // The one parser of CRM deal objects ({"id", "properties"}); none without a text "id".
+    static std::optional<HubSpotDeal> deal(const QJsonObject& object);
+    // The one reader of CRM dates: epoch milliseconds, RFC 3339 with or without a fraction, or a
+    // day alone ("2024-05-01", midnight UTC); none otherwise.
+    static std::optional<QDateTime> date(const QString& text);
+    // The deal with this id, read with all of dealProperties(); notFound("Deal <id>") when the CRM has none.
+    QCoro::Task<HubSpotDeal> deal(QString id) const;
 
     // Stores a local file in the CRM's file store under `folder`; gives the stored file's id. The
     // name defaults to the file's own name. A file that cannot be read throws FileError, unsent.
