@@ -115,11 +115,32 @@ public:
     QCoro::Task<qint64> countBookings(
         QDateTime since, std::optional<QDateTime> until, std::optional<QString> state) const;
 
+    // Bookings and sales lists. An empty owner id or state counts as absent throughout.
+    // The lean property list of board queries: no vehicle, appointment or drive-away property.
+    static const QStringList& boardProperties();
+    // The deals booked for a test drive from `since` up to, not including, `until`; one search of
+    // at most `limit` deals, in the CRM's order.
+    QCoro::Task<std::vector<HubSpotDeal>> bookings(QDateTime since, std::optional<QDateTime> until,
+        std::optional<QString> ownerID, std::optional<QString> state, int limit) const;
+    // The deals sold on the local days from `since` up to, not including, `until`, neither cancelled
+    // nor returned, newest sale first, read in pages of at most 100 until `limit`. `lean` asks for
+    // boardProperties(); `modifiedSince` keeps only the deals changed since then.
+    QCoro::Task<std::vector<HubSpotDeal>> dealsSold(QDateTime since, std::optional<QDateTime> until,
+        std::optional<QString> ownerID, std::optional<QString> state, int limit, bool lean,
+        std::optional<QDateTime> modifiedSince) const;
+
     // Check-ins: contacts checked in at or after the moment `since`, by one rep when `ownerID` is
     // not empty; the CRM's "total".
     QCoro::Task<qint64> countCheckIns(std::optional<QString> ownerID, QDateTime since) const;
+    // The deals of the contacts checked in on the local days from `since` up to, not including,
+    // `until`: kept when the rep owns them or they are checked in, at the site of `state`, and
+    // named after the contact who brought them. At most `limit` contacts and deals.
+    QCoro::Task<std::vector<HubSpotDeal>> checkedInDeals(std::optional<QString> ownerID, QDateTime since,
+        std::optional<QDateTime> until, std::optional<QString> state, int limit) const;
 
 private:
+    struct CheckedInReads;
+
     struct Request {
         QByteArray method;
         QUrl url;
@@ -140,6 +161,11 @@ private:
     QCoro::Task<std::vector<Stage>> readStages(QString pipeline) const;
     // The total of a deal search of one filter group.
     QCoro::Task<qint64> countDeals(QJsonArray filters) const;
+
+    // The deals that parse among an answer's "results", in its order.
+    static std::vector<HubSpotDeal> dealsIn(const QJsonObject& answer);
+    // Reads the deals of the next unread checked-in contact until none is left.
+    static QCoro::Task<> readAssociations(HubSpotClient client, CheckedInReads& reads);
 
     // The transport: retries and decoding of every request. Operations pass attempt 1.
     QCoro::Task<QJsonObject> send(Request request, int attempt) const;
