@@ -61,6 +61,8 @@ public:
     static const QStringList& dealProperties();
     // The one parser of CRM deal objects ({"id", "properties"}); none without a text "id".
     static std::optional<HubSpotDeal> deal(const QJsonObject& object);
+    // The deals of a search answer's "results", in its order; objects the parser cannot read are left out.
+    static std::vector<HubSpotDeal> dealsIn(const QJsonObject& answer);
     // The one reader of CRM dates: epoch milliseconds, RFC 3339 with or without a fraction, or a
     // day alone ("2024-05-01", midnight UTC); none otherwise.
     static std::optional<QDateTime> date(const QString& text);
@@ -106,11 +108,37 @@ public:
         return BoardSearch::stateInAddress(address);
     }
 
+    // Who needs a rep's attention.
+    using FollowUp = kestrove::FollowUp;
+    using Waiting = WaitingCustomer;
+    struct FollowUps {
+        std::vector<FollowUp> people; // earliest check-in first
+        qint64 total = 0; // every match, beyond the limit too
+    };
+    struct AwaitingDeposit {
+        std::vector<HubSpotDeal> deals;
+        qint64 total = 0;
+        std::optional<QString> stage; // the label of the conducted-test-drive stage
+    };
+    // The owner's contacts checked in during the last `within` days (24-hour spans back from now)
+    // and not yet marked done, at most `limit` of them.
+    QCoro::Task<FollowUps> followUps(QString ownerID, int within, int limit) const;
+    // The deals checked in on the floor since local midnight, earliest first, at most `limit`.
+    QCoro::Task<std::vector<Waiting>> waitingNow(int limit) const;
+    // The owner's deals resting in the conducted-test-drive stage, changed in the last `within`
+    // days; nothing, without a search, when the pipeline has no such stage.
+    QCoro::Task<AwaitingDeposit> awaitingDeposit(QString ownerID, int within, int limit) const;
+
     // Owner counts and the booking count: one search each, reading only the CRM's "total".
     // The owner's deals with `dateProperty` on or after `since`, leaving out the excluded stages
     // and, when any stage is excluded, every deal with a cancellation or return date.
     QCoro::Task<qint64> countDeals(
         QString ownerID, QString dateProperty, QDateTime since, QStringList excludingStages) const;
+    // The deals that countDeals counts, newest first: one page of at most `limit`, read in full.
+    QCoro::Task<std::vector<HubSpotDeal>> deals(
+        QString ownerID, QString dateProperty, QDateTime since, QStringList excludingStages, int limit) const;
+    // The owner's deals cancelled or returned on or after `since`, newest cancellation first.
+    QCoro::Task<std::vector<HubSpotDeal>> cancelledDeals(QDateTime since, QString ownerID, int limit) const;
     // Deals booked for a test drive from `since` up to, not including, `until`, in one state or all.
     QCoro::Task<qint64> countBookings(
         QDateTime since, std::optional<QDateTime> until, std::optional<QString> state) const;

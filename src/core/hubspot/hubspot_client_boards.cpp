@@ -27,6 +27,16 @@ QJsonArray ownerFilters(
 
 } // namespace
 
+std::vector<HubSpotDeal> HubSpotClient::dealsIn(const QJsonObject& answer)
+{
+    std::vector<HubSpotDeal> deals;
+    for (const QJsonObject& result : BoardLists::results(answer)) {
+        if (std::optional<HubSpotDeal> deal = HubSpotClient::deal(result))
+            deals.push_back(std::move(*deal));
+    }
+    return deals;
+}
+
 QCoro::Task<qint64> HubSpotClient::countDeals(
     QString ownerID, QString dateProperty, QDateTime since, QStringList excludingStages) const
 {
@@ -38,6 +48,25 @@ QCoro::Task<qint64> HubSpotClient::countDeals(QJsonArray filters) const
     const QJsonObject body = BoardSearch::countBody({ BoardSearch::group(filters) });
     const QJsonObject answer = co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body);
     co_return BoardLists::total(answer);
+}
+
+QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::deals(
+    QString ownerID, QString dateProperty, QDateTime since, QStringList excludingStages, int limit) const
+{
+    const QJsonObject body
+        = BoardSearch::body({ BoardSearch::group(ownerFilters(ownerID, dateProperty, since, excludingStages)) },
+            dealProperties(), { BoardSearch::descending(dateProperty) }, limit);
+    co_return dealsIn(co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body));
+}
+
+QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::cancelledDeals(QDateTime since, QString ownerID, int limit) const
+{
+    using namespace BoardSearch;
+    const QJsonArray filters { eq(ownerProperty, ownerID), hasProperty(cancelledDate),
+        gte(cancelledDate, epochMilliseconds(since)) };
+    const QJsonObject body
+        = BoardSearch::body({ group(filters) }, dealProperties(), { descending(cancelledDate) }, limit);
+    co_return dealsIn(co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body));
 }
 
 QCoro::Task<qint64> HubSpotClient::countBookings(
