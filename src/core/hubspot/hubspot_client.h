@@ -61,8 +61,6 @@ public:
     static const QStringList& dealProperties();
     // The one parser of CRM deal objects ({"id", "properties"}); none without a text "id".
     static std::optional<HubSpotDeal> deal(const QJsonObject& object);
-    // The deals of a search answer's "results", in its order; objects the parser cannot read are left out.
-    static std::vector<HubSpotDeal> dealsIn(const QJsonObject& answer);
     // The one reader of CRM dates: epoch milliseconds, RFC 3339 with or without a fraction, or a
     // day alone ("2024-05-01", midnight UTC); none otherwise.
     static std::optional<QDateTime> date(const QString& text);

@@ -27,16 +27,6 @@ QJsonArray ownerFilters(
 
 } // namespace
 
-std::vector<HubSpotDeal> HubSpotClient::dealsIn(const QJsonObject& answer)
-{
-    std::vector<HubSpotDeal> deals;
-    for (const QJsonObject& result : BoardLists::results(answer)) {
-        if (std::optional<HubSpotDeal> deal = HubSpotClient::deal(result))
-            deals.push_back(std::move(*deal));
-    }
-    return deals;
-}
-
 QCoro::Task<qint64> HubSpotClient::countDeals(
     QString ownerID, QString dateProperty, QDateTime since, QStringList excludingStages) const
 {

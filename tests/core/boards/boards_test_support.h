@@ -2,6 +2,7 @@
 
 #include "../crm/crm_test_support.h"
 #include "hubspot/pipeline_cache.h"
+#include "test_support.h"
 
 #include <QTimeZone>
 
@@ -37,6 +38,14 @@ protected:
         const auto sent = crm.requests(method, pattern);
         EXPECT_EQ(sent.size(), 1u);
         return sent.empty() ? QJsonObject() : sent.front().json();
+    }
+
+    // A search body from a JSON literal, asking for every property of a full deal.
+    static QJsonObject fullDealSearch(const char* literal)
+    {
+        QJsonObject body = props(literal);
+        body.insert("properties", QJsonArray::fromStringList(HubSpotClient::dealProperties()));
+        return body;
     }
 };
 

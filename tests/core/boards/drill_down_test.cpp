@@ -35,16 +35,12 @@ TEST_F(DrillDown, ListsTheDealsOfAFigureNewestFirst)
         = QCoro::waitFor(client().deals("41230001", "date_of_sale", monthStart, HubSpotClient::cancelledStages, 50));
     EXPECT_EQ(idsOf(deals), (QStringList { "8003", "8001" }));
 
-    const QJsonObject body = onlyBody("POST", FakeHubSpot::dealSearch);
-    EXPECT_EQ(body["filterGroups"], test::props(R"({"g": [{"filters": [
+    EXPECT_EQ(onlyBody("POST", FakeHubSpot::dealSearch), fullDealSearch(R"({"filterGroups": [{"filters": [
         {"propertyName": "ticket_owner", "operator": "EQ", "value": "41230001"},
         {"propertyName": "date_of_sale", "operator": "GTE", "value": 1714485600000},
         {"propertyName": "dealstage", "operator": "NOT_IN", "values": ["14804242", "1310031289"]},
-        {"propertyName": "cancelled___return_date", "operator": "NOT_HAS_PROPERTY"}]}]})")["g"]);
-    EXPECT_EQ(body["properties"].toVariant().toStringList(), HubSpotClient::dealProperties());
-    EXPECT_EQ(
-        body["sorts"], test::props(R"({"s": [{"propertyName": "date_of_sale", "direction": "DESCENDING"}]})")["s"]);
-    EXPECT_EQ(body["limit"], 50);
+        {"propertyName": "cancelled___return_date", "operator": "NOT_HAS_PROPERTY"}]}],
+        "sorts": [{"propertyName": "date_of_sale", "direction": "DESCENDING"}], "limit": 50})"));
 }
 
 TEST_F(DrillDown, ListWithoutResultsIsEmpty)
@@ -63,16 +59,12 @@ TEST_F(DrillDown, CancelledDealsAreTheOwnersCancellationsSinceNewestFirst)
     const auto deals = QCoro::waitFor(client().cancelledDeals(since, "41230001", 50));
     EXPECT_EQ(idsOf(deals), (QStringList { "9002", "9001" }));
 
-    const QJsonObject body = onlyBody("POST", FakeHubSpot::dealSearch);
     // Three days before 2024-05-01T00:00:00Z.
-    EXPECT_EQ(body["filterGroups"], test::props(R"({"g": [{"filters": [
+    EXPECT_EQ(onlyBody("POST", FakeHubSpot::dealSearch), fullDealSearch(R"({"filterGroups": [{"filters": [
         {"propertyName": "ticket_owner", "operator": "EQ", "value": "41230001"},
         {"propertyName": "cancelled___return_date", "operator": "HAS_PROPERTY"},
-        {"propertyName": "cancelled___return_date", "operator": "GTE", "value": 1714262400000}]}]})")["g"]);
-    EXPECT_EQ(body["properties"].toVariant().toStringList(), HubSpotClient::dealProperties());
-    EXPECT_EQ(body["sorts"],
-        test::props(R"({"s": [{"propertyName": "cancelled___return_date", "direction": "DESCENDING"}]})")["s"]);
-    EXPECT_EQ(body["limit"], 50);
+        {"propertyName": "cancelled___return_date", "operator": "GTE", "value": 1714262400000}]}],
+        "sorts": [{"propertyName": "cancelled___return_date", "direction": "DESCENDING"}], "limit": 50})"));
 }
 
 TEST_F(DrillDown, ListFailuresPassThrough)

@@ -188,15 +188,11 @@ TEST_F(AwaitingDeposit, SearchesTheOwnersDealsRestingInTheConductedStage)
     EXPECT_EQ(found.total, 2); // without a total, the unreadable result counts too
     EXPECT_EQ(found.stage, "Conducted (TD)");
 
-    const QJsonObject body = onlyBody("POST", FakeHubSpot::dealSearch);
     // Fourteen days before 2024-05-01T00:00:00Z.
-    EXPECT_EQ(body["filterGroups"], test::props(R"({"g": [{"filters": [
-            {"propertyName": "ticket_owner", "operator": "EQ", "value": "41230001"},
-            {"propertyName": "dealstage", "operator": "EQ", "value": "s9"},
-            {"propertyName": "cancelled___return_date", "operator": "NOT_HAS_PROPERTY"},
-            {"propertyName": "hs_lastmodifieddate", "operator": "GTE", "value": 1713312000000}]}]})")["g"]);
-    EXPECT_EQ(body["properties"].toVariant().toStringList(), HubSpotClient::dealProperties());
-    EXPECT_EQ(body["sorts"],
-        test::props(R"({"s": [{"propertyName": "hs_lastmodifieddate", "direction": "ASCENDING"}]})")["s"]);
-    EXPECT_EQ(body["limit"], 50);
+    EXPECT_EQ(onlyBody("POST", FakeHubSpot::dealSearch), fullDealSearch(R"({"filterGroups": [{"filters": [
+        {"propertyName": "ticket_owner", "operator": "EQ", "value": "41230001"},
+        {"propertyName": "dealstage", "operator": "EQ", "value": "s9"},
+        {"propertyName": "cancelled___return_date", "operator": "NOT_HAS_PROPERTY"},
+        {"propertyName": "hs_lastmodifieddate", "operator": "GTE", "value": 1713312000000}]}],
+        "sorts": [{"propertyName": "hs_lastmodifieddate", "direction": "ASCENDING"}], "limit": 50})"));
 }
