@@ -5,6 +5,8 @@
 #include "hubspot/board_search.h"
 #include "hubspot/hubspot_client.h"
 
+#include <algorithm>
+
 namespace kestrove {
 
 namespace {
