@@ -343,14 +343,16 @@ void FakeHttpServer::State::serve(int socket)
             std::unique_lock lock(mutex);
             wake.wait_for(lock, answer.delay, [this] { return stopping; });
         }
+        {
+            // Over before the first byte goes out, so a client that acts on the answer at once
+            // never sees this one still counted.
+            std::lock_guard lock(mutex);
+            --inFlight;
+        }
         if (answer.drop)
             keepOpen = false;
         else
             respond(socket, answer, keepOpen);
-        {
-            std::lock_guard lock(mutex);
-            --inFlight;
-        }
         if (!keepOpen)
             break;
     }

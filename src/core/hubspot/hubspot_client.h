@@ -2,6 +2,7 @@
 
 #include "hubspot/board_search.h"
 #include "hubspot/follow_up.h"
+#include "hubspot/hubspot_contact.h"
 #include "hubspot/hubspot_deal.h"
 #include "hubspot/hubspot_error.h"
 #include "hubspot/pipeline_stage.h"
@@ -66,6 +67,29 @@ public:
     static std::optional<QDateTime> date(const QString& text);
     // The deal with this id, read with all of dealProperties(); notFound("Deal <id>") when the CRM has none.
     QCoro::Task<HubSpotDeal> deal(QString id) const;
+
+    // Deal and contact searches (first page only, in the CRM's order).
+    // Deals whose name holds a word beginning with any of the references, each once; five
+    // references to a search, all or nothing.
+    QCoro::Task<std::vector<HubSpotDeal>> dealsMatchingReferences(QStringList references) const;
+    // Deals whose name holds a word beginning with `prefix` (at least three characters, else none).
+    QCoro::Task<std::vector<HubSpotDeal>> dealsWithReferencePrefix(QString prefix) const;
+    // Contacts with a phone value ending in the number's last nine digits (seven at least, else none).
+    QCoro::Task<std::vector<HubSpotContact>> contactsWithPhone(QString phone) const;
+    // The deals of a contact, each read by id; a deal that cannot be read is left out.
+    QCoro::Task<std::vector<HubSpotDeal>> dealsForContact(QString contactID) const;
+    // The ids of a deal's contacts.
+    QCoro::Task<QStringList> contactsOnDeal(QString dealID) const;
+
+    // Check-in and updates. The values of `properties` are sent unchanged.
+    QCoro::Task<> updateDeal(QString dealID, QJsonObject properties) const;
+    QCoro::Task<> updateContact(QString contactID, QJsonObject properties) const;
+    // Marks the deal checked in with the rep on it, and stamps its contacts with the arrival and the
+    // rep (best effort: only the deal update can fail it). True on every return.
+    QCoro::Task<bool> checkIn(QString dealID, std::optional<QString> salesAssociate, std::optional<QString> ownerID,
+        QDateTime at, bool stampArrival) const;
+    // Puts the rep on the deal. An empty owner id is refused (notFound "Owner") rather than clearing the owner.
+    QCoro::Task<> assign(QString dealID, QString ownerID, std::optional<QString> name) const;
 
     // Stores a local file in the CRM's file store under `folder`; gives the stored file's id. The
     // name defaults to the file's own name. A file that cannot be read throws FileError, unsent.

@@ -159,7 +159,7 @@ TEST_F(Transport, ReadsAreTriedAgainAfterATimeOut)
 {
     crm.script("GET", FakeHubSpot::deals, { someDeals.after(5s), someDeals });
     HubSpotClient impatient = client();
-    impatient.timeout = 100ms;
+    impatient.timeout = 400ms;
     EXPECT_TRUE(test::await(impatient.check()));
     EXPECT_EQ(waits, (std::vector<test::milliseconds> { 400ms }));
 }
@@ -215,7 +215,7 @@ TEST_F(Transport, ACreatingRequestIsNeverSentTwiceOnceItMayHaveArrived)
     crm.clearRequests();
     crm.script("POST", FakeHubSpot::notes, Answer::json(R"({"id":"9"})").after(5s));
     HubSpotClient impatient = client();
-    impatient.timeout = 100ms;
+    impatient.timeout = 400ms;
     error = failureOf(impatient.createNote("<p>Visit</p>", "1", {}));
     EXPECT_EQ(error.kind(), HubSpotError::Kind::transport);
     EXPECT_EQ(error.text(), "The request timed out.");
