@@ -212,6 +212,9 @@ private:
     // The total of a deal search of one filter group.
     QCoro::Task<qint64> countDeals(QJsonArray filters) const;
 
+    // The ids of a contact's deals (first page of the association).
+    QCoro::Task<QStringList> dealsOfContact(QString contactID) const;
+
     // The deals that parse among an answer's "results", in its order.
     static std::vector<HubSpotDeal> dealsIn(const QJsonObject& answer);
     // Reads the deals of the next unread checked-in contact until none is left.

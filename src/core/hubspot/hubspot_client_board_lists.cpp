@@ -142,9 +142,7 @@ QCoro::Task<> HubSpotClient::readAssociations(HubSpotClient client, CheckedInRea
         const BoardLists::CheckedInContact contact = reads.contacts[reads.next++];
         QStringList dealIDs;
         try {
-            const QString path = QStringLiteral("crm/v4/objects/contacts/")
-                + segment(contact.id, QStringLiteral("Contact")) + QStringLiteral("/associations/deals");
-            dealIDs = BoardLists::associatedIds(co_await client.get(path));
+            dealIDs = co_await client.dealsOfContact(contact.id);
         } catch (const HubSpotError&) {
             // A contact whose deals cannot be read only leaves those deals out.
         }

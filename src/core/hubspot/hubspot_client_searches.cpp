@@ -46,16 +46,6 @@ QJsonObject phoneSearch(const QString& tail)
     return search(groups, { "firstname", "lastname", "phone", "mobilephone" }, 20);
 }
 
-std::vector<HubSpotDeal> dealsIn(const QJsonObject& answer)
-{
-    std::vector<HubSpotDeal> deals;
-    for (const QJsonObject& result : BoardLists::results(answer)) {
-        if (std::optional<HubSpotDeal> deal = HubSpotClient::deal(result))
-            deals.push_back(std::move(*deal));
-    }
-    return deals;
-}
-
 std::optional<HubSpotContact> contactOf(const QJsonObject& result)
 {
     const QJsonValue id = result.value(QLatin1String("id"));
@@ -152,11 +142,8 @@ QCoro::Task<std::vector<HubSpotContact>> HubSpotClient::contactsWithPhone(QStrin
 
 QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::dealsForContact(QString contactID) const
 {
-    const QString path = QStringLiteral("crm/v4/objects/contacts/%1/associations/deals")
-                             .arg(segment(contactID, QStringLiteral("Contact")));
-    const QJsonObject answer = co_await get(path);
     std::vector<HubSpotDeal> deals;
-    for (const QString& id : BoardLists::associatedIds(answer)) {
+    for (const QString& id : co_await dealsOfContact(contactID)) {
         // A deal that cannot be read (deleted, a CRM error, the network) is left out.
         try {
             deals.push_back(co_await deal(id));
@@ -164,6 +151,13 @@ QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::dealsForContact(QString con
         }
     }
     co_return deals;
+}
+
+QCoro::Task<QStringList> HubSpotClient::dealsOfContact(QString contactID) const
+{
+    const QString path = QStringLiteral("crm/v4/objects/contacts/%1/associations/deals")
+                             .arg(segment(contactID, QStringLiteral("Contact")));
+    co_return BoardLists::associatedIds(co_await get(path));
 }
 
 QCoro::Task<QStringList> HubSpotClient::contactsOnDeal(QString dealID) const

@@ -32,8 +32,9 @@ QStringList filterValues(const QJsonObject& body, const QString& property, const
         EXPECT_EQ(filters.size(), 1);
         const QJsonObject filter = filters.first().toObject();
         EXPECT_EQ(filter.value("operator"), op);
-        if (!property.isEmpty())
+        if (!property.isEmpty()) {
             EXPECT_EQ(filter.value("propertyName"), property);
+        }
         values.append(filter.value("value").toString());
     }
     return values;
