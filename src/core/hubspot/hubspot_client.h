@@ -51,8 +51,8 @@ public:
     QString token; // sent as the bearer token, exactly as held
     QUrl base; // scheme and host, no path
     Sleeper sleeper; // real waits unless replaced
-    std::chrono::milliseconds timeout { 120000 }; // of each request
-    // The current moment, where a search window ends now; tests fix it.
+    std::chrono::milliseconds timeout { 120000 }; // of silence on each request
+    // The current moment, where a search window ends now and a note is stamped; tests fix it.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     // True when the CRM accepts the token; an unaccepted token throws the CRM's `api` error.

@@ -90,7 +90,7 @@ QCoro::Task<QString> HubSpotClient::uploadFile(QString path, std::optional<QStri
 QCoro::Task<QString> HubSpotClient::createNote(QString body, QString dealID, QStringList attachmentIDs) const
 {
     QJsonObject properties {
-        { "hs_timestamp", QDateTime::currentDateTimeUtc().toString(Qt::ISODate) },
+        { "hs_timestamp", clock().toUTC().toString(Qt::ISODate) },
         { "hs_note_body", body },
     };
     if (!attachmentIDs.isEmpty())

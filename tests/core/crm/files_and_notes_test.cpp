@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 using namespace kestrove;
 using fakes::Answer;
@@ -135,9 +136,9 @@ TEST(HubSpotClientMimeType, FollowsTheExtensionOfThePath)
 
 TEST_F(FilesAndNotes, CreatesANoteOnTheDealWithItsAttachments)
 {
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    const QString id
-        = test::await(client().createNote("<p>Visit &amp; test drive</p>", "8812", { "file-1", "file-2" }));
+    HubSpotClient noting = client();
+    noting.clock = [] { return QDateTime(QDate(2024, 5, 1), QTime(19, 30, 5, 750), QTimeZone("Australia/Brisbane")); };
+    const QString id = test::await(noting.createNote("<p>Visit &amp; test drive</p>", "8812", { "file-1", "file-2" }));
     EXPECT_EQ(id, "note-1");
 
     const auto sent = crm.requests();
@@ -146,18 +147,9 @@ TEST_F(FilesAndNotes, CreatesANoteOnTheDealWithItsAttachments)
     EXPECT_EQ(sent[0].rawPath, "/crm/v3/objects/notes");
     EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
     EXPECT_FALSE(sent[0].body.contains('\n'));
-
-    QJsonObject body = sent[0].json();
-    QJsonObject properties = body.value("properties").toObject();
-    const QString stamp = properties.take("hs_timestamp").toString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)")).match(stamp).hasMatch())
-        << stamp.toStdString();
-    const QDateTime when = QDateTime::fromString(stamp, Qt::ISODate);
-    EXPECT_GE(when, before);
-    EXPECT_LE(when, QDateTime::currentDateTimeUtc());
-    body.insert("properties", properties);
-    EXPECT_EQ(body, test::props(R"({
-        "properties": {"hs_note_body": "<p>Visit &amp; test drive</p>", "hs_attachment_ids": "file-1;file-2"},
+    EXPECT_EQ(sent[0].json(), test::props(R"({
+        "properties": {"hs_timestamp": "2024-05-01T09:30:05Z", "hs_note_body": "<p>Visit &amp; test drive</p>",
+                       "hs_attachment_ids": "file-1;file-2"},
         "associations": [{"to": {"id": "8812"},
                           "types": [{"associationCategory": "HUBSPOT_DEFINED", "associationTypeId": 214}]}]
     })"));
