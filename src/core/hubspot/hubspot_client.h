@@ -68,6 +68,11 @@ public:
     // The deal with this id, read with all of dealProperties(); notFound("Deal <id>") when the CRM has none.
     QCoro::Task<HubSpotDeal> deal(QString id) const;
 
+    // The deal of a car from what the rep typed: an appointment number, then a stock number (a
+    // number of five characters or more), then a deal reference, then its first four characters.
+    // Read with dealProperties(); none when nothing matches or the text is blank.
+    QCoro::Task<std::optional<HubSpotDeal>> car(QString matching) const;
+
     // Deal and contact searches (first page only, in the CRM's order).
     // Deals whose name holds a word beginning with any of the references, each once; five
     // references to a search, all or nothing.
