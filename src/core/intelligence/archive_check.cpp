@@ -144,7 +144,7 @@ QStringList listingOptions()
         QStringLiteral("--numeric-owner"), QStringLiteral("--quoting-style=c") };
 }
 
-bool staysInside(const QByteArray& listing, const QString& destination)
+bool staysInside(const QByteArray& listing, const QString& destination, const QByteArray& within)
 {
     std::vector<Member> members;
     for (const QByteArray& line : listing.split('\n')) {
@@ -183,6 +183,12 @@ bool staysInside(const QByteArray& listing, const QString& destination)
         const auto pieces = downwardPieces(member.name);
         if (!pieces || !throughFolders(*pieces))
             return false;
+        if (!within.isEmpty()) {
+            const bool below = pieces->size() > 1 && pieces->first() == within;
+            const bool folder = member.type == 'd' && (pieces->isEmpty() || *pieces == QList<QByteArray> { within });
+            if (!below && !folder)
+                return false;
+        }
 
         if (member.type == 'h') {
             const auto target = downwardPieces(member.target);

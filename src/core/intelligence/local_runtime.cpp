@@ -178,6 +178,7 @@ QString LocalRuntime::brains() const
 
 void LocalRuntime::setStage(const Stage& stage)
 {
+    // Stored before listeners hear of it, so one that reads stage() in its handler sees the new one.
     stage_ = stage;
     Q_EMIT stageChanged(stage_);
 }

@@ -87,15 +87,16 @@ QCoro::Task<ToolRun> runTool(QString program, QStringList arguments)
     co_return run;
 }
 
-// Lists the archive and unpacks it only when every member stays inside the destination.
-QCoro::Task<bool> unpack(QString tar, QString archive, QString destination, bool gzip)
+// Lists the archive and unpacks it only when every member stays inside the destination (and
+// below `within` there, when given).
+QCoro::Task<bool> unpack(QString tar, QString archive, QString destination, bool gzip, QByteArray within = {})
 {
     QStringList listing = ArchiveCheck::listingOptions();
     if (gzip)
         listing << QStringLiteral("--gzip");
     listing << QStringLiteral("--file") << archive;
     const ToolRun listed = co_await runTool(tar, listing);
-    if (!listed.succeeded || !ArchiveCheck::staysInside(listed.output, destination))
+    if (!listed.succeeded || !ArchiveCheck::staysInside(listed.output, destination, within))
         co_return false;
     const QStringList extract { QLatin1String(gzip ? "-xzf" : "-xf"), archive, QStringLiteral("-C"), destination };
     const ToolRun unpacked = co_await runTool(tar, extract);
@@ -271,7 +272,10 @@ QCoro::Task<> LocalRuntime::ensureBrain()
 
     // Pieces that do not add up to the listing are not the model it describes.
     const bool whole = joined == total;
-    const bool unpacked = whole && co_await unpack(settings_.tar, archive, settings_.folder, false);
+    // The model archive fills the model store only: were it to reach the engine's own files, it
+    // would run unchecked code past the engine's pinned checksum.
+    const bool unpacked
+        = whole && co_await unpack(settings_.tar, archive, settings_.folder, false, QByteArrayLiteral("models"));
     QFile::remove(archive);
     if (!unpacked || !QFileInfo::exists(manifest))
         throw Trouble::refused(damagedModel());

@@ -88,5 +88,29 @@ TEST(ArchiveCheck, LinksAlreadyInTheFolderCount)
     EXPECT_TRUE(ArchiveCheck::staysInside(ENTRY("-rw-r--r--") "\"down/file\"\n", folder));
 }
 
+TEST(ArchiveCheck, AFolderToStayWithin)
+{
+    const QString folder = test::dataRoot();
+    const QByteArray store = "models";
+    struct Case {
+        const char* listing;
+        bool safe;
+    };
+    const Case cases[] = {
+        { ENTRY("drwxr-xr-x") "\"./\"\n" ENTRY("drwxr-xr-x") "\"models/\"\n" ENTRY(
+              "-rw-r--r--") "\"./models/manifests/kestrove.local/kestrove/brain/1\"\n",
+            true },
+        { ENTRY("-rwxr-xr-x") "\"kestrove-engine\"\n", false },
+        { ENTRY("-rw-r--r--") "\"models/blob\"\n" ENTRY("-rw-r--r--") "\"lib/libggml.so\"\n", false },
+        { ENTRY("-rw-r--r--") "\"models\"\n", false },
+        { ENTRY("lrwxrwxrwx") "\"models\" -> \"lib\"\n", false },
+        { ENTRY("-rw-r--r--") "\"modelsx/blob\"\n", false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ArchiveCheck::staysInside(c.listing, folder, store), c.safe) << c.listing;
+        EXPECT_TRUE(ArchiveCheck::staysInside(c.listing, folder) || !c.safe) << c.listing;
+    }
+}
+
 } // namespace
 } // namespace kestrove

@@ -479,6 +479,18 @@ TEST_F(Road, DamagedModelDownloadsFailAndLeaveNoArchive)
         { "a listing that is an array", [&] { bucket.put("brain-1.json", "[1, 2]"); }, unreadable },
         { "a listing that is not JSON", [&] { bucket.put("brain-1.json", "<html>oops</html>"); },
             "The model listing is not JSON" },
+        { "a model archive that reaches past the model store",
+            [&] {
+                QTemporaryDir staging;
+                writeFile(staging.filePath(kManifest), "{}");
+                writeFile(staging.filePath(QStringLiteral("kestrove-engine")), "#!/bin/sh\nexit 0\n");
+                const QByteArray archive = tarball(staging.path(), staging.filePath("out.tar"),
+                    { "-cf", staging.filePath("out.tar"), "models", "kestrove-engine" });
+                bucket.put("brain-1.part0", archive);
+                bucket.put("brain-1.json",
+                    QStringLiteral(R"({"parts": ["brain-1.part0"], "bytes": %1})").arg(archive.size()).toUtf8());
+            },
+            damaged },
         { "an unsafe model archive",
             [&] {
                 QTemporaryDir staging;
@@ -507,6 +519,7 @@ TEST_F(Road, DamagedModelDownloadsFailAndLeaveNoArchive)
         EXPECT_FALSE(exists("part"));
         EXPECT_FALSE(exists(kManifest));
         EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/models")).isSymLink());
+        EXPECT_EQ(test::readFile(runtime.binary()), test::readFile(test::FakeEngine::executable()));
         EXPECT_TRUE(events("started").isEmpty());
         bucket.fail("brain-1.part1", 0);
     }
