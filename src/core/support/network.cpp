@@ -20,6 +20,8 @@ bool isAnswerError(QNetworkReply::NetworkError error)
     return error == E::NoError
         || (error >= E::ContentAccessDenied && error <= E::UnknownContentError && error != E::ContentReSendError)
         || error == E::ProtocolInvalidOperationError
+        // A 407 is an answer too, whether a proxy or the server itself sent it.
+        || error == E::ProxyAuthenticationRequiredError
         || (error >= E::InternalServerError && error <= E::UnknownServerError);
 }
 

@@ -177,6 +177,8 @@ TEST_F(Transport, ErrorAnswersCarryTheCrmsMessageOrElseTheWholeBody)
         { Answer::text(502, "<html><body>Bad gateway</body></html>", "text/html"),
             "<html><body>Bad gateway</body></html>" },
         { Answer::text(404, "Not Found"), "Not Found" },
+        { Answer::text(407, "Proxy login needed").withHeader("Proxy-Authenticate", "Basic realm=\"x\""),
+            "Proxy login needed" },
         { Answer::text(500, "caf\xc3\xa9"), QString::fromUtf8("caf\xc3\xa9") },
         { Answer::text(500, "\xff\xfe broken"), "" },
     };
@@ -189,6 +191,7 @@ TEST_F(Transport, ErrorAnswersCarryTheCrmsMessageOrElseTheWholeBody)
         EXPECT_EQ(error.text(), c.message);
     }
     EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(crm.count("GET", FakeHubSpot::deals), static_cast<int>(cases.size()));
 }
 
 TEST_F(Transport, SuccessWithoutAJsonObjectIsAnEmptyAnswer)
