@@ -82,8 +82,9 @@ const QStringList& HubSpotClient::dealProperties()
 
 std::optional<QDateTime> HubSpotClient::date(const QString& text)
 {
-    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
-    static const QRegularExpression day(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})$)"));
+    // \z, not $: a trailing line break is not part of a date.
+    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\z)"));
+    static const QRegularExpression day(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})\z)"));
     if (decimal.match(text).hasMatch()) {
         const double milliseconds = text.toDouble();
         // Up to year 9999: beyond that no date is meant.

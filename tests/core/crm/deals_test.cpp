@@ -149,6 +149,8 @@ TEST(CrmDates, ReadEpochMillisecondsInternetTimesAndDays)
         { "2024-05-01", utc(2024, 5, 1) },
         { "1000000000", std::nullopt },
         { " 1714557600000", std::nullopt },
+        { "1714557600000\n", std::nullopt },
+        { "2024-05-01\n", std::nullopt },
         { "01/05/2024", std::nullopt },
         { "2024-02-30", std::nullopt },
         { "2024-05-01T10:00:00", std::nullopt },
