@@ -130,6 +130,9 @@ QCoro::Task<QJsonObject> HubSpotClient::sendJson(QByteArray method, QString path
 
 QCoro::Task<QJsonObject> HubSpotClient::send(Request request, int attempt) const
 {
+    // A line break would end the Authorization header early and let the rest pass as headers of its own.
+    if (token.contains(u'\r') || token.contains(u'\n'))
+        throw HubSpotError::transport(QStringLiteral("the request was not sent: the token holds a line break"));
     QNetworkRequest http(request.url);
     http.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     if (!request.contentType.isEmpty())

@@ -86,6 +86,16 @@ TEST_F(Transport, CheckSendsOneAuthorisedReadOfOneDeal)
     EXPECT_TRUE(waits.empty());
 }
 
+TEST_F(Transport, ATokenWithALineBreakIsNeverSent)
+{
+    for (const QString token : { "pat-abc\r\nX-Injected: 1", "pat-abc\n" }) {
+        const HubSpotError error = failureOf(client(token).check());
+        EXPECT_EQ(error.kind(), HubSpotError::Kind::transport);
+    }
+    EXPECT_TRUE(crm.requests().empty());
+    EXPECT_TRUE(waits.empty());
+}
+
 TEST_F(Transport, CheckPassesAnUnacceptedTokenOnAsTheCrmsAnswer)
 {
     crm.requireToken("pat-right");
