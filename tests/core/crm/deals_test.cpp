@@ -36,6 +36,17 @@ TEST(DealProperties, AreTheBaseNamesThenTheExtrasThenTheDriveAwayThenTheStock)
     EXPECT_EQ(names.mid(14 + DealExtras::properties().size(), DriveAway::properties().size()), DriveAway::properties());
     EXPECT_EQ(names.last(), "stock_id");
     EXPECT_FALSE(names.contains("ticket_owner"));
+
+    // The extras and the drive-away build-up share four names, asked for twice.
+    QStringList twice;
+    for (const QString& name : names) {
+        if (names.count(name) == 2 && !twice.contains(name))
+            twice.append(name);
+    }
+    twice.sort();
+    EXPECT_EQ(twice,
+        (QStringList {
+            "extended_warranty_amount", "extended_warranty_plan_new", "service_duration_years", "servicing_price" }));
 }
 
 TEST(DealParser, BuildsADealFromAnIdAlone)
