@@ -2,8 +2,9 @@
 
 #include "hubspot/commission_plan.h"
 #include "hubspot/crm_property_readers.h"
-#include "support/money_text.h"
 #include "support/stored_json.h"
+
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -90,7 +91,8 @@ std::vector<DriveAway::Charge> specificationsOf(const QJsonObject& properties)
     // Beyond a 64-bit whole number no reading is real; leave such a row out.
     constexpr double odometerLimit = 9.0e18;
     if (const auto odometer = positive(properties, "vehicle_odometer"); odometer && *odometer < odometerLimit)
-        row(QStringLiteral("Odometer"), wholeDollars(*odometer) + QStringLiteral(" km"));
+        row(QStringLiteral("Odometer"),
+            QLocale().toString(static_cast<qint64>(*odometer)) + QStringLiteral(" km")); // cut toward zero
     for (const Row& spec : kSpecifications) {
         if (const auto text = CrmProperties::text(properties, QString::fromLatin1(spec.property)))
             row(QString::fromLatin1(spec.label), *text);

@@ -86,6 +86,10 @@ TEST(DriveAway, SpecificationRows)
     EXPECT_TRUE(DriveAway::from(test::props(R"({"vehicle_odometer": "0"})")).specifications.empty());
     EXPECT_EQ(DriveAway::from(test::props(R"({"vehicle_odometer": 1234567})")).specifications,
         std::vector<Charge>({ { "Odometer|1,234,567 km", 0 } }));
+    // Every reading a 64-bit whole number holds is shown as it is; beyond that there is no row.
+    EXPECT_EQ(DriveAway::from(test::props(R"({"vehicle_odometer": "2000000000000000.7"})")).specifications,
+        std::vector<Charge>({ { "Odometer|2,000,000,000,000,000 km", 0 } }));
+    EXPECT_TRUE(DriveAway::from(test::props(R"({"vehicle_odometer": 1e19})")).specifications.empty());
 }
 
 TEST(DriveAway, WarrantyTermsFromTheTableOrTheFallback)
