@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QTimeZone>
 
+#include <chrono>
+#include <thread>
+
 using namespace kestrove;
 using namespace std::chrono_literals;
 using fakes::Answer;
@@ -251,8 +254,16 @@ TEST_F(CheckedInDeals, AtMostFiveAssociationReadsRunAtOnce)
     QByteArray list = "[";
     for (int i = 1; i <= 8; ++i) {
         list += QString(R"(%1{"id":"c%2"})").arg(i > 1 ? "," : "").arg(i).toUtf8();
-        dealsOf(QString("c%1").arg(i), { QString("d%1").arg(i) }, 60ms);
+        dealsOf(QString("c%1").arg(i), { QString("d%1").arg(i) });
     }
+    // Each read is held until five are open at once (or a bounded wait ends), so a loaded machine
+    // cannot make the reads miss each other and a wider pool still shows as more than five.
+    crm.handle("GET", FakeHubSpot::dealsOfContact, [this](const RecordedRequest& request) {
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (crm.inFlight() < 5 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(2ms);
+        return FakeHubSpot::associations(std::as_const(associations).value(request.path.section('/', -3, -3)).first);
+    });
     contacts(list + "]");
     batch(R"([])");
 
