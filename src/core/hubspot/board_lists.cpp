@@ -1,7 +1,7 @@
 #include "hubspot/board_lists.h"
 
 #include "hubspot/board_search.h"
-#include "hubspot/crm_property_readers.h"
+#include "deal/crm_property_readers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "hubspot/crm.h"
 
-#include "accounts/seat_session.h"
+#include "support/backend_address.h"
 #include "support/network.h"
 #include "support/rfc3339.h"
 
@@ -56,7 +56,7 @@ CRM& CRM::shared()
 {
     static QPointer<CRM> shared;
     if (!shared)
-        shared = new CRM(SeatSession::home(), &QDateTime::currentDateTimeUtc, QCoreApplication::instance());
+        shared = new CRM(backendHome(), &QDateTime::currentDateTimeUtc, QCoreApplication::instance());
     return *shared;
 }
 

@@ -29,7 +29,7 @@ public:
     explicit CRM(QUrl home, Clock now = &QDateTime::currentDateTimeUtc, QObject* parent = nullptr);
     ~CRM() override;
 
-    // The one broker of the application, over SeatSession::home(); created on first use.
+    // The one broker of the application, over backendHome(); created on first use.
     static CRM& shared();
 
     // The token to use now for this seat key, or none (no key, no backend, or the borrow failed).

@@ -4,7 +4,7 @@
 // last brought it up to date, so a board can be drawn at once from the last list it saw. Every
 // change rewrites the one file whole. Used from the main thread only.
 
-#include "hubspot/hubspot_deal.h"
+#include "deal/hubspot_deal.h"
 
 #include <QDateTime>
 #include <QHash>

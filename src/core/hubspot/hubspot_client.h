@@ -2,9 +2,9 @@
 
 #include "hubspot/board_search.h"
 #include "hubspot/follow_up.h"
-#include "hubspot/hubspot_contact.h"
-#include "hubspot/hubspot_deal.h"
-#include "hubspot/hubspot_error.h"
+#include "deal/hubspot_contact.h"
+#include "deal/hubspot_deal.h"
+#include "deal/hubspot_error.h"
 #include "hubspot/pipeline_stage.h"
 #include "hubspot/sales_person.h"
 #include "hubspot/waiting_customer.h"
