@@ -1,0 +1,50 @@
+#pragma once
+
+#include "audio/audio_file_error.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+namespace kestrove {
+
+// Decoded audio, one float list per channel; `frames` of each list are valid.
+struct AudioBlock {
+    std::vector<std::vector<float>> channels;
+    qint64 frames = 0;
+};
+
+// Reads any audio file as 32-bit float samples, deinterleaved, at the file's own rate and channel
+// count. AAC priming and padding are not part of the audio: the frames read are exactly the
+// frames that were encoded. Throws AudioFileError (cannotOpen, noAudioStream, readFailed).
+class AudioDecoder {
+public:
+    explicit AudioDecoder(const QString& path);
+    ~AudioDecoder();
+    AudioDecoder(const AudioDecoder&) = delete;
+    AudioDecoder& operator=(const AudioDecoder&) = delete;
+
+    const QString& path() const;
+    int sampleRate() const;
+    int channelCount() const;
+    qint64 length() const;   // frames the file holds
+    qint64 position() const; // frames read so far
+
+    // Reads the next up-to-`maxFrames` frames into `block` (its lists are reused and grown to
+    // `maxFrames`); gives the frames read, 0 at the end.
+    qint64 read(AudioBlock& block, qint64 maxFrames);
+
+    // Skips the next `frames` frames (decoding them); gives how many were skipped.
+    qint64 skip(qint64 frames);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The whole file down-mixed to one channel at `sampleRate`, e.g. 16 kHz for speech recognition.
+std::vector<float> decodeMono(const QString& path, int sampleRate);
+
+} // namespace kestrove
