@@ -3,6 +3,7 @@
 #include "support/money_text.h"
 #include "support/rfc3339.h"
 #include "support/stored_json.h"
+#include "support/whole_number.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -109,6 +110,21 @@ TEST(MoneyText, CutsTowardZeroAndGroups)
         EXPECT_EQ(dollarText(c.amount), QString::fromUtf8(c.text)) << c.amount;
     }
     EXPECT_EQ(wholeDollars(1299.5), "1,299");
+    EXPECT_EQ(dollarText(2200 / 1.1), "$2,000");
+}
+
+TEST(WholeNumber, CutsTowardZeroButNotBelowAnExactResult)
+{
+    struct Case {
+        double value;
+        qint64 whole;
+    };
+    for (const Case& c : { Case { 2200 / 1.1, 2000 }, Case { 57.0 / 100 * 100, 57 }, Case { -2200 / 1.1, -2000 },
+             Case { 1999.99, 1999 }, Case { 56.999, 56 }, Case { 0.9999999, 0 }, Case { -0.5, 0 }, Case { 0, 0 },
+             Case { std::numeric_limits<double>::quiet_NaN(), 0 },
+             Case { -std::numeric_limits<double>::infinity(), -1000000000000000 } }) {
+        EXPECT_EQ(wholeTowardZero(c.value), c.whole) << c.value;
+    }
 }
 
 TEST(DataRoot, IsAFreshTemporaryFolderInEveryTest)
