@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace kestrove {
+
+// One recorded customer visit on its way to the CRM. The queue file is the only record of a visit
+// not yet filed, so every field here is stored.
+struct QueuedSession {
+    enum class State {
+        waiting, // queued, to be claimed by the worker
+        working, // claimed: being processed or filed
+        needsConfirmation, // processed, but a person must pick the deal
+        filed, // note, transcript and audio are on the CRM deal
+        failed, // an error stopped it, or it ran out of attempts; `detail` says why
+    };
+
+    // How the rep says the visit ended, with the texts the commitments sheet shows for it.
+    class Outcome {
+    public:
+        enum Value { sold, deciding, noDeal };
+        constexpr Outcome(Value value) : value_(value) { }
+        constexpr Value value() const { return value_; }
+
+        // Every case, in the order the commitments sheet shows them.
+        static constexpr std::array<Value, 3> all { sold, deciding, noDeal };
+
+        QString text() const; // the stored text
+        static std::optional<Outcome> fromText(const QString& text);
+        QString label() const;
+        QString detail() const;
+        QString symbol() const; // the icon's name
+        QString disposition() const; // the CRM follow-up disposition that goes with it
+
+        friend constexpr bool operator==(Outcome, Outcome) = default;
+
+    private:
+        Value value_;
+    };
+
+    // One agreed line of the deal builder's worksheet.
+    struct WorksheetLine {
+        QString label;
+        double amount = 0; // dollars
+        bool isCredit = false; // taken off the price rather than added
+
+        // "$1,500 tint": the magnitude in whole Australian dollars (half to even), a space, and the
+        // label lower-cased unless it holds a capital after its first character (GAP cover stays).
+        QString readable() const;
+
+        static WorksheetLine fromJson(const QJsonObject& object);
+        QJsonObject toJson() const;
+        friend bool operator==(const WorksheetLine&, const WorksheetLine&) = default;
+    };
+
+    QUuid id;
+    QUrl recordingURL; // a file URL in the Recordings folder
+    QDateTime recordedAt; // when the visit began at the desk
+    std::optional<QString> typedReference;
+    std::optional<QString> dealID;
+    std::optional<QString> salesAssociate;
+    std::optional<QString> ownerID;
+    State state = State::waiting;
+    std::optional<QString> detail; // for the rep: why it needs a deal, or why it failed
+    int attempts = 0; // claims so far
+    std::optional<QString> salesPromise;
+    std::optional<std::vector<WorksheetLine>> worksheet;
+    std::optional<Outcome> outcome;
+    std::optional<QString> builtVehicle;
+    // The stint files a joined recording was made from; they go with the visit when it is filed.
+    std::optional<std::vector<QUrl>> sourceRecordings;
+
+    bool isFinished() const { return state == State::filed; }
+
+    static QString text(State state); // the stored text
+    static std::optional<State> stateFromText(const QString& text);
+
+    // The stored form of one entry of "queue.json"; fromJson throws StoredJson::FormatError.
+    static QueuedSession fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+
+    friend bool operator==(const QueuedSession&, const QueuedSession&) = default;
+};
+
+} // namespace kestrove

@@ -1,0 +1,421 @@
+#include "pipeline/queue_status.h"
+#include "pipeline/session_queue.h"
+
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace kestrove {
+namespace {
+
+using State = QueuedSession::State;
+using Outcome = QueuedSession::Outcome;
+using Line = QueuedSession::WorksheetLine;
+
+QDateTime at(qint64 unixSeconds)
+{
+    return QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::utc());
+}
+
+QueuedSession visit(const QString& name, State state = State::waiting, int attempts = 0)
+{
+    QueuedSession session;
+    session.id = QUuid::createUuid();
+    session.recordingURL = QUrl::fromLocalFile(QStringLiteral("/data/Recordings/%1.m4a").arg(name));
+    session.recordedAt = at(1714550400);
+    session.state = state;
+    session.attempts = attempts;
+    return session;
+}
+
+QueuedSession everyField()
+{
+    QueuedSession session = visit(QStringLiteral("stint one"), State::needsConfirmation, 2);
+    session.recordedAt = QDateTime::fromMSecsSinceEpoch(1714550400123, QTimeZone::utc());
+    session.typedReference = QStringLiteral("B8FNSA");
+    session.dealID = QStringLiteral("123456");
+    session.salesAssociate = QStringLiteral("Sam Rep");
+    session.ownerID = QStringLiteral("77");
+    session.detail = QStringLiteral("Which deal is this?");
+    session.salesPromise = QStringLiteral("Free tint / full tank");
+    session.worksheet = std::vector<Line> { Line { QStringLiteral("Tint"), -350, true },
+        Line { QStringLiteral("GAP cover"), 1200.5, false } };
+    session.outcome = Outcome::deciding;
+    session.builtVehicle = QStringLiteral("2021 Mazda CX-5");
+    session.sourceRecordings = std::vector<QUrl> { QUrl::fromLocalFile(QStringLiteral("/data/Recordings/session-a.m4a")) };
+    return session;
+}
+
+class SessionQueueTest : public ::testing::Test {
+protected:
+    QString folder = test::dataRoot();
+    QString file = QDir(folder).filePath(QStringLiteral("queue.json"));
+
+    QJsonArray stored() const { return QJsonDocument::fromJson(test::readFile(file)).array(); }
+    void writeFile(const QByteArray& bytes) const
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    QStringList asideFiles() const
+    {
+        return QDir(folder).entryList({ QStringLiteral("queue.json.unreadable-*") }, QDir::Files);
+    }
+};
+
+TEST_F(SessionQueueTest, AnEntryWrittenAndReadBackIsTheSameEntry)
+{
+    const QueuedSession full = everyField();
+    const QueuedSession bare = visit(QStringLiteral("bare"));
+    {
+        SessionQueue queue(folder);
+        EXPECT_TRUE(queue.add(full));
+        EXPECT_TRUE(queue.add(bare));
+    }
+    SessionQueue reread(folder);
+    ASSERT_EQ(reread.all().size(), 2u);
+    EXPECT_EQ(reread.all()[0], full);
+    EXPECT_EQ(reread.all()[1], bare);
+
+    // Compact, upper-case id, the recording as a percent-encoded file address, dates in 2001 seconds.
+    const QByteArray bytes = test::readFile(file);
+    EXPECT_FALSE(bytes.contains('\n'));
+    const QJsonObject first = stored()[0].toObject();
+    EXPECT_EQ(first[QStringLiteral("id")].toString(), full.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(first[QStringLiteral("recordingURL")].toString(), QStringLiteral("file:///data/Recordings/stint%20one.m4a"));
+    EXPECT_DOUBLE_EQ(first[QStringLiteral("recordedAt")].toDouble(), 1714550400.123 - 978307200);
+    EXPECT_EQ(first[QStringLiteral("outcome")].toString(), QStringLiteral("deciding"));
+}
+
+TEST_F(SessionQueueTest, AnEntryWithNoOptionalFieldsHasOnlyTheRequiredKeys)
+{
+    SessionQueue queue(folder);
+    queue.add(visit(QStringLiteral("a")));
+    QStringList keys = stored()[0].toObject().keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList { "attempts", "id", "recordedAt", "recordingURL", "state" }));
+}
+
+TEST_F(SessionQueueTest, ReadingTakesNullsEscapedSlashesLowerCaseIdsAndUnknownKeys)
+{
+    writeFile(R"([{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","recordingURL":"file:\/\/\/r\/v.m4a",)"
+              R"("recordedAt":1.5,"state":"filed","attempts":1,"outcome":null,"dealID":null,"later":{"x":1},"sourceRecordings":5}])");
+    SessionQueue queue(folder);
+    ASSERT_EQ(queue.all().size(), 1u);
+    const QueuedSession read = queue.all()[0];
+    EXPECT_EQ(read.id, QUuid::fromString(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E")));
+    EXPECT_EQ(read.recordingURL.toLocalFile(), QStringLiteral("/r/v.m4a"));
+    EXPECT_EQ(read.recordedAt, QDateTime::fromMSecsSinceEpoch((978307200LL + 1) * 1000 + 500, QTimeZone::utc()));
+    EXPECT_FALSE(read.outcome);
+    EXPECT_FALSE(read.worksheet);
+    EXPECT_FALSE(read.dealID);
+    EXPECT_FALSE(read.sourceRecordings); // a later key that does not read costs the visit nothing
+    EXPECT_TRUE(read.isFinished());
+    EXPECT_TRUE(asideFiles().isEmpty());
+}
+
+TEST_F(SessionQueueTest, BadEntriesAreLeftOutButTheFileHoldingThemIsKeptAside)
+{
+    const QueuedSession good = visit(QStringLiteral("good"));
+    QJsonArray array { good.toJson() };
+    const auto broken = [&](const char* key, const QJsonValue& value) {
+        QJsonObject entry = visit(QStringLiteral("bad")).toJson();
+        entry.insert(QLatin1String(key), value);
+        array.append(entry);
+    };
+    broken("state", QStringLiteral("paused"));
+    broken("outcome", QStringLiteral("maybe"));
+    broken("id", QStringLiteral("not-a-uuid"));
+    broken("attempts", 1.5);
+    broken("worksheet", QJsonArray { QJsonObject { { "label", "Tint" } } });
+    broken("recordingURL", QStringLiteral("https://example.com/v.m4a"));
+    array.append(QStringLiteral("not an object"));
+    const QueuedSession alsoGood = visit(QStringLiteral("also good"));
+    array.append(alsoGood.toJson());
+    const QByteArray original = QJsonDocument(array).toJson();
+    writeFile(original);
+
+    testing::internal::CaptureStderr();
+    SessionQueue queue(folder);
+    const std::string complaint = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(queue.all(), (std::vector<QueuedSession> { good, alsoGood }));
+    const QStringList aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(test::readFile(QDir(folder).filePath(aside[0])), original);
+    EXPECT_NE(complaint.find(aside[0].toStdString()), std::string::npos) << complaint;
+    EXPECT_EQ(std::count(complaint.begin(), complaint.end(), '\n'), 1);
+
+    // The next change rewrites the file from what was read; the kept copy stays as it was.
+    queue.add(visit(QStringLiteral("new")));
+    EXPECT_EQ(stored().size(), 3);
+    EXPECT_EQ(test::readFile(QDir(folder).filePath(aside[0])), original);
+}
+
+TEST_F(SessionQueueTest, AFileThatIsNoListIsMovedAsideAndTheQueueStartsEmpty)
+{
+    for (const QByteArray& content : { QByteArray("{\"id\":1}"), QByteArray("[{\"id\":"), QByteArray() }) {
+        SCOPED_TRACE(content.toStdString());
+        for (const QString& old : asideFiles())
+            QFile::remove(QDir(folder).filePath(old));
+        writeFile(content);
+        testing::internal::CaptureStderr();
+        SessionQueue queue(folder);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(queue.all().empty());
+        EXPECT_FALSE(QFile::exists(file));
+        const QStringList aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(test::readFile(QDir(folder).filePath(aside[0])), content);
+    }
+}
+
+TEST_F(SessionQueueTest, AKeptFileIsNeverOverwrittenBySecondBadStartInTheSameSecond)
+{
+    writeFile("not json");
+    testing::internal::CaptureStderr();
+    { SessionQueue first(folder); }
+    writeFile("still not json");
+    { SessionQueue second(folder); }
+    testing::internal::GetCapturedStderr();
+    QStringList contents;
+    for (const QString& name : asideFiles())
+        contents << QString::fromUtf8(test::readFile(QDir(folder).filePath(name)));
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList { "not json", "still not json" }));
+}
+
+TEST_F(SessionQueueTest, AFailedSaveIsReportedAndTheNextGoodSaveWritesEverything)
+{
+    const QString nested = QDir(folder).filePath(QStringLiteral("Kestrove"));
+    SessionQueue queue(nested);
+    const QueuedSession first = visit(QStringLiteral("first"));
+    ASSERT_TRUE(queue.add(first));
+
+    // A plain file where the folder was: no temporary file can be made, whoever runs the test.
+    ASSERT_TRUE(QDir(nested).removeRecursively());
+    {
+        QFile blocker(nested);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QueuedSession second = visit(QStringLiteral("second"));
+    testing::internal::CaptureStderr();
+    const SessionQueue::Saved failed = queue.add(second);
+    const std::string complaint = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.failure->contains(QStringLiteral("queue.json")));
+    EXPECT_FALSE(complaint.empty());
+    EXPECT_EQ(queue.all().size(), 2u); // the change still stands
+
+    ASSERT_TRUE(QFile::remove(nested));
+    ASSERT_TRUE(QDir().mkpath(nested));
+    EXPECT_TRUE(queue.update(first.id, State::failed, QStringLiteral("why")));
+    SessionQueue reread(nested);
+    EXPECT_EQ(reread.all(), queue.all());
+}
+
+TEST_F(SessionQueueTest, AnotherEntryWorkingBlocksEveryClaimAndWritesNothing)
+{
+    SessionQueue queue(folder);
+    queue.add(visit(QStringLiteral("a")));
+    queue.add(visit(QStringLiteral("b"), State::working, 1));
+    queue.add(visit(QStringLiteral("c"), State::waiting, 3));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(queue.claimNext(3));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(queue.all()[2].state, State::waiting);
+}
+
+TEST_F(SessionQueueTest, EntriesOutOfAttemptsFailInTheCallThatClaimsTheNext)
+{
+    SessionQueue queue(folder);
+    QueuedSession spent = visit(QStringLiteral("spent"), State::waiting, 3);
+    spent.detail = QStringLiteral("Not connected to HubSpot");
+    const QueuedSession spentQuietly = visit(QStringLiteral("quiet"), State::waiting, 3);
+    const QueuedSession next = visit(QStringLiteral("next"), State::waiting, 1);
+    const QueuedSession after = visit(QStringLiteral("after"));
+    for (const QueuedSession& s : { spent, spentQuietly, next, after })
+        queue.add(s);
+
+    SessionQueue::Saved saved { QStringLiteral("untouched") };
+    const auto claimed = queue.claimNext(3, &saved);
+    EXPECT_TRUE(saved);
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(claimed->id, next.id);
+    EXPECT_EQ(claimed->state, State::working);
+    EXPECT_EQ(claimed->attempts, 2);
+
+    SessionQueue reread(folder); // every change of the call is on disk
+    const auto all = reread.all();
+    EXPECT_EQ(all[0].state, State::failed);
+    EXPECT_EQ(all[0].detail, QStringLiteral("Not connected to HubSpot"));
+    EXPECT_EQ(all[1].state, State::failed);
+    EXPECT_EQ(all[1].detail, SessionQueue::couldNotWriteUp);
+    EXPECT_EQ(all[2], *claimed);
+    EXPECT_EQ(all[3], after);
+}
+
+TEST_F(SessionQueueTest, ClaimsGoInQueueOrderAndARetriedEntryKeepsItsPlace)
+{
+    SessionQueue queue(folder);
+    const QueuedSession first = visit(QStringLiteral("first"), State::failed, 3);
+    const QueuedSession second = visit(QStringLiteral("second"));
+    queue.add(first);
+    queue.add(second);
+    queue.retry(first.id);
+    EXPECT_EQ(queue.all()[0].attempts, 0);
+    EXPECT_FALSE(queue.all()[0].detail);
+    EXPECT_EQ(queue.claimNext(3)->id, first.id);
+    queue.update(first.id, State::filed, std::nullopt);
+    EXPECT_EQ(queue.claimNext(3)->id, second.id);
+    queue.update(second.id, State::filed, std::nullopt);
+    EXPECT_FALSE(queue.claimNext(3));
+}
+
+TEST_F(SessionQueueTest, PlacingAVisitOnADealGivesItAFreshStart)
+{
+    SessionQueue queue(folder);
+    QueuedSession spent = visit(QStringLiteral("spent"), State::failed, 3);
+    spent.detail = QStringLiteral("No deal in HubSpot matches B8FNSA.");
+    queue.add(spent);
+    queue.setDeal(QStringLiteral("4242"), spent.id);
+    const auto claimed = queue.claimNext(3);
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(claimed->dealID, QStringLiteral("4242"));
+    EXPECT_EQ(claimed->attempts, 1);
+}
+
+TEST_F(SessionQueueTest, QueriesCommitDiscardAndRecoveryFollowTheirRules)
+{
+    SessionQueue queue(folder);
+    const QueuedSession waiting = visit(QStringLiteral("w"));
+    const QueuedSession working = visit(QStringLiteral("k"), State::working, 1);
+    const QueuedSession confirm = visit(QStringLiteral("c"), State::needsConfirmation, 1);
+    const QueuedSession filed = visit(QStringLiteral("f"), State::filed, 1);
+    const QueuedSession failed = visit(QStringLiteral("x"), State::failed, 3);
+    for (const QueuedSession& s : { waiting, working, confirm, filed, failed })
+        queue.add(s);
+    const auto ids = [](const std::vector<QueuedSession>& list) {
+        std::vector<QUuid> found;
+        for (const QueuedSession& s : list)
+            found.push_back(s.id);
+        return found;
+    };
+    EXPECT_EQ(ids(queue.outstanding()), (std::vector<QUuid> { waiting.id, working.id }));
+    EXPECT_EQ(ids(queue.filed()), (std::vector<QUuid> { filed.id }));
+    EXPECT_EQ(ids(queue.needingConfirmation()), (std::vector<QUuid> { confirm.id }));
+    EXPECT_EQ(ids(queue.needingAPerson()), (std::vector<QUuid> { confirm.id, failed.id }));
+
+    queue.commit(confirm.id, QStringLiteral("tint"), std::vector<Line> { Line { "Tint", 1, false } }, Outcome::sold);
+    queue.commit(confirm.id, std::nullopt, std::nullopt, std::nullopt);
+    const QueuedSession cleared = queue.all()[2];
+    EXPECT_FALSE(cleared.salesPromise || cleared.worksheet || cleared.outcome);
+    EXPECT_EQ(cleared.state, State::needsConfirmation);
+
+    queue.recoverInterrupted();
+    EXPECT_EQ(queue.all()[1].state, State::waiting);
+    EXPECT_EQ(queue.all()[1].attempts, 1);
+
+    // Nothing to recover, or an unknown id: nothing written. Discard writes even then.
+    ASSERT_TRUE(QFile::remove(file));
+    queue.recoverInterrupted();
+    queue.update(QUuid::createUuid(), State::filed, std::nullopt);
+    queue.setDeal(QStringLiteral("1"), QUuid::createUuid());
+    EXPECT_FALSE(QFile::exists(file));
+    queue.discard(QUuid::createUuid());
+    EXPECT_EQ(stored().size(), 5);
+    queue.discard(filed.id);
+    EXPECT_EQ(ids(SessionQueue(folder).all()), (std::vector<QUuid> { waiting.id, working.id, confirm.id, failed.id }));
+}
+
+TEST_F(SessionQueueTest, FiledEntriesAreForgottenOnlyWhenStrictlyOlderThanTheLimit)
+{
+    const QDateTime now = at(1714550400 + 604800);
+    SessionQueue queue(folder);
+    QueuedSession boundary = visit(QStringLiteral("boundary"), State::filed, 1);
+    QueuedSession older = visit(QStringLiteral("older"), State::filed, 1);
+    older.recordedAt = at(1714550400 - 1);
+    QueuedSession oldFailure = visit(QStringLiteral("failure"), State::failed, 3);
+    oldFailure.recordedAt = at(0);
+    for (const QueuedSession& s : { boundary, older, oldFailure })
+        queue.add(s);
+
+    queue.forgetFiled(604800, now);
+    EXPECT_EQ(queue.all(), (std::vector<QueuedSession> { boundary, oldFailure }));
+    ASSERT_TRUE(QFile::remove(file));
+    queue.forgetFiled(604800, now);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(WorksheetLine, ReadsAsWholeDollarsAndALabel)
+{
+    struct Case {
+        const char* label;
+        double amount;
+        const char* readable;
+    } cases[] = {
+        { "Tint", -350, "$350 tint" },
+        { "GAP cover", 1200, "$1,200 GAP cover" },
+        { "Window Tint", 99.4, "$99 Window Tint" },
+        { "", 15, "$15 " },
+        { "Mats", 2.5, "$2 mats" },
+        { "Mats", 3.5, "$4 mats" },
+        { "Mats", -0.5, "$0 mats" },
+        { "ÉCLAT", 1, "$1 ÉCLAT" },
+    };
+    for (const Case& c : cases) {
+        for (bool isCredit : { false, true })
+            EXPECT_EQ((Line { QString::fromUtf8(c.label), c.amount, isCredit }.readable()), QString::fromUtf8(c.readable));
+    }
+}
+
+TEST(Outcome, CasesComeInSheetOrderWithTheirTexts)
+{
+    QStringList texts;
+    for (const Outcome outcome : Outcome::all)
+        texts << outcome.text() + u'|' + outcome.label() + u'|' + outcome.detail() + u'|' + outcome.symbol() + u'|'
+                + outcome.disposition();
+    EXPECT_EQ(texts,
+        (QStringList {
+            "sold|Sold|Deposit taken or contract signed|checkmark.seal.fill|Deposit paid",
+            "deciding|Still deciding|Going away to think about it|clock.fill|TD done, customer needs time to decide",
+            "noDeal|No deal|Not going ahead|xmark.circle.fill|Deposit not paid follow up required",
+        }));
+}
+
+TEST(QueueStatus, TheFirstRuleThatAppliesGivesTheLine)
+{
+    struct Case {
+        QueueStatus status;
+        const char* summary;
+        bool idle;
+    } cases[] = {
+        { { 0, false, 0, 0 }, "All filed", true },
+        { { 2, true, 0, 1 }, "Filing, 2 waiting", false },
+        { { 2, true, 1, 1 }, "1 needs a deal", false },
+        { { 0, false, 3, 0 }, "3 need a deal", false },
+        { { 0, true, 0, 0 }, "Filing", false },
+        { { 0, false, 0, 1 }, "1 didn't file", false },
+        { { 0, false, 0, 4 }, "4 didn't file", false },
+        { { 5, false, 0, 2 }, "2 didn't file", false },
+        { { 1, false, 0, 0 }, "1 waiting", false },
+        { { 12, false, 0, 0 }, "12 waiting", false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.status.summary(), QString::fromUtf8(c.summary));
+        EXPECT_EQ(c.status.isIdle(), c.idle) << c.summary;
+    }
+    EXPECT_EQ(QueueStatus::of({ visit("a"), visit("b"), visit("c", State::working), visit("d", State::filed),
+                  visit("e", State::failed), visit("f", State::needsConfirmation) }),
+        (QueueStatus { 2, true, 1, 1 }));
+}
+
+} // namespace
+} // namespace kestrove
