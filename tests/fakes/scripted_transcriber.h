@@ -1,0 +1,62 @@
+#pragma once
+
+#include "audio/transcriber.h"
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace kestrove::test {
+
+// A transcriber that answers from a script instead of a speech engine. Answers set for a file name
+// win; otherwise queued answers are given in call order; with neither, an empty English
+// transcript. Every call is recorded. While held, calls wait until release().
+class ScriptedTranscriber : public QObject, public Transcriber {
+    Q_OBJECT
+public:
+    struct Answer {
+        Transcript transcript;
+        std::exception_ptr error;     // thrown instead of answering when set
+        std::vector<double> progress; // reported, in order, before answering
+    };
+    struct Call {
+        QString path;
+        bool fileExisted = false; // whether the file was there when the call came
+    };
+
+    using Transcriber::transcribe;
+
+    // Queues an answer for the next call that has no answer by file name.
+    void answer(Transcript transcript, std::vector<double> progress = {});
+    void fail(std::exception_ptr error);
+    template <class E> void fail(const E& error) { fail(std::make_exception_ptr(error)); }
+
+    // Always answers this for a file with this name (the last path component).
+    void answerFor(const QString& fileName, Transcript transcript);
+    void failFor(const QString& fileName, std::exception_ptr error);
+
+    void hold();
+    void release();
+
+    const std::vector<Call>& calls() const { return calls_; }
+
+    QCoro::Task<Transcript> transcribe(QString path, Progress progress) override;
+
+Q_SIGNALS:
+    void released();
+    void called(const QString& path);
+
+private:
+    Answer nextAnswer(const QString& path);
+
+    std::vector<Answer> queued_;
+    std::map<QString, Answer> byName_;
+    std::vector<Call> calls_;
+    bool held_ = false;
+};
+
+} // namespace kestrove::test
