@@ -20,4 +20,17 @@ Answer FakeBackend::tokenAnswer(const QString& token, const std::optional<QStrin
     return Answer::json(body);
 }
 
+Answer FakeBackend::seatKeyAnswer(const QString& key)
+{
+    return Answer::json(QJsonObject { { "found", true }, { "key", key } });
+}
+
+Answer FakeBackend::seatAnswer(const QString& workspace, const QString& plan, const std::optional<QString>& name)
+{
+    QJsonObject body { { "found", true }, { "workspace", workspace }, { "plan", plan } };
+    if (name)
+        body.insert("name", *name);
+    return Answer::json(body);
+}
+
 } // namespace kestrove::fakes
