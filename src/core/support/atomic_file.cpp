@@ -29,4 +29,16 @@ std::optional<QByteArray> read(const QString& path)
     return file.readAll();
 }
 
+std::optional<QString> keepAside(const QString& path, const QDateTime& at)
+{
+    const QString stem
+        = path + QStringLiteral(".unreadable-") + at.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = stem;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = stem + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target))
+        return std::nullopt;
+    return target;
+}
+
 } // namespace kestrove::AtomicFile

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -13,5 +14,10 @@ bool write(const QString& path, const QByteArray& bytes);
 
 // The whole file, or nothing when it is missing or unreadable.
 std::optional<QByteArray> read(const QString& path);
+
+// Moves a stored file that cannot be read out of the way, so that nothing overwrites it:
+// "<path>.unreadable-<UTC stamp of at>", with "-2", "-3", ... after the stamp when that name is
+// taken. Gives the new path; none when the file could not be moved.
+std::optional<QString> keepAside(const QString& path, const QDateTime& at);
 
 } // namespace kestrove::AtomicFile

@@ -19,4 +19,13 @@ QString dollarText(double amount)
     return QStringLiteral("$") + QLocale().toString(whole);
 }
 
+QString audText(double amount)
+{
+    const QLocale locale;
+    const QString symbol = locale.currencySymbol(QLocale::CurrencyIsoCode) == QLatin1String("AUD")
+        ? locale.currencySymbol()
+        : QStringLiteral("A$");
+    return locale.toCurrencyString(amount, symbol, 0);
+}
+
 } // namespace kestrove

@@ -12,4 +12,8 @@ QString wholeDollars(double amount);
 // The same with "$": "$1,299"; a negative amount reads "-$1,299".
 QString dollarText(double amount);
 
+// Australian dollars as currency in the user's current locale, rounded to whole dollars:
+// "$1,299" where the locale's own currency is the Australian dollar, "A$1,299" elsewhere.
+QString audText(double amount);
+
 } // namespace kestrove

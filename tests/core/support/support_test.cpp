@@ -1,12 +1,15 @@
 #include "support/atomic_file.h"
 #include "support/data_root.h"
 #include "support/money_text.h"
+#include "support/relative_time.h"
 #include "support/rfc3339.h"
 #include "support/stored_json.h"
 #include "support/whole_number.h"
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -111,6 +114,53 @@ TEST(MoneyText, CutsTowardZeroAndGroups)
     }
     EXPECT_EQ(wholeDollars(1299.5), "1,299");
     EXPECT_EQ(dollarText(2200 / 1.1), "$2,000");
+}
+
+TEST(MoneyText, AustralianDollarsRoundToWholeDollarsInTheLocale)
+{
+    EXPECT_EQ(audText(999.9999999999999), "$1,000");
+    EXPECT_EQ(audText(1299.4), "$1,299");
+    EXPECT_EQ(audText(0), "$0");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString abroad = audText(2200);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
+    EXPECT_EQ(abroad, "A$2,200");
+}
+
+TEST(RelativeTime, NamesTheLargestUnitThatDiffers)
+{
+    const QDateTime now(QDate(2024, 5, 17), QTime(10, 0), QTimeZone("Australia/Brisbane"));
+    struct Case {
+        QDateTime date;
+        const char* text;
+    };
+    for (const Case& c :
+        { Case { now, "now" }, Case { now.addSecs(-1), "1 second ago" }, Case { now.addSecs(-59), "59 seconds ago" },
+            Case { now.addSecs(-60), "1 minute ago" }, Case { now.addSecs(-7199), "1 hour ago" },
+            Case { now.addSecs(-7200), "2 hours ago" }, Case { now.addSecs(-23 * 3600), "23 hours ago" },
+            Case { now.addDays(-1), "yesterday" }, Case { now.addDays(-3), "3 days ago" },
+            Case { now.addDays(-8), "last week" }, Case { now.addDays(-15), "2 weeks ago" },
+            Case { now.addMonths(-1), "last month" }, Case { now.addMonths(-5), "5 months ago" },
+            Case { now.addYears(-2), "2 years ago" }, Case { now.addSecs(3600), "in 1 hour" },
+            Case { now.addDays(1), "tomorrow" }, Case { now.addDays(2), "in 2 days" },
+            Case { now.addMonths(1), "next month" }, Case { now.toUTC().addSecs(-120), "2 minutes ago" } }) {
+        EXPECT_EQ(relativeText(c.date, now), QString::fromUtf8(c.text)) << c.text;
+    }
+    EXPECT_EQ(relativeText(QDateTime(), now), "");
+}
+
+TEST(AtomicFile, KeepsAnUnreadableFileAsideUnderAFreeName)
+{
+    const QString path = QDir(test::dataRoot()).filePath("state.json");
+    const QDateTime at(QDate(2024, 5, 1), QTime(9, 30, 5), QTimeZone("Australia/Brisbane"));
+    for (const char* content : { "first", "second" }) {
+        ASSERT_TRUE(AtomicFile::write(path, content));
+        AtomicFile::keepAside(path, at);
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(test::readFile(path + ".unreadable-20240430T233005Z"), "first");
+    EXPECT_EQ(test::readFile(path + ".unreadable-20240430T233005Z-2"), "second");
+    EXPECT_FALSE(AtomicFile::keepAside(path, at)); // nothing left to move
 }
 
 TEST(WholeNumber, CutsTowardZeroButNotBelowAnExactResult)
