@@ -211,6 +211,11 @@ QueuedSession QueuedSession::fromJson(const QJsonObject& object)
     }
     session.builtVehicle = optional<QString>(object, QStringLiteral("builtVehicle"));
     session.sourceRecordings = lenient<std::vector<QUrl>>(object, QStringLiteral("sourceRecordings"));
+    session.filing.settledDealID = lenient<QString>(object, QStringLiteral("settledDealID"));
+    session.filing.checkedIn = lenient<bool>(object, QStringLiteral("checkedIn")).value_or(false);
+    session.filing.audioFileID = lenient<QString>(object, QStringLiteral("audioFileID"));
+    session.filing.transcriptFileID = lenient<QString>(object, QStringLiteral("transcriptFileID"));
+    session.filing.noteID = lenient<QString>(object, QStringLiteral("noteID"));
     return session;
 }
 
@@ -233,6 +238,12 @@ QJsonObject QueuedSession::toJson() const
         put(object, QStringLiteral("outcome"), outcome->text());
     put(object, QStringLiteral("builtVehicle"), builtVehicle);
     put(object, QStringLiteral("sourceRecordings"), sourceRecordings);
+    put(object, QStringLiteral("settledDealID"), filing.settledDealID);
+    if (filing.checkedIn)
+        put(object, QStringLiteral("checkedIn"), true);
+    put(object, QStringLiteral("audioFileID"), filing.audioFileID);
+    put(object, QStringLiteral("transcriptFileID"), filing.transcriptFileID);
+    put(object, QStringLiteral("noteID"), filing.noteID);
     return object;
 }
 

@@ -61,6 +61,17 @@ struct QueuedSession {
         friend bool operator==(const WorksheetLine&, const WorksheetLine&) = default;
     };
 
+    // What filing has already done on the CRM for this visit, kept as each answer arrives, so that
+    // a later attempt (after a failure or a crash) never repeats a write that succeeded.
+    struct Filing {
+        std::optional<QString> settledDealID; // the deal the visit is being filed on
+        bool checkedIn = false;
+        std::optional<QString> audioFileID;
+        std::optional<QString> transcriptFileID;
+        std::optional<QString> noteID;
+        friend bool operator==(const Filing&, const Filing&) = default;
+    };
+
     QUuid id;
     QUrl recordingURL; // a file URL in the Recordings folder
     QDateTime recordedAt; // when the visit began at the desk
@@ -77,6 +88,7 @@ struct QueuedSession {
     std::optional<QString> builtVehicle;
     // The stint files a joined recording was made from; they go with the visit when it is filed.
     std::optional<std::vector<QUrl>> sourceRecordings;
+    Filing filing;
 
     bool isFinished() const { return state == State::filed; }
 

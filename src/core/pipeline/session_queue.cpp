@@ -133,7 +133,7 @@ SessionQueue::Saved SessionQueue::add(QueuedSession session)
     return save();
 }
 
-std::optional<QueuedSession> SessionQueue::claimNext(int maximumAttempts, Saved* saved)
+std::optional<QueuedSession> SessionQueue::claimNext(int maximumAttempts, const QSet<QUuid>& passingOver, Saved* saved)
 {
     if (saved)
         *saved = {};
@@ -155,7 +155,9 @@ std::optional<QueuedSession> SessionQueue::claimNext(int maximumAttempts, Saved*
 
     std::optional<QueuedSession> claimed;
     const auto next = std::find_if(sessions_.begin(), sessions_.end(),
-        [&](const QueuedSession& s) { return s.state == State::waiting && s.attempts < maximumAttempts; });
+        [&](const QueuedSession& s) {
+            return s.state == State::waiting && s.attempts < maximumAttempts && !passingOver.contains(s.id);
+        });
     if (next != sessions_.end()) {
         next->state = State::working;
         next->attempts += 1;
@@ -166,6 +168,26 @@ std::optional<QueuedSession> SessionQueue::claimNext(int maximumAttempts, Saved*
     if (saved)
         *saved = result;
     return claimed;
+}
+
+SessionQueue::Saved SessionQueue::putBack(const QUuid& id, const QString& detail)
+{
+    QueuedSession* session = find(id);
+    if (!session)
+        return {};
+    session->state = State::waiting;
+    session->attempts = std::max(session->attempts - 1, 0);
+    session->detail = detail;
+    return save();
+}
+
+SessionQueue::Saved SessionQueue::recordFiling(const QUuid& id, const QueuedSession::Filing& filing)
+{
+    QueuedSession* session = find(id);
+    if (!session)
+        return {};
+    session->filing = filing;
+    return save();
 }
 
 SessionQueue::Saved SessionQueue::commit(const QUuid& id, std::optional<QString> promise,
@@ -215,6 +237,9 @@ SessionQueue::Saved SessionQueue::setDeal(const QString& dealID, const QUuid& id
     session->dealID = dealID;
     session->state = State::waiting;
     session->attempts = 0;
+    session->filing.settledDealID.reset();
+    session->filing.checkedIn = false;
+    session->filing.noteID.reset();
     return save();
 }
 

@@ -3,6 +3,7 @@
 #include "pipeline/queued_session.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -37,8 +38,14 @@ public:
     // Changes. An id not in the queue changes nothing and writes nothing (discard writes anyway).
     Saved add(QueuedSession session);
     // Fails every waiting entry out of attempts, then claims the first waiting entry with attempts
-    // left: working, one more attempt. Nothing while another entry is working.
-    std::optional<QueuedSession> claimNext(int maximumAttempts, Saved* saved = nullptr);
+    // left that is not passed over: working, one more attempt. Nothing while another entry is working.
+    std::optional<QueuedSession> claimNext(
+        int maximumAttempts, const QSet<QUuid>& passingOver = {}, Saved* saved = nullptr);
+    // A claimed entry goes back to waiting with the attempt it was claimed with given back: it could
+    // not be worked on for a reason of the moment that is not the visit's fault.
+    Saved putBack(const QUuid& id, const QString& detail);
+    // Keeps what filing has done so far.
+    Saved recordFiling(const QUuid& id, const QueuedSession::Filing& filing);
     // The rep's confirmed commitments; an absent value clears its field.
     Saved commit(const QUuid& id, std::optional<QString> promise,
         std::optional<std::vector<QueuedSession::WorksheetLine>> worksheet,
@@ -47,7 +54,8 @@ public:
     Saved retry(const QUuid& id); // waiting, attempts 0, no detail
     Saved discard(const QUuid& id); // every entry with the id
     // The visit goes back to waiting on that deal with a fresh start: a visit that ran out of
-    // attempts before it had a deal must get its attempts on the deal.
+    // attempts before it had a deal must get its attempts on the deal. What filing did on another
+    // deal no longer counts; uploaded files do.
     Saved setDeal(const QString& dealID, const QUuid& id);
     Saved recoverInterrupted(); // working entries back to waiting
     // Removes filed entries recorded more than `olderThan` seconds before `now`.

@@ -49,6 +49,7 @@ QueuedSession everyField()
     session.outcome = Outcome::deciding;
     session.builtVehicle = QStringLiteral("2021 Mazda CX-5");
     session.sourceRecordings = std::vector<QUrl> { QUrl::fromLocalFile(QStringLiteral("/data/Recordings/session-a.m4a")) };
+    session.filing = { QStringLiteral("123456"), true, QStringLiteral("file-1"), QStringLiteral("file-2"), QStringLiteral("note-3") };
     return session;
 }
 
@@ -245,7 +246,7 @@ TEST_F(SessionQueueTest, EntriesOutOfAttemptsFailInTheCallThatClaimsTheNext)
         queue.add(s);
 
     SessionQueue::Saved saved { QStringLiteral("untouched") };
-    const auto claimed = queue.claimNext(3, &saved);
+    const auto claimed = queue.claimNext(3, {}, &saved);
     EXPECT_TRUE(saved);
     ASSERT_TRUE(claimed);
     EXPECT_EQ(claimed->id, next.id);
@@ -284,12 +285,34 @@ TEST_F(SessionQueueTest, PlacingAVisitOnADealGivesItAFreshStart)
     SessionQueue queue(folder);
     QueuedSession spent = visit(QStringLiteral("spent"), State::failed, 3);
     spent.detail = QStringLiteral("No deal in HubSpot matches B8FNSA.");
+    spent.filing = { QStringLiteral("111"), true, QStringLiteral("file-1"), QStringLiteral("file-2"), QStringLiteral("note-3") };
     queue.add(spent);
     queue.setDeal(QStringLiteral("4242"), spent.id);
     const auto claimed = queue.claimNext(3);
     ASSERT_TRUE(claimed);
     EXPECT_EQ(claimed->dealID, QStringLiteral("4242"));
     EXPECT_EQ(claimed->attempts, 1);
+    // What was done on the other deal no longer counts; the uploaded files still serve.
+    EXPECT_EQ(claimed->filing,
+        (QueuedSession::Filing { std::nullopt, false, QStringLiteral("file-1"), QStringLiteral("file-2"), std::nullopt }));
+}
+
+TEST_F(SessionQueueTest, AVisitPutBackKeepsItsAttemptAndCanBePassedOver)
+{
+    SessionQueue queue(folder);
+    const QueuedSession held = visit(QStringLiteral("held"), State::waiting, 1);
+    const QueuedSession other = visit(QStringLiteral("other"));
+    queue.add(held);
+    queue.add(other);
+    ASSERT_EQ(queue.claimNext(3)->id, held.id);
+    queue.putBack(held.id, QStringLiteral("engine"));
+    EXPECT_EQ(queue.all()[0].state, State::waiting);
+    EXPECT_EQ(queue.all()[0].attempts, 1);
+    EXPECT_EQ(queue.all()[0].detail, QStringLiteral("engine"));
+    EXPECT_EQ(queue.claimNext(3, { held.id })->id, other.id);
+    queue.update(other.id, State::filed, std::nullopt);
+    EXPECT_FALSE(queue.claimNext(3, { held.id }));
+    EXPECT_EQ(queue.claimNext(3)->id, held.id);
 }
 
 TEST_F(SessionQueueTest, QueriesCommitDiscardAndRecoveryFollowTheirRules)
