@@ -20,7 +20,14 @@ QString describe(LanguageModelError::Kind kind, const QString& payload)
     return payload;
 }
 
-QString withoutThinking(QString text)
+} // namespace
+
+LanguageModelError::LanguageModelError(Kind kind, QString payload) : kind_(kind), payload_(std::move(payload))
+{
+    setUserText(describe(kind_, payload_));
+}
+
+QString LanguageModel::withoutThinking(QString text)
 {
     const QString open = QStringLiteral("<think>");
     const QString close = QStringLiteral("</think>");
@@ -31,13 +38,6 @@ QString withoutThinking(QString text)
             return text;
         text.remove(start, end + close.size() - start);
     }
-}
-
-} // namespace
-
-LanguageModelError::LanguageModelError(Kind kind, QString payload) : kind_(kind), payload_(std::move(payload))
-{
-    setUserText(describe(kind_, payload_));
 }
 
 std::optional<QString> LanguageModel::firstJSONObject(const QString& text)

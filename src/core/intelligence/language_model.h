@@ -73,6 +73,9 @@ public:
     // Only the balance of braces is checked here; decoding is the real check.
     static std::optional<QString> firstJSONObject(const QString& text);
 
+    // The text with its <think>…</think> reasoning spans taken out.
+    static QString withoutThinking(QString text);
+
 private:
     // The first object of an answer, as text and parsed; throws unparseable when there is none.
     static std::pair<QString, QJsonObject> jsonAnswer(const QString& answer);
