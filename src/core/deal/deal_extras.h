@@ -102,6 +102,8 @@ struct DealExtras {
     static bool isOurs(const QString& text);
     // Whether two texts are equal once lower-cased and stripped to letters and numbers.
     static bool isSame(const QString& a, const QString& b);
+    // A text lower-cased and stripped to letters and numbers of any script: "In-House" -> "inhouse".
+    static QString flattened(const QString& text);
     // Appends each new shape of a deal's filled finance properties, once per run, to
     // "finance-fields.txt" under the data root. Safe from any thread.
     static void noteFinanceFields(const QJsonObject& properties);

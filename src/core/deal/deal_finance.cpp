@@ -42,17 +42,6 @@ bool isAboveZero(const std::optional<double>& amount)
     return amount && *amount > 0;
 }
 
-// Lower case, letters and numbers of any script only: "In-House Finance" -> "inhousefinance".
-QString flat(const QString& text)
-{
-    QString kept;
-    for (const char32_t c : text.toLower().toUcs4()) {
-        if (QChar::isLetterOrNumber(c))
-            kept.append(QString::fromUcs4(&c, 1));
-    }
-    return kept;
-}
-
 } // namespace
 
 QString DealExtras::Finance::line() const
@@ -209,14 +198,24 @@ bool DealExtras::isOurs(const QString& text)
 {
     static const std::array ownWords { QLatin1StringView("halvane"), QLatin1StringView("lendro"),
         QLatin1StringView("inhouse"), QLatin1StringView("inhf"), QLatin1StringView("hvn") };
-    const QString flattened = flat(text);
+    const QString flat = flattened(text);
     return std::any_of(
-        ownWords.begin(), ownWords.end(), [&](QLatin1StringView word) { return flattened.contains(word); });
+        ownWords.begin(), ownWords.end(), [&](QLatin1StringView word) { return flat.contains(word); });
+}
+
+QString DealExtras::flattened(const QString& text)
+{
+    QString kept;
+    for (const char32_t c : text.toLower().toUcs4()) {
+        if (QChar::isLetterOrNumber(c))
+            kept.append(QString::fromUcs4(&c, 1));
+    }
+    return kept;
 }
 
 bool DealExtras::isSame(const QString& a, const QString& b)
 {
-    return flat(a) == flat(b);
+    return flattened(a) == flattened(b);
 }
 
 void DealExtras::noteFinanceFields(const QJsonObject& properties)
