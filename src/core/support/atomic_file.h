@@ -8,7 +8,9 @@
 
 namespace kestrove::AtomicFile {
 
-// Writes the whole file or nothing: the old content stays until the new one is complete.
+// Writes the whole file or nothing, durably: the new content goes to a temporary file beside it,
+// which is flushed to the disk and renamed over the old one; then the folder is flushed, so the
+// rename itself survives a power cut. The old content stays until the new one is complete.
 // Creates the parent folder on demand. False when any step failed.
 bool write(const QString& path, const QByteArray& bytes);
 

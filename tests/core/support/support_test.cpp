@@ -16,6 +16,9 @@
 
 #include <limits>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace kestrove;
 
 namespace {
@@ -184,4 +187,44 @@ TEST(DataRoot, IsAFreshTemporaryFolderInEveryTest)
     EXPECT_TRUE(AtomicFile::write(DataRoot::file("sub/file.txt"), "one"));
     EXPECT_EQ(AtomicFile::read(DataRoot::file("sub/file.txt")), QByteArray("one"));
     EXPECT_FALSE(AtomicFile::read(DataRoot::file("missing.txt")));
+}
+
+namespace {
+
+// The names in a folder, hidden ones included: a write must leave no temporary file behind.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST(AtomicFile, AnOverwriteReplacesTheWholeFileAndLeavesNothingBeside)
+{
+    const QString path = DataRoot::file("cache.json");
+    ASSERT_TRUE(AtomicFile::write(path, "the first, longer content"));
+    ASSERT_TRUE(AtomicFile::write(path, "second"));
+    EXPECT_EQ(AtomicFile::read(path), QByteArray("second"));
+    EXPECT_EQ(entriesOf(DataRoot::path()), QStringList({ "cache.json" }));
+}
+
+TEST(AtomicFile, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    const QString path = DataRoot::file("queue.json");
+    ASSERT_TRUE(AtomicFile::write(path, "old content"));
+
+    // The disk refuses anything past 4 KiB, as a full disk would, part-way through the write.
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = AtomicFile::write(path, QByteArray(64 * 1024, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(AtomicFile::read(path), QByteArray("old content"));
+    EXPECT_EQ(entriesOf(DataRoot::path()), QStringList({ "queue.json" }));
 }
