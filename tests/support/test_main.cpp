@@ -1,11 +1,13 @@
 // Shared main of every test executable: fixed zone and locale, a Qt application for event loops
 // and coroutines, and a fresh temporary data root for each test so no test touches real folders.
+// Built with KESTROVE_TEST_GUI for the application's tests: a GUI application with the QML modules.
 
 #include "support/data_root.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -14,6 +16,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+
+#ifdef KESTROVE_TEST_GUI
+#include <QGuiApplication>
+#include <QtQml/qqmlextensionplugin.h>
+Q_IMPORT_QML_PLUGIN(Kestrove_DesignPlugin)
+#endif
 
 namespace kestrove::test {
 namespace {
@@ -30,6 +38,8 @@ class FreshDataRoot : public ::testing::EmptyTestEventListener {
         currentRoot() = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(currentRoot()->isValid());
         DataRoot::setPath(currentRoot()->path());
+        // User defaults too live in the throw-away root.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, currentRoot()->path() + "/settings");
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
@@ -51,10 +61,16 @@ int main(int argc, char** argv)
 {
     setenv("TZ", "Australia/Brisbane", 1);
     tzset();
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Off screen unless the test runs on a display of its own (tests/support/on_display).
+    const char* platform = getenv("KESTROVE_TEST_PLATFORM");
+    setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
     // Standard locations (documents, downloads, settings) point into a throw-away home as well.
     QStandardPaths::setTestModeEnabled(true);
+#ifdef KESTROVE_TEST_GUI
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
 
     ::testing::InitGoogleTest(&argc, argv);

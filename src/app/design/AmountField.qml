@@ -1,0 +1,82 @@
+import QtQuick
+import Kestrove.Design
+
+// A compact dollar entry bound to a number: "$", a small monospaced field and an underline that
+// lights up in the accent colour while the field has focus. The text is the user's own while they
+// type; the number follows every key.
+Item {
+    id: field
+
+    property real amount: 0
+    // The width of the text field itself.
+    property real fieldWidth: 80
+    readonly property alias text: input.text
+    readonly property bool focused: input.activeFocus
+    // Every change the user makes, for callers whose `amount` is bound to their own value.
+    signal amountEdited(real amount)
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+
+    // Types `text` as if the user had, for callers and tests that feed the field directly.
+    function typeText(text) {
+        const value = editor.type(text)
+        field.amountEdited(value)
+        // A caller who wrote the value back already moved `amount` through its binding.
+        if (field.amount !== value)
+            field.amount = value
+    }
+
+    AmountText {
+        id: editor
+        focused: input.activeFocus
+    }
+
+    Component.onCompleted: editor.appear(amount)
+    onAmountChanged: editor.follow(amount)
+
+    Row {
+        id: row
+        spacing: 5
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "$"
+            font.family: Style.fontFamily
+            font.pixelSize: 12
+            color: Style.secondary
+        }
+
+        TextInput {
+            id: input
+            objectName: "input"
+            anchors.verticalCenter: parent.verticalCenter
+            width: field.fieldWidth
+            clip: true
+            text: editor.typed
+            font.family: Style.monoFamily
+            font.pixelSize: 13
+            color: Style.primary
+            selectByMouse: true
+            selectionColor: Style.accent
+            onTextEdited: field.typeText(text)
+
+            Text {
+                visible: input.text.length === 0
+                text: "0"
+                font: input.font
+                color: Style.tertiary
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "underline"
+        width: row.width
+        height: field.focused ? 1.5 : 1
+        y: row.height + 5 - height
+        color: field.focused ? Style.accent : Style.quaternary
+        Behavior on height { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+    }
+}

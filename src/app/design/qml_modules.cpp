@@ -1,0 +1,14 @@
+#include "qml_modules.h"
+
+#include <QQmlEngine>
+
+namespace kestrove {
+
+void useApplicationModules(QQmlEngine& engine)
+{
+    const QString resources = QStringLiteral("qrc:/qt/qml");
+    if (!engine.importPathList().contains(resources))
+        engine.addImportPath(resources);
+}
+
+} // namespace kestrove
