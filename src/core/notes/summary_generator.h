@@ -1,11 +1,15 @@
 #pragma once
 
 #include "intelligence/language_model.h"
+#include "notes/grounding_rules.h"
 #include "notes/session_summary.h"
 #include "notes/write_up_cleanup.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
+
+#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -14,7 +18,7 @@ namespace kestrove {
 
 // The note writer: the language model and the settings of one visit's write-up. Its text rules
 // are inherited from the groups they belong to, so they read as SummaryGenerator::forMatching etc.
-struct SummaryGenerator : WriteUpCleanUp {
+struct SummaryGenerator : GroundingRules, WriteUpCleanUp {
     // Facts the rep has already agreed and written down on the worksheet.
     struct Settled {
         QStringList lines;
@@ -37,6 +41,60 @@ struct SummaryGenerator : WriteUpCleanUp {
     std::optional<QString> rep; // carried for callers; the write-up never uses it
     int maximumChecks = 14; // the most claims the claim check asks about
     std::optional<QString> customer; // named in the extraction question when known
+
+    // The model's write-up, read from its JSON answer: the outcome it chose and the prose.
+    struct WriteUp {
+        std::optional<QString> outcome;
+        std::optional<QString> writeUp;
+
+        // Absent or null keys are absent; a value of another type throws.
+        static WriteUp fromJson(const QJsonObject& object);
+        friend bool operator==(const WriteUp&, const WriteUp&) = default;
+    };
+
+    // What the write-up pass gives: the prose and the outcome, each when there is one.
+    struct WrittenUp {
+        std::optional<QString> text;
+        std::optional<QString> outcome;
+        friend bool operator==(const WrittenUp&, const WrittenUp&) = default;
+    };
+
+    // The model's verdict on one sentence of the write-up.
+    struct ClaimVerdict {
+        std::optional<bool> supported;
+        std::optional<QString> why;
+
+        // Absent or null keys are absent; a value of another type throws.
+        static ClaimVerdict fromJson(const QJsonObject& object);
+    };
+
+    // What the claim check did: sentences asked about, sentences cut, and the text that is left.
+    struct Checked {
+        int asked = 0;
+        int cut = 0;
+        QString narrative;
+
+        double cutRate() const; // 0 when nothing was asked
+        // Sound below six claims asked; from there trimmed at a quarter cut, unusable at six in ten.
+        SessionSummary::Standing standing() const;
+        friend bool operator==(const Checked&, const Checked&) = default;
+    };
+
+    // The prose of the visit note from the accounts and the grounded record: asks the model once,
+    // again when the prose holds numbers nobody said, and a third time whose answer is kept only
+    // when cutting its ungrounded sentences leaves more than half. Throws what the model throws.
+    QCoro::Task<WrittenUp> writeUp(QStringList accounts, SessionSummary summary, QString transcript,
+        QString roster) const;
+    // Reads a write-up answer: its JSON object when that holds prose, else the prose recovered
+    // from the raw answer (with no outcome). Never fails.
+    static WriteUp readWriteUp(const QString& answer);
+
+    // Puts the write-up's factual sentences, in reading order and at most maximumChecks of them,
+    // to the model against the transcript and cuts those it says are not supported. A failed
+    // question keeps its sentence.
+    QCoro::Task<Checked> checking(QString text, QString transcript) const;
+    // The checked text alone.
+    QCoro::Task<QString> verifying(QString text, QString transcript) const;
 
     // The system's one diagnostic log: "[summary] " + message on standard error, only while
     // KESTROVE_VERBOSE is exactly "1" (read at every call). Safe from any thread.
