@@ -3,6 +3,8 @@
 
 #include "pipeline/session_processor.h"
 
+#include "notes/text_characters.h"
+
 namespace kestrove {
 
 namespace {
@@ -10,14 +12,7 @@ namespace {
 // Spaces, tabs and line feeds off both ends.
 QString trimmedLines(const QString& text)
 {
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
+    return TextCharacters::trimmedOf(text, u" \t\n");
 }
 
 QString escaped(QString text)
