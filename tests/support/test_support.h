@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -52,5 +53,9 @@ template <class T> T await(QCoro::Task<T>&& task)
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
 }
+
+// Runs `work` on a thread of its own while this thread's event loop keeps turning, and returns
+// once it is done. A coroutine awaited there with test::await() runs on that thread.
+void runOnThread(const std::function<void()>& work);
 
 } // namespace kestrove::test

@@ -218,11 +218,10 @@ QCoro::Task<bool> LocalRuntime::answers() const
     co_return answer.status == 200;
 }
 
-QCoro::Task<QJsonDocument> LocalRuntime::fetchJSON(QUrl base, QString path, int timeoutMs, QString what)
+QCoro::Task<QJsonDocument> LocalRuntime::fetchJSON(QNetworkRequest request, QString what)
 {
     // The status is not looked at: what the body holds decides.
-    const Network::Answer answer
-        = co_await Network::send(Network::request(base, path, timeoutMs), QByteArrayLiteral("GET"));
+    const Network::Answer answer = co_await Network::send(std::move(request), QByteArrayLiteral("GET"));
     if (!answer.arrived())
         throw NetworkError(answer.failure);
     QJsonParseError error {};
@@ -234,8 +233,9 @@ QCoro::Task<QJsonDocument> LocalRuntime::fetchJSON(QUrl base, QString path, int 
 
 QCoro::Task<bool> LocalRuntime::hasBrain() const
 {
-    const QJsonDocument tags = co_await fetchJSON(
-        engineHost(), QStringLiteral("api/tags"), kBrainTimeoutMs, QStringLiteral("The engine's model list"));
+    const QJsonDocument tags
+        = co_await fetchJSON(Network::request(engineHost(), QStringLiteral("api/tags"), kBrainTimeoutMs),
+            QStringLiteral("The engine's model list"));
     const std::optional<QStringList> names = OllamaLanguageModel::listedModels(tags);
     if (!names)
         co_return false;

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QMetaType>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -126,7 +127,7 @@ private:
     QCoro::Task<> download(QUrl url, QString destination, std::function<void(double)> progress);
 
     // GET of a JSON answer; throws when no answer came or it is not JSON.
-    static QCoro::Task<QJsonDocument> fetchJSON(QUrl base, QString path, int timeoutMs, QString what);
+    static QCoro::Task<QJsonDocument> fetchJSON(QNetworkRequest request, QString what);
 
     QString file(const QString& name) const;
     QUrl bucketFile(const QString& name) const;

@@ -225,8 +225,10 @@ QCoro::Task<> LocalRuntime::ensureBrain()
     if (settings_.library.isEmpty())
         throw Trouble::refused(noLibrary());
 
-    const QJsonDocument listing = co_await fetchJSON(
-        settings_.library, QStringLiteral("brain-1.json"), kDownloadTimeoutMs, QStringLiteral("The model listing"));
+    QNetworkRequest listingRequest
+        = Network::request(settings_.library, QStringLiteral("brain-1.json"), kDownloadTimeoutMs);
+    Network::followRedirects(listingRequest);
+    const QJsonDocument listing = co_await fetchJSON(listingRequest, QStringLiteral("The model listing"));
 
     const QJsonObject object = listing.object();
     const QJsonValue partsValue = object.value(QStringLiteral("parts"));
@@ -290,6 +292,8 @@ QCoro::Task<> LocalRuntime::download(QUrl url, QString destination, std::functio
 
     QNetworkRequest request(url);
     request.setTransferTimeout(kDownloadTimeoutMs);
+    // The bucket is public: its files may be served from elsewhere.
+    Network::followRedirects(request);
     Network::ReplyPointer reply(Network::manager().get(request));
     double lastReported = -1.0;
     bool writeFailed = false;

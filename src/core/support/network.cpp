@@ -6,9 +6,11 @@
 #include <QThread>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroThread>
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 namespace kestrove::Network {
 namespace {
@@ -83,6 +85,18 @@ private:
     qint64 read_ = 0;
 };
 
+// The thread of the application object, where the manager lives.
+QThread* mainThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        throw std::logic_error("the network layer needs the application object");
+    return application->thread();
+}
+
+QCoro::Task<Answer> sendHere(
+    QNetworkRequest request, QByteArray verb, QByteArray body, Delivery delivery, const QObject* abortWith);
+
 } // namespace
 
 void LaterDeleter::operator()(QNetworkReply* reply) const
@@ -92,10 +106,23 @@ void LaterDeleter::operator()(QNetworkReply* reply) const
 
 QNetworkAccessManager& manager()
 {
-    Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());
-    // Owned by the application object so that it goes before Qt does.
-    static QNetworkAccessManager* shared = new QNetworkAccessManager(QCoreApplication::instance());
+    // Checked in every build: a manager used from another thread fails in ways far from the cause.
+    if (QThread::currentThread() != mainThread())
+        throw std::logic_error("the network manager is used from the main thread only");
+    static QNetworkAccessManager* shared = [] {
+        // Owned by the application object so that it goes before Qt does.
+        auto* made = new QNetworkAccessManager(QCoreApplication::instance());
+        // A request that carries a credential must not take it, or its body, wherever a Location
+        // header points: a 3xx comes back as the answer. Requests that carry none may opt in.
+        made->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        return made;
+    }();
     return *shared;
+}
+
+void followRedirects(QNetworkRequest& request)
+{
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 std::optional<QByteArray> Answer::header(const QByteArray& name) const
@@ -126,6 +153,25 @@ QNetworkRequest request(const QUrl& base, const QString& path, int timeoutMs)
 }
 
 QCoro::Task<Answer> send(
+    QNetworkRequest request, QByteArray verb, QByteArray body, Delivery delivery, const QObject* abortWith)
+{
+    QThread* const home = mainThread();
+    QThread* const caller = QThread::currentThread();
+    if (caller == home)
+        co_return co_await sendHere(std::move(request), std::move(verb), std::move(body), delivery, abortWith);
+
+    // From another thread: the request is made on the main thread, and the caller goes on where it was.
+    if (abortWith)
+        throw std::logic_error("a request abandoned with an object is sent from the main thread only");
+    co_await QCoro::moveToThread(home);
+    Answer answer = co_await sendHere(std::move(request), std::move(verb), std::move(body), delivery, nullptr);
+    co_await QCoro::moveToThread(caller);
+    co_return answer;
+}
+
+namespace {
+
+QCoro::Task<Answer> sendHere(
     QNetworkRequest request, QByteArray verb, QByteArray body, Delivery delivery, const QObject* abortWith)
 {
     QNetworkReply* sent = nullptr;
@@ -167,5 +213,7 @@ QCoro::Task<Answer> send(
     }
     co_return answer;
 }
+
+} // namespace
 
 } // namespace kestrove::Network

@@ -28,9 +28,13 @@ public:
 
 namespace kestrove::Network {
 
-// The application's one network access manager. It lives on the main thread; every request
-// goes through it from there.
+// The application's one network access manager. It lives on the main thread and is used from
+// there only: a call from another thread throws std::logic_error. It follows no redirect: a 3xx
+// is the answer, unless the request opted in with followRedirects().
 QNetworkAccessManager& manager();
+
+// Lets a request that carries no credential follow redirects (never from https to http).
+void followRedirects(QNetworkRequest& request);
 
 // Owns a reply and lets it go with deleteLater(): a coroutine may end inside the reply's own signal.
 struct LaterDeleter {
@@ -65,7 +69,9 @@ enum class Delivery {
 
 // Sends one request and waits for the whole answer. Never throws: a transport failure
 // (refused, timed out, dropped) is an answer without a status. When `abortWith` is given, the
-// request is abandoned as soon as that object is destroyed.
+// request is abandoned as soon as that object is destroyed. Callable from any thread with an
+// event loop: the request is made on the main thread and the caller resumes on its own thread
+// (`abortWith` is then refused with std::logic_error).
 QCoro::Task<Answer> send(QNetworkRequest request, QByteArray verb, QByteArray body = {},
     Delivery delivery = Delivery::mayRepeat, const QObject* abortWith = nullptr);
 

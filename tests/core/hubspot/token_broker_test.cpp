@@ -1,6 +1,6 @@
-#include "support/backend_address.h"
 #include "fake_backend.h"
 #include "hubspot/crm.h"
+#include "support/backend_address.h"
 #include "test_support.h"
 
 #include <QTimeZone>
@@ -96,6 +96,17 @@ TEST_F(TokenBroker, AnErrorStatusWithATokenIsStillALoan)
 {
     backend.script("POST", FakeBackend::hubspotToken, Answer::json(R"({"ok":true,"token":"hs-500"})", 500));
     EXPECT_EQ(token("seat"), "hs-500");
+}
+
+TEST_F(TokenBroker, ARedirectTakesTheSeatKeyNowhere)
+{
+    FakeBackend elsewhere;
+    backend.script("POST", FakeBackend::hubspotToken,
+        Answer::empty(307).withHeader(
+            "Location", elsewhere.base().toString().toUtf8() + "/" + FakeBackend::hubspotToken.toUtf8()));
+    EXPECT_EQ(token("seat-key-1"), std::nullopt);
+    EXPECT_EQ(requests(), 1);
+    EXPECT_TRUE(elsewhere.requests().empty()) << "the seat key went to another host";
 }
 
 TEST_F(TokenBroker, CallersAskingAtOnceShareOneRequest)

@@ -252,3 +252,26 @@ TEST_F(Transport, ACreatingRequestIsTriedAgainAfterABusyAnswer)
     EXPECT_EQ(waits, (std::vector<test::milliseconds> { 1000ms }));
     EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 2);
 }
+
+TEST_F(Transport, ARedirectIsTheCrmsAnswerAndTakesTheTokenNowhere)
+{
+    // Another host behind the Location: it answers as the CRM would, and must hear nothing.
+    FakeHubSpot elsewhere;
+    elsewhere.putDeal("7", { { "dealname", "ABC123 - Jane Citizen" } });
+    elsewhere.script("PATCH", FakeHubSpot::deal, Answer::json(R"({"id":"7"})"));
+    const auto movedTo = [&](int status, const char* path) {
+        return Answer::text(status, "moved").withHeader("Location", elsewhere.base().toString().toUtf8() + path);
+    };
+
+    crm.script("GET", FakeHubSpot::deal, movedTo(302, "/crm/v3/objects/deals/7"));
+    HubSpotError error = failureOf(client().deal("7"));
+    EXPECT_EQ(error, HubSpotError::api(302, "moved"));
+
+    crm.script("PATCH", FakeHubSpot::deal, movedTo(307, "/crm/v3/objects/deals/7"));
+    error = failureOf(client().updateDeal("7", QJsonObject { { "amount", "1" } }));
+    EXPECT_EQ(error, HubSpotError::api(307, "moved"));
+
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_EQ(crm.requests().size(), 2u);
+    EXPECT_TRUE(waits.empty());
+}

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,37 @@ TEST_F(OllamaClient, ReturnsTheReplyUnchanged)
     const OllamaLanguageModel model = client();
     EXPECT_EQ(test::await(model.complete(QStringLiteral("s"), QStringLiteral("u"), true)), reply);
     EXPECT_EQ(test::await(model.complete(QStringLiteral("s"), QStringLiteral("u"), true)), QString());
+}
+
+// Asks the model and notes the thread that went on after the answer.
+QCoro::Task<QString> askNoting(OllamaLanguageModel model, QThread** resumedOn)
+{
+    QString reply = co_await model.complete(QStringLiteral("system"), QStringLiteral("user"), false);
+    *resumedOn = QThread::currentThread();
+    co_return reply;
+}
+
+TEST_F(OllamaClient, ACallFromAnotherThreadIsAnsweredOnThatThread)
+{
+    scriptChat({ { QStringLiteral("content"), QStringLiteral("from the worker") } });
+    const OllamaLanguageModel model = client();
+    QThread* worker = nullptr;
+    QThread* resumedOn = nullptr;
+    std::optional<QString> reply;
+    std::exception_ptr failure;
+    test::runOnThread([&] {
+        worker = QThread::currentThread();
+        try {
+            reply = test::await(askNoting(model, &resumedOn));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    ASSERT_FALSE(failure) << "the call from a worker thread failed";
+    EXPECT_EQ(reply, QStringLiteral("from the worker"));
+    EXPECT_NE(worker, QThread::currentThread());
+    EXPECT_EQ(resumedOn, worker);
+    EXPECT_EQ(engine.requests().size(), 1);
 }
 
 TEST_F(OllamaClient, AnEmptyReplyCannotBeDecoded)

@@ -1,6 +1,7 @@
 #include "support/atomic_file.h"
 #include "support/data_root.h"
 #include "support/money_text.h"
+#include "support/network.h"
 #include "support/relative_time.h"
 #include "support/rfc3339.h"
 #include "support/stored_json.h"
@@ -227,4 +228,17 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAsItWas)
     EXPECT_FALSE(written);
     EXPECT_EQ(AtomicFile::read(path), QByteArray("old content"));
     EXPECT_EQ(entriesOf(DataRoot::path()), QStringList({ "queue.json" }));
+}
+
+TEST(Network, TheManagerRefusesAnotherThreadInEveryBuild)
+{
+    bool refused = false;
+    test::runOnThread([&] {
+        try {
+            Network::manager();
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+    });
+    EXPECT_TRUE(refused);
 }
