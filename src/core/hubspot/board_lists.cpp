@@ -1,12 +1,17 @@
 #include "hubspot/board_lists.h"
 
-#include "hubspot/board_search.h"
 #include "deal/crm_property_readers.h"
+#include "hubspot/board_search.h"
+#include "hubspot/crm_answer.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kestrove::BoardLists {
+
+using CrmAnswer::given;
+using CrmAnswer::idText;
+using CrmAnswer::results;
 
 namespace {
 
@@ -16,37 +21,7 @@ const QString checkInDate = QStringLiteral("check_in_walk_in_date");
 const QString salesAssociate = QStringLiteral("sales_associate_");
 const QString nameSeparator = QStringLiteral(" - ");
 
-bool given(const std::optional<QString>& text)
-{
-    return text && !text->isEmpty();
-}
-
-// A JSON text as it is, a whole number as its decimal digits; anything else gives nothing.
-std::optional<QString> idText(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString();
-    if (const std::optional<qint64> number = wholeNumber(value))
-        return QString::number(*number);
-    return std::nullopt;
-}
-
-std::optional<QString> textValue(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
 } // namespace
-
-std::optional<qint64> wholeNumber(const QJsonValue& value)
-{
-    const double number = value.toDouble();
-    // Beyond 2^53 a double no longer holds every whole number exactly.
-    if (!value.isDouble() || std::trunc(number) != number || std::abs(number) > 9007199254740992.0)
-        return std::nullopt;
-    return static_cast<qint64>(number);
-}
 
 const QStringList& boardProperties()
 {
@@ -141,26 +116,6 @@ std::optional<QString> nextCursor(const QJsonObject& answer)
     return idText(after);
 }
 
-std::vector<QJsonObject> objects(const QJsonValue& list)
-{
-    std::vector<QJsonObject> rows;
-    for (const QJsonValue& row : list.toArray()) {
-        if (row.isObject())
-            rows.push_back(row.toObject());
-    }
-    return rows;
-}
-
-std::vector<QJsonObject> results(const QJsonObject& answer)
-{
-    return objects(answer.value(QStringLiteral("results")));
-}
-
-qint64 total(const QJsonObject& answer)
-{
-    return wholeNumber(answer.value(QStringLiteral("total"))).value_or(0);
-}
-
 QJsonObject checkInCountBody(const std::optional<QString>& ownerID, const QDateTime& since)
 {
     QJsonArray filters { BoardSearch::gte(checkInDate, BoardSearch::epochMilliseconds(since)) };
@@ -187,30 +142,20 @@ std::vector<CheckedInContact> checkedInContacts(const QJsonObject& answer)
 {
     std::vector<CheckedInContact> contacts;
     for (const QJsonObject& row : results(answer)) {
-        const std::optional<QString> id = textValue(row, QStringLiteral("id"));
+        const std::optional<QString> id = CrmAnswer::text(row, QStringLiteral("id"));
         if (!id)
             continue;
         const QJsonObject properties = row.value(QStringLiteral("properties")).toObject();
         QStringList parts;
         for (const char* key : { "firstname", "lastname" }) {
             const QString part
-                = CrmProperties::trimmedBlanks(textValue(properties, QLatin1String(key)).value_or(QString()));
+                = CrmProperties::trimmedBlanks(CrmAnswer::text(properties, QLatin1String(key)).value_or(QString()));
             if (!part.isEmpty())
                 parts.append(part);
         }
         contacts.push_back({ *id, parts.join(u' ') });
     }
     return contacts;
-}
-
-QStringList associatedIds(const QJsonObject& answer)
-{
-    QStringList ids;
-    for (const QJsonObject& row : results(answer)) {
-        if (const std::optional<QString> id = idText(row.value(QStringLiteral("toObjectId"))))
-            ids.append(*id);
-    }
-    return ids;
 }
 
 QJsonObject batchReadBody(const QStringList& ids, const QStringList& properties)
@@ -225,8 +170,8 @@ QJsonObject batchReadBody(const QStringList& ids, const QStringList& properties)
 bool keepsCheckedInDeal(
     const QJsonObject& properties, const std::optional<QString>& ownerID, const std::optional<QString>& state)
 {
-    const std::optional<QString> ticketOwner = textValue(properties, BoardSearch::ownerProperty);
-    const bool checkedIn = textValue(properties, QStringLiteral("test_drive_status"))
+    const std::optional<QString> ticketOwner = CrmAnswer::text(properties, BoardSearch::ownerProperty);
+    const bool checkedIn = CrmAnswer::text(properties, QStringLiteral("test_drive_status"))
                                .value_or(QString())
                                .toLower()
                                .contains(QLatin1String("checked"));
@@ -234,7 +179,7 @@ bool keepsCheckedInDeal(
         = given(ownerID) ? (ticketOwner == ownerID || checkedIn) : (checkedIn || ticketOwner.has_value());
     if (!byOwner)
         return false;
-    return !given(state) || textValue(properties, BoardSearch::stateProperty) == state;
+    return !given(state) || CrmAnswer::text(properties, BoardSearch::stateProperty) == state;
 }
 
 QString nameWithCustomer(const QString& dealName, const std::optional<QString>& contactName)

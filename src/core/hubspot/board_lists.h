@@ -48,18 +48,6 @@ QJsonObject salesPageBody(
 // The answer's "paging"."next"."after" as text (an integer as its digits), or none: the last page.
 std::optional<QString> nextCursor(const QJsonObject& answer);
 
-// The objects of a JSON array, in order; other elements, or a value that is no array, give none.
-std::vector<QJsonObject> objects(const QJsonValue& list);
-
-// The answer's "results" objects; anything else there counts as no rows.
-std::vector<QJsonObject> results(const QJsonObject& answer);
-
-// A JSON number that is a whole number (exactly held), else nothing.
-std::optional<qint64> wholeNumber(const QJsonValue& value);
-
-// The answer's "total" when it is an integer, else 0.
-qint64 total(const QJsonObject& answer);
-
 // Contacts checked in at or after the moment `since`, by one rep when `ownerID` is not empty.
 QJsonObject checkInCountBody(const std::optional<QString>& ownerID, const QDateTime& since);
 
@@ -76,9 +64,6 @@ struct CheckedInContact {
 
 // The contacts of a check-in search answer, in its order; a result without a text id is dropped.
 std::vector<CheckedInContact> checkedInContacts(const QJsonObject& answer);
-
-// The "toObjectId"s of an association answer as text, in its order (a number as its digits).
-QStringList associatedIds(const QJsonObject& answer);
 
 // {"properties", "inputs": [{"id"}...]} for a deals batch read.
 QJsonObject batchReadBody(const QStringList& ids, const QStringList& properties);

@@ -1,6 +1,6 @@
 #include "hubspot/crm_owners.h"
 
-#include "hubspot/board_lists.h"
+#include "hubspot/crm_answer.h"
 
 #include <QJsonArray>
 
@@ -12,26 +12,23 @@ namespace kestrove::CrmOwners {
 std::vector<SalesPerson> salesPeople(const QJsonObject& answer)
 {
     std::vector<SalesPerson> people;
-    for (const QJsonObject& owner : BoardLists::results(answer)) {
-        const QJsonValue id = owner.value(QStringLiteral("id"));
-        if (!id.isString())
+    for (const QJsonObject& owner : CrmAnswer::results(answer)) {
+        const std::optional<QString> id = CrmAnswer::text(owner, QStringLiteral("id"));
+        if (!id)
             continue;
         QStringList names;
         for (const char* key : { "firstName", "lastName" }) {
-            const QJsonValue part = owner.value(QLatin1String(key));
-            if (part.isString())
-                names << part.toString();
+            if (const std::optional<QString> part = CrmAnswer::text(owner, QLatin1String(key)))
+                names << *part;
         }
-        const QJsonValue emailValue = owner.value(QStringLiteral("email"));
-        const std::optional<QString> email
-            = emailValue.isString() ? std::optional(emailValue.toString()) : std::nullopt;
+        const std::optional<QString> email = CrmAnswer::text(owner, QStringLiteral("email"));
         QString name = names.join(QLatin1Char(' '));
         if (name.isEmpty()) {
             if (!email)
                 continue;
             name = *email;
         }
-        people.emplace_back(id.toString(), name, email);
+        people.emplace_back(*id, name, email);
     }
     const auto key
         = [](const SalesPerson& person) { return person.name.normalized(QString::NormalizationForm_C).toUcs4(); };
@@ -41,7 +38,7 @@ std::vector<SalesPerson> salesPeople(const QJsonObject& answer)
 
 std::optional<QString> siteOf(const QJsonObject& owner)
 {
-    const std::vector<QJsonObject> teams = BoardLists::objects(owner.value(QStringLiteral("teams")));
+    const std::vector<QJsonObject> teams = CrmAnswer::objects(owner.value(QStringLiteral("teams")));
     if (teams.empty())
         return std::nullopt;
     const auto primary = std::find_if(teams.begin(), teams.end(),

@@ -4,10 +4,79 @@
 #include "support/stored_json.h"
 
 #include <QDir>
+#include <QTimeZone>
 
 namespace kestrove {
 
 using namespace StoredJson;
+
+namespace {
+
+// One stored list: the deals of it that read. None when the list itself does not read (no
+// "deals" list, no "synced" date). A list that lost deals is marked unsynced.
+std::optional<DealCache::Entry> readEntry(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue deals = object.value(QStringLiteral("deals"));
+    if (!deals.isArray())
+        return std::nullopt;
+    DealCache::Entry entry;
+    try {
+        entry.synced = required<QDateTime>(object, QStringLiteral("synced"));
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    bool whole = true;
+    for (const QJsonValue& deal : deals.toArray()) {
+        try {
+            entry.deals.push_back(Codec<HubSpotDeal>::decode(deal, QStringLiteral("deals")));
+        } catch (const Error&) {
+            whole = false;
+        }
+    }
+    if (!whole)
+        entry.synced = DealCache::unsynced();
+    return entry;
+}
+
+// Every list of a stored file that reads.
+QHash<QString, DealCache::Entry> readEntries(const QJsonObject& object)
+{
+    QHash<QString, DealCache::Entry> entries;
+    for (auto item = object.constBegin(); item != object.constEnd(); ++item) {
+        if (std::optional<DealCache::Entry> entry = readEntry(item.value()))
+            entries.insert(item.key(), std::move(*entry));
+    }
+    return entries;
+}
+
+QJsonObject stored(const QHash<QString, DealCache::Entry>& entries)
+{
+    QJsonObject object;
+    for (auto item = entries.constBegin(); item != entries.constEnd(); ++item)
+        put(object, item.key(), item.value());
+    return object;
+}
+
+// Whether every list and deal of `written` came back in `read`.
+bool allCameBack(const QHash<QString, DealCache::Entry>& written, const QHash<QString, DealCache::Entry>& read)
+{
+    for (auto item = written.constBegin(); item != written.constEnd(); ++item) {
+        const auto back = read.constFind(item.key());
+        if (back == read.constEnd() || back->deals.size() != item->deals.size() || back->synced != item->synced)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QDateTime DealCache::unsynced()
+{
+    return QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
+}
 
 DealCache::Entry DealCache::Entry::fromJson(const QJsonObject& object)
 {
@@ -91,13 +160,9 @@ void DealCache::load()
     if (!bytes)
         return;
     try {
-        const QJsonObject object = parseObject(*bytes);
-        QHash<QString, Entry> read;
-        for (auto item = object.constBegin(); item != object.constEnd(); ++item)
-            read.insert(item.key(), Codec<Entry>::decode(item.value(), item.key()));
-        entries_ = std::move(read);
+        entries_ = readEntries(parseObject(*bytes));
     } catch (const Error&) {
-        // Taken whole or not at all; the damaged file stays until the next save replaces it.
+        // Not a JSON object at all: nothing to keep. The file stays until the next save replaces it.
     }
 }
 
@@ -105,10 +170,17 @@ void DealCache::save() const
 {
     if (!file_)
         return;
-    QJsonObject object;
-    for (auto item = entries_.constBegin(); item != entries_.constEnd(); ++item)
-        put(object, item.key(), item.value());
-    AtomicFile::write(*file_, serialize(object));
+    QByteArray bytes = serialize(stored(entries_));
+    // A value with no stored form (a number that is not finite, say) would come back as something
+    // that does not read: only what reads back goes into the file.
+    try {
+        const QHash<QString, Entry> readBack = readEntries(parseObject(bytes));
+        if (!allCameBack(entries_, readBack))
+            bytes = serialize(stored(readBack));
+    } catch (const Error&) {
+        return;
+    }
+    AtomicFile::write(*file_, bytes);
 }
 
 } // namespace kestrove

@@ -29,8 +29,12 @@ public:
     };
 
     // The cache of "deal-cache.json" in `directory`, read at once; without a directory it lives in
-    // memory only. A file that cannot be read in full gives an empty cache.
+    // memory only. The file is read list by list and deal by deal: what reads is kept.
     explicit DealCache(const std::optional<QString>& directory);
+
+    // The sync time of a list that lost deals on the way to or from the file: before any sale, so
+    // the next refresh since that time reads the list's whole window again.
+    static QDateTime unsynced();
     DealCache(const DealCache&) = delete;
     DealCache& operator=(const DealCache&) = delete;
 
@@ -51,6 +55,7 @@ public:
 private:
     void load();
     // A failed write is not reported: the change stays in memory and goes out with the next save.
+    // Only what reads back is written.
     void save() const;
 
     QHash<QString, Entry> entries_;

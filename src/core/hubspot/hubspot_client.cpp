@@ -113,35 +113,34 @@ QString HubSpotClient::segment(const QString& id, const QString& what)
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-QCoro::Task<QJsonObject> HubSpotClient::get(QString path, Query query) const
+QCoro::Task<QJsonObject> HubSpotClient::get(const QString& path, const Query& query) const
 {
-    Request request { QByteArrayLiteral("GET"), address(path, query), {}, {} };
-    co_return co_await send(std::move(request), 1);
+    return send(*this, Request { QByteArrayLiteral("GET"), address(path, query), {}, {} });
 }
 
-QCoro::Task<QJsonObject> HubSpotClient::sendJson(QByteArray method, QString path, QJsonObject body) const
+QCoro::Task<QJsonObject> HubSpotClient::sendJson(
+    const QByteArray& method, const QString& path, const QJsonObject& body) const
 {
     if (!finite(body))
         throw HubSpotError::transport(QStringLiteral("the request was not sent: it holds a number that is not finite"));
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    Request request { method, address(path), json, QByteArrayLiteral("application/json") };
-    co_return co_await send(std::move(request), 1);
+    return send(*this, Request { method, address(path), json, QByteArrayLiteral("application/json") });
 }
 
-QCoro::Task<QJsonObject> HubSpotClient::send(Request request, int attempt) const
+QCoro::Task<QJsonObject> HubSpotClient::send(HubSpotClient client, Request request)
 {
     // A line break would end the Authorization header early and let the rest pass as headers of its own.
-    if (token.contains(u'\r') || token.contains(u'\n'))
+    if (client.token.contains(u'\r') || client.token.contains(u'\n'))
         throw HubSpotError::transport(QStringLiteral("the request was not sent: the token holds a line break"));
     QNetworkRequest http(request.url);
-    http.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    http.setRawHeader("Authorization", "Bearer " + client.token.toUtf8());
     if (!request.contentType.isEmpty())
         http.setRawHeader("Content-Type", request.contentType);
-    http.setTransferTimeout(static_cast<int>(timeout.count()));
+    http.setTransferTimeout(static_cast<int>(client.timeout.count()));
     const bool creating = creates(request.method, request.url);
     const auto delivery = creating ? Network::Delivery::atMostOnce : Network::Delivery::mayRepeat;
 
-    for (;; ++attempt) {
+    for (int attempt = 1;; ++attempt) {
         const Network::Answer answer = co_await Network::send(http, request.method, request.body, delivery);
 
         if (!answer.arrived()) {
@@ -151,7 +150,7 @@ QCoro::Task<QJsonObject> HubSpotClient::send(Request request, int attempt) const
             const bool mayRetry = answer.lost == Network::Answer::Lost::notSent || !creating;
             if (!mayRetry || attempt >= lastTransportAttempt)
                 throw HubSpotError::transport(answer.failure);
-            co_await sleeper(std::chrono::milliseconds(attempt * 400));
+            co_await client.sleeper(std::chrono::milliseconds(attempt * 400));
             continue;
         }
 
@@ -163,7 +162,7 @@ QCoro::Task<QJsonObject> HubSpotClient::send(Request request, int attempt) const
                 throw HubSpotError::api(status, errorMessage(answer.body));
             if (!wait)
                 wait = std::min<std::chrono::milliseconds>(500ms * (1 << attempt), 8s);
-            co_await sleeper(*wait);
+            co_await client.sleeper(*wait);
             continue;
         }
 

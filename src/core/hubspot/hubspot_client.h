@@ -1,10 +1,10 @@
 #pragma once
 
-#include "hubspot/board_search.h"
-#include "hubspot/follow_up.h"
 #include "deal/hubspot_contact.h"
 #include "deal/hubspot_deal.h"
 #include "deal/hubspot_error.h"
+#include "hubspot/board_search.h"
+#include "hubspot/follow_up.h"
 #include "hubspot/pipeline_stage.h"
 #include "hubspot/sales_person.h"
 #include "hubspot/waiting_customer.h"
@@ -30,8 +30,9 @@
 namespace kestrove {
 
 // The one road to the CRM's REST API: a token and a base address, freely copied; callers build one
-// whenever they need it. Every operation is a coroutine that throws HubSpotError. As with any
-// member coroutine, await an operation while the client it was called on is alive.
+// whenever they need it. Every operation is a coroutine that throws HubSpotError. An operation
+// works on a copy of the client taken when it is called (`self` where it waits more than once), so
+// the caller may change or destroy its client while the operation runs.
 class HubSpotClient {
 public:
     // Waits between retries; tests inject one that records the wait and returns at once.
@@ -196,6 +197,10 @@ public:
 private:
     struct CheckedInReads;
 
+    // The CRM's searches of deals and of contacts.
+    static inline const QString dealSearch { QStringLiteral("crm/v3/objects/deals/search") };
+    static inline const QString contactSearch { QStringLiteral("crm/v3/objects/contacts/search") };
+
     struct Request {
         QByteArray method;
         QUrl url;
@@ -209,9 +214,10 @@ private:
     // a record ("", ".", "..") throws notFound(what + " " + id) without a request.
     static QString segment(const QString& id, const QString& what);
 
-    QCoro::Task<QJsonObject> get(QString path, Query query = {}) const;
+    // Requests sent on a copy of this client.
+    QCoro::Task<QJsonObject> get(const QString& path, const Query& query = {}) const;
     // POST or PATCH of a compact JSON body; a body holding a non-finite number is refused unsent.
-    QCoro::Task<QJsonObject> sendJson(QByteArray method, QString path, QJsonObject body) const;
+    QCoro::Task<QJsonObject> sendJson(const QByteArray& method, const QString& path, const QJsonObject& body) const;
 
     QCoro::Task<std::vector<Stage>> readStages(QString pipeline) const;
     // The total of a deal search of one filter group.
@@ -220,13 +226,11 @@ private:
     // The ids of a contact's deals (first page of the association).
     QCoro::Task<QStringList> dealsOfContact(QString contactID) const;
 
-    // The deals that parse among an answer's "results", in its order.
-    static std::vector<HubSpotDeal> dealsIn(const QJsonObject& answer);
     // Reads the deals of the next unread checked-in contact until none is left.
     static QCoro::Task<> readAssociations(HubSpotClient client, CheckedInReads& reads);
 
-    // The transport: retries and decoding of every request. Operations pass attempt 1.
-    QCoro::Task<QJsonObject> send(Request request, int attempt) const;
+    // The transport: retries and decoding of every request, on the client it is given.
+    static QCoro::Task<QJsonObject> send(HubSpotClient client, Request request);
 };
 
 } // namespace kestrove

@@ -1,6 +1,7 @@
 // Bookings and sales lists, check-in counts and the deals of checked-in contacts.
 
 #include "hubspot/board_lists.h"
+#include "hubspot/crm_answer.h"
 #include "hubspot/hubspot_client.h"
 
 #include <QHash>
@@ -12,9 +13,6 @@
 namespace kestrove {
 
 namespace {
-
-const QString dealSearch = QStringLiteral("crm/v3/objects/deals/search");
-const QString contactSearch = QStringLiteral("crm/v3/objects/contacts/search");
 
 // How many association reads of the checked-in list run at once.
 constexpr size_t associationReadWidth = 5;
@@ -35,28 +33,19 @@ const QStringList& HubSpotClient::boardProperties()
     return BoardLists::boardProperties();
 }
 
-std::vector<HubSpotDeal> HubSpotClient::dealsIn(const QJsonObject& answer)
-{
-    std::vector<HubSpotDeal> deals;
-    for (const QJsonObject& row : BoardLists::results(answer)) {
-        if (std::optional<HubSpotDeal> parsed = deal(row))
-            deals.push_back(std::move(*parsed));
-    }
-    return deals;
-}
-
 QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::bookings(QDateTime since, std::optional<QDateTime> until,
     std::optional<QString> ownerID, std::optional<QString> state, int limit) const
 {
     const QJsonObject body = BoardLists::bookingsBody(
         since, until, ownerID, state, limit, dealProperties() + BoardLists::bookingAdditions());
-    co_return dealsIn(co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body));
+    co_return CrmAnswer::deals(co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body));
 }
 
 QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::dealsSold(QDateTime since, std::optional<QDateTime> until,
     std::optional<QString> ownerID, std::optional<QString> state, int limit, bool lean,
     std::optional<QDateTime> modifiedSince) const
 {
+    const HubSpotClient self = *this;
     std::vector<HubSpotDeal> gathered;
     if (limit <= 0)
         co_return gathered;
@@ -65,9 +54,9 @@ QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::dealsSold(QDateTime since, 
     std::optional<QString> cursor;
     for (;;) {
         const int pageLimit = std::min(BoardLists::pageSize, limit - static_cast<int>(gathered.size()));
-        const QJsonObject answer = co_await sendJson(
+        const QJsonObject answer = co_await self.sendJson(
             QByteArrayLiteral("POST"), dealSearch, BoardLists::salesPageBody(filters, properties, pageLimit, cursor));
-        std::vector<HubSpotDeal> page = dealsIn(answer);
+        std::vector<HubSpotDeal> page = CrmAnswer::deals(answer);
         const bool nothingRead = page.empty();
         std::move(page.begin(), page.end(), std::back_inserter(gathered));
         cursor = BoardLists::nextCursor(answer);
@@ -80,14 +69,15 @@ QCoro::Task<qint64> HubSpotClient::countCheckIns(std::optional<QString> ownerID,
 {
     const QJsonObject answer
         = co_await sendJson(QByteArrayLiteral("POST"), contactSearch, BoardLists::checkInCountBody(ownerID, since));
-    co_return BoardLists::total(answer);
+    co_return CrmAnswer::total(answer);
 }
 
 QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::checkedInDeals(std::optional<QString> ownerID, QDateTime since,
     std::optional<QDateTime> until, std::optional<QString> state, int limit) const
 {
+    const HubSpotClient self = *this;
     const qsizetype most = std::max(limit, 0);
-    const QJsonObject found = co_await sendJson(
+    const QJsonObject found = co_await self.sendJson(
         QByteArrayLiteral("POST"), contactSearch, BoardLists::checkedInContactsBody(ownerID, since, until, limit));
 
     CheckedInReads reads;
@@ -99,7 +89,7 @@ QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::checkedInDeals(std::optiona
     // associationReadWidth reads are under way at any time.
     std::vector<QCoro::Task<>> readers;
     for (size_t i = 0; i < std::min(associationReadWidth, reads.contacts.size()); ++i)
-        readers.push_back(readAssociations(*this, reads));
+        readers.push_back(readAssociations(self, reads));
     // Every reader must be done with `reads` before this frame may end, whatever one of them threw.
     std::exception_ptr failure;
     for (QCoro::Task<>& reader : readers) {
@@ -117,12 +107,12 @@ QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::checkedInDeals(std::optiona
     if (reads.dealIDs.isEmpty())
         co_return std::vector<HubSpotDeal>();
     const QJsonObject batch
-        = co_await sendJson(QByteArrayLiteral("POST"), QStringLiteral("crm/v3/objects/deals/batch/read"),
+        = co_await self.sendJson(QByteArrayLiteral("POST"), QStringLiteral("crm/v3/objects/deals/batch/read"),
             BoardLists::batchReadBody(reads.dealIDs.first(std::min(most, reads.dealIDs.size())),
                 dealProperties() + BoardLists::checkedInAdditions()));
 
     std::vector<HubSpotDeal> deals;
-    for (const QJsonObject& row : BoardLists::results(batch)) {
+    for (const QJsonObject& row : CrmAnswer::results(batch)) {
         if (!BoardLists::keepsCheckedInDeal(row.value(QStringLiteral("properties")).toObject(), ownerID, state))
             continue;
         std::optional<HubSpotDeal> parsed = deal(row);

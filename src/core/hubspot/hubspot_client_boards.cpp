@@ -1,14 +1,13 @@
 // A rep's counts and drill-down lists, and the booking count of a period.
 
-#include "hubspot/board_lists.h"
 #include "hubspot/board_search.h"
+#include "hubspot/crm_answer.h"
 #include "hubspot/hubspot_client.h"
 
 namespace kestrove {
 
 namespace {
 
-const QString dealSearch = QStringLiteral("crm/v3/objects/deals/search");
 const QString cancelledDate = QStringLiteral("cancelled___return_date");
 
 // The owner's deals with the date property on or after `since`; excluding any stage also rules
@@ -37,7 +36,7 @@ QCoro::Task<qint64> HubSpotClient::countDeals(QJsonArray filters) const
 {
     const QJsonObject body = BoardSearch::countBody({ BoardSearch::group(filters) });
     const QJsonObject answer = co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body);
-    co_return BoardLists::total(answer);
+    co_return CrmAnswer::total(answer);
 }
 
 QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::deals(
@@ -46,7 +45,7 @@ QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::deals(
     const QJsonObject body
         = BoardSearch::body({ BoardSearch::group(ownerFilters(ownerID, dateProperty, since, excludingStages)) },
             dealProperties(), { BoardSearch::descending(dateProperty) }, limit);
-    co_return dealsIn(co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body));
+    co_return CrmAnswer::deals(co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body));
 }
 
 QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::cancelledDeals(QDateTime since, QString ownerID, int limit) const
@@ -56,7 +55,7 @@ QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::cancelledDeals(QDateTime si
         gte(cancelledDate, epochMilliseconds(since)) };
     const QJsonObject body
         = BoardSearch::body({ group(filters) }, dealProperties(), { descending(cancelledDate) }, limit);
-    co_return dealsIn(co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body));
+    co_return CrmAnswer::deals(co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body));
 }
 
 QCoro::Task<qint64> HubSpotClient::countBookings(
@@ -64,7 +63,7 @@ QCoro::Task<qint64> HubSpotClient::countBookings(
 {
     const QJsonArray groups = BoardSearch::bookingGroups(since, until, std::nullopt, state);
     const QJsonObject answer = co_await sendJson(QByteArrayLiteral("POST"), dealSearch, BoardSearch::countBody(groups));
-    co_return BoardLists::total(answer);
+    co_return CrmAnswer::total(answer);
 }
 
 } // namespace kestrove

@@ -1,7 +1,7 @@
 // The deal of a car, from whatever the rep typed: an appointment or stock number, or a deal reference.
 
-#include "hubspot/board_lists.h"
 #include "hubspot/board_search.h"
+#include "hubspot/crm_answer.h"
 #include "hubspot/hubspot_client.h"
 
 #include <QTextBoundaryFinder>
@@ -52,14 +52,15 @@ QJsonObject numberSearch(const QString& property, const QString& number)
 
 QCoro::Task<std::optional<HubSpotDeal>> HubSpotClient::car(QString matching) const
 {
+    const HubSpotClient self = *this;
     const QString text = matching.trimmed();
     if (text.isEmpty())
         co_return std::nullopt;
 
     if (isLongNumber(text)) {
         for (const QString& property : numberProperties) {
-            const std::vector<QJsonObject> rows = BoardLists::results(co_await sendJson(QByteArrayLiteral("POST"),
-                QStringLiteral("crm/v3/objects/deals/search"), numberSearch(property, text)));
+            const std::vector<QJsonObject> rows = CrmAnswer::results(
+                co_await self.sendJson(QByteArrayLiteral("POST"), dealSearch, numberSearch(property, text)));
             if (!rows.empty()) {
                 if (std::optional<HubSpotDeal> found = deal(rows.front()))
                     co_return found;
@@ -69,9 +70,9 @@ QCoro::Task<std::optional<HubSpotDeal>> HubSpotClient::car(QString matching) con
 
     const QString reference = text.toUpper();
     const QStringList references(reference);
-    std::vector<HubSpotDeal> found = co_await dealsMatchingReferences(references);
+    std::vector<HubSpotDeal> found = co_await self.dealsMatchingReferences(references);
     if (found.empty())
-        found = co_await dealsWithReferencePrefix(firstCharacters(reference, prefixCharacters));
+        found = co_await self.dealsWithReferencePrefix(firstCharacters(reference, prefixCharacters));
     if (found.empty())
         co_return std::nullopt;
     co_return std::move(found.front());

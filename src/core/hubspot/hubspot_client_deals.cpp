@@ -1,7 +1,7 @@
 // Reading deals: the full property list, the one parser of CRM deal objects, the one reader of CRM
 // dates, a deal by its id.
 
-#include "hubspot/board_lists.h"
+#include "hubspot/crm_answer.h"
 #include "hubspot/hubspot_client.h"
 #include "support/rfc3339.h"
 
@@ -13,12 +13,7 @@
 namespace kestrove {
 namespace {
 
-// A property's JSON text as it is; any other value gives nothing.
-std::optional<QString> text(const QJsonObject& properties, const QString& name)
-{
-    const QJsonValue value = properties.value(name);
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
+using CrmAnswer::text;
 
 std::optional<QDateTime> dateOf(const std::optional<QString>& text)
 {
@@ -110,11 +105,7 @@ std::optional<HubSpotDeal> HubSpotClient::deal(const QJsonObject& object)
     const QJsonObject properties = object.value(QLatin1String("properties")).toObject();
 
     const std::optional<QString> stage = text(properties, QStringLiteral("dealstage"));
-    std::optional<QString> appointment = text(properties, QStringLiteral("appointment_id"));
-    if (!appointment) {
-        if (const std::optional<qint64> number = BoardLists::wholeNumber(properties.value("appointment_id")))
-            appointment = QString::number(*number);
-    }
+    const std::optional<QString> appointment = CrmAnswer::idText(properties.value(QStringLiteral("appointment_id")));
     // The CRM sends its modification time with milliseconds; the strict reader takes both forms.
     const std::optional<QString> modified = text(properties, QStringLiteral("hs_lastmodifieddate"));
 

@@ -80,7 +80,7 @@ QCoro::Task<QString> HubSpotClient::uploadFile(QString path, std::optional<QStri
 
     Request upload { QByteArrayLiteral("POST"), address(QStringLiteral("files/v3/files")), body,
         "multipart/form-data; boundary=" + boundary };
-    const QJsonObject answer = co_await send(std::move(upload), 1);
+    const QJsonObject answer = co_await send(*this, std::move(upload));
     const QJsonValue id = answer.value(QLatin1String("id"));
     if (!id.isString())
         throw HubSpotError::api(200, QStringLiteral("file upload returned no id"));

@@ -1,8 +1,8 @@
 // Who needs a rep's attention: contacts to follow up, customers waiting on the floor, and deals
 // resting in the conducted-test-drive stage.
 
-#include "hubspot/board_lists.h"
 #include "hubspot/board_search.h"
+#include "hubspot/crm_answer.h"
 #include "hubspot/hubspot_client.h"
 
 #include <algorithm>
@@ -16,10 +16,8 @@ constexpr qint64 daySeconds = 86400;
 // A property's value when it is a non-empty text.
 std::optional<QString> propertyText(const QJsonObject& properties, const QString& name)
 {
-    const QJsonValue value = properties.value(name);
-    if (!value.isString() || value.toString().isEmpty())
-        return std::nullopt;
-    return value.toString();
+    std::optional<QString> value = CrmAnswer::text(properties, name);
+    return CrmAnswer::given(value) ? value : std::nullopt;
 }
 
 std::optional<QDateTime> propertyDate(const QJsonObject& properties, const QString& name)
@@ -66,16 +64,15 @@ QCoro::Task<HubSpotClient::FollowUps> HubSpotClient::followUps(QString ownerID, 
     const QStringList properties { "firstname", "lastname", "phone", "mobilephone", "email", checkIn,
         "latest_td_conducted_date", "customer_status__active_inactive_" };
     const QJsonObject search = body({ group(filters) }, properties, { ascending(checkIn) }, limit);
-    const QJsonObject answer
-        = co_await sendJson(QByteArrayLiteral("POST"), QStringLiteral("crm/v3/objects/contacts/search"), search);
+    const QJsonObject answer = co_await sendJson(QByteArrayLiteral("POST"), contactSearch, search);
 
     FollowUps found;
-    for (const QJsonObject& contact : BoardLists::results(answer)) {
+    for (const QJsonObject& contact : CrmAnswer::results(answer)) {
         const QJsonValue id = contact.value(QStringLiteral("id"));
         if (id.isString())
             found.people.push_back(followUp(id.toString(), contact.value(QStringLiteral("properties")).toObject()));
     }
-    found.total = BoardLists::wholeNumber(answer.value(QStringLiteral("total")))
+    found.total = CrmAnswer::wholeNumber(answer.value(QStringLiteral("total")))
                       .value_or(static_cast<qint64>(found.people.size()));
     co_return found;
 }
@@ -91,11 +88,10 @@ QCoro::Task<std::vector<HubSpotClient::Waiting>> HubSpotClient::waitingNow(int l
     const QStringList properties { "dealname", "hs_is_closed", "ticket_owner", "vehicle_make", "vehicle_variant",
         "vehicle_year", "car_images", "vehicle_url", "car_location_at_time_of_sale", checkIn, "td_address" };
     const QJsonObject search = body({ group(filters) }, properties, { ascending(checkIn) }, limit);
-    const QJsonObject answer
-        = co_await sendJson(QByteArrayLiteral("POST"), QStringLiteral("crm/v3/objects/deals/search"), search);
+    const QJsonObject answer = co_await sendJson(QByteArrayLiteral("POST"), dealSearch, search);
 
     std::vector<Waiting> waiting;
-    for (const QJsonObject& record : BoardLists::results(answer)) {
+    for (const QJsonObject& record : CrmAnswer::results(answer)) {
         const std::optional<HubSpotDeal> deal = HubSpotClient::deal(record);
         const QJsonObject properties = record.value(QStringLiteral("properties")).toObject();
         const std::optional<QDateTime> checkedInAt = propertyDate(properties, checkIn);
@@ -115,24 +111,24 @@ QCoro::Task<std::vector<HubSpotClient::Waiting>> HubSpotClient::waitingNow(int l
 QCoro::Task<HubSpotClient::AwaitingDeposit> HubSpotClient::awaitingDeposit(QString ownerID, int within, int limit) const
 {
     using namespace BoardSearch;
-    const std::vector<Stage> pipeline = co_await stages(QStringLiteral("default"));
+    const HubSpotClient self = *this;
+    const std::vector<Stage> pipeline = co_await self.stages(QStringLiteral("default"));
     const auto chosen = std::find_if(
         pipeline.begin(), pipeline.end(), [](const Stage& stage) { return isConductedTestDrive(stage.label); });
     if (chosen == pipeline.end())
         co_return AwaitingDeposit {};
 
     const QString lastModified = QStringLiteral("hs_lastmodifieddate");
-    const QDateTime start = clock().addSecs(-within * daySeconds);
+    const QDateTime start = self.clock().addSecs(-within * daySeconds);
     const QJsonArray filters { eq(ownerProperty, ownerID), eq(QStringLiteral("dealstage"), chosen->id),
         notHasProperty(QStringLiteral("cancelled___return_date")), gte(lastModified, epochMilliseconds(start)) };
     const QJsonObject search = body({ group(filters) }, dealProperties(), { ascending(lastModified) }, limit);
-    const QJsonObject answer
-        = co_await sendJson(QByteArrayLiteral("POST"), QStringLiteral("crm/v3/objects/deals/search"), search);
+    const QJsonObject answer = co_await self.sendJson(QByteArrayLiteral("POST"), dealSearch, search);
 
-    AwaitingDeposit found { dealsIn(answer), 0, chosen->label };
+    AwaitingDeposit found { CrmAnswer::deals(answer), 0, chosen->label };
     // Without a total, unreadable results still count.
-    found.total = BoardLists::wholeNumber(answer.value(QStringLiteral("total")))
-                      .value_or(static_cast<qint64>(BoardLists::results(answer).size()));
+    found.total = CrmAnswer::wholeNumber(answer.value(QStringLiteral("total")))
+                      .value_or(static_cast<qint64>(CrmAnswer::results(answer).size()));
     co_return found;
 }
 

@@ -1,7 +1,7 @@
 // Deal and contact searches: by deal reference, by the first letters of one, by phone number, and
 // the deals of a contact and the contacts of a deal.
 
-#include "hubspot/board_lists.h"
+#include "hubspot/crm_answer.h"
 #include "hubspot/hubspot_client.h"
 
 #include <QJsonArray>
@@ -10,9 +10,6 @@
 
 namespace kestrove {
 namespace {
-
-const QString dealSearch = QStringLiteral("crm/v3/objects/deals/search");
-const QString contactSearch = QStringLiteral("crm/v3/objects/contacts/search");
 
 constexpr int referencesPerSearch = 5;
 
@@ -48,28 +45,22 @@ QJsonObject phoneSearch(const QString& tail)
 
 std::optional<HubSpotContact> contactOf(const QJsonObject& result)
 {
-    const QJsonValue id = result.value(QLatin1String("id"));
-    if (!id.isString())
+    const std::optional<QString> id = CrmAnswer::text(result, QStringLiteral("id"));
+    if (!id)
         return std::nullopt;
     const QJsonObject properties = result.value(QLatin1String("properties")).toObject();
     QStringList parts;
     for (const char* part : { "firstname", "lastname" }) {
-        const QJsonValue value = properties.value(QLatin1String(part));
-        if (value.isString())
-            parts.append(value.toString());
+        if (const std::optional<QString> value = CrmAnswer::text(properties, QLatin1String(part)))
+            parts.append(*value);
     }
     QString name = parts.join(u' ');
     if (name.isEmpty())
-        name = QStringLiteral("Contact ") + id.toString();
-    std::optional<QString> phone;
-    for (const char* key : { "phone", "mobilephone" }) {
-        const QJsonValue value = properties.value(QLatin1String(key));
-        if (value.isString()) {
-            phone = value.toString();
-            break;
-        }
-    }
-    return HubSpotContact(id.toString(), name, phone);
+        name = QStringLiteral("Contact ") + *id;
+    std::optional<QString> phone = CrmAnswer::text(properties, QStringLiteral("phone"));
+    if (!phone)
+        phone = CrmAnswer::text(properties, QStringLiteral("mobilephone"));
+    return HubSpotContact(*id, name, phone);
 }
 
 // The numeric characters of a text (any script's digits and other number characters), in order.
@@ -96,6 +87,7 @@ qsizetype graphemes(const QString& text)
 
 QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::dealsMatchingReferences(QStringList references) const
 {
+    const HubSpotClient self = *this;
     std::vector<HubSpotDeal> taken;
     QSet<QString> seen;
     for (qsizetype first = 0; first < references.size(); first += referencesPerSearch) {
@@ -103,8 +95,8 @@ QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::dealsMatchingReferences(QSt
         for (const QString& reference : references.mid(first, referencesPerSearch))
             values.append(reference + u'*');
         const QJsonObject body = dealNameSearch(values, 20);
-        const QJsonObject answer = co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body);
-        for (HubSpotDeal& deal : dealsIn(answer)) {
+        const QJsonObject answer = co_await self.sendJson(QByteArrayLiteral("POST"), dealSearch, body);
+        for (HubSpotDeal& deal : CrmAnswer::deals(answer)) {
             if (!seen.contains(deal.id())) {
                 seen.insert(deal.id());
                 taken.push_back(std::move(deal));
@@ -120,7 +112,7 @@ QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::dealsWithReferencePrefix(QS
         co_return {};
     const QStringList values { prefix + u'*' };
     const QJsonObject body = dealNameSearch(values, 50);
-    co_return dealsIn(co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body));
+    co_return CrmAnswer::deals(co_await sendJson(QByteArrayLiteral("POST"), dealSearch, body));
 }
 
 QCoro::Task<std::vector<HubSpotContact>> HubSpotClient::contactsWithPhone(QString phone) const
@@ -133,7 +125,7 @@ QCoro::Task<std::vector<HubSpotContact>> HubSpotClient::contactsWithPhone(QStrin
     const QJsonObject body = phoneSearch(tail);
     const QJsonObject answer = co_await sendJson(QByteArrayLiteral("POST"), contactSearch, body);
     std::vector<HubSpotContact> contacts;
-    for (const QJsonObject& result : BoardLists::results(answer)) {
+    for (const QJsonObject& result : CrmAnswer::results(answer)) {
         if (std::optional<HubSpotContact> contact = contactOf(result))
             contacts.push_back(std::move(*contact));
     }
@@ -142,11 +134,12 @@ QCoro::Task<std::vector<HubSpotContact>> HubSpotClient::contactsWithPhone(QStrin
 
 QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::dealsForContact(QString contactID) const
 {
+    const HubSpotClient self = *this;
     std::vector<HubSpotDeal> deals;
-    for (const QString& id : co_await dealsOfContact(contactID)) {
+    for (const QString& id : co_await self.dealsOfContact(contactID)) {
         // A deal that cannot be read (deleted, a CRM error, the network) is left out.
         try {
-            deals.push_back(co_await deal(id));
+            deals.push_back(co_await self.deal(id));
         } catch (const HubSpotError&) {
         }
     }
@@ -157,7 +150,7 @@ QCoro::Task<QStringList> HubSpotClient::dealsOfContact(QString contactID) const
 {
     const QString path = QStringLiteral("crm/v4/objects/contacts/%1/associations/deals")
                              .arg(segment(contactID, QStringLiteral("Contact")));
-    co_return BoardLists::associatedIds(co_await get(path));
+    co_return CrmAnswer::associatedIds(co_await get(path));
 }
 
 QCoro::Task<QStringList> HubSpotClient::contactsOnDeal(QString dealID) const
@@ -165,7 +158,7 @@ QCoro::Task<QStringList> HubSpotClient::contactsOnDeal(QString dealID) const
     const QString path
         = QStringLiteral("crm/v4/objects/deals/%1/associations/contacts").arg(segment(dealID, QStringLiteral("Deal")));
     const QJsonObject answer = co_await get(path);
-    co_return BoardLists::associatedIds(answer);
+    co_return CrmAnswer::associatedIds(answer);
 }
 
 } // namespace kestrove

@@ -1,16 +1,11 @@
 // Check-in and deal updates.
 
+#include "hubspot/crm_answer.h"
 #include "hubspot/hubspot_client.h"
 
 namespace kestrove {
-namespace {
 
-bool given(const std::optional<QString>& text)
-{
-    return text && !text->isEmpty();
-}
-
-} // namespace
+using CrmAnswer::given;
 
 QCoro::Task<> HubSpotClient::updateDeal(QString dealID, QJsonObject properties) const
 {
@@ -29,12 +24,13 @@ QCoro::Task<> HubSpotClient::updateContact(QString contactID, QJsonObject proper
 QCoro::Task<bool> HubSpotClient::checkIn(QString dealID, std::optional<QString> salesAssociate,
     std::optional<QString> ownerID, QDateTime at, bool stampArrival) const
 {
+    const HubSpotClient self = *this;
     QJsonObject onDeal { { "test_drive_status", "Checked-In" } };
     if (given(salesAssociate))
         onDeal.insert("sales_associate_name", *salesAssociate);
     if (given(ownerID))
         onDeal.insert("ticket_owner", *ownerID);
-    co_await updateDeal(dealID, onDeal);
+    co_await self.updateDeal(dealID, onDeal);
 
     // The contact stamps are best effort: the check-in stands once the deal is updated.
     QJsonObject onContacts;
@@ -46,13 +42,13 @@ QCoro::Task<bool> HubSpotClient::checkIn(QString dealID, std::optional<QString> 
         co_return true;
     QStringList contacts;
     try {
-        contacts = co_await contactsOnDeal(dealID);
+        contacts = co_await self.contactsOnDeal(dealID);
     } catch (const HubSpotError&) {
         co_return true;
     }
     for (const QString& contact : contacts) {
         try {
-            co_await updateContact(contact, onContacts);
+            co_await self.updateContact(contact, onContacts);
         } catch (const HubSpotError&) {
         }
     }

@@ -1,6 +1,6 @@
 #include "hubspot/pipeline_stage.h"
 
-#include "hubspot/board_lists.h"
+#include "hubspot/crm_answer.h"
 
 #include <QJsonArray>
 
@@ -14,7 +14,7 @@ namespace {
 
 int displayOrder(const QJsonValue& value)
 {
-    const std::optional<qint64> number = BoardLists::wholeNumber(value);
+    const std::optional<qint64> number = CrmAnswer::wholeNumber(value);
     if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
         return 0;
     return static_cast<int>(*number);
@@ -37,7 +37,7 @@ bool closes(const QJsonValue& metadata)
 
 std::vector<PipelineStage> PipelineStage::fromPipelines(const QJsonObject& answer, const QString& pipeline)
 {
-    const std::vector<QJsonObject> pipelines = BoardLists::results(answer);
+    const std::vector<QJsonObject> pipelines = CrmAnswer::results(answer);
     if (pipelines.empty())
         return {};
     auto chosen = std::find_if(pipelines.begin(), pipelines.end(), [](const QJsonObject& p) {
@@ -54,7 +54,7 @@ std::vector<PipelineStage> PipelineStage::fromPipelines(const QJsonObject& answe
         chosen = pipelines.begin();
 
     std::vector<PipelineStage> stages;
-    for (const QJsonObject& stage : BoardLists::objects(chosen->value(QStringLiteral("stages")))) {
+    for (const QJsonObject& stage : CrmAnswer::objects(chosen->value(QStringLiteral("stages")))) {
         const QJsonValue id = stage.value(QStringLiteral("id"));
         if (!id.isString())
             continue;

@@ -5,6 +5,8 @@
 #include <QTimeZone>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace kestrove;
@@ -189,16 +191,15 @@ protected:
     {
         crm.script("POST", FakeHubSpot::contactSearch, Answer::json(QByteArray("{\"results\":") + results + "}"));
     }
-    // The contact's deal associations, answered after `wait`; a contact without any fails its read.
-    void dealsOf(const QString& contact, const QJsonArray& ids, std::chrono::milliseconds wait = 0ms)
+    // The contact's deal associations; a contact without any fails its read.
+    void dealsOf(const QString& contact, const QJsonArray& ids)
     {
-        associations[contact] = { ids, wait };
+        associations[contact] = ids;
         crm.handle("GET", FakeHubSpot::dealsOfContact, [this](const RecordedRequest& request) {
             const QString contact = request.path.section('/', -3, -3);
             if (!associations.contains(contact))
                 return FakeHubSpot::error(500, "association store down");
-            const auto& [ids, wait] = associations[contact];
-            return FakeHubSpot::associations(ids).after(wait);
+            return FakeHubSpot::associations(std::as_const(associations).value(contact));
         });
     }
     void batch(const char* results)
@@ -219,7 +220,7 @@ protected:
         return ids;
     }
 
-    QHash<QString, std::pair<QJsonArray, std::chrono::milliseconds>> associations;
+    QHash<QString, QJsonArray> associations;
 };
 
 TEST_F(CheckedInDeals, DealsOfTheCheckedInContactsAreReadOnceAndNamed)
@@ -262,7 +263,7 @@ TEST_F(CheckedInDeals, AtMostFiveAssociationReadsRunAtOnce)
         const auto until = std::chrono::steady_clock::now() + 3s;
         while (crm.inFlight() < 5 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(2ms);
-        return FakeHubSpot::associations(std::as_const(associations).value(request.path.section('/', -3, -3)).first);
+        return FakeHubSpot::associations(std::as_const(associations).value(request.path.section('/', -3, -3)));
     });
     contacts(list + "]");
     batch(R"([])");
@@ -276,9 +277,27 @@ TEST_F(CheckedInDeals, AtMostFiveAssociationReadsRunAtOnce)
 
 TEST_F(CheckedInDeals, ASharedDealIsNamedByTheContactWhoseReadFinishedFirst)
 {
-    contacts(R"([{"id":"c1","properties":{"firstname":"Slow"}},{"id":"c2","properties":{"firstname":"Quick"}}])");
-    dealsOf("c1", { "d2", "d1" }, 150ms);
-    dealsOf("c2", { "d1" });
+    // "Quick" (c2) is answered at once; every other read is held until c6 is asked for. c6 is only
+    // asked for by the reader that is done with c2, so c2's names are in before "Slow" answers.
+    contacts(R"([{"id":"c1","properties":{"firstname":"Slow"}},{"id":"c2","properties":{"firstname":"Quick"}},
+        {"id":"c3"},{"id":"c4"},{"id":"c5"},{"id":"c6"}])");
+    const QHash<QString, QJsonArray> dealsOfContact { { "c1", { "d2", "d1" } }, { "c2", { "d1" } }, { "c3", {} },
+        { "c4", {} }, { "c5", {} }, { "c6", {} } };
+    std::mutex lock;
+    std::condition_variable changed;
+    bool lastAskedFor = false;
+    crm.handle("GET", FakeHubSpot::dealsOfContact, [&](const RecordedRequest& request) {
+        const QString contact = request.path.section('/', -3, -3);
+        std::unique_lock held(lock);
+        if (contact == "c6") {
+            lastAskedFor = true;
+            changed.notify_all();
+        } else if (contact != "c2") {
+            // Bounded, so a fault shows as a failed expectation rather than a hang.
+            changed.wait_for(held, 20s, [&] { return lastAskedFor; });
+        }
+        return FakeHubSpot::associations(dealsOfContact.value(contact));
+    });
     batch(R"([{"id":"d1","properties":{"dealname":"1","ticket_owner":"7"}},
         {"id":"d2","properties":{"dealname":"2","ticket_owner":"7"}}])");
     EXPECT_EQ(namesOf(read(std::nullopt)), QStringList({ "1 - Quick", "2 - Slow" }));

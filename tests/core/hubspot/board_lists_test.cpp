@@ -1,4 +1,5 @@
 #include "hubspot/board_lists.h"
+#include "hubspot/crm_answer.h"
 #include "test_support.h"
 
 #include <QJsonDocument>
@@ -118,13 +119,13 @@ TEST(SalesPage, NextCursorIsTextOrTheDigitsOfAnInteger)
 
 TEST(SearchAnswers, ResultsAndTotalOfOddShapesCountAsNothing)
 {
-    EXPECT_TRUE(BoardLists::results(test::props(R"({"results":{"id":"1"}})")).empty());
-    EXPECT_TRUE(BoardLists::results(test::props(R"({})")).empty());
-    EXPECT_EQ(BoardLists::results(test::props(R"({"results":[{"id":"1"},"x",2]})")).size(), 1u);
-    EXPECT_EQ(BoardLists::total(test::props(R"({"total":42})")), 42);
-    EXPECT_EQ(BoardLists::total(test::props(R"({"total":"42"})")), 0);
-    EXPECT_EQ(BoardLists::total(test::props(R"({"total":4.5})")), 0);
-    EXPECT_EQ(BoardLists::total(test::props(R"({})")), 0);
+    EXPECT_TRUE(CrmAnswer::results(test::props(R"({"results":{"id":"1"}})")).empty());
+    EXPECT_TRUE(CrmAnswer::results(test::props(R"({})")).empty());
+    EXPECT_EQ(CrmAnswer::results(test::props(R"({"results":[{"id":"1"},"x",2]})")).size(), 1u);
+    EXPECT_EQ(CrmAnswer::total(test::props(R"({"total":42})")), 42);
+    EXPECT_EQ(CrmAnswer::total(test::props(R"({"total":"42"})")), 0);
+    EXPECT_EQ(CrmAnswer::total(test::props(R"({"total":4.5})")), 0);
+    EXPECT_EQ(CrmAnswer::total(test::props(R"({})")), 0);
 }
 
 TEST(Bookings, BodyTakesTheBookingGroupsAndTheLimitUnchanged)
@@ -179,7 +180,7 @@ TEST(CheckIns, ContactNamesAreTrimmedAndJoined)
 
 TEST(CheckIns, AssociationIdsAreTextOrDigits)
 {
-    EXPECT_EQ(BoardLists::associatedIds(test::props(R"({"results":[
+    EXPECT_EQ(CrmAnswer::associatedIds(test::props(R"({"results":[
         {"toObjectId":"9001"},{"toObjectId":123},{"toObjectId":1.5},{"toObjectId":null},{}]})")),
         QStringList({ "9001", "123" }));
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kestrove;
 
 namespace {
@@ -97,32 +99,58 @@ TEST(DealCache, ListsComeBackFromTheFileEqual)
     EXPECT_FALSE(test::readFile(QDir(folder).filePath("deal-cache.json")).contains('\n'));
 }
 
-TEST(DealCache, AFileThatDoesNotReadWholeGivesAnEmptyCache)
+TEST(DealCache, AFileIsReadListByListAndDealByDeal)
 {
     const QByteArray good = StoredJson::serialize(DealCache::Entry { { deal("1") }, at(10) }.toJson());
-    {
-        // The good entry reads on its own; every damaged file below has it beside the damage.
-        writeCacheFile("{\"k\":" + good + "}");
-        ASSERT_TRUE(DealCache(test::dataRoot()).entry("k"));
-    }
-    const QByteArray damaged[] = {
-        "not json",
-        "[" + good + "]",
-        "{\"k\":" + good + ",\"bad\":{\"deals\":[]}}", // no "synced"
-        "{\"k\":" + good + ",\"bad\":{\"synced\":10}}", // no "deals"
-        "{\"k\":" + good + ",\"bad\":{\"deals\":[{\"id\":\"2\"}],\"synced\":10}}", // a deal that does not read
-        "{\"k\":" + good + ",\"bad\":{\"deals\":[],\"synced\":\"yesterday\"}}",
-        "{\"k\":" + good.left(40),
+    const QByteArray twoDeals
+        = StoredJson::serialize(deal("1").toJson()) + "," + StoredJson::serialize(deal("2").toJson());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList kept; // the keys that read, beside "k" when it is kept
+        std::optional<DealCache::Entry> k; // what "k" reads as
     };
-    for (const QByteArray& bytes : damaged) {
-        writeCacheFile(bytes);
+    const DealCache::Entry whole { { deal("1") }, at(10) };
+    const Case cases[] = {
+        { "not JSON", "not json", {}, std::nullopt },
+        { "not an object", "[" + good + "]", {}, std::nullopt },
+        { "cut short", "{\"k\":" + good.left(40), {}, std::nullopt },
+        { "a list without \"synced\"", "{\"k\":" + good + ",\"bad\":{\"deals\":[]}}", { "k" }, whole },
+        { "a list without \"deals\"", "{\"k\":" + good + ",\"bad\":{\"synced\":10}}", { "k" }, whole },
+        { "a list whose \"synced\" is no date", "{\"k\":" + good + ",\"bad\":{\"deals\":[],\"synced\":\"x\"}}", { "k" },
+            whole },
+        { "a list that is no object", "{\"k\":" + good + ",\"bad\":[]}", { "k" }, whole },
+        // The deals that read stay; the list counts as never synced, so its next refresh reads it whole.
+        { "one deal that does not read", "{\"k\":{\"deals\":[" + twoDeals + ",{\"id\":\"3\"}],\"synced\":10}}", { "k" },
+            DealCache::Entry { { deal("1"), deal("2") }, DealCache::unsynced() } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeCacheFile(c.bytes);
         DealCache cache(test::dataRoot());
-        EXPECT_FALSE(cache.entry("k")) << bytes.constData();
-        EXPECT_EQ(test::readFile(cacheFile()), bytes) << "left on disk until the next change";
+        EXPECT_EQ(cache.entry("k"), c.k);
+        EXPECT_FALSE(cache.entry("bad"));
+        EXPECT_EQ(test::readFile(cacheFile()), c.bytes) << "left as it is until the next change";
 
         cache.replace({ deal("3") }, "new", at(0));
-        EXPECT_EQ(StoredJson::parseObject(test::readFile(cacheFile())).keys(), QStringList({ "new" }));
+        QStringList keys = StoredJson::parseObject(test::readFile(cacheFile())).keys();
+        keys.sort();
+        EXPECT_EQ(keys, c.kept + QStringList { "new" });
     }
+}
+
+TEST(DealCache, ADealThatCannotBeReadBackIsNotWritten)
+{
+    HubSpotDeal unstorable = deal("2");
+    unstorable.driveAway.egc = std::numeric_limits<double>::quiet_NaN();
+    DealCache cache(test::dataRoot());
+    cache.replace({ deal("1"), unstorable, deal("3") }, "k", at(10));
+    cache.replace({ deal("4") }, "other", at(20));
+    EXPECT_EQ(idsOf(*cache.entry("k")), QStringList({ "1", "2", "3" })) << "the run keeps what it was given";
+
+    DealCache reread(test::dataRoot());
+    EXPECT_EQ(reread.entry("k"), (DealCache::Entry { { deal("1"), deal("3") }, DealCache::unsynced() }));
+    EXPECT_EQ(reread.entry("other"), (DealCache::Entry { { deal("4") }, at(20) }));
 }
 
 TEST(DealCache, MergePutsNewCopiesOverStoredOnes)
