@@ -1,6 +1,7 @@
 #include "intelligence/archive_check.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -156,18 +157,39 @@ bool staysInside(const QByteArray& listing, const QString& destination, const QB
         members.push_back(*member);
     }
 
-    QSet<QByteArray> links;
+    const auto onDiskLink = [&](const QByteArray& path) {
+        return QFileInfo(destination + QLatin1Char('/') + QFile::decodeName(path)).isSymLink();
+    };
+
+    // Every name that unpacks as a symbolic link, with the texts such a link may hold. A hard link
+    // to a symbolic link is one too: it holds the same text, read from its own folder.
+    QHash<QByteArray, QSet<QByteArray>> linkTexts;
     for (const Member& member : members) {
         if (member.type == 'l') {
             const auto pieces = downwardPieces(member.name);
             if (!pieces)
                 return false;
-            links.insert(joined(*pieces, pieces->size()));
+            linkTexts[joined(*pieces, pieces->size())].insert(member.target);
         }
     }
-    const auto isLink = [&](const QByteArray& path) {
-        return links.contains(path) || QFileInfo(destination + QLatin1Char('/') + QFile::decodeName(path)).isSymLink();
-    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Member& member : members) {
+            const auto name = downwardPieces(member.name);
+            const auto target = downwardPieces(member.target);
+            if (member.type != 'h' || !name || !target)
+                continue;
+            const auto texts = linkTexts.constFind(joined(*target, target->size()));
+            if (texts == linkTexts.constEnd())
+                continue;
+            QSet<QByteArray>& own = linkTexts[joined(*name, name->size())];
+            const qsizetype before = own.size();
+            own.unite(*texts);
+            grew = grew || own.size() != before;
+        }
+    }
+
+    const auto isLink = [&](const QByteArray& path) { return linkTexts.contains(path) || onDiskLink(path); };
     // No step of the path, short of its last piece, may be a link.
     const auto throughFolders = [&](const QList<QByteArray>& pieces) {
         for (qsizetype count = 1; count < pieces.size(); ++count) {
@@ -176,41 +198,56 @@ bool staysInside(const QByteArray& listing, const QString& destination, const QB
         }
         return true;
     };
+    // Below `within` (the folder itself only as a folder), when one is given.
+    const auto inStore = [&](const QList<QByteArray>& pieces, bool folder) {
+        if (within.isEmpty())
+            return true;
+        return (pieces.size() > 1 && pieces.first() == within)
+            || (folder && (pieces.isEmpty() || pieces == QList<QByteArray> { within }));
+    };
+    // A link at `pieces` holding `text` resolves inside (and below `within`, when given): walked
+    // from the link's folder, every folder stepped out of must be real.
+    const auto linkStaysInside = [&](const QList<QByteArray>& pieces, const QByteArray& text) {
+        if (text.startsWith('/'))
+            return false;
+        QList<QByteArray> at = pieces;
+        if (!at.isEmpty())
+            at.removeLast();
+        for (const QByteArray& piece : text.split('/')) {
+            if (piece.isEmpty() || piece == ".")
+                continue;
+            if (piece != "..") {
+                at.append(piece);
+                continue;
+            }
+            if (at.isEmpty() || isLink(joined(at, at.size())))
+                return false;
+            at.removeLast();
+        }
+        return inStore(at, false);
+    };
 
     for (const Member& member : members) {
         if (member.type != '-' && member.type != 'd' && member.type != 'l' && member.type != 'h')
             return false;
         const auto pieces = downwardPieces(member.name);
-        if (!pieces || !throughFolders(*pieces))
+        if (!pieces || !throughFolders(*pieces) || !inStore(*pieces, member.type == 'd'))
             return false;
-        if (!within.isEmpty()) {
-            const bool below = pieces->size() > 1 && pieces->first() == within;
-            const bool folder = member.type == 'd' && (pieces->isEmpty() || *pieces == QList<QByteArray> { within });
-            if (!below && !folder)
-                return false;
-        }
 
         if (member.type == 'h') {
+            // The target gets a second name: it must be a member of the same store, and a link
+            // already in the folder is not followed to say what it is.
             const auto target = downwardPieces(member.target);
-            if (!target || target->isEmpty() || !throughFolders(*target))
+            if (!target || target->isEmpty() || !throughFolders(*target) || !inStore(*target, false))
                 return false;
-        } else if (member.type == 'l') {
-            if (member.target.startsWith('/'))
+            const QByteArray targetPath = joined(*target, target->size());
+            if (!linkTexts.contains(targetPath) && onDiskLink(targetPath))
                 return false;
-            // Walk the target from the link's folder; every folder stepped out of must be real.
-            QList<QByteArray> at = *pieces;
-            if (!at.isEmpty())
-                at.removeLast();
-            for (const QByteArray& piece : member.target.split('/')) {
-                if (piece.isEmpty() || piece == ".")
-                    continue;
-                if (piece != "..") {
-                    at.append(piece);
-                    continue;
-                }
-                if (at.isEmpty() || isLink(joined(at, at.size())))
+        }
+        if (member.type == 'l' || member.type == 'h') {
+            for (const QByteArray& text : linkTexts.value(joined(*pieces, pieces->size()))) {
+                if (!linkStaysInside(*pieces, text))
                     return false;
-                at.removeLast();
             }
         }
     }

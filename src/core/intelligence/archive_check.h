@@ -12,9 +12,10 @@ QStringList listingOptions();
 
 // Whether unpacking the listed archive into `destination` keeps everything inside it: only files,
 // folders and links; no absolute or ".." names; no member written through a link; no link that
-// points outside. Links already in `destination` count as links. A listing it cannot read fails.
-// With `within` given, every member must also lie below that folder of `destination` (the folder
-// itself only as a folder).
+// points outside. A hard link to a symbolic link is a symbolic link. Links already in
+// `destination` count as links. A listing it cannot read fails. With `within` given, every member,
+// every hard link's target and every symbolic link's destination must also lie below that folder
+// of `destination` (the folder itself only as a folder).
 bool staysInside(const QByteArray& listing, const QString& destination, const QByteArray& within = {});
 
 } // namespace kestrove::ArchiveCheck

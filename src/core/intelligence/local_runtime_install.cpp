@@ -16,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -78,6 +79,11 @@ QCoro::Task<ToolRun> runTool(QString program, QStringList arguments)
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The listing is read in the tool's own words, not in the user's language.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    process.setProcessEnvironment(environment);
     if (!co_await startProcess(process))
         throw Error(process.errorString());
     co_await qCoro(process).waitForFinished(std::chrono::milliseconds(-1));

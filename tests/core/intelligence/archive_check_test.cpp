@@ -73,6 +73,23 @@ INSTANTIATE_TEST_SUITE_P(Listings, StaysInside,
             ENTRY("lrwxrwxrwx") "\"lib\" -> \"sub\"\n" ENTRY("-rw-r--r--") "\"lib/file\"\n", false },
         ListingCase { "HardLinkOutside", ENTRY("hrw-r--r--") "\"x\" link to \"/etc/passwd\"\n", false },
         ListingCase { "HardLinkUp", ENTRY("hrw-r--r--") "\"x\" link to \"../secret\"\n", false },
+        // A hard link to a symbolic link is that link again, read from the hard link's folder.
+        // clang-format off
+        ListingCase { "HardLinkToALinkThatClimbsFromHere",
+            ENTRY("lrwxrwxrwx") "\"a/b/up\" -> \"../../x\"\n"
+            ENTRY("hrwxrwxrwx") "\"top\" link to \"a/b/up\"\n", false },
+        ListingCase { "HardLinkToAHardLinkToALink",
+            ENTRY("lrwxrwxrwx") "\"a/b/up\" -> \"../../x\"\n"
+            ENTRY("hrwxrwxrwx") "\"a/b/same\" link to \"a/b/up\"\n"
+            ENTRY("hrwxrwxrwx") "\"top\" link to \"a/b/same\"\n", false },
+        ListingCase { "WrittenThroughAHardLinkToALink",
+            ENTRY("lrwxrwxrwx") "\"a/up\" -> \"..\"\n"
+            ENTRY("hrwxrwxrwx") "\"b\" link to \"a/up\"\n"
+            ENTRY("-rw-r--r--") "\"b/file\"\n", false },
+        ListingCase { "HardLinkToALinkThatStaysInside",
+            ENTRY("lrwxrwxrwx") "\"a/up\" -> \"../x\"\n"
+            ENTRY("hrwxrwxrwx") "\"a/same\" link to \"a/up\"\n", true },
+        // clang-format on
         ListingCase { "Device", "crw-r--r-- 0/0 1,3 2024-05-01 10:00 \"null\"\n", false },
         ListingCase { "Fifo", ENTRY("prw-r--r--") "\"pipe\"\n", false },
         ListingCase { "Unquoted", ENTRY("-rw-r--r--") "kestrove-engine\n", false },
@@ -86,6 +103,8 @@ TEST(ArchiveCheck, LinksAlreadyInTheFolderCount)
     EXPECT_FALSE(ArchiveCheck::staysInside(ENTRY("lrwxrwxrwx") "\"up/esc\" -> \"../x\"\n", folder));
     EXPECT_FALSE(ArchiveCheck::staysInside(ENTRY("-rw-r--r--") "\"up/file\"\n", folder));
     EXPECT_TRUE(ArchiveCheck::staysInside(ENTRY("-rw-r--r--") "\"down/file\"\n", folder));
+    // Nor is a link on disk taken as a hard link's target: what it points at is not known here.
+    EXPECT_FALSE(ArchiveCheck::staysInside(ENTRY("hrwxrwxrwx") "\"twin\" link to \"up\"\n", folder));
 }
 
 TEST(ArchiveCheck, AFolderToStayWithin)
@@ -105,6 +124,11 @@ TEST(ArchiveCheck, AFolderToStayWithin)
         { ENTRY("-rw-r--r--") "\"models\"\n", false },
         { ENTRY("lrwxrwxrwx") "\"models\" -> \"lib\"\n", false },
         { ENTRY("-rw-r--r--") "\"modelsx/blob\"\n", false },
+        // A second name for a file outside the store, such as the engine itself.
+        { ENTRY("hrwxr-xr-x") "\"models/x\" link to \"kestrove-engine\"\n", false },
+        { ENTRY("-rw-r--r--") "\"models/a\"\n" ENTRY("hrw-r--r--") "\"models/b\" link to \"models/a\"\n", true },
+        { ENTRY("lrwxrwxrwx") "\"models/x\" -> \"../kestrove-engine\"\n", false },
+        { ENTRY("lrwxrwxrwx") "\"models/blobs/x\" -> \"../y\"\n", true },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ArchiveCheck::staysInside(c.listing, folder, store), c.safe) << c.listing;

@@ -24,6 +24,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 namespace kestrove {
 namespace {
 
@@ -101,6 +103,14 @@ QByteArray tarball(const QString& folder, const QString& output, const QStringLi
     return test::readFile(output);
 }
 
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -144,6 +154,9 @@ protected:
         QDir().mkpath(package);
         EXPECT_TRUE(QFile::copy(test::FakeEngine::executable(), package + QStringLiteral("/kestrove-engine")));
         writeFile(package + QStringLiteral("/lib/README"), "engine libraries");
+        // Bytes that do not compress, so the package spans many of the bucket's chunks whatever
+        // size the fake engine has in this build.
+        writeFile(package + QStringLiteral("/lib/weights.bin"), randomBytes(1024 * 1024));
         if (arrange)
             arrange(root.path());
         const QString output = root.filePath(QStringLiteral("out.tgz"));
@@ -160,10 +173,12 @@ protected:
     void publishBrain(int parts, qint64 extraBytes = 0)
     {
         QTemporaryDir staging;
-        QByteArray blob(600 * 1024, Qt::Uninitialized);
-        for (char& byte : blob)
-            byte = char(QRandomGenerator::global()->bounded(256));
-        writeFile(staging.filePath(QStringLiteral("models/blobs/sha256-0a1b")), blob);
+        const QString blob = staging.filePath(QStringLiteral("models/blobs/sha256-0a1b"));
+        writeFile(blob, randomBytes(600 * 1024));
+        // A second name for the blob, as a model store may hold: the archive carries a hard link.
+        EXPECT_EQ(::link(QFile::encodeName(blob).constData(),
+                      QFile::encodeName(staging.filePath(QStringLiteral("models/blobs/sha256-alias"))).constData()),
+            0);
         writeFile(staging.filePath(kManifest), R"({"schemaVersion": 2})");
         brain = tarball(staging.path(), staging.filePath(QStringLiteral("out.tar")),
             { QStringLiteral("-cf"), staging.filePath(QStringLiteral("out.tar")), QStringLiteral("models") });
@@ -338,6 +353,27 @@ TEST_F(Road, FreshInstallDownloadsUnpacksLaunchesAndStops)
     test::await(runtime.stop()); // a second stop has nothing left to do
 }
 
+TEST_F(Road, TheArchivesAreReadAlikeInTheUsersLanguage)
+{
+    // tar names a hard link in the user's language ("Verknüpfung zu"); the model archive holds one.
+    const QByteArray oldAll = qgetenv("LC_ALL");
+    const QByteArray oldLanguage = qgetenv("LANGUAGE");
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANGUAGE", "de");
+    LocalRuntime runtime(settings());
+    const Stage last = startAndSettle(runtime).back();
+    qputenv("LC_ALL", oldAll);
+    qputenv("LANGUAGE", oldLanguage);
+    if (oldAll.isNull())
+        qunsetenv("LC_ALL");
+    if (oldLanguage.isNull())
+        qunsetenv("LANGUAGE");
+
+    EXPECT_EQ(last, Stage::ready()) << last.detail().value_or("").toStdString();
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("/models/blobs/sha256-alias")).size(), 600 * 1024);
+    test::await(runtime.stop());
+}
+
 TEST_F(Road, AnInstalledEngineIsOnlyLaunched)
 {
     install();
@@ -491,6 +527,24 @@ TEST_F(Road, DamagedModelDownloadsFailAndLeaveNoArchive)
                     QStringLiteral(R"({"parts": ["brain-1.part0"], "bytes": %1})").arg(archive.size()).toUtf8());
             },
             damaged },
+        { "a model archive that gives the engine a second name",
+            [&] {
+                // The engine's own member is taken out again, so the hard link names the engine
+                // already in the folder.
+                QTemporaryDir staging;
+                writeFile(staging.filePath(kManifest), "{}");
+                writeFile(staging.filePath(QStringLiteral("kestrove-engine")), "#!/bin/sh\nexit 0\n");
+                EXPECT_EQ(::link(QFile::encodeName(staging.filePath("kestrove-engine")).constData(),
+                              QFile::encodeName(staging.filePath("models/x")).constData()),
+                    0);
+                const QString out = staging.filePath("out.tar");
+                tarball(staging.path(), out, { "-cf", out, "kestrove-engine", "models" });
+                const QByteArray archive = tarball(staging.path(), out, { "--delete", "-f", out, "kestrove-engine" });
+                bucket.put("brain-1.part0", archive);
+                bucket.put("brain-1.json",
+                    QStringLiteral(R"({"parts": ["brain-1.part0"], "bytes": %1})").arg(archive.size()).toUtf8());
+            },
+            damaged },
         { "an unsafe model archive",
             [&] {
                 QTemporaryDir staging;
@@ -520,6 +574,8 @@ TEST_F(Road, DamagedModelDownloadsFailAndLeaveNoArchive)
         EXPECT_FALSE(exists(kManifest));
         EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/models")).isSymLink());
         EXPECT_EQ(test::readFile(runtime.binary()), test::readFile(test::FakeEngine::executable()));
+        EXPECT_EQ(QFileInfo(runtime.binary()).size(), QFileInfo(test::FakeEngine::executable()).size());
+        EXPECT_FALSE(exists(QStringLiteral("models/x")));
         EXPECT_TRUE(events("started").isEmpty());
         bucket.fail("brain-1.part1", 0);
     }
