@@ -73,6 +73,8 @@ public:
                     value = static_cast<float>(std::sqrt(2.0) * rms * std::sin(2.0 * std::numbers::pi * sound.hertz * t));
                 } else if (sound.kind == Sound::Kind::noise) {
                     value = static_cast<float>(std::sqrt(3.0) * rms * noise_(random_));
+                } else if (sound.kind == Sound::Kind::voice) {
+                    value = static_cast<float>(rms * voiceAt(sound, static_cast<double>(offset_ + i) / fixture_.sampleRate));
                 }
                 for (int c = 0; c < fixture_.channels; ++c) {
                     if (!sound.channel || *sound.channel == c)
@@ -90,10 +92,23 @@ public:
     }
 
 private:
+    // The voice at unit RMS: harmonics, then breath noise a tenth as strong.
+    double voiceAt(const Sound& sound, double t)
+    {
+        double value = 0;
+        double power = 0;
+        for (int k = 1; k * sound.hertz < 4000; ++k) {
+            const double amplitude = 1.0 / std::pow(k, sound.tilt);
+            value += amplitude * std::sin(2.0 * std::numbers::pi * k * sound.hertz * t);
+            power += amplitude * amplitude / 2.0;
+        }
+        return 0.995 * value / std::sqrt(power) + 0.1 * std::sqrt(3.0) * noise_(random_);
+    }
+
     const AudioFixture& fixture_;
     size_t index_ = 0;
     qint64 offset_ = 0;
-    std::mt19937 random_ { 20240611 };
+    std::mt19937 random_ { fixture_.seed };
     std::uniform_real_distribution<double> noise_ { -1.0, 1.0 };
 };
 

@@ -1,0 +1,79 @@
+#include "audio/recording_joiner.h"
+
+#include "audio/aac_writer.h"
+#include "audio/audio_decoder.h"
+#include "audio/audio_resampler.h"
+#include "audio/audio_trimmer.h"
+#include "support/background.h"
+
+#include <memory>
+#include <optional>
+
+namespace kestrove::RecordingJoiner {
+namespace {
+
+constexpr int kBitRate = 64000;
+
+// The recording's decoder, or none when it holds no audio.
+std::unique_ptr<AudioDecoder> openAudio(const QString& path)
+{
+    try {
+        auto decoder = std::make_unique<AudioDecoder>(path);
+        if (decoder->sampleRate() > 0 && decoder->channelCount() > 0)
+            return decoder;
+    } catch (const AudioFileError& error) {
+        if (error.kind() != AudioFileError::Kind::noAudioStream)
+            throw;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QCoro::Task<QString> join(QStringList recordings, QString target)
+{
+    auto work = [recordings = std::move(recordings), target = std::move(target)] { return joinNow(recordings, target); };
+    co_return co_await inBackground(std::move(work));
+}
+
+QString joinNow(const QStringList& recordings, const QString& target)
+{
+    if (recordings.isEmpty())
+        throw AudioTrimmerError::noAudioTrack(target);
+    if (recordings.size() == 1)
+        return recordings.first();
+
+    std::optional<AacWriter> writer;
+    try {
+        AudioBlock block;
+        std::vector<float> out;
+        for (const QString& recording : recordings) {
+            const std::unique_ptr<AudioDecoder> decoder = openAudio(recording);
+            if (!decoder)
+                continue;
+            // The first recording with audio sets the rate; the others are brought to it.
+            if (!writer)
+                writer.emplace(target, AacWriter::Settings { decoder->sampleRate(), 1, kBitRate });
+            MonoResampler resampler(decoder->sampleRate(), writer->settings().sampleRate);
+            const qint64 blockFrames = static_cast<qint64>(decoder->sampleRate()) * 10;
+            while (decoder->read(block, blockFrames) > 0) {
+                resampler.push(block, 0, block.frames, out);
+                writer->writeMono(out.data(), static_cast<qint64>(out.size()));
+                out.clear();
+            }
+            resampler.finish(out);
+            writer->writeMono(out.data(), static_cast<qint64>(out.size()));
+            out.clear();
+        }
+        if (!writer)
+            throw AudioTrimmerError::noAudioTrack(target);
+        writer->finish();
+    } catch (const AudioFileError& error) {
+        if (error.kind() == AudioFileError::Kind::cannotWrite)
+            throw AudioTrimmerError::cannotWrite(target);
+        throw;
+    }
+    return target;
+}
+
+} // namespace kestrove::RecordingJoiner
