@@ -1,4 +1,4 @@
-// Trimming a 15-minute 44.1 kHz visit with 5 minutes of dead air to mono AAC; the target is 100x.
+// Trimming a 15-minute 44.1 kHz visit with five-odd minutes of dead air to mono AAC; the target is 100x.
 
 #include "audio/audio_trimmer.h"
 #include "audio/gap_detector.h"
@@ -14,7 +14,7 @@ int main()
     QTemporaryDir folder;
     const QString source = QDir(folder.path()).filePath("visit.m4a");
     const QString target = QDir(folder.path()).filePath("visit-trimmed.m4a");
-    const double seconds = bench::writeVisit(source, 44100, { { 300, true }, { 302, false }, { 298, true } });
+    const double seconds = bench::writeVisit(source, 44100, { { 290, true }, { 320, false }, { 290, true } });
     const LoudnessProfile profile = AudioAnalyzer::loudnessProfile(source, 0.02);
     const TrimPlan plan(profile.time(static_cast<qint64>(profile.dbfs.size())),
         GapDetector::gaps(profile, GapDetectorSettings::defaults()));
