@@ -71,6 +71,28 @@ std::optional<QJsonObject> Backend::object(const Network::Answer& answer)
     return document.object();
 }
 
+std::optional<QString> Backend::text(const QJsonObject& reply, const QString& key)
+{
+    const QJsonValue value = reply.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool Backend::isTrue(const QJsonObject& reply, const QString& key)
+{
+    const QJsonValue value = reply.value(key);
+    return value.isBool() && value.toBool();
+}
+
+std::optional<QString> Backend::why(const QJsonObject& reply)
+{
+    std::optional<QString> found = text(reply, QStringLiteral("why"));
+    if (found && found->isEmpty())
+        return std::nullopt;
+    return found;
+}
+
 QCoro::Task<std::optional<QJsonObject>> Backend::call(QString name, QString seatKey, QJsonObject fields) const
 {
     fields.insert(QStringLiteral("seat_key"), seatKey);

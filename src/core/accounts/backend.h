@@ -62,6 +62,11 @@ public:
     // gives an empty list; only no answer at all gives none.
     QCoro::Task<std::optional<QList<QJsonObject>>> list(QString name, QString seatKey, QJsonObject fields = {}) const;
 
+    // Reading reply fields: a field of another type counts as missing.
+    static std::optional<QString> text(const QJsonObject& reply, const QString& key);
+    static bool isTrue(const QJsonObject& reply, const QString& key); // a Bool that is true
+    static std::optional<QString> why(const QJsonObject& reply); // the text for the rep, when not empty
+
 private:
     QUrl home_;
     QString key_;

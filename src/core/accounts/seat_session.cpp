@@ -1,6 +1,7 @@
 #include "accounts/seat_session.h"
 
 #include "accounts/keychain.h"
+#include "accounts/team.h"
 #include "support/stored_json.h"
 
 #include <QCoreApplication>
@@ -21,21 +22,9 @@ const QString noHandBack = QStringLiteral("Google signed you in but didn't hand 
 const QString noSeatForAccount = QStringLiteral("There is no seat for that account. Ask your manager to add you.");
 const QString noSeatForEmail = QStringLiteral("There is no seat for that email. Ask your manager to add you.");
 
-std::optional<QString> text(const QJsonObject& object, const QString& key)
+std::optional<QString> text(const QJsonObject& reply, const QString& key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-// A non-empty text for the rep, when the reply has one.
-std::optional<QString> why(const QJsonObject& object)
-{
-    std::optional<QString> found = text(object, QStringLiteral("why"));
-    if (found && found->isEmpty())
-        return std::nullopt;
-    return found;
+    return Backend::text(reply, key);
 }
 
 // Percent-decoding that refuses a stray "%" or bytes that are not UTF-8.
@@ -156,6 +145,7 @@ SeatSession& SeatSession::shared()
         shared = new SeatSession(Backend::configured(),
             std::make_unique<QSettings>(QStringLiteral("Kestrove"), QStringLiteral("Kestrove")),
             &QDateTime::currentDateTimeUtc, QCoreApplication::instance());
+        shared->setAfterSignIn([] { return Team::shared().load(); });
     }
     return *shared;
 }
@@ -215,7 +205,7 @@ QCoro::Task<SeatSession::Lookup> SeatSession::lookUp(QString seatKey)
         co_return Lookup {};
     const QJsonValue found = reply->value(QStringLiteral("found"));
     if (found.isBool() && !found.toBool())
-        co_return Lookup { Lookup::Kind::gone, std::nullopt, why(*reply) };
+        co_return Lookup { Lookup::Kind::gone, std::nullopt, Backend::why(*reply) };
     const std::optional<QString> workspace = text(*reply, QStringLiteral("workspace"));
     // A reply that says neither yes nor no is no verdict on the seat.
     if (!found.isBool() || !workspace)
@@ -386,12 +376,11 @@ QCoro::Task<std::optional<QString>> SeatSession::claim(QString accessToken, Word
         co_return Backend::unreachableText;
     }
     const QJsonObject reply = QJsonDocument::fromJson(answer.body).object();
-    const QJsonValue found = reply.value(QStringLiteral("found"));
     const std::optional<QString> seatKey = text(reply, QStringLiteral("key"));
-    if (found.isBool() && found.toBool() && seatKey && !seatKey->isEmpty())
+    if (Backend::isTrue(reply, QStringLiteral("found")) && seatKey && !seatKey->isEmpty())
         co_return co_await complete(*seatKey, wording, before);
     setState(State::needsKey());
-    co_return why(reply).value_or(wording == Wording::email ? noSeatForEmail : noSeatForAccount);
+    co_return Backend::why(reply).value_or(wording == Wording::email ? noSeatForEmail : noSeatForAccount);
 }
 
 QCoro::Task<std::optional<QString>> SeatSession::complete(QString seatKey, Wording wording, State before)
