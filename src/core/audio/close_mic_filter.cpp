@@ -1,6 +1,6 @@
 #include "audio/close_mic_filter.h"
 
-#include "notes/summary_generator.h"
+#include "support/diagnostic_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +99,7 @@ Result closeMicOnly(const Transcript& transcript, const LoudnessProfile& profile
     const auto count = static_cast<double>(segments.size());
     if (static_cast<double>(kept.segments.size()) >= count * 0.2)
         return { kept, static_cast<int>(segments.size() - kept.segments.size()), threshold };
-    SummaryGenerator::diagnose(QStringLiteral("close-mic filter kept too little; using everything"));
+    diagnose(QStringLiteral("close-mic filter kept too little; using everything"));
     return { transcript, 0, threshold };
 }
 

@@ -1,9 +1,6 @@
 #include "notes/summary_generator.h"
 
-#include <QByteArray>
-
-#include <cerrno>
-#include <unistd.h>
+#include "support/diagnostic_log.h"
 
 namespace kestrove {
 
@@ -32,21 +29,7 @@ QString SummaryGenerator::Settled::brief() const
 
 void SummaryGenerator::diagnose(const QString& message)
 {
-    if (qgetenv("KESTROVE_VERBOSE") != "1")
-        return;
-    const QByteArray line = QStringLiteral("[summary] ").toUtf8() + message.toUtf8() + '\n';
-    // One write call for the whole line, so lines from other threads never interleave within it.
-    const char* data = line.constData();
-    qsizetype left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= written;
-    }
+    kestrove::diagnose(message);
 }
 
 } // namespace kestrove

@@ -96,8 +96,7 @@ struct SummaryGenerator : GroundingRules, WriteUpCleanUp {
     // The checked text alone.
     QCoro::Task<QString> verifying(QString text, QString transcript) const;
 
-    // The system's one diagnostic log: "[summary] " + message on standard error, only while
-    // KESTROVE_VERBOSE is exactly "1" (read at every call). Safe from any thread.
+    // The system's one diagnostic log (support/diagnostic_log.h).
     static void diagnose(const QString& message);
 };
 
