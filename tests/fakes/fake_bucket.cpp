@@ -25,6 +25,7 @@ struct FakeBucket::State {
     mutable std::mutex lock;
     QStringList requested;
     QHash<QString, std::pair<int, QByteArray>> failures;
+    QHash<QString, qsizetype> cuts;
     bool withoutLength = false;
     std::chrono::milliseconds pace { 0 };
 
@@ -34,12 +35,15 @@ struct FakeBucket::State {
         std::pair<int, QByteArray> failure { 0, {} };
         bool noLength = false;
         std::chrono::milliseconds perChunk { 0 };
+        size_t cut = std::string::npos;
         {
             std::lock_guard guard(lock);
             requested.append(QString::fromStdString(request.path));
             failure = failures.value(name, failure);
             noLength = withoutLength;
             perChunk = pace;
+            if (cuts.contains(name))
+                cut = size_t(cuts.value(name));
         }
         if (failure.first != 0) {
             response.status = failure.first;
@@ -53,8 +57,10 @@ struct FakeBucket::State {
             return;
         }
         auto bytes = std::make_shared<std::string>(file.readAll().toStdString());
-        const auto chunked = [bytes, perChunk](size_t offset, httplib::DataSink& sink) {
-            const size_t size = std::min(kChunk, bytes->size() - offset);
+        const auto chunked = [bytes, perChunk, cut](size_t offset, httplib::DataSink& sink) {
+            if (offset >= cut)
+                return false; // drops the connection
+            const size_t size = std::min({ kChunk, bytes->size() - offset, cut - offset });
             sink.write(bytes->data() + offset, size);
             if (perChunk.count() > 0)
                 std::this_thread::sleep_for(perChunk);
@@ -110,6 +116,12 @@ void FakeBucket::fail(const QString& name, int status, const QByteArray& body)
 {
     std::lock_guard guard(state_->lock);
     state_->failures.insert(name, { status, body });
+}
+
+void FakeBucket::cutShort(const QString& name, qsizetype bytes)
+{
+    std::lock_guard guard(state_->lock);
+    state_->cuts.insert(name, bytes);
 }
 
 void FakeBucket::sendWithoutLength(bool withoutLength)

@@ -27,6 +27,9 @@ public:
     void put(const QString& name, const QByteArray& bytes);
     // Answers `name` with this status and body instead of the file.
     void fail(const QString& name, int status, const QByteArray& body = {});
+    // Sends only the first `bytes` of `name`, then closes the connection, although the stated
+    // length is the whole file's.
+    void cutShort(const QString& name, qsizetype bytes);
     // Sends files without a length.
     void sendWithoutLength(bool withoutLength);
     // Waits this long after each chunk (Qt reports download progress at most every 100 ms).

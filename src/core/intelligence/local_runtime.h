@@ -124,7 +124,6 @@ private:
 
     QCoro::Task<> ensureEngine();
     QCoro::Task<> ensureBrain();
-    QCoro::Task<> download(QUrl url, QString destination, std::function<void(double)> progress);
 
     // GET of a JSON answer; throws when no answer came or it is not JSON.
     static QCoro::Task<QJsonDocument> fetchJSON(QNetworkRequest request, QString what);

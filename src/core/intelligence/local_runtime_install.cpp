@@ -3,6 +3,7 @@
 #include "intelligence/archive_check.h"
 #include "intelligence/local_runtime.h"
 #include "support/atomic_file.h"
+#include "support/download.h"
 #include "support/network.h"
 #include "support/process_start.h"
 
@@ -32,7 +33,6 @@ namespace {
 constexpr int kDownloadTimeoutMs = 60000;
 // The size assumed for one model piece while it downloads (250 MiB).
 constexpr double kPieceBytes = 262144000.0;
-constexpr double kReportStep = 0.005;
 
 const QString kManifest = QStringLiteral("manifests/kestrove.local/kestrove/brain/1");
 
@@ -109,16 +109,6 @@ QCoro::Task<bool> unpack(QString tar, QString archive, QString destination, bool
     co_return unpacked.succeeded;
 }
 
-QByteArray sha256(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result().toHex();
-}
-
 struct Appended {
     qint64 bytes = 0;
     QString failure;
@@ -186,11 +176,11 @@ QCoro::Task<> LocalRuntime::ensureEngine()
         throw Trouble::refused(QStringLiteral("No engine checksum is set for this build."));
 
     const QString package = file(QStringLiteral("engine.tgz"));
-    co_await download(bucketFile(QStringLiteral("engine-1.tgz")), package,
+    co_await Download::toFile(bucketFile(QStringLiteral("engine-1.tgz")), package,
         [this](double fraction) { setStage(Stage::fetchingEngine(fraction)); });
 
     // Downloaded code runs only when it is exactly the package this build was made for.
-    const QByteArray digest = co_await QtConcurrent::run(sha256, package);
+    const QByteArray digest = co_await QtConcurrent::run(Download::fileDigest, package, QCryptographicHash::Sha256);
     if (digest.isEmpty() || digest != settings_.engineSha256.trimmed().toLower()) {
         QFile::remove(package);
         throw Trouble::unpack();
@@ -262,7 +252,7 @@ QCoro::Task<> LocalRuntime::ensureBrain()
     double joined = 0;
     try {
         for (const QString& part : parts) {
-            co_await download(bucketFile(part), piece, [this, joined, total](double fraction) {
+            co_await Download::toFile(bucketFile(part), piece, [this, joined, total](double fraction) {
                 setStage(Stage::fetchingBrain(std::min(1.0, (joined + fraction * kPieceBytes) / total)));
             });
             const Appended appended = co_await QtConcurrent::run(append, piece, archive);
@@ -287,56 +277,6 @@ QCoro::Task<> LocalRuntime::ensureBrain()
     QFile::remove(archive);
     if (!unpacked || !QFileInfo::exists(manifest))
         throw Trouble::refused(damagedModel());
-}
-
-QCoro::Task<> LocalRuntime::download(QUrl url, QString destination, std::function<void(double)> progress)
-{
-    // Written beside the destination and put in place only when the whole file has arrived.
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("“%1” could not be written: %2").arg(destination, file.errorString()));
-
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kDownloadTimeoutMs);
-    // The bucket is public: its files may be served from elsewhere.
-    Network::followRedirects(request);
-    Network::ReplyPointer reply(Network::manager().get(request));
-    double lastReported = -1.0;
-    bool writeFailed = false;
-    const auto keep = [&] {
-        const QByteArray chunk = reply->readAll();
-        if (!writeFailed && file.write(chunk) != chunk.size())
-            writeFailed = true;
-    };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), keep);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 written, qint64 expected) {
-        // Without a length from the server there is nothing to measure against (Qt would report
-        // the end as a whole).
-        if (expected < 1 || !reply->header(QNetworkRequest::ContentLengthHeader).isValid())
-            return;
-        const double fraction = std::min(1.0, double(written) / double(expected));
-        if (fraction > lastReported + kReportStep) {
-            lastReported = fraction;
-            progress(fraction);
-        }
-    });
-    if (!reply->isFinished())
-        co_await reply.get();
-    keep();
-    QObject::disconnect(reply.get(), nullptr, nullptr, nullptr);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() != QNetworkReply::NoError) {
-        file.cancelWriting();
-        throw NetworkError(reply->errorString());
-    }
-    // Only a successful answer is the file; an error page is not.
-    if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299) {
-        file.cancelWriting();
-        throw NetworkError(QStringLiteral("The download failed: the server answered %1.").arg(status.toInt()));
-    }
-    if (writeFailed || !file.commit())
-        throw Error(QStringLiteral("“%1” could not be written: %2").arg(destination, file.errorString()));
 }
 
 } // namespace kestrove
