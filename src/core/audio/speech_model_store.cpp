@@ -97,8 +97,13 @@ QCoro::Task<QString> ensure(QString modelName, Source source, std::function<void
     const QString name = fileName(modelName);
     const QString path = QDir(source.folder).filePath(name);
 
+    // Locals that live across a suspension are declared at the top scope (GCC 12 destroys some
+    // declared in inner scopes twice).
+    QFuture<void> other;
+    QByteArray digest;
+    const std::function<void(double)> report = progress ? std::move(progress) : [](double) { };
     while (underWay().contains(path)) {
-        const QFuture<void> other = underWay().value(path);
+        other = underWay().value(path);
         co_await other;
     }
     if (QFileInfo(path).isFile())
@@ -124,10 +129,10 @@ QCoro::Task<QString> ensure(QString modelName, Source source, std::function<void
     try {
         removeLeftovers(source.folder, QFileInfo(part).fileName());
         const QUrl address = Network::address(source.base, QString::fromLatin1(QUrl::toPercentEncoding(name)));
-        co_await Download::toFile(address, part, progress ? progress : [](double) { });
+        co_await Download::toFile(address, part, report);
 
         // Only a file that is exactly the published model is kept under the model's name.
-        const QByteArray digest = co_await QtConcurrent::run(Download::fileDigest, part, QCryptographicHash::Sha1);
+        digest = co_await QtConcurrent::run(Download::fileDigest, part, QCryptographicHash::Sha1);
         if (digest != sha1)
             throw Error(QStringLiteral("The speech model download was damaged. Try again."));
         if (!QFile::rename(part, path))

@@ -1,0 +1,148 @@
+// The transcriber on the real speech engine, with a tiny generated model.
+
+#include "audio/whisper_pipeline.h"
+#include "audio/whisper_transcriber.h"
+
+#include "audio_fixture.h"
+#include "fake_bucket.h"
+#include "test_support.h"
+#include "tiny_whisper_model.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace kestrove {
+namespace {
+
+const QString kModelName = QStringLiteral("tiny.test");
+
+QString modelFolder()
+{
+    return QDir(test::dataRoot()).filePath(QStringLiteral("Models"));
+}
+
+QString modelPath()
+{
+    return QDir(modelFolder()).filePath(QStringLiteral("ggml-tiny.test.bin"));
+}
+
+QString placeModel(const QStringList& words)
+{
+    QDir().mkpath(modelFolder());
+    EXPECT_TRUE(test::writeTinyWhisperModel(modelPath(), words));
+    return modelPath();
+}
+
+// A tone of `seconds`, as the desk records it (AAC in .m4a).
+QString recording(double seconds)
+{
+    return test::writeAudio(QStringLiteral("visit.m4a"),
+        { .sampleRate = 44100, .channels = 1, .sounds = { test::Sound::tone(seconds, 440, -20) } });
+}
+
+Transcript transcribe(WhisperTranscriber& transcriber, const QString& path, QList<double>* fractions)
+{
+    std::mutex lock;
+    return test::await(transcriber.transcribe(path, [&](double fraction) {
+        std::lock_guard guard(lock);
+        fractions->append(fraction);
+    }));
+}
+
+TEST(WhisperEngine, TranscribesARecordingIntoTimedSegmentsInOrder)
+{
+    placeModel({ " Morning", ",", " how", " are", " you", "?" });
+    WhisperTranscriber transcriber(kModelName, SpeechModelStore::Source { {}, modelFolder(), {} });
+    EXPECT_FALSE(transcriber.isLoaded());
+
+    QList<double> fractions;
+    const Transcript transcript = transcribe(transcriber, recording(75), &fractions);
+
+    // The tiny model hears the same words at the start of each 30-second window.
+    const std::vector<TranscriptSegment> expected {
+        { 0.0, 1.0, QStringLiteral("Morning, how are you?") },
+        { 30.0, 31.0, QStringLiteral("Morning, how are you?") },
+        { 60.0, 61.0, QStringLiteral("Morning, how are you?") },
+    };
+    EXPECT_EQ(transcript.segments, expected);
+    EXPECT_EQ(transcript.language, "en");
+    EXPECT_TRUE(transcriber.isLoaded());
+    EXPECT_EQ(fractions, (QList<double> { 0.0, 0.4, 0.8, 1.0 }));
+}
+
+TEST(WhisperEngine, ThePromptIsTheLast160OrdinaryTokensOfTheVocabulary)
+{
+    const std::shared_ptr<SpeechPipeline> pipeline = WhisperPipeline::load(placeModel({ " hello" }));
+    ASSERT_TRUE(pipeline);
+    const SpeechTokenizer* tokenizer = pipeline->tokenizer();
+    ASSERT_TRUE(tokenizer);
+    EXPECT_EQ(tokenizer->specialTokenBegin(), 50256);
+
+    const std::vector<int> all = tokenizer->encode(QLatin1Char(' ') + WhisperTranscriber::dealershipVocabulary());
+    ASSERT_GT(all.size(), 160u); // the vocabulary is longer than the prompt may be
+    const std::vector<int> prompt = WhisperTranscriber::promptTokens(tokenizer);
+    ASSERT_EQ(prompt.size(), 160u);
+    EXPECT_TRUE(std::equal(prompt.begin(), prompt.end(), all.end() - 160));
+    EXPECT_TRUE(std::all_of(prompt.begin(), prompt.end(), [](int token) { return token >= 0 && token < 50256; }));
+    // The real token list: " Toyota" is one token of it.
+    EXPECT_EQ(tokenizer->encode(QStringLiteral(" Toyota")).size(), 1u);
+}
+
+TEST(WhisperEngine, AModelTheEngineCannotLoadIsReportedByName)
+{
+    QDir().mkpath(modelFolder());
+    QFile file(modelPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a model");
+    file.close();
+
+    WhisperTranscriber transcriber(kModelName, SpeechModelStore::Source { {}, modelFolder(), {} });
+    try {
+        test::await(transcriber.prepare());
+        ADD_FAILURE() << "no error";
+    } catch (const TranscriberError& error) {
+        EXPECT_EQ(error.userText(), "Speech model tiny.test could not be loaded");
+    }
+    EXPECT_FALSE(transcriber.isLoaded());
+}
+
+TEST(WhisperEngine, DownloadsTheModelOnFirstUse)
+{
+    const QByteArray model = test::tinyWhisperModel({ " Hello", "." });
+    test::FakeBucket bucket;
+    bucket.put(QStringLiteral("ggml-tiny.test.bin"), model);
+    const SpeechModelStore::Source source {
+        bucket.base(), modelFolder(), QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()
+    };
+
+    {
+        SCOPED_TRACE("a damaged download is not kept");
+        bucket.cutShort(QStringLiteral("ggml-tiny.test.bin"), model.size() / 2);
+        WhisperTranscriber transcriber(kModelName, source);
+        EXPECT_THROW(test::await(transcriber.prepare()), Error);
+        EXPECT_FALSE(transcriber.isLoaded());
+        EXPECT_FALSE(QFileInfo::exists(modelPath()));
+        bucket.cutShort(QStringLiteral("ggml-tiny.test.bin"), model.size());
+    }
+
+    WhisperTranscriber transcriber(kModelName, source);
+    QList<double> downloaded;
+    test::await(transcriber.prepare([&](double fraction) { downloaded.append(fraction); }));
+    EXPECT_TRUE(transcriber.isLoaded());
+    ASSERT_FALSE(downloaded.isEmpty());
+    EXPECT_EQ(downloaded.last(), 1.0);
+    EXPECT_EQ(test::readFile(modelPath()), model);
+
+    // Another transcriber finds the model in place.
+    WhisperTranscriber second(kModelName, source);
+    QList<double> fractions;
+    EXPECT_EQ(transcribe(second, recording(5), &fractions).text(), "Hello.");
+    EXPECT_EQ(bucket.requested().size(), 2); // the damaged download and the whole one
+}
+
+} // namespace
+} // namespace kestrove
