@@ -1,13 +1,12 @@
 #include "audio/whisper_transcriber.h"
 
-#include "audio/audio_decoder.h"
 #include "audio/whisper_pipeline.h"
-#include "support/on_pool.h"
+#include "audio/loudness_profile.h"
+#include "support/background.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace kestrove {
@@ -38,17 +37,13 @@ qsizetype letterCount(const QString& text)
     return letters;
 }
 
-// The file's length in whole 1-second frames, the last one counted even when partial; nothing
-// when it cannot be read or holds no audio. Only progress depends on it.
+// The file's length as its 1-second loudness profile measures it (the last, partial frame counts
+// whole); nothing when it cannot be measured. Only progress depends on it.
 std::optional<double> measuredLength(const QString& path)
 {
     try {
-        AudioDecoder decoder(path);
-        const qint64 perFrame = std::max<qint64>(1, std::llround(kLengthFrameSeconds * decoder.sampleRate()));
-        const qint64 frames = (decoder.length() + perFrame - 1) / perFrame;
-        if (decoder.sampleRate() <= 0 || frames <= 0)
-            return std::nullopt;
-        return double(frames) * kLengthFrameSeconds;
+        const LoudnessProfile profile = AudioAnalyzer::loudnessProfile(path, kLengthFrameSeconds);
+        return double(profile.dbfs.size()) * profile.frameDuration;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -215,7 +210,7 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> WhisperTranscriber::loadModel(std::
 {
     const QString path = co_await SpeechModelStore::ensure(modelName_, source_, std::move(downloadProgress));
     const auto load = [path] { return WhisperPipeline::load(path); };
-    std::shared_ptr<SpeechPipeline> pipeline = co_await onPool(load);
+    std::shared_ptr<SpeechPipeline> pipeline = co_await inBackground(load);
     if (!pipeline)
         throw TranscriberError::modelUnavailable(modelName_);
     co_return pipeline;
@@ -229,7 +224,7 @@ QCoro::Task<Transcript> WhisperTranscriber::transcribe(QString path, Progress pr
         throw TranscriberError::modelUnavailable(modelName_);
     Progress report = progress ? std::move(progress) : [](double) { };
     const auto work = [pipeline, path, report] { return transcribeBlocking(*pipeline, path, report); };
-    co_return co_await onPool(work);
+    co_return co_await inBackground(work);
 }
 
 } // namespace kestrove
