@@ -95,6 +95,11 @@ const char* __ubsan_default_options()
 const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\n"
-           "leak:libglib-2.0\n";
+           "leak:libglib-2.0\n"
+           // the session bus connection the desktop's colour scheme is read over
+           "leak:libdbus-1\n"
+           // the software OpenGL driver of renders on a virtual display
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n";
 }
 }

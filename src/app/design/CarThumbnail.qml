@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Shapes
 import Qt5Compat.GraphicalEffects as Effects
 import Kestrove.Design
 
@@ -52,13 +52,29 @@ Item {
         }
     }
 
-    BusyIndicator {
+    // A small spinner: three quarters of a ring, turning.
+    Shape {
+        id: spinner
         objectName: "spinner"
+        readonly property bool running: thumbnail.status === Image.Loading
         anchors.centerIn: parent
-        width: 20
-        height: 20
+        width: 16
+        height: 16
         visible: running
-        running: thumbnail.status === Image.Loading
+        ShapePath {
+            strokeColor: Style.secondary
+            strokeWidth: 2
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            PathAngleArc { centerX: 8; centerY: 8; radiusX: 7; radiusY: 7; startAngle: 0; sweepAngle: 270 }
+        }
+        NumberAnimation on rotation {
+            running: spinner.running
+            from: 0
+            to: 360
+            duration: 900
+            loops: Animation.Infinite
+        }
     }
 
     Icon {
@@ -67,6 +83,6 @@ Item {
         visible: thumbnail.showsPlaceholder
         name: "car"
         size: 0.3 * thumbnail.size
-        color: Style.tertiary
+        color: Style.quaternary
     }
 }

@@ -246,7 +246,7 @@ QColor Style::tertiaryColour() const
 
 QColor Style::quaternaryColour() const
 {
-    return ink(dark(), 0.1, 0.1);
+    return ink(dark(), 0.14, 0.16);
 }
 
 // The desktop has no blurred glass behind a panel here, so a card is a translucent sheet of the page.
