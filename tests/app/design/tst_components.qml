@@ -17,6 +17,16 @@ TestCase {
     Component { id: cardComponent; Card {} }
     Component { id: pillComponent; StatusPill {} }
     Component { id: barsComponent; LevelBars {} }
+    Component {
+        id: windowComponent
+        Window {
+            property alias backdrop: backdrop
+            width: 200
+            height: 150
+            color: "transparent"
+            Backdrop { id: backdrop }
+        }
+    }
 
     function test_thumbnailWithoutAddressShowsTheCarAtOnce() {
         const thumbnail = createTemporaryObject(thumbnailComponent, suite, { size: 100 })
@@ -112,6 +122,20 @@ TestCase {
         compare(findChild(still, "pulse").item, null)
         const pulsing = createTemporaryObject(pillComponent, suite, { text: "Recording", pulses: true })
         verify(findChild(pulsing, "pulse").item !== null)
+    }
+
+    function test_backdropIsTranslucentUnlessFullScreen() {
+        const window = createTemporaryObject(windowComponent, suite)
+        window.show()
+        verify(!window.backdrop.fullScreen)
+        verify(window.backdrop.color.a < 1)
+        tryCompare(window.backdrop, "width", 200)
+        window.showFullScreen()
+        tryVerify(() => window.backdrop.fullScreen)
+        compare(window.backdrop.color, Style.page)
+        window.showNormal()
+        tryVerify(() => !window.backdrop.fullScreen)
+        verify(window.backdrop.color.a < 1)
     }
 
     function test_levelBarsWithoutBarsAreEmpty() {
