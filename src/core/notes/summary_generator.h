@@ -1,8 +1,10 @@
 #pragma once
 
 #include "intelligence/language_model.h"
+#include "notes/extraction_passes.h"
 #include "notes/grounding_rules.h"
 #include "notes/session_summary.h"
+#include "notes/vas_outcome_pass.h"
 #include "notes/write_up_cleanup.h"
 
 #include <QJsonObject>
@@ -13,12 +15,13 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrove {
 
 // The note writer: the language model and the settings of one visit's write-up. Its text rules
 // are inherited from the groups they belong to, so they read as SummaryGenerator::forMatching etc.
-struct SummaryGenerator : GroundingRules, WriteUpCleanUp {
+struct SummaryGenerator : GroundingRules, WriteUpCleanUp, VasOutcomePass, ExtractionPasses {
     // Facts the rep has already agreed and written down on the worksheet.
     struct Settled {
         QStringList lines;
@@ -98,6 +101,20 @@ struct SummaryGenerator : GroundingRules, WriteUpCleanUp {
 
     // The system's one diagnostic log (support/diagnostic_log.h).
     static void diagnose(const QString& message);
+
+    // The model passes. Each works on copies of the fields it needs, so the note writer need not
+    // outlive the call; questions are asked one at a time, in order.
+
+    // One question per part of the cleaned transcript; the first failing question ends it with
+    // that error. A text without parts asks nothing.
+    QCoro::Task<Extraction> extractParts(QString text, Settled settled, QString rosterBrief) const;
+    // A second look at whether money changed hands, at the end of the transcript; believed only
+    // when its evidence is in the transcript. A failed question gives none.
+    QCoro::Task<std::optional<QString>> moneyPass(QString text) const;
+    // What the rep promised to do, each quote found in the transcript. A failed question gives none.
+    QCoro::Task<QStringList> promisePass(QString text) const;
+    // One question per product whose outcome the plain rules left open: "product: outcome" lines.
+    QCoro::Task<QStringList> vasOutcomes(std::vector<VASMention> mentions) const;
 };
 
 } // namespace kestrove

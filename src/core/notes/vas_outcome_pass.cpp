@@ -1,6 +1,8 @@
 #include "notes/vas_outcome_pass.h"
 
+#include "notes/summary_generator.h"
 #include "notes/text_characters.h"
+#include "support/stored_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,16 @@ std::optional<QString> decide(QString before, QString after)
         return QStringLiteral("still deciding");
     return std::nullopt;
 }
+
+// The answer for one product; an outcome of the wrong type fails the question.
+struct VASAnswer {
+    std::optional<QString> outcome;
+
+    static VASAnswer fromJson(const QJsonObject& object)
+    {
+        return { StoredJson::optional<QString>(object, QStringLiteral("outcome")) };
+    }
+};
 
 } // namespace
 
@@ -219,6 +231,32 @@ Say how it was left by the end: taken, declined, or still open — and the reaso
 Reply with JSON only: {"outcome": string}
 A few words is enough: "taken", "declined, too expensive", "offered free if they change their mind", "still open". Use an empty string only if the excerpts show the product was never actually offered or discussed as something to buy.)PROMPT");
     return text;
+}
+
+QCoro::Task<QStringList> SummaryGenerator::vasOutcomes(std::vector<VASMention> mentions) const
+{
+    const std::shared_ptr<const LanguageModel> asked = model;
+    QStringList lines;
+    for (const VASMention& mention : mentions) {
+        QStringList quoted;
+        for (const QString& excerpt : mention.excerpts)
+            quoted.append(QStringLiteral("…") + excerpt + QStringLiteral("…"));
+        const QString user = QStringLiteral("Product: ") + mention.product
+            + QStringLiteral("\n\nEvery mention of it:\n\n") + quoted.join(QStringLiteral("\n\n"));
+        std::optional<QString> outcome;
+        try {
+            outcome = (co_await asked->decodeJSON<VASAnswer>(vasPrompt(), user)).outcome;
+        } catch (const LanguageModelError&) {
+            diagnose(QStringLiteral("VAS call failed for ") + mention.product);
+            continue;
+        }
+        const QString said = outcome.value_or(QString()).trimmed();
+        if (said.isEmpty())
+            diagnose(mention.product + QStringLiteral(": came up but was never offered"));
+        else
+            lines.append(mention.product + QStringLiteral(": ") + said);
+    }
+    co_return lines;
 }
 
 } // namespace kestrove

@@ -4,7 +4,6 @@
 #include "support/stored_json.h"
 
 #include <QHash>
-#include <QJsonArray>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -19,27 +18,30 @@ struct RosterReply {
         std::optional<QString> role;
         std::optional<QString> mileage;
         std::optional<QString> notes;
+
+        static Item fromJson(const QJsonObject& object)
+        {
+            return { StoredJson::optional<QString>(object, QStringLiteral("description")),
+                StoredJson::optional<QString>(object, QStringLiteral("role")),
+                StoredJson::optional<QString>(object, QStringLiteral("mileage")),
+                StoredJson::optional<QString>(object, QStringLiteral("notes")) };
+        }
+        QJsonObject toJson() const
+        {
+            QJsonObject object;
+            StoredJson::put(object, QStringLiteral("description"), description);
+            StoredJson::put(object, QStringLiteral("role"), role);
+            StoredJson::put(object, QStringLiteral("mileage"), mileage);
+            StoredJson::put(object, QStringLiteral("notes"), notes);
+            return object;
+        }
     };
-    std::vector<Item> vehicles;
+    std::vector<Item> vehicles; // null or absent: none
 
     static RosterReply fromJson(const QJsonObject& object)
     {
-        RosterReply reply;
-        const QJsonValue list = object.value(QStringLiteral("vehicles"));
-        if (list.isUndefined() || list.isNull())
-            return reply;
-        if (!list.isArray())
-            throw StoredJson::FormatError(QStringLiteral("\"vehicles\" is not a list"));
-        for (const QJsonValue& value : list.toArray()) {
-            if (!value.isObject())
-                throw StoredJson::FormatError(QStringLiteral("a vehicle is not an object"));
-            const QJsonObject item = value.toObject();
-            reply.vehicles.push_back({ StoredJson::optional<QString>(item, QStringLiteral("description")),
-                StoredJson::optional<QString>(item, QStringLiteral("role")),
-                StoredJson::optional<QString>(item, QStringLiteral("mileage")),
-                StoredJson::optional<QString>(item, QStringLiteral("notes")) });
-        }
-        return reply;
+        return { StoredJson::optional<std::vector<Item>>(object, QStringLiteral("vehicles")).value_or(
+            std::vector<Item> {}) };
     }
 };
 
@@ -196,29 +198,6 @@ QCoro::Task<std::vector<Vehicle>> VehicleRoster::vehicles(QString in, qsizetype 
         all.insert(all.end(), found.begin(), found.end());
     }
     co_return merged(all);
-}
-
-QString VehicleRoster::brief(const std::vector<Vehicle>& roster)
-{
-    if (roster.empty())
-        return {};
-    QStringList ours;
-    QStringList others;
-    for (const Vehicle& vehicle : roster) {
-        if (vehicle.role == Vehicle::Role::other)
-            others.append(QStringLiteral("- ") + vehicle.description);
-        else
-            ours.append(QStringLiteral("- ") + vehicle.line());
-    }
-    QString text = QStringLiteral("The cars in this visit, already worked out. Use these exact descriptions:\n")
-        + ours.join(u'\n');
-    if (!others.isEmpty()) {
-        text += QStringLiteral("\n\nThese came up but are nothing to do with this deal — a relative's car, another "
-                               "customer's, or a conversation at the next desk. Never attach a figure, a mileage or a "
-                               "next step to them, and do not mention them:\n")
-            + others.join(u'\n');
-    }
-    return text;
 }
 
 } // namespace kestrove

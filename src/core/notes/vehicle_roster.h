@@ -26,9 +26,6 @@ struct VehicleRoster {
     // in ". "; a text no longer than `size` is one section, unchanged.
     static QStringList sections(const QString& of, qsizetype size);
 
-    // The roster as the block of text that later questions receive.
-    static QString brief(const std::vector<Vehicle>& roster);
-
     // The system text of the question.
     static const QString& prompt();
 };

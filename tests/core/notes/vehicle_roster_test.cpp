@@ -1,3 +1,4 @@
+#include "notes/extraction_passes.h"
 #include "notes/vehicle_roster.h"
 #include "scripted_model.h"
 #include "support/stored_json.h"
@@ -144,11 +145,11 @@ TEST_F(Roster, RepliesOfTheWrongTypeFailTheQuestion)
 
 TEST(RosterBrief, ListsOursThenTheCarsToLeaveOut)
 {
-    EXPECT_EQ(VehicleRoster::brief({}), QString());
+    EXPECT_EQ(ExtractionPasses::rosterBrief({}), QString());
     const std::vector<Vehicle> roster { car("white 2019 RAV4", Role::tradingIn, QStringLiteral("85,000 km")),
         car("Ute", Role::other, QStringLiteral("200,000"), QStringLiteral("brother's")),
         car("Corolla Ascent", Role::considering, std::nullopt, QStringLiteral("red")) };
-    EXPECT_EQ(VehicleRoster::brief(roster),
+    EXPECT_EQ(ExtractionPasses::rosterBrief(roster),
         QStringLiteral("The cars in this visit, already worked out. Use these exact descriptions:\n"
                        "- white 2019 RAV4 — trading in, 85,000 km\n"
                        "- Corolla Ascent — considering (red)\n\n"
@@ -156,7 +157,7 @@ TEST(RosterBrief, ListsOursThenTheCarsToLeaveOut)
                        "or a conversation at the next desk. Never attach a figure, a mileage or a next step to them, "
                        "and do not mention them:\n"
                        "- Ute"));
-    EXPECT_TRUE(VehicleRoster::brief({ car("Ute", Role::other) })
+    EXPECT_TRUE(ExtractionPasses::rosterBrief({ car("Ute", Role::other) })
                     .startsWith(QStringLiteral("The cars in this visit, already worked out. Use these exact "
                                                "descriptions:\n\n\nThese came up")));
 }
