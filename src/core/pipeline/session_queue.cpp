@@ -37,13 +37,13 @@ void SessionQueue::load()
         return;
     const auto bytes = AtomicFile::read(file_);
     if (!bytes) {
-        setAside(true, QStringLiteral("it cannot be read"));
+        setAside(QStringLiteral("it cannot be read"));
         return;
     }
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        setAside(true, QStringLiteral("it is not a list of visits"));
+        setAside(QStringLiteral("it is not a list of visits"));
         return;
     }
     int unreadable = 0;
@@ -56,23 +56,20 @@ void SessionQueue::load()
             ++unreadable;
         }
     }
-    if (unreadable > 0)
-        setAside(false, QStringLiteral("%1 visit(s) in it cannot be read").arg(unreadable));
+    if (unreadable > 0) {
+        // The whole file is kept as it was; the visits that did read are written back at once.
+        setAside(QStringLiteral("%1 visit(s) in it cannot be read").arg(unreadable));
+        save();
+    }
 }
 
-void SessionQueue::setAside(bool move, const QString& why)
+void SessionQueue::setAside(const QString& why)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString stem = file_ + QStringLiteral(".unreadable-") + stamp;
-    QString aside = stem;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = stem + u'-' + QString::number(n);
-    const bool kept = move ? QFile::rename(file_, aside) : QFile::copy(file_, aside);
-    if (kept)
-        complain(QStringLiteral("The visit queue %1 did not read whole (%2); it is kept as %3").arg(file_, why, aside));
+    if (const auto aside = AtomicFile::keepAside(file_, QDateTime::currentDateTimeUtc()))
+        complain(QStringLiteral("The visit queue %1 did not read whole (%2); it is kept as %3").arg(file_, why, *aside));
     else
-        complain(QStringLiteral("The visit queue %1 did not read whole (%2), and it could not be kept aside as %3")
-                     .arg(file_, why, aside));
+        complain(QStringLiteral("The visit queue %1 did not read whole (%2), and it could not be kept aside")
+                     .arg(file_, why));
 }
 
 SessionQueue::Saved SessionQueue::save()

@@ -65,9 +65,9 @@ public:
 
 private:
     void load();
-    // Keeps a file that did not read whole as "queue.json.unreadable-<UTC stamp>" beside it: a copy
-    // when good entries were read from it (they are rewritten), else the file itself is moved.
-    void setAside(bool move, const QString& why);
+    // Moves a file that did not read whole out of the way as "queue.json.unreadable-<UTC stamp>",
+    // never to be overwritten, and says so on standard error.
+    void setAside(const QString& why);
     Saved save();
     QueuedSession* find(const QUuid& id);
     template <class Keep> std::vector<QueuedSession> matching(Keep keep) const;
