@@ -3,7 +3,17 @@
 
 #include "pipeline/session_processor.h"
 
+#include "notes/summary_generator.h"
 #include "notes/text_characters.h"
+#include "pipeline/disposition.h"
+#include "support/atomic_file.h"
+#include "support/background.h"
+#include "support/file_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace kestrove {
 
@@ -77,6 +87,212 @@ QString SessionProcessor::readable(const QString& html)
     while (text.contains(QStringLiteral("\n\n\n")))
         text.replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
     return trimmedLines(text) + u'\n';
+}
+
+namespace {
+
+const QString blanks = QStringLiteral(" \t");
+const QString blanksAndLineBreaks = QStringLiteral(" \t\n\r");
+const QString noWriteUp = QStringLiteral("(no write-up was produced for this session)");
+const QString visitMark = QStringLiteral(".kestrove-visit");
+const QString crmFolder = QStringLiteral("/kestrove");
+
+QString archivedLine(const QString& folder)
+{
+    return QStringLiteral("archived to ") + QDir(folder).dirName();
+}
+
+QString notWrittenLine(const QString& why)
+{
+    return QStringLiteral("disposition not written: ") + why;
+}
+
+QStringList attachments(const QString& audio, const QString& transcript)
+{
+    return QStringList { audio, transcript };
+}
+
+// One folder name directly inside the archive root, whatever the CRM's names hold: no "/", no
+// NUL or other control character, never "." or "..".
+QString folderName(const QString& name)
+{
+    QString safe;
+    for (const QChar c : name) {
+        if (c == u'/')
+            safe += u'-';
+        else if (c.category() != QChar::Other_Control)
+            safe += c;
+    }
+    safe = TextCharacters::trimmedOf(safe, blanks);
+    if (safe.isEmpty() || safe == u"." || safe == u"..")
+        return QStringLiteral("visit");
+    return safe;
+}
+
+// The visit a folder was made for, as written in its mark; empty when it has none.
+QString markOf(const QString& folder)
+{
+    return QString::fromUtf8(AtomicFile::read(QDir(folder).filePath(visitMark)).value_or(QByteArray()));
+}
+
+} // namespace
+
+std::optional<QString> SessionProcessor::vehicleText(const HubSpotDeal& deal)
+{
+    if (!deal.vehicle)
+        return std::nullopt;
+    QStringList words;
+    for (const auto* part : { &deal.vehicle->year, &deal.vehicle->make, &deal.vehicle->variant }) {
+        const QString word = *part ? TextCharacters::trimmedOf(**part, blanks) : QString();
+        if (!word.isEmpty())
+            words << word;
+    }
+    if (words.isEmpty())
+        return std::nullopt;
+    return words.join(u' ');
+}
+
+SessionSummary SessionProcessor::asFiled(SessionSummary summary, const HubSpotDeal& deal, const std::optional<QString>& builtVehicle)
+{
+    if (const auto customer = deal.customerName())
+        summary.customerNames = QStringList { *customer };
+    for (const std::optional<QString>& vehicle : { builtVehicle, vehicleText(deal) }) {
+        const QString named = vehicle ? TextCharacters::trimmedOf(*vehicle, blanks) : QString();
+        if (!named.isEmpty()) {
+            summary.vehicleOfInterest = named;
+            break;
+        }
+    }
+    return summary;
+}
+
+QJsonObject SessionProcessor::dealProperties(const Disposition& disposition, const std::optional<QString>& salesPromise)
+{
+    QJsonObject properties = disposition.properties();
+    const QString promise = TextCharacters::trimmedOf(salesPromise.value_or(QString()), blanksAndLineBreaks);
+    if (!promise.isEmpty()) {
+        properties.insert(QStringLiteral("notes_to_add_sales_promise"), promise);
+        properties.insert(QStringLiteral("sales_promise_"), QStringLiteral("true"));
+    }
+    return properties;
+}
+
+std::optional<QString> SessionProcessor::saveWriteUp(
+    const SessionSummary& summary, const QString& name, const QString& folder, bool alsoToDownloads)
+{
+    QString text = readable(summary.noteHTML());
+    if (text == u"\n")
+        text = noWriteUp + u'\n';
+    QStringList targets { QDir(folder).filePath(name + QStringLiteral("-writeup.txt")) };
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (alsoToDownloads && !downloads.isEmpty())
+        targets << QDir(downloads).filePath(QStringLiteral("Kestrove/") + name + QStringLiteral("-writeup.txt"));
+    std::optional<QString> written;
+    for (const QString& target : targets) {
+        if (AtomicFile::write(target, text.toUtf8()) && !written)
+            written = target;
+    }
+    return written;
+}
+
+QString SessionProcessor::archive(
+    const ProcessedSession& session, const std::optional<HubSpotDeal>& deal, const SessionSummary& summary, const QString& root)
+{
+    const QDateTime born = QFileInfo(session.rawURL).birthTime();
+    const QDateTime when = born.isValid() ? born : QDateTime::currentDateTime();
+    QString name = when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmm"));
+    if (deal) {
+        name += u' ' + deal->reference();
+        if (const auto customer = deal->customerName())
+            name += u' ' + *customer;
+    }
+    name = folderName(name);
+
+    // Another visit's folder of the same name is never reused; this visit's own is.
+    const QString visit = QFileInfo(session.rawURL).absoluteFilePath();
+    QString folder = QDir(root).filePath(name);
+    for (int n = 2; QFileInfo::exists(folder) && markOf(folder) != visit; ++n)
+        folder = QDir(root).filePath(QStringLiteral("%1 (%2)").arg(name).arg(n));
+    if (!QDir().mkpath(folder))
+        throw FileError(folder, QStringLiteral("the archive folder could not be made"));
+    AtomicFile::write(QDir(folder).filePath(visitMark), visit.toUtf8());
+
+    for (const auto& [source, copy] : { std::pair { session.rawURL, QStringLiteral("recording.m4a") },
+             std::pair { session.transcriptURL, QStringLiteral("transcript.txt") } }) {
+        const QString target = QDir(folder).filePath(copy);
+        QFile::remove(target);
+        QFile::copy(source, target);
+    }
+    QString writeUp;
+    if (summary.outcome)
+        writeUp = *summary.outcome + QStringLiteral("\n\n");
+    writeUp += summary.narrative ? *summary.narrative : noWriteUp;
+    AtomicFile::write(QDir(folder).filePath(QStringLiteral("write-up.txt")), writeUp.toUtf8());
+    return folder;
+}
+
+QCoro::Task<FiledSession> SessionProcessor::file(ProcessedSession session, HubSpotDeal deal, HubSpotClient client,
+    std::optional<QString> salesAssociate, std::optional<QString> salesPromise,
+    std::optional<std::vector<QueuedSession::WorksheetLine>> worksheet, std::optional<QString> builtVehicle,
+    std::optional<QueuedSession::Outcome> outcome, Progress progress)
+{
+    const auto report = [&progress](SessionStage::Kind kind) {
+        if (progress)
+            progress(SessionStage::of(kind));
+    };
+    const QJsonObject properties = dealProperties(Disposition { session.summary, salesAssociate, outcome }, salesPromise);
+    ProcessedSession filed = session;
+    filed.summary = asFiled(session.summary, deal, builtVehicle);
+
+    report(SessionStage::Kind::uploadingAudio);
+    const QString audio = co_await client.uploadFile(filed.trimmedURL, std::nullopt, crmFolder);
+    report(SessionStage::Kind::uploadingTranscript);
+    const QString transcript = co_await client.uploadFile(filed.transcriptURL, std::nullopt, crmFolder);
+
+    co_await archiveQuietly(filed, deal, archiveRoot());
+
+    report(SessionStage::Kind::writingNote);
+    const QString note = co_await client.createNote(
+        opening(salesPromise, worksheet) + filed.summary.noteHTML(), deal.id(), attachments(audio, transcript));
+
+    if (!properties.isEmpty())
+        co_await writeProperties(client, deal.id(), properties);
+    report(SessionStage::Kind::done);
+    co_return FiledSession { deal, note, audio, transcript, filed.summary };
+}
+
+QCoro::Task<> SessionProcessor::archiveQuietly(ProcessedSession session, HubSpotDeal deal, QString root)
+{
+    if (root.isEmpty())
+        co_return;
+    auto work = [session = std::move(session), deal = std::move(deal), root]() -> QString {
+        try {
+            return archive(session, deal, session.summary, root);
+        } catch (const std::exception&) {
+            return {};
+        }
+    };
+    const QString folder = co_await inBackground(std::move(work));
+    if (!folder.isEmpty())
+        SummaryGenerator::diagnose(archivedLine(folder));
+}
+
+QCoro::Task<> SessionProcessor::writeProperties(HubSpotClient client, QString dealID, QJsonObject properties)
+{
+    std::optional<QString> failure;
+    try {
+        co_await client.updateDeal(dealID, properties);
+    } catch (const Error& error) {
+        failure = error.userText();
+    }
+    if (failure)
+        SummaryGenerator::diagnose(notWrittenLine(*failure));
+}
+
+QString SessionProcessor::archiveRoot()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QString() : QDir(documents).filePath(QStringLiteral("Kestrove Sessions"));
 }
 
 } // namespace kestrove

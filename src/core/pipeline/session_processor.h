@@ -1,23 +1,90 @@
 #pragma once
 
+#include "audio/audio_trimmer.h"
+#include "audio/gap_detector.h"
+#include "audio/transcriber.h"
+#include "deal/hubspot_deal.h"
+#include "hubspot/hubspot_client.h"
+#include "intelligence/language_model.h"
+#include "notes/session_summary.h"
+#include "pipeline/processed_session.h"
 #include "pipeline/queued_session.h"
+#include "pipeline/session_stage.h"
 
+#include <QJsonObject>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace kestrove {
 
+struct Disposition;
+
 // Turns one recorded visit into everything that is filed: trimmed audio, transcript, routing and
-// the visit record, and the documents made from them.
+// the visit record, and the documents made from them. A value; copies share the transcriber.
 struct SessionProcessor {
+    using Progress = std::function<void(SessionStage)>; // may be called from any thread
+
+    std::shared_ptr<Transcriber> transcriber;
+    std::shared_ptr<const LanguageModel> model; // for the name corrector, routing and the note writer
+    AudioTrimmer trimmer;
+    GapDetectorSettings gapSettings;
+    bool correctsMisheardModels = true;
+    bool filtersDistantSpeech = false;
+    bool savesWriteUpToDownloads = false;
+
+    // Processes the recording into "<base>-trimmed.m4a", "<base>-transcript.txt" and
+    // "<base>-writeup.txt" in `into` (base: the recording's name without its extension). Throws the
+    // failing step's own error. The blocking steps run on the thread pool; the processor must
+    // outlive the task.
+    QCoro::Task<ProcessedSession> process(QString recordingAt, QString into, std::optional<QString> customer,
+        std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled, Progress progress = {}) const;
+
     // The HTML header of the CRM note: what the rep confirmed at the end of the visit (the sales
     // promise and the worksheet lines with an amount); empty when there is nothing to confirm.
     static QString opening(const std::optional<QString>& promise,
         const std::optional<std::vector<QueuedSession::WorksheetLine>>& worksheet);
     // Plain text of an HTML note, ending with one line feed.
     static QString readable(const QString& html);
+    // The note as plain text beside the working files (and in Downloads/Kestrove when asked); the
+    // first file written, none when none could be.
+    static std::optional<QString> saveWriteUp(
+        const SessionSummary& summary, const QString& name, const QString& folder, bool alsoToDownloads);
+    // The archive folder of a filed visit inside `root`, holding the recording, the transcript and a
+    // short write-up; gives the folder. Throws FileError when the folder cannot be made.
+    static QString archive(const ProcessedSession& session, const std::optional<HubSpotDeal>& deal,
+        const SessionSummary& summary, const QString& root);
+    // Documents/"Kestrove Sessions"; empty when the system names no Documents folder.
+    static QString archiveRoot();
+
+    // Files a processed visit on a deal already settled, reporting the upload stages. (The worker
+    // runs its own road, which also settles the deal and checks the customer in.)
+    static QCoro::Task<FiledSession> file(ProcessedSession session, HubSpotDeal deal, HubSpotClient client,
+        std::optional<QString> salesAssociate, std::optional<QString> salesPromise,
+        std::optional<std::vector<QueuedSession::WorksheetLine>> worksheet, std::optional<QString> builtVehicle,
+        std::optional<QueuedSession::Outcome> outcome, Progress progress);
+
+    // The deal's car as "year make variant", each trimmed, empty ones left out; none without a car.
+    static std::optional<QString> vehicleText(const HubSpotDeal& deal);
+    // The record as filed on the deal: the deal's customer, and the car built for them or the deal's.
+    static SessionSummary asFiled(SessionSummary summary, const HubSpotDeal& deal, const std::optional<QString>& builtVehicle);
+    // The disposition's properties and, with a promise, the promise's own two.
+    static QJsonObject dealProperties(const Disposition& disposition, const std::optional<QString>& salesPromise);
+
+    // Archives a filed visit, leaving a diagnostic line; a failure is dropped.
+    static QCoro::Task<> archiveQuietly(ProcessedSession session, HubSpotDeal deal, QString root);
+    // Writes a filed visit's deal properties; a failure leaves a diagnostic line and nothing else.
+    static QCoro::Task<> writeProperties(HubSpotClient client, QString dealID, QJsonObject properties);
+
+private:
+    static QCoro::Task<ProcessedSession> processing(SessionProcessor self, QString recordingAt, QString into,
+        std::optional<QString> customer, std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled,
+        Progress progress);
 };
 
 } // namespace kestrove

@@ -1,7 +1,13 @@
 #include "pipeline/session_processor.h"
 #include "pipeline/session_stage.h"
 
+#include "../hubspot/crm_test_support.h"
 #include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +85,159 @@ TEST(NoteText, FollowsItsRulesInOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SessionProcessor::readable(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
+}
+
+} // namespace
+} // namespace kestrove
+
+namespace kestrove {
+namespace {
+
+// A processed visit whose files are small texts in the test's data root.
+class ProcessedVisit : public test::CrmTest {
+protected:
+    QString root = test::dataRoot();
+    QString archiveRoot = QDir(root).filePath(QStringLiteral("Archive"));
+
+    ProcessedSession visit(const QString& name)
+    {
+        ProcessedSession session;
+        session.rawURL = write(name + ".m4a", "audio of " + name.toUtf8());
+        session.trimmedURL = write(name + "-trimmed.m4a", "trimmed " + name.toUtf8());
+        session.transcriptURL = write(name + "-transcript.txt", "[00:00:00] Deal B8FNSA.");
+        session.summary.customerNames = QStringList { QStringLiteral("Heard Name") };
+        session.summary.outcome = QStringLiteral("Going away to think");
+        session.summary.narrative = QStringLiteral("Drove the Hilux.");
+        return session;
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(root).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static HubSpotDeal deal(const QString& name)
+    {
+        return HubSpotDeal(QStringLiteral("4242"), name, std::nullopt, std::nullopt, false, std::nullopt,
+            HubSpotDeal::Vehicle(QStringLiteral(" Toyota "), QStringLiteral("Hilux SR5"), QStringLiteral("2019"),
+                std::nullopt, std::nullopt, std::nullopt, std::nullopt),
+            std::nullopt);
+    }
+
+    QStringList folders() const { return QDir(archiveRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+};
+
+TEST_F(ProcessedVisit, TheArchiveFolderHoldsTheRecordingTheTranscriptAndAWriteUp)
+{
+    const ProcessedSession session = visit("v1");
+    const QString folder = SessionProcessor::archive(session, deal("b8fnsa - Jo Citizen "), session.summary, archiveRoot);
+    const QString stamp = QFileInfo(session.rawURL).birthTime().toLocalTime().toString("yyyy-MM-dd HHmm");
+    EXPECT_EQ(QDir(folder).dirName(), stamp + " B8FNSA Jo Citizen");
+    EXPECT_EQ(test::readFile(folder + "/recording.m4a"), "audio of v1");
+    EXPECT_EQ(test::readFile(folder + "/transcript.txt"), "[00:00:00] Deal B8FNSA.");
+    EXPECT_EQ(test::readFile(folder + "/write-up.txt"), "Going away to think\n\nDrove the Hilux.");
+
+    SessionSummary nothing;
+    const QString bare = SessionProcessor::archive(visit("v2"), std::nullopt, nothing, archiveRoot);
+    EXPECT_EQ(QDir(bare).dirName(), stamp);
+    EXPECT_EQ(test::readFile(bare + "/write-up.txt"), "(no write-up was produced for this session)");
+    EXPECT_EQ(QDir(SessionProcessor::archive(visit("v3"), deal("B8FNSA"), nothing, archiveRoot)).dirName(), stamp + " B8FNSA");
+}
+
+TEST_F(ProcessedVisit, ANameFromTheCrmMakesOneFolderDirectlyInsideTheArchive)
+{
+    const ProcessedSession session = visit("v1");
+    const QString folder = SessionProcessor::archive(session, deal("../../x - a/b\x01\n"), session.summary, archiveRoot);
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(archiveRoot).absolutePath());
+    ASSERT_EQ(folders().size(), 1);
+    EXPECT_TRUE(folders()[0].endsWith(" ..-..-X a-b")) << folders()[0].toStdString();
+    EXPECT_EQ(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList { "Archive" });
+}
+
+TEST_F(ProcessedVisit, TwoVisitsOfTheSameNameNeverShareAFolderButOneVisitKeepsItsOwn)
+{
+    // Two recordings made in the same minute (made again if a minute turned between them).
+    const auto minute = [](const ProcessedSession& s) { return QFileInfo(s.rawURL).birthTime().toString("yyyyMMddHHmm"); };
+    ProcessedSession first = visit("first");
+    ProcessedSession second = visit("second");
+    while (minute(first) != minute(second)) {
+        QFile::remove(first.rawURL);
+        QFile::remove(second.rawURL);
+        first = visit("first");
+        second = visit("second");
+    }
+    // Same minute, same deal: the later visit gets its own folder.
+    const QString one = SessionProcessor::archive(first, deal("B8FNSA - Jo"), first.summary, archiveRoot);
+    const QString two = SessionProcessor::archive(second, deal("B8FNSA - Jo"), second.summary, archiveRoot);
+    EXPECT_EQ(two, one + " (2)");
+    EXPECT_EQ(test::readFile(one + "/recording.m4a"), "audio of first");
+    EXPECT_EQ(test::readFile(two + "/recording.m4a"), "audio of second");
+    // Archived again, each visit goes back to its own folder.
+    EXPECT_EQ(SessionProcessor::archive(second, deal("B8FNSA - Jo"), second.summary, archiveRoot), two);
+    EXPECT_EQ(SessionProcessor::archive(first, deal("B8FNSA - Jo"), first.summary, archiveRoot), one);
+    EXPECT_EQ(folders().size(), 2);
+}
+
+TEST_F(ProcessedVisit, AWriteUpGoesToDownloadsWhenTheWorkingFolderCannotTakeIt)
+{
+    SessionSummary summary;
+    const QString blocked = write("blocked", "a file where the folder should be");
+    const auto written = SessionProcessor::saveWriteUp(summary, "v1", blocked, true);
+    ASSERT_TRUE(written);
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    EXPECT_EQ(*written, QDir(downloads).filePath("Kestrove/v1-writeup.txt"));
+    EXPECT_EQ(test::readFile(*written), SessionProcessor::readable(summary.noteHTML()).toUtf8());
+    QFile::remove(*written);
+
+    const auto working = SessionProcessor::saveWriteUp(summary, "v2", QDir(root).filePath("Processed"), false);
+    ASSERT_TRUE(working);
+    EXPECT_EQ(*working, QDir(root).filePath("Processed/v2-writeup.txt"));
+    EXPECT_FALSE(SessionProcessor::saveWriteUp(summary, "v3", blocked, false));
+}
+
+TEST_F(ProcessedVisit, FilingOnAKnownDealReportsItsStagesAndSurvivesAFailedPropertyWrite)
+{
+    crm.script("PATCH", fakes::FakeHubSpot::deal, fakes::FakeHubSpot::error(400, "Property refused"));
+    std::vector<SessionStage> stages;
+    const ProcessedSession session = visit("v1");
+    const FiledSession filed = test::await(SessionProcessor::file(session, deal("B8FNSA - Jo Citizen"), client(),
+        QStringLiteral("Sam"), QStringLiteral("Full tank"), std::nullopt, std::nullopt, QueuedSession::Outcome::sold,
+        [&](SessionStage stage) { stages.push_back(stage); }));
+    using Kind = SessionStage::Kind;
+    EXPECT_EQ(stages,
+        (std::vector<SessionStage> { SessionStage::of(Kind::uploadingAudio), SessionStage::of(Kind::uploadingTranscript),
+            SessionStage::of(Kind::writingNote), SessionStage::of(Kind::done) }));
+    EXPECT_EQ(filed.summary.customerNames, QStringList { "Jo Citizen" });
+    EXPECT_EQ(filed.summary.vehicleOfInterest, "2019 Toyota Hilux SR5");
+    const auto note = crm.requests("POST", fakes::FakeHubSpot::notes).at(0).json()["properties"].toObject();
+    EXPECT_EQ(note["hs_attachment_ids"].toString(), filed.audioFileID + ";" + filed.transcriptFileID);
+    EXPECT_TRUE(note["hs_note_body"].toString().startsWith("<p><strong>Sales promise</strong><br>Full tank</p>"));
+    const QJsonObject written = crm.requests("PATCH", fakes::FakeHubSpot::deal).at(0).json()["properties"].toObject();
+    EXPECT_EQ(written["marketplace___follow_up_disposition"].toString(), "Deposit paid");
+    EXPECT_EQ(written["sales_promise_"].toString(), "true");
+}
+
+TEST(FiledRecord, NamesTheDealsCustomerAndTheCarBuiltOrTheDeals)
+{
+    SessionSummary heard;
+    heard.customerNames = QStringList { "Heard" };
+    heard.vehicleOfInterest = QStringLiteral("a ute");
+    const auto deal = [](const QString& name, std::optional<QString> make) {
+        return HubSpotDeal(QStringLiteral("1"), name, std::nullopt, std::nullopt, false, std::nullopt,
+            HubSpotDeal::Vehicle(make, std::nullopt, QStringLiteral(" "), std::nullopt, std::nullopt, std::nullopt, std::nullopt),
+            std::nullopt);
+    };
+    const SessionSummary built = SessionProcessor::asFiled(heard, deal("B8FNSA - Jo ", QStringLiteral("Mazda")), QStringLiteral(" \tCX-5 "));
+    EXPECT_EQ(built.customerNames, QStringList { "Jo" });
+    EXPECT_EQ(built.vehicleOfInterest, "CX-5");
+    EXPECT_EQ(SessionProcessor::asFiled(heard, deal("B8FNSA", QStringLiteral("Mazda")), QStringLiteral("  ")).vehicleOfInterest, "Mazda");
+    const SessionSummary kept = SessionProcessor::asFiled(heard, deal("B8FNSA -  ", std::nullopt), std::nullopt);
+    EXPECT_EQ(kept.customerNames, QStringList { "Heard" });
+    EXPECT_EQ(kept.vehicleOfInterest, "a ute");
 }
 
 } // namespace
