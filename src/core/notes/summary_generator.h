@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/gap.h"
+#include "audio/transcript.h"
 #include "intelligence/language_model.h"
 #include "notes/extraction_passes.h"
 #include "notes/grounding_rules.h"
@@ -115,6 +117,11 @@ struct SummaryGenerator : GroundingRules, WriteUpCleanUp, VasOutcomePass, Extrac
     QCoro::Task<QStringList> promisePass(QString text) const;
     // One question per product whose outcome the plain rules left open: "product: outcome" lines.
     QCoro::Task<QStringList> vasOutcomes(std::vector<VASMention> mentions) const;
+
+    // The visit record of one transcript: cleaned, asked about in a fixed order of passes, each
+    // answer checked against what was said, the write-up cleaned up and claim-checked, and a
+    // standing that says how far to trust it. Only a part's extraction question may throw.
+    QCoro::Task<SessionSummary> summarise(Transcript transcript, std::vector<Gap> gaps, Settled settled) const;
 };
 
 } // namespace kestrove
