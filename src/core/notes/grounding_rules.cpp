@@ -80,11 +80,6 @@ QString rebuiltLines(const QString& text, const std::function<bool(const QString
     return lines.join(QLatin1Char('\n'));
 }
 
-bool decimalPointAt(const QString& text, qsizetype at)
-{
-    return at > 0 && at + 1 < text.size() && text[at - 1].isDigit() && text[at + 1].isDigit();
-}
-
 } // namespace
 
 QString figureRoleText(FigureRole role)
@@ -107,20 +102,11 @@ QString figureRoleText(FigureRole role)
 QStringList GroundingRules::sentences(const QString& text)
 {
     QStringList found;
-    qsizetype from = 0;
-    auto close = [&](qsizetype to) {
-        const QString piece = TextCharacters::trimmedOf(text.mid(from, to - from), u" \t");
-        if (!piece.isEmpty())
-            found << piece + QLatin1Char('.');
-        from = to + 1;
-    };
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = text[at];
-        // A point between two digits is a decimal point: "7.5%" is one figure, not two sentences.
-        if ((c == QLatin1Char('.') && !decimalPointAt(text, at)) || c == QLatin1Char('!') || c == QLatin1Char('?'))
-            close(at);
+    for (const QString& piece : TextCharacters::splitAtStops(text, u".!?")) {
+        const QString sentence = TextCharacters::trimmedOf(piece, u" \t");
+        if (!sentence.isEmpty())
+            found << sentence + QLatin1Char('.');
     }
-    close(text.size());
     return found;
 }
 

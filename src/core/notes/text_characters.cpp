@@ -59,6 +59,24 @@ QString trimmedOf(const QString& text, QStringView characters)
     return text.mid(from, to - from);
 }
 
+QStringList splitAtStops(const QString& text, QStringView stops)
+{
+    QStringList pieces;
+    qsizetype from = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (!stops.contains(text[at]))
+            continue;
+        const bool decimalPoint = text[at] == QLatin1Char('.') && at > 0 && at + 1 < text.size()
+            && text[at - 1].isDigit() && text[at + 1].isDigit();
+        if (decimalPoint)
+            continue;
+        pieces << text.mid(from, at - from);
+        from = at + 1;
+    }
+    pieces << text.mid(from);
+    return pieces;
+}
+
 QStringList words(const QString& text)
 {
     QStringList found;

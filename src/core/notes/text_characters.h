@@ -27,6 +27,10 @@ QString around(const QString& text, qsizetype start, qsizetype end, qsizetype wi
 // The text with any of `characters` taken off both ends.
 QString trimmedOf(const QString& text, QStringView characters);
 
+// The text cut at every one of the `stops` characters, except a "." between two digits, which is a
+// decimal point ("7.5%", "$1.5k", "2.4 litres"); the pieces as they stand, empty ones included.
+QStringList splitAtStops(const QString& text, QStringView stops);
+
 // The runs of letters and number characters (with their accents and other marks), in order.
 QStringList words(const QString& text);
 

@@ -171,7 +171,8 @@ QStringList VehicleRoster::sections(const QString& of, qsizetype size)
     QStringList result;
     QString pending;
     qsizetype pendingLength = 0;
-    for (const QString& piece : of.split(u'.')) {
+    // A decimal point is not a full stop: "3.5 litres" stays one figure.
+    for (const QString& piece : TextCharacters::splitAtStops(of, u".")) {
         const QString sentence = piece.trimmed();
         if (sentence.isEmpty())
             continue;

@@ -51,9 +51,13 @@ TEST(RosterSections, CutAtFullStops)
     // "One two. " is 9 characters; adding "Three four five. " (17) would pass 22.
     EXPECT_EQ(VehicleRoster::sections(text, 22),
         (QStringList { QStringLiteral("One two. "), QStringLiteral("Three four five. Six. ") }));
-    // A sentence longer than the size stands alone; a decimal point ends a sentence too.
+    // A sentence longer than the size stands alone; a point between two digits is a decimal point,
+    // not a full stop.
     EXPECT_EQ(VehicleRoster::sections(QStringLiteral("It has a 3.5 litre engine and more"), 5),
-        (QStringList { QStringLiteral("It has a 3. "), QStringLiteral("5 litre engine and more. ") }));
+        (QStringList { QStringLiteral("It has a 3.5 litre engine and more. ") }));
+    EXPECT_EQ(VehicleRoster::sections(QStringLiteral("Finance at 7.5% over 5 years. It was $1.5k.Then tea."), 10),
+        (QStringList { QStringLiteral("Finance at 7.5% over 5 years. "), QStringLiteral("It was $1.5k. "),
+            QStringLiteral("Then tea. ") }));
     // No full stop at all: one trimmed section with ". " added.
     EXPECT_EQ(VehicleRoster::sections(QStringLiteral(" no stops here "), 4), QStringList { QStringLiteral("no stops here. ") });
     EXPECT_TRUE(VehicleRoster::sections(QStringLiteral("... . ."), 2).isEmpty());
