@@ -11,11 +11,18 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "support/atomic_file.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace kestrove {
 namespace {
@@ -24,16 +31,17 @@ using Kind = AudioFileError::Kind;
 
 constexpr int kIoBufferSize = 64 * 1024;
 
-// FFmpeg writes through these into the save file, which takes the target's place on commit.
+// FFmpeg writes through these into the file: a save file, which takes the target's place on
+// commit, or the target itself when fragmented.
 int writeToFile(void* opaque, uint8_t* data, int size)
 {
-    auto* file = static_cast<QSaveFile*>(opaque);
+    auto* file = static_cast<QFileDevice*>(opaque);
     return file->write(reinterpret_cast<const char*>(data), size) == size ? size : AVERROR(EIO);
 }
 
 int64_t seekInFile(void* opaque, int64_t offset, int whence)
 {
-    auto* file = static_cast<QSaveFile*>(opaque);
+    auto* file = static_cast<QFileDevice*>(opaque);
     if (whence & AVSEEK_SIZE)
         return file->size();
     qint64 position = offset;
@@ -57,7 +65,8 @@ int64_t seekInFile(void* opaque, int64_t offset, int whence)
 struct AacWriter::Impl {
     QString target;
     Settings settings;
-    QSaveFile file;
+    std::unique_ptr<QFileDevice> file;
+    qint64 syncedTo = -1; // fragmented: how far the file is known to be on the disk
     AVFormatContext* format = nullptr;
     AVIOContext* io = nullptr;
     AVCodecContext* codec = nullptr;
@@ -70,7 +79,13 @@ struct AacWriter::Impl {
     bool headerWritten = false;
     bool finished = false;
 
-    Impl(QString path, Settings wanted) : target(std::move(path)), settings(wanted), file(target) { }
+    Impl(QString path, Settings wanted) : target(std::move(path)), settings(wanted)
+    {
+        if (settings.fragmented)
+            file = std::make_unique<QFile>(target);
+        else
+            file = std::make_unique<QSaveFile>(target);
+    }
 
     ~Impl()
     {
@@ -87,8 +102,8 @@ struct AacWriter::Impl {
             av_freep(&io->buffer);
             avio_context_free(&io);
         }
-        if (!finished)
-            file.cancelWriting();
+        if (!finished && !settings.fragmented)
+            static_cast<QSaveFile*>(file.get())->cancelWriting();
     }
 
     [[noreturn]] void failWrite(const QString& detail = {}) { throw AudioFileError(Kind::cannotWrite, target, detail); }
@@ -99,14 +114,19 @@ struct AacWriter::Impl {
         ffmpeg::quietLogs();
         if (settings.sampleRate <= 0 || settings.channels <= 0 || settings.bitRate <= 0)
             throw AudioFileError(Kind::encodingFailed, target, QStringLiteral("unsupported audio settings"));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !file.open(QIODevice::WriteOnly))
-            failWrite(file.errorString());
+        // Fragments go to the file system as they complete, not into Qt's buffer.
+        const QIODevice::OpenMode mode = settings.fragmented
+            ? QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered
+            : QIODevice::WriteOnly;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !file->open(mode))
+            failWrite(file->errorString());
 
         int result = avformat_alloc_output_context2(&format, nullptr, "ipod", nullptr);
         if (result < 0 || !format)
             failWrite(ffmpeg::errorText(result));
         auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-        io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 1, &file, nullptr, writeToFile, seekInFile) : nullptr;
+        io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 1, file.get(), nullptr, writeToFile, seekInFile)
+                    : nullptr;
         if (!io) {
             av_free(buffer);
             failWrite(ffmpeg::errorText(AVERROR(ENOMEM)));
@@ -142,10 +162,26 @@ struct AacWriter::Impl {
         // The edit list that hides the encoder's priming counts in the movie's time scale: in
         // samples, the decoded length is exact (the default, milliseconds, is not).
         av_opt_set_int(format->priv_data, "movie_timescale", settings.sampleRate, 0);
+        if (settings.fragmented) {
+            // The header goes out with the first fragment, so that it can carry the edit list
+            // that hides the priming; each fragment carries its own sample tables, and every
+            // packet write hands a completed fragment straight to the file.
+            av_opt_set(format->priv_data, "movflags", "delay_moov", 0);
+            // Half-second fragments: with the encoder's own delay, a crash still loses under a second.
+            av_opt_set_int(format->priv_data, "frag_duration", 500000, 0);
+            format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+        }
         result = avformat_write_header(format, nullptr);
         if (result < 0)
             failWrite(ffmpeg::errorText(result));
         headerWritten = true;
+        if (settings.fragmented) {
+            avio_flush(io);
+            syncToDisk();
+            // The new file's name too must survive a power cut.
+            if (!AtomicFile::flushFolder(QFileInfo(target).absolutePath()))
+                failWrite(QStringLiteral("its folder could not be flushed to the disk"));
+        }
 
         fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, settings.channels, codec->frame_size);
         frame->format = AV_SAMPLE_FMT_FLTP;
@@ -156,6 +192,22 @@ struct AacWriter::Impl {
             result = av_frame_get_buffer(frame, 0);
         if (result < 0)
             failEncode(result);
+    }
+
+    // Fragmented: puts what reached the file since the last time on the disk.
+    void syncToDisk()
+    {
+        if (io->error < 0)
+            failWrite(ffmpeg::errorText(io->error));
+        if (file->pos() == syncedTo)
+            return;
+        int result = 0;
+        do {
+            result = ::fdatasync(file->handle());
+        } while (result != 0 && errno == EINTR);
+        if (result != 0)
+            failWrite(QString::fromLocal8Bit(std::strerror(errno)));
+        syncedTo = file->pos();
     }
 
     // Sends one frame (none: flush) and writes every packet the encoder has ready.
@@ -170,6 +222,8 @@ struct AacWriter::Impl {
             result = av_interleaved_write_frame(format, packet);
             if (result < 0)
                 failWrite(ffmpeg::errorText(result));
+            if (settings.fragmented)
+                syncToDisk();
         }
         if (result != AVERROR(EAGAIN) && result != AVERROR_EOF)
             failEncode(result);
@@ -243,8 +297,12 @@ void AacWriter::finish()
     avio_flush(d.io);
     if (d.io->error < 0)
         d.failWrite(ffmpeg::errorText(d.io->error));
-    if (!d.file.commit())
-        d.failWrite(d.file.errorString());
+    if (d.settings.fragmented) {
+        d.syncToDisk();
+        d.file->close();
+    } else if (!static_cast<QSaveFile*>(d.file.get())->commit()) {
+        d.failWrite(d.file->errorString());
+    }
     d.finished = true;
 }
 

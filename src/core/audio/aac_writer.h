@@ -12,12 +12,19 @@ namespace kestrove {
 // Writes AAC-LC audio into an MPEG-4 audio file (.m4a). Takes buffers of any size. The target is
 // replaced only when finish() completes: until then it is left as it was, and a writer dropped
 // unfinished leaves no trace. Throws AudioFileError (cannotWrite, encodingFailed).
+//
+// A fragmented writer is for recordings that must survive a crash: it creates the target at once
+// (failing when a file of that name exists) and writes it as fragments of half a second, each
+// flushed to the disk as it completes, so a kill or a power cut loses less than the last second.
+// finish() completes the file; a writer dropped unfinished leaves what it has written. Read back,
+// such a file may end with the padding of the encoder's last frame (under 1,024 frames).
 class AacWriter {
 public:
     struct Settings {
         int sampleRate = 44100;
         int channels = 1;
         int bitRate = 64000;
+        bool fragmented = false;
     };
 
     AacWriter(const QString& target, Settings settings);

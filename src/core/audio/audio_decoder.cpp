@@ -147,7 +147,7 @@ struct AudioDecoder::Impl {
             if (result == 0) {
                 takeFrame();
                 av_frame_unref(frame);
-                if (pendingFrames > 0)
+                if (pendingFrames > pendingOffset)
                     return true;
                 continue;
             }
@@ -169,7 +169,9 @@ struct AudioDecoder::Impl {
             }
             if (result < 0)
                 throw AudioFileError(Kind::readFailed, path, ffmpeg::errorText(result));
-            if (packet->stream_index != stream) {
+            // A packet cut short (a recording whose writer was killed ends inside one) is dropped:
+            // the audio ends with the packet before it.
+            if (packet->stream_index != stream || (packet->flags & AV_PKT_FLAG_CORRUPT)) {
                 av_packet_unref(packet);
                 continue;
             }
@@ -201,6 +203,14 @@ struct AudioDecoder::Impl {
                 out[static_cast<size_t>(i)] = sampleAt(data, format, planar ? i : i * channels + c);
         }
         pendingFrames = count;
+        pendingOffset = 0;
+        // Priming that the container places before time 0 and leaves to the reader to drop (as a
+        // fragmented file's edit list does) is not part of the audio.
+        const int64_t start = frame->best_effort_timestamp;
+        if (start != AV_NOPTS_VALUE && start < 0) {
+            const AVRational timeBase = this->format->streams[stream]->time_base;
+            pendingOffset = std::min<qint64>(count, av_rescale_q(-start, timeBase, AVRational { 1, rate }));
+        }
     }
 
     // Hands out up to `wanted` frames (copied into `block` when given).
@@ -234,7 +244,7 @@ AudioDecoder::AudioDecoder(const QString& path) : impl_(std::make_unique<Impl>(p
         counter.open();
         qint64 frames = 0;
         while (counter.decodeNext())
-            frames += counter.pendingFrames;
+            frames += counter.pendingFrames - counter.pendingOffset;
         impl_->length = frames;
     }
 }

@@ -18,7 +18,9 @@ struct AudioBlock {
 
 // Reads any audio file as 32-bit float samples, deinterleaved, at the file's own rate and channel
 // count. AAC priming and padding are not part of the audio: the frames read are exactly the
-// frames that were encoded. Throws AudioFileError (cannotOpen, noAudioStream, readFailed).
+// frames that were encoded (a fragmented file states no length, so its last frame's padding
+// stays). A file cut short reads up to where it was cut. Throws AudioFileError (cannotOpen,
+// noAudioStream, readFailed).
 class AudioDecoder {
 public:
     explicit AudioDecoder(const QString& path);

@@ -11,10 +11,9 @@
 #include <unistd.h>
 
 namespace kestrove::AtomicFile {
-namespace {
 
-// Flushes a folder's entries (a rename into it) to the disk. A file system that cannot flush a
-// folder says so with EINVAL; there the rename is as durable as that file system makes it.
+// A file system that cannot flush a folder says so with EINVAL; there the folder's entries are as
+// durable as that file system makes them.
 bool flushFolder(const QString& folder)
 {
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -28,8 +27,6 @@ bool flushFolder(const QString& folder)
     ::close(descriptor);
     return flushed;
 }
-
-} // namespace
 
 bool write(const QString& path, const QByteArray& bytes)
 {

@@ -14,6 +14,9 @@ namespace kestrove::AtomicFile {
 // Creates the parent folder on demand. False when any step failed.
 bool write(const QString& path, const QByteArray& bytes);
 
+// Flushes a folder's entries (a file created or renamed in it) to the disk. False when that failed.
+bool flushFolder(const QString& folder);
+
 // The whole file, or nothing when it is missing or unreadable.
 std::optional<QByteArray> read(const QString& path);
 
