@@ -186,10 +186,12 @@ QString WriteUpCleanUp::withoutRepeats(const QString& text)
 QString WriteUpCleanUp::expandingDealerShorthand(const QString& text)
 {
     // One or two digits, a point and one digit, standing alone. Not a figure that already carries a
-    // "$", nor a rate ("7.5%", "7.5 per cent") or a figure with its own magnitude ("9.5 thousand").
-    static const QRegularExpression shorthand(QStringLiteral(
-                                                  "(?<!\\$)(?<!\\$\\s)\\b(\\d{1,2})\\.(\\d)\\b(?!\\s*(?:%|per\\s*cent\\b|"
-                                                  "percent\\b|thousand\\b|grand\\b|million\\b|mil\\b|billion\\b|k\\b|m\\b))"),
+    // "$", nor a rate ("7.5%", "7.5 per cent"), a figure with its own magnitude ("9.5 thousand") or
+    // a measure ("2.4 litres", "4.5 years"): none of those is a price.
+    static const QRegularExpression shorthand(
+        QStringLiteral("(?<!\\$)(?<!\\$\\s)\\b(\\d{1,2})\\.(\\d)\\b(?!\\s*(?:%|(?:per\\s*cent|percent|thousand|grand|"
+                       "million|mil|billion|k|m|litres?|liters?|l|kms?|kilomet(?:re|er)s?|miles?|years?|yrs?|"
+                       "months?|weeks?|seconds?)\\b))"),
         QRegularExpression::CaseInsensitiveOption);
     std::vector<QRegularExpressionMatch> matches;
     for (auto it = shorthand.globalMatch(text); it.hasNext();)

@@ -171,6 +171,11 @@ TEST(WriteUpCleanUp, DealerShorthandBecomesAPriceOnlyNearMoneyTalk)
         { "they'd give you 9.5k for it", "they'd give you 9.5k for it" },
         { "the price is 1.5 million", "the price is 1.5 million" },
         { "they'd give you 18.5 grand", "they'd give you 18.5 grand" },
+        // A measure near money talk is still a measure.
+        { "the 2.4 litre is priced at 22.9", "the 2.4 litre is priced at $22,900" },
+        { "the price of the 1.5L turbo and the 2.0 L", "the price of the 1.5L turbo and the 2.0 L" },
+        { "pay it off over 4.5 years", "pay it off over 4.5 years" },
+        { "we'd put 18.5 on it with 85.5 km on the clock", "we'd put $18,500 on it with 85.5 km on the clock" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SummaryGenerator::expandingDealerShorthand(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected))
