@@ -195,9 +195,14 @@ QCoro::Task<SummaryGenerator::WrittenUp> writeUpWith(SummaryGenerator writer, QS
 SummaryGenerator::WriteUp recoveredProse(const QString& answer)
 {
     static const QRegularExpression key(QStringLiteral("\"write_up\"\\s*:\\s*\""));
+    // The outcome the prompt asks for ahead of the prose, with its value: left in, a cut-off or
+    // broken answer would file `outcome": "Sold",` at the head of the note.
+    static const QRegularExpression outcome(
+        QStringLiteral("(?:,\\s*)?\"outcome\"\\s*:\\s*(?:\"(?:[^\"\\\\\\n]|\\\\.)*\"|[-\\w.]+)\\s*,?"));
     QString text = LanguageModel::withoutThinking(answer);
     text.remove(QStringLiteral("```json")).remove(QStringLiteral("```"));
     text.remove(key);
+    text.remove(outcome);
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     text = TextCharacters::trimmedOf(text, u" \n\t{}\"");
     if (TextCharacters::count(text) < 121)

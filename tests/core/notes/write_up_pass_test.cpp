@@ -195,6 +195,10 @@ TEST(ReadWriteUp, ReadsJsonElseRecoversProse)
         { R"({"outcome": "Sold", "write_up": ""})", {} },
         // Broken JSON: key, quotes, braces and escaped line feeds are cleaned away.
         { "```json\n{\"write_up\": \"" + prose121 + "\\n\\nMore", { std::nullopt, prose121 + "\n\nMore" } },
+        // Cut off in the shape asked for, outcome first or last: the outcome is not filed as prose.
+        { "{\"outcome\": \"Sold\", \"write_up\": \"" + prose121 + "\\n\\nMore", { std::nullopt, prose121 + "\n\nMore" } },
+        { "{\"write_up\": \"" + prose121 + "\", \"outcome\": \"Deposit \\\"taken\\\"\"", { std::nullopt, prose121 } },
+        { "{\"outcome\": 3, \"write_up\": \"" + prose121, { std::nullopt, prose121 } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SummaryGenerator::readWriteUp(c.answer), c.expected) << c.answer.toStdString();
