@@ -83,8 +83,9 @@ Result closeMicOnly(const Transcript& transcript, const LoudnessProfile& profile
     std::vector<float> nearby;
     for (size_t i = 0; i < segments.size(); ++i) {
         nearby.clear();
+        // The segment itself always counts, so a window of no width (or none at all) leaves one.
         for (size_t j = 0; j < segments.size(); ++j) {
-            if (std::abs(segments[j].start - segments[i].start) <= window * 0.5)
+            if (j == i || std::abs(segments[j].start - segments[i].start) <= window * 0.5)
                 nearby.push_back(measured[j]);
         }
         std::sort(nearby.begin(), nearby.end());

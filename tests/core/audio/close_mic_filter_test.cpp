@@ -1,5 +1,7 @@
 #include "audio/close_mic_filter.h"
 
+#include "../notes/notes_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +77,11 @@ TEST(CloseMicFilter, DropsSegmentsClearlyQuieterThanTheirNeighbours)
     EXPECT_EQ(kept.removed, 0);
     EXPECT_EQ(kept.threshold, -37.0f);
 
+    // A window of no width still judges each segment against itself: nothing is dropped.
+    const auto alone = CloseMicFilter::closeMicOnly(visit.transcript, visit.profile, 12, -1);
+    EXPECT_EQ(alone.removed, 0);
+    EXPECT_EQ(alone.threshold, -32.0f);
+
     const auto none = CloseMicFilter::closeMicOnly(Transcript {}, visit.profile, 12, 300);
     EXPECT_EQ(none.removed, 0);
     EXPECT_EQ(none.threshold, LoudnessProfile::floorDB);
@@ -93,7 +100,9 @@ TEST(CloseMicFilter, KeepsEverythingWhenItWouldKeepLessThanAFifth)
     EXPECT_EQ(twenty.removed, 80);
     EXPECT_EQ(twenty.transcript.segments.size(), 20u);
     EXPECT_EQ(twenty.threshold, -40.0f);
+    test::CapturedLog log;
     const auto nineteen = filtered(19);
+    EXPECT_EQ(log.lines(), QStringList { "close-mic filter kept too little; using everything" });
     EXPECT_EQ(nineteen.removed, 0);
     EXPECT_EQ(nineteen.transcript.segments.size(), 100u);
     EXPECT_EQ(nineteen.threshold, -40.0f);
