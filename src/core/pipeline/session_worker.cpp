@@ -1,0 +1,440 @@
+#include "pipeline/session_worker.h"
+
+#include "intelligence/language_model.h"
+#include "notes/summary_generator.h"
+#include "pipeline/deal_resolver.h"
+#include "pipeline/disposition.h"
+#include "support/background.h"
+
+#include <QDir>
+#include <QHash>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace kestrove {
+
+using State = QueuedSession::State;
+
+struct SessionWorker::Shared {
+    std::shared_ptr<SessionQueue> queue;
+    SessionProcessor processor;
+    QString workingDirectory;
+    QString recordingsDirectory;
+    StorageWarden warden;
+    TokenProvider token;
+    ClientMaker makeClient;
+    QString archiveRoot;
+    QPointer<SessionWorker> owner; // gone when the worker is
+
+    bool running = false;
+    bool claiming = false; // the drain is in its claim loop: whatever is added will be claimed
+    bool wakeAgain = false; // a wake came after the claim loop: look again before ending
+    QSet<QUuid> heldBack; // put back for the writing engine during this drain; a wake lets them in again
+    QHash<QUuid, ProcessedSession> processed; // processed in this run and not yet filed
+};
+
+namespace {
+
+const QString notConnected = QStringLiteral("Not connected to HubSpot");
+const QString crmFolder = QStringLiteral("/kestrove");
+
+QString defaultArchiveRoot()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QString() : QDir(documents).filePath(QStringLiteral("Kestrove Sessions"));
+}
+
+// The rep's text for anything a step threw.
+QString textOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.userText();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Something went wrong filing this visit.");
+    }
+}
+
+bool isEngineUnreachable(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LanguageModelError& error) {
+        return error.kind() == LanguageModelError::Kind::unreachable;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isNotFound(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HubSpotError& error) {
+        return error.kind() == HubSpotError::Kind::notFound;
+    } catch (...) {
+        return false;
+    }
+}
+
+QStringList attachments(const QueuedSession::Filing& filing)
+{
+    return QStringList { *filing.audioFileID, *filing.transcriptFileID };
+}
+
+QString tidiedLine(const StorageWarden::Report& report)
+{
+    return QStringLiteral("tidied %1 file(s), freed %2 MB").arg(report.deleted).arg(report.freedBytes / 1000000);
+}
+
+QString overBudgetLine()
+{
+    return QStringLiteral("over the disk budget, but nothing unfiled will be deleted");
+}
+
+// The deals a visit may already be tied to, in the order they are tried: the one an earlier
+// attempt settled, then the one the rep gave.
+std::vector<QString> knownDeals(const QueuedSession::Filing& filing, const std::optional<QString>& assigned)
+{
+    std::vector<QString> known;
+    if (filing.settledDealID)
+        known.push_back(*filing.settledDealID);
+    if (assigned && !filing.settledDealID)
+        known.push_back(*assigned);
+    else if (assigned && *assigned != *filing.settledDealID)
+        known.push_back(*assigned);
+    return known;
+}
+
+} // namespace
+
+SessionWorker::SessionWorker(std::shared_ptr<SessionQueue> queue, SessionProcessor processor, QString workingDirectory,
+    QString recordingsDirectory, StorageWarden warden, TokenProvider token, ReadyNotice engineReady, QObject* parent)
+    : QObject(parent), state_(std::make_shared<Shared>())
+{
+    state_->queue = std::move(queue);
+    state_->processor = std::move(processor);
+    state_->workingDirectory = std::move(workingDirectory);
+    state_->recordingsDirectory = std::move(recordingsDirectory);
+    state_->warden = warden;
+    state_->token = std::move(token);
+    state_->makeClient = [](const QString& token) { return HubSpotClient(token, HubSpotClient::apiBase()); };
+    state_->archiveRoot = defaultArchiveRoot();
+    state_->owner = this;
+    if (engineReady)
+        engineReady(this, [this] { wake(); });
+}
+
+SessionWorker::~SessionWorker() = default;
+
+void SessionWorker::setArchiveRoot(const QString& folder)
+{
+    state_->archiveRoot = folder;
+}
+
+void SessionWorker::setClientMaker(ClientMaker maker)
+{
+    state_->makeClient = std::move(maker);
+}
+
+QueueStatus SessionWorker::status() const
+{
+    return QueueStatus::of(state_->queue->all());
+}
+
+bool SessionWorker::isDraining() const
+{
+    return state_->running;
+}
+
+void SessionWorker::wake()
+{
+    state_->heldBack.clear();
+    if (state_->running) {
+        if (!state_->claiming)
+            state_->wakeAgain = true;
+        return;
+    }
+    state_->running = true;
+    drain(state_); // runs on by itself; the state keeps what it needs alive
+}
+
+void SessionWorker::assign(const HubSpotDeal& deal, const QUuid& id)
+{
+    state_->queue->setDeal(deal.id(), id);
+    wake();
+}
+
+std::vector<QueuedSession> SessionWorker::unplaced() const
+{
+    return state_->queue->needingAPerson();
+}
+
+void SessionWorker::tryAgain(const QUuid& id)
+{
+    state_->queue->retry(id);
+    wake();
+}
+
+QSet<QString> SessionWorker::filedDealIDs() const
+{
+    QSet<QString> ids;
+    for (const QueuedSession& session : state_->queue->filed()) {
+        if (session.dealID)
+            ids.insert(*session.dealID);
+    }
+    return ids;
+}
+
+void SessionWorker::discard(const QUuid& id)
+{
+    state_->queue->discard(id);
+    wake();
+}
+
+void SessionWorker::retry(const QUuid& id)
+{
+    state_->queue->update(id, State::waiting, std::nullopt);
+    wake();
+}
+
+void SessionWorker::report(const SessionWorker::Shared& state)
+{
+    if (state.owner)
+        Q_EMIT state.owner->progress(QueueStatus::of(state.queue->all()));
+}
+
+QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
+{
+    do {
+        state->wakeAgain = false;
+        // One drain at a time: an entry still working was left by a run that ended mid-visit.
+        state->queue->recoverInterrupted();
+        state->claiming = true;
+        while (const auto claimed = state->queue->claimNext(maximumAttempts, state->heldBack)) {
+            report(*state);
+            if (co_await work(state, *claimed) == Ending::heldBack)
+                state->heldBack.insert(claimed->id);
+            report(*state);
+        }
+        state->claiming = false;
+        state->queue->forgetFiled(filedKeptFor, QDateTime::currentDateTimeUtc());
+        co_await sweepDisk(state);
+        report(*state);
+    } while (state->wakeAgain);
+    state->running = false;
+    if (state->owner)
+        Q_EMIT state->owner->drainEnded();
+}
+
+QCoro::Task<> SessionWorker::sweepDisk(std::shared_ptr<Shared> state)
+{
+    QSet<QString> filed;
+    QSet<QString> unfiled;
+    for (const QueuedSession& session : state->queue->all())
+        (session.isFinished() ? filed : unfiled).unite(StorageWarden::recordingNames(session));
+    auto sweep = [warden = state->warden, recordings = state->recordingsDirectory, working = state->workingDirectory,
+                     filed, unfiled, now = QDateTime::currentDateTimeUtc()] {
+        return warden.sweep(StorageWarden::inventory(recordings, working, filed, now, unfiled));
+    };
+    const StorageWarden::Report report = co_await inBackground(std::move(sweep));
+    if (report.deleted > 0)
+        SummaryGenerator::diagnose(tidiedLine(report));
+    if (report.overBudget)
+        SummaryGenerator::diagnose(overBudgetLine());
+}
+
+QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> state, QueuedSession claimed)
+{
+    SessionQueue& queue = *state->queue;
+    const QUuid id = claimed.id;
+    // The entry as it stands now: the rep may confirm the visit's commitments while it is worked on.
+    const auto current = [&] {
+        for (const QueuedSession& session : queue.all()) {
+            if (session.id == id)
+                return session;
+        }
+        return claimed; // discarded meanwhile: what was claimed still files
+    };
+    const auto fail = [&](const QString& detail) { queue.update(id, State::failed, detail); };
+
+    // 1. The customer's name, from a deal known before processing.
+    std::optional<QString> customer;
+    if (claimed.dealID) {
+        const std::optional<QString> token = co_await state->token();
+        if (token && !token->isEmpty()) {
+            const HubSpotClient client = state->makeClient(*token);
+            try {
+                customer = (co_await client.deal(*claimed.dealID)).customerName();
+            } catch (...) {
+            }
+        }
+    }
+
+    // 2. Processing, once per run.
+    if (!state->processed.contains(id)) {
+        const SessionProcessor processor = state->processor;
+        std::vector<QueuedSession::WorksheetLine> settled;
+        if (const auto lines = current().worksheet)
+            settled = *lines;
+        std::exception_ptr failure;
+        try {
+            ProcessedSession made = co_await processor.process(
+                claimed.recordingURL.toLocalFile(), state->workingDirectory, customer, claimed.salesAssociate, settled);
+            state->processed.insert(id, std::move(made));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // An engine still starting is nobody's fault: the visit waits for it without losing an attempt.
+            if (isEngineUnreachable(failure)) {
+                queue.putBack(id, engineStarting);
+                co_return Ending::heldBack;
+            }
+            fail(textOf(failure));
+            co_return Ending::done;
+        }
+    }
+    const ProcessedSession processed = state->processed.value(id);
+
+    // 3. and 4. The CRM.
+    const std::optional<QString> token = co_await state->token();
+    if (!token || token->isEmpty()) {
+        queue.update(id, State::needsConfirmation, notConnected);
+        co_return Ending::done;
+    }
+    const HubSpotClient client = state->makeClient(*token);
+
+    // What earlier attempts already did. Each step below records its answer at once, so a retry
+    // never repeats a write that succeeded. One window stays: a kill after a create is sent and
+    // before its answer is recorded makes the next attempt create it again.
+    QueuedSession::Filing filing = current().filing;
+    const auto record = [&] { queue.recordFiling(id, filing); };
+
+    // 5. The deal: the one settled before, the one assigned, or the one the resolver settles.
+    std::optional<HubSpotDeal> deal;
+    for (const QString& known : knownDeals(filing, claimed.dealID)) {
+        std::exception_ptr failure;
+        try {
+            deal = co_await client.deal(known);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            break;
+        if (!isNotFound(failure)) {
+            // Not knowing is not the same as not found: never guess a deal while the CRM cannot answer.
+            fail(textOf(failure));
+            co_return Ending::done;
+        }
+        if (known == filing.settledDealID) {
+            // That deal has gone: what was done on it no longer counts.
+            filing.settledDealID.reset();
+            filing.checkedIn = false;
+            filing.noteID.reset();
+            record();
+        }
+    }
+    if (!deal) {
+        const DealResolver resolver { client, 0.8 };
+        std::optional<DealResolution> resolution;
+        std::exception_ptr failure;
+        try {
+            if (claimed.typedReference && !claimed.typedReference->isEmpty())
+                resolution = co_await resolver.resolveTyped(*claimed.typedReference);
+            else
+                resolution = co_await resolver.resolve(processed.routing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            fail(textOf(failure));
+            co_return Ending::done;
+        }
+        // 6. A person picks the deal when the resolver could not.
+        if (resolution->kind != DealResolution::Kind::resolved) {
+            queue.update(id, State::needsConfirmation, resolution->reason);
+            if (state->owner)
+                Q_EMIT state->owner->needsDeal(current(), processed, resolution->candidates, resolution->reason);
+            co_return Ending::done;
+        }
+        deal = resolution->deal;
+    }
+    if (filing.settledDealID != deal->id()) {
+        filing.settledDealID = deal->id();
+        record();
+    }
+
+    // 7. Check-in, for a visit whose deal was not known at the desk.
+    if (!claimed.dealID && !filing.checkedIn) {
+        try {
+            co_await client.checkIn(deal->id(), claimed.salesAssociate, claimed.ownerID, claimed.recordedAt, true);
+            filing.checkedIn = true;
+            record();
+        } catch (...) {
+        }
+    }
+
+    // 8. and 9. The disposition from the record as processing made it; the record as filed names
+    // the deal's customer and the car.
+    const QueuedSession commitments = current();
+    const Disposition disposition { processed.summary, claimed.salesAssociate, commitments.outcome };
+    ProcessedSession asFiled = processed;
+    asFiled.summary = SessionProcessor::asFiled(processed.summary, *deal, claimed.builtVehicle);
+
+    // 10. and 11. The trimmed audio, then the transcript.
+    for (const bool audio : { true, false }) {
+        std::optional<QString>& stored = audio ? filing.audioFileID : filing.transcriptFileID;
+        if (stored)
+            continue;
+        std::exception_ptr failure;
+        try {
+            stored = co_await client.uploadFile(audio ? asFiled.trimmedURL : asFiled.transcriptURL, std::nullopt, crmFolder);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            fail(textOf(failure));
+            co_return Ending::done;
+        }
+        record();
+    }
+
+    // 12. The local archive, best effort.
+    co_await SessionProcessor::archiveQuietly(asFiled, *deal, state->archiveRoot);
+
+    // 13. The note: the rep's confirmed commitments, then the record.
+    if (!filing.noteID) {
+        const QString body
+            = SessionProcessor::opening(commitments.salesPromise, commitments.worksheet) + asFiled.summary.noteHTML();
+        std::exception_ptr failure;
+        try {
+            filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            fail(textOf(failure));
+            co_return Ending::done;
+        }
+        record();
+    }
+
+    // 14. The deal's follow-up properties; a failure here does not unfile the visit.
+    const QJsonObject properties = SessionProcessor::dealProperties(disposition, commitments.salesPromise);
+    if (!properties.isEmpty())
+        co_await SessionProcessor::writeProperties(client, deal->id(), properties);
+
+    // 15. Filed.
+    const FiledSession filed { *deal, *filing.noteID, *filing.audioFileID, *filing.transcriptFileID, processed.summary };
+    queue.update(id, State::filed, std::nullopt);
+    state->processed.remove(id);
+    if (state->owner)
+        Q_EMIT state->owner->filed(current(), filed);
+    co_return Ending::done;
+}
+
+} // namespace kestrove

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "deal/hubspot_deal.h"
+#include "hubspot/hubspot_client.h"
+#include "pipeline/processed_session.h"
+#include "pipeline/queue_status.h"
+#include "pipeline/queued_session.h"
+#include "pipeline/session_processor.h"
+#include "pipeline/session_queue.h"
+#include "pipeline/storage_warden.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrove {
+
+// Drains the visit queue one visit at a time: has each claimed visit processed, settles its CRM
+// deal and files it, and reports on the main thread. Lives on the main thread; the blocking parts
+// of the work run on the thread pool. At most one drain runs at a time, and a wake that comes while
+// one runs is never lost.
+class SessionWorker : public QObject {
+    Q_OBJECT
+public:
+    // The CRM access token, or none when the CRM is not connected.
+    using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
+    // Links `wake` to the news that the writing engine is ready, with `context` as the receiver, so
+    // that the link ends with the worker.
+    using ReadyNotice = std::function<void(QObject* context, std::function<void()> wake)>;
+    // A CRM client for a token.
+    using ClientMaker = std::function<HubSpotClient(const QString& token)>;
+
+    static constexpr int maximumAttempts = 3;
+    static constexpr double filedKeptFor = 604800; // seconds a filed visit stays in the queue
+
+    SessionWorker(std::shared_ptr<SessionQueue> queue, SessionProcessor processor, QString workingDirectory,
+        QString recordingsDirectory, StorageWarden warden, TokenProvider token, ReadyNotice engineReady = {},
+        QObject* parent = nullptr);
+    ~SessionWorker() override;
+
+    // Where a filed visit's archive folders go: Documents/"Kestrove Sessions" unless changed; none
+    // (empty) when the system names no Documents folder.
+    void setArchiveRoot(const QString& folder);
+    // The CRM client of each attempt; by default one on the CRM's own address.
+    void setClientMaker(ClientMaker maker);
+
+    QueueStatus status() const;
+    // Starts a drain, or makes the running one look again before it ends.
+    void wake();
+    bool isDraining() const;
+
+    // Places a visit on a deal (only its id is used) and drains.
+    void assign(const HubSpotDeal& deal, const QUuid& id);
+    // Visits needing a deal or failed, in queue order.
+    std::vector<QueuedSession> unplaced() const;
+    // A fresh start: waiting, attempts 0, no detail; then drains.
+    void tryAgain(const QUuid& id);
+    // The deal ids of filed visits, each once.
+    QSet<QString> filedDealIDs() const;
+    // Removes the visit from the queue (its recording stays on disk) and drains.
+    void discard(const QUuid& id);
+    // Back to waiting with no detail, attempts kept; then drains.
+    void retry(const QUuid& id);
+
+    // The detail of a visit put back because the writing engine could not be reached.
+    static inline const QString engineStarting
+        = QStringLiteral("The writing engine is starting — this one will be written up when it's ready.");
+
+Q_SIGNALS:
+    void filed(const kestrove::QueuedSession& session, const kestrove::FiledSession& filed);
+    void needsDeal(const kestrove::QueuedSession& session, const kestrove::ProcessedSession& processed,
+        const std::vector<kestrove::HubSpotDeal>& candidates, const QString& reason);
+    void progress(const kestrove::QueueStatus& status);
+    // A drain has finished all its steps.
+    void drainEnded();
+
+private:
+    struct Shared;
+    enum class Ending { done, heldBack };
+
+    // The drain and the road of one visit work on the shared state, never on the worker itself,
+    // so that they may outlive it safely.
+    static QCoro::Task<> drain(std::shared_ptr<Shared> state);
+    static QCoro::Task<> sweepDisk(std::shared_ptr<Shared> state);
+    static QCoro::Task<Ending> work(std::shared_ptr<Shared> state, QueuedSession claimed);
+    static void report(const Shared& state);
+
+    std::shared_ptr<Shared> state_;
+};
+
+} // namespace kestrove

@@ -1,0 +1,123 @@
+#include "pipeline/session_processor.h"
+
+#include "audio/audio_decoder.h"
+#include "worker_test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace kestrove {
+namespace {
+
+using Line = QueuedSession::WorksheetLine;
+using Kind = SessionStage::Kind;
+
+class SessionProcessorTest : public test::WorkerTest {
+protected:
+    // Half a minute of talk, a minute of dead air, half a minute of talk; gaps of 20 s or more are cut.
+    QString recording = test::recordVisit(QStringLiteral("visit-7"), true);
+    QString into = QDir(root).filePath(QStringLiteral("Processed/deep"));
+
+    SessionProcessor cutting() const
+    {
+        SessionProcessor made = processor();
+        made.gapSettings.minimumGapDuration = 20;
+        return made;
+    }
+
+    ProcessedSession run(const SessionProcessor& with, std::vector<Line> settled = {},
+        SessionProcessor::Progress progress = {})
+    {
+        return test::await(with.process(recording, into, std::nullopt, QStringLiteral("Sam Rep"), std::move(settled),
+            std::move(progress)));
+    }
+};
+
+TEST_F(SessionProcessorTest, AVisitIsTrimmedTranscribedRoutedAndWrittenUpInItsThreeFiles)
+{
+    Transcript heard;
+    heard.segments = { { 0, 4, QStringLiteral("Deal B8FNSA. Take a seat.") }, { 40, 44, QStringLiteral("Back from the drive.") } };
+    transcriber->answer(heard, { 0.5, 1.0 });
+    std::vector<SessionStage> stages;
+    const ProcessedSession processed = run(cutting(), {}, [&](SessionStage stage) { stages.push_back(stage); });
+
+    EXPECT_EQ(stages,
+        (std::vector<SessionStage> { SessionStage::of(Kind::analysing), SessionStage::of(Kind::trimming),
+            SessionStage::transcribing(0), SessionStage::transcribing(0.5), SessionStage::transcribing(1),
+            SessionStage::of(Kind::reading), SessionStage::of(Kind::summarising) }));
+
+    QStringList files = QDir(into).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList { "visit-7-transcript.txt", "visit-7-trimmed.m4a", "visit-7-writeup.txt" }));
+    EXPECT_EQ(processed.rawURL, recording);
+    EXPECT_EQ(processed.trimmedURL, QDir(into).filePath("visit-7-trimmed.m4a"));
+    EXPECT_EQ(processed.writeUpURL, QDir(into).filePath("visit-7-writeup.txt"));
+
+    // The dead air is cut, and the transcriber heard the trimmed file.
+    ASSERT_EQ(processed.plan.gaps.size(), 1u);
+    ASSERT_EQ(transcriber->calls().size(), 1u);
+    EXPECT_EQ(transcriber->calls()[0].path, processed.trimmedURL);
+    EXPECT_TRUE(transcriber->calls()[0].fileExisted);
+    AudioDecoder trimmed(processed.trimmedURL);
+    EXPECT_NEAR(static_cast<double>(trimmed.length()) / trimmed.sampleRate(), processed.plan.trimmedDuration(), 0.05);
+    EXPECT_LT(processed.plan.trimmedDuration(), 70);
+
+    // The transcript file holds the transcript with the cut marked where it was.
+    ASSERT_EQ(processed.transcript.segments.size(), 3u);
+    EXPECT_EQ(processed.transcript.segments[1].text, processed.plan.gaps[0].marker());
+    EXPECT_EQ(test::readFile(processed.transcriptURL), processed.transcript.timestamped().toUtf8());
+
+    EXPECT_EQ(processed.routing.dealReference, QStringLiteral("B8FNSA"));
+    EXPECT_EQ(processed.summary.narrative, QStringLiteral("Drove the white Hilux."));
+    EXPECT_EQ(test::readFile(*processed.writeUpURL), SessionProcessor::readable(processed.summary.noteHTML()).toUtf8());
+}
+
+TEST_F(SessionProcessorTest, OnlyWorksheetLinesWithAnAmountReachTheNoteWriter)
+{
+    transcriber->answer(test::visitTranscript());
+    run(processor(), { Line { QStringLiteral("Tint"), 350, false }, Line { QStringLiteral("Roof racks"), 0, false } });
+    bool told = false;
+    for (const fakes::ModelCall& call : model->calls()) {
+        told = told || call.user.contains(QStringLiteral("$350 tint"));
+        EXPECT_FALSE(call.user.contains(QStringLiteral("roof racks"))) << call.user.toStdString();
+    }
+    EXPECT_TRUE(told);
+}
+
+TEST_F(SessionProcessorTest, DistantSpeechIsLeftOutOfTheWriteUpButNotOutOfTheTranscript)
+{
+    test::AudioFixture desk;
+    desk.sounds = { test::Sound::tone(20, 440, -20), test::Sound::tone(20, 300, -55), test::Sound::tone(20, 440, -20) };
+    recording = test::writeAudio(QStringLiteral("Recordings/desk.m4a"), desk);
+    Transcript heard;
+    heard.segments = { { 1, 18, QStringLiteral("Deal B8FNSA, take a seat.") },
+        { 22, 38, QStringLiteral("Table four wants the bill.") }, { 42, 58, QStringLiteral("The Hilux drove well.") } };
+    transcriber->answer(heard);
+    SessionProcessor listening = processor();
+    listening.filtersDistantSpeech = true;
+    const ProcessedSession processed = run(listening);
+
+    EXPECT_EQ(processed.transcript, heard);
+    EXPECT_TRUE(test::readFile(processed.transcriptURL).contains("Table four wants the bill."));
+    ASSERT_FALSE(model->calls().empty());
+    for (const fakes::ModelCall& call : model->calls())
+        EXPECT_FALSE(call.user.contains(QStringLiteral("Table four"))) << call.user.toStdString();
+}
+
+TEST_F(SessionProcessorTest, AFailingStepEndsProcessingWithItsOwnError)
+{
+    transcriber->fail(Error(QStringLiteral("The speech model is missing.")));
+    try {
+        run(processor());
+        ADD_FAILURE() << "processing went on";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.userText(), QStringLiteral("The speech model is missing."));
+    }
+    recording = QDir(root).filePath(QStringLiteral("Recordings/none.m4a"));
+    EXPECT_THROW(run(processor()), Error);
+}
+
+} // namespace
+} // namespace kestrove

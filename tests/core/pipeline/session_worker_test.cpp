@@ -1,0 +1,371 @@
+#include "worker_test_support.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace kestrove {
+namespace {
+
+using fakes::Answer;
+using fakes::FakeHubSpot;
+using State = QueuedSession::State;
+using Line = QueuedSession::WorksheetLine;
+
+class SessionWorkerTest : public test::WorkerTest { };
+
+TEST_F(SessionWorkerTest, AQueuedVisitIsFiledOnItsDealEndToEnd)
+{
+    crmHasDeal();
+    const QueuedSession queued = queueVisit(QStringLiteral("visit-one"), test::visitTranscript(), true);
+    queue->commit(queued.id, QStringLiteral("Free tint & mats"), std::vector<Line> { Line { "Tint", 350, false } },
+        QueuedSession::Outcome::deciding);
+    drain();
+
+    const QueuedSession filed = entry(queued.id);
+    EXPECT_EQ(filed.state, State::filed);
+    EXPECT_FALSE(filed.detail);
+    ASSERT_EQ(filedReports.size(), 1u);
+    const FiledSession& report = filedReports[0].second;
+    EXPECT_EQ(report.deal.id(), "4242");
+
+    // Resolved by the spoken reference, checked in, audio then transcript, the note, the properties.
+    const std::vector<QString> order = writes();
+    ASSERT_GE(order.size(), 5u);
+    EXPECT_EQ(order[0], "PATCH /crm/v3/objects/deals/4242"); // the check-in
+    const std::vector<QString> last(order.end() - 4, order.end());
+    EXPECT_EQ(last,
+        (std::vector<QString> { "POST /files/v3/files", "POST /files/v3/files", "POST /crm/v3/objects/notes",
+            "PATCH /crm/v3/objects/deals/4242" }));
+
+    const auto uploads = crm.requests("POST", FakeHubSpot::files);
+    EXPECT_TRUE(uploads[0].body.contains("visit-one-trimmed.m4a"));
+    EXPECT_TRUE(uploads[1].body.contains("visit-one-transcript.txt"));
+    EXPECT_TRUE(uploads[1].body.contains("[00:00:00] Deal B8FNSA. Right, take a seat."));
+
+    const QJsonObject note = crm.requests("POST", FakeHubSpot::notes).at(0).json();
+    const QString body = note["properties"].toObject()["hs_note_body"].toString();
+    EXPECT_TRUE(body.startsWith("<p><strong>Sales promise</strong><br>Free tint &amp; mats</p>"
+                                "<p><strong>Agreed on the worksheet</strong></p><ul><li>$350 tint</li></ul>"))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains("<hr><p><strong>Showroom visit — Jo Citizen</strong></p>")) << body.toStdString();
+    EXPECT_EQ(body,
+        SessionProcessor::opening(filed.salesPromise, filed.worksheet)
+            + SessionProcessor::asFiled(report.summary, report.deal, std::nullopt).noteHTML());
+
+    const QJsonObject properties = crm.requests("PATCH", FakeHubSpot::deal).back().json()["properties"].toObject();
+    EXPECT_EQ(properties["notes_to_add_sales_promise"].toString(), "Free tint & mats");
+    EXPECT_EQ(properties["sales_promise_"].toString(), "true");
+    EXPECT_EQ(properties["marketplace___follow_up_disposition"].toString(), "TD done, customer needs time to decide");
+
+    const QStringList archived = QDir(archive).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(archived.size(), 1);
+    EXPECT_TRUE(archived[0].endsWith(" B8FNSA Jo Citizen")) << archived[0].toStdString();
+    for (const char* file : { "recording.m4a", "transcript.txt", "write-up.txt" })
+        EXPECT_TRUE(QFile::exists(QDir(archive).filePath(archived[0] + "/" + file))) << file;
+
+    // The working files of a filed visit are tidied at once; its recording stays for a day.
+    EXPECT_TRUE(QDir(working).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QFile::exists(queued.recordingURL.toLocalFile()));
+}
+
+TEST_F(SessionWorkerTest, EveryEndingLeavesTheVisitInADefiniteState)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        State state;
+        const char* detail;
+        int filed;
+        int needsDeal;
+    };
+    const std::vector<Case> cases {
+        { "no token", [this] { token.reset(); }, State::needsConfirmation,
+            "Not connected to HubSpot", 0, 0 },
+        { "unresolved", [] {}, State::needsConfirmation, "No deal in HubSpot matches B8FNSA — heard \"B8FNSA\".", 0, 1 },
+        { "needs confirmation",
+            [this] {
+                crm.script("POST", FakeHubSpot::dealSearch,
+                    FakeHubSpot::searchAnswer({ FakeHubSpot::record("1", { { "dealname", "B8FNSA - A" } }),
+                        FakeHubSpot::record("2", { { "dealname", "B8FNS4 - B" } }) }));
+            },
+            State::needsConfirmation, "Heard \"B8FNSA\" — which deal is this?", 0, 1 },
+        { "processing failed",
+            [this] {
+                transcriber->failFor(QStringLiteral("visit-trimmed.m4a"),
+                    std::make_exception_ptr(Error(QStringLiteral("The speech model is missing."))));
+            },
+            State::failed, "The speech model is missing.", 0, 0 },
+        { "audio upload failed",
+            [this] {
+                crmHasDeal();
+                crm.script("POST", FakeHubSpot::files, FakeHubSpot::error(400, "Bad file"));
+            },
+            State::failed, nullptr, 0, 0 },
+        { "note failed",
+            [this] {
+                crmHasDeal();
+                crm.script("POST", FakeHubSpot::notes, FakeHubSpot::error(400, "Bad note"));
+            },
+            State::failed, nullptr, 0, 0 },
+        { "properties failed",
+            [this] {
+                crmHasDeal();
+                crm.script("PATCH", FakeHubSpot::deal, FakeHubSpot::error(400, "Bad property"));
+            },
+            State::filed, nullptr, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh world for each case.
+        crm.clearRequests();
+        crm.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({}));
+        crm.script("POST", FakeHubSpot::files, Answer::json(R"({"id": "file-9"})", 201));
+        crm.script("POST", FakeHubSpot::notes, Answer::json(R"({"id": "note-9"})", 201));
+        crm.handle("PATCH", FakeHubSpot::deal, [](const fakes::RecordedRequest& r) {
+            return Answer::json(FakeHubSpot::record(r.path.section(u'/', -1)));
+        });
+        token = QStringLiteral("pat-test-token");
+        filedReports.clear();
+        needsDealReports.clear();
+        const QueuedSession queued = queueVisit(QStringLiteral("visit"));
+        c.arrange();
+        drain();
+        const QueuedSession after = entry(queued.id);
+        EXPECT_EQ(after.state, c.state);
+        if (c.detail)
+            EXPECT_EQ(after.detail, QString::fromUtf8(c.detail));
+        else if (c.state == State::failed)
+            EXPECT_TRUE(after.detail && !after.detail->isEmpty());
+        EXPECT_EQ(filedReports.size(), static_cast<size_t>(c.filed));
+        EXPECT_EQ(needsDealReports.size(), static_cast<size_t>(c.needsDeal));
+        queue->discard(queued.id);
+    }
+}
+
+TEST_F(SessionWorkerTest, CommitmentsConfirmedAfterTheClaimReachTheNote)
+{
+    crmHasDeal();
+    const QueuedSession queued = queueVisit(QStringLiteral("late"));
+    transcriber->hold();
+    makeWorker();
+    worker->wake();
+    ASSERT_EQ(entry(queued.id).state, State::working);
+    queue->commit(queued.id, QStringLiteral("Full tank"), std::nullopt, QueuedSession::Outcome::sold);
+    transcriber->release();
+    settle();
+
+    const QString body = crm.requests("POST", FakeHubSpot::notes).at(0).json()["properties"].toObject()["hs_note_body"].toString();
+    EXPECT_TRUE(body.startsWith("<p><strong>Sales promise</strong><br>Full tank</p>")) << body.toStdString();
+    const QJsonObject properties = crm.requests("PATCH", FakeHubSpot::deal).back().json()["properties"].toObject();
+    EXPECT_EQ(properties["marketplace___follow_up_disposition"].toString(), "Deposit paid");
+    EXPECT_EQ(properties["notes_to_add_sales_promise"].toString(), "Full tank");
+}
+
+TEST_F(SessionWorkerTest, AnAssignedDealThatCannotBeReadIsNeverGuessed)
+{
+    crmHasDeal(QStringLiteral("4242"));
+    QueuedSession queued = queueVisit(QStringLiteral("assigned"));
+    queue->setDeal(QStringLiteral("5555"), queued.id);
+
+    // The CRM is down for that deal: the attempt fails with its text and no search is made.
+    crm.script("GET", QStringLiteral("crm/v3/objects/deals/5555"), FakeHubSpot::error(400, "Try later"));
+    drain();
+    EXPECT_EQ(entry(queued.id).state, State::failed) << entry(queued.id).detail.value_or("-").toStdString();
+    EXPECT_EQ(crm.count("POST", FakeHubSpot::dealSearch), 0);
+    EXPECT_TRUE(filedReports.empty());
+
+    // The CRM says the deal is gone: the spoken reference decides, and no check-in is made.
+    crm.script("GET", QStringLiteral("crm/v3/objects/deals/5555"), FakeHubSpot::error(404, "Object not found."));
+    crm.clearRequests();
+    worker->tryAgain(queued.id);
+    settle();
+    ASSERT_EQ(filedReports.size(), 1u);
+    EXPECT_EQ(filedReports[0].second.deal.id(), "4242");
+    EXPECT_EQ(transcriber->calls().size(), 1u); // processed once in this run
+    EXPECT_EQ(crm.count("PATCH", FakeHubSpot::deal), 1); // the properties only
+}
+
+TEST_F(SessionWorkerTest, AnEngineThatIsStartingHoldsTheVisitWithoutSpendingAnAttempt)
+{
+    crmHasDeal();
+    QObject engine; // its name changing stands for the engine saying it is ready
+    makeWorker([&](QObject* context, std::function<void()> wake) {
+        QObject::connect(&engine, &QObject::objectNameChanged, context, wake);
+    });
+    model->setFallback(fakes::ModelReply::unreachable());
+    const QueuedSession queued = queueVisit(QStringLiteral("early"), test::visitTranscript(QStringLiteral("bee eight")));
+    drain();
+    QueuedSession held = entry(queued.id);
+    EXPECT_EQ(held.state, State::waiting);
+    EXPECT_EQ(held.attempts, 0);
+    EXPECT_EQ(held.detail, SessionWorker::engineStarting);
+
+    model->setFallback(fakes::ModelReply("{}"));
+    engine.setObjectName(QStringLiteral("ready")); // the engine says it is ready
+    settle();
+    EXPECT_EQ(entry(queued.id).attempts, 1);
+}
+
+TEST_F(SessionWorkerTest, ARetryRepeatsOnlyTheWritesThatFailed)
+{
+    crmHasDeal();
+    crm.script("POST", FakeHubSpot::files,
+        { Answer::json(R"({"id": "audio-1"})", 201), FakeHubSpot::error(400, "Transcript refused"),
+            Answer::json(R"({"id": "transcript-2"})", 201) });
+    const QueuedSession queued = queueVisit(QStringLiteral("partial"));
+    drain();
+    EXPECT_EQ(entry(queued.id).state, State::failed);
+    EXPECT_EQ(entry(queued.id).filing.audioFileID, "audio-1");
+    EXPECT_TRUE(entry(queued.id).filing.checkedIn);
+
+    crm.clearRequests();
+    worker->tryAgain(queued.id);
+    settle();
+    EXPECT_EQ(entry(queued.id).state, State::filed) << entry(queued.id).detail.value_or("-").toStdString();
+    const auto uploads = crm.requests("POST", FakeHubSpot::files);
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].body.contains("partial-transcript.txt"));
+    const QJsonObject note = crm.requests("POST", FakeHubSpot::notes).at(0).json();
+    EXPECT_EQ(note["properties"].toObject()["hs_attachment_ids"].toString(), "audio-1;transcript-2");
+    EXPECT_EQ(crm.count("PATCH", QStringLiteral("crm/v3/objects/deals/4242")), 1); // no second check-in
+}
+
+} // namespace
+} // namespace kestrove
+
+namespace kestrove {
+namespace {
+
+using State = QueuedSession::State;
+
+class DrainTest : public test::WorkerTest { };
+
+TEST_F(DrainTest, ADrainReportsBeforeAndAfterEachVisitAndOnceAtTheEnd)
+{
+    crmHasDeal();
+    queueVisit(QStringLiteral("first"));
+    queueVisit(QStringLiteral("second"));
+    qputenv("KESTROVE_VERBOSE", "1");
+    testing::internal::CaptureStderr();
+    drain();
+    const std::string log = testing::internal::GetCapturedStderr();
+    qunsetenv("KESTROVE_VERBOSE");
+
+    QStringList lines;
+    for (const QueueStatus& status : statuses)
+        lines << status.summary();
+    EXPECT_EQ(lines, (QStringList { "Filing, 1 waiting", "1 waiting", "Filing", "All filed", "All filed" }));
+    EXPECT_EQ(filedReports.size(), 2u);
+    // Each filed visit's three working files are tidied away at the end.
+    EXPECT_NE(log.find("[summary] tidied 6 file(s), freed 0 MB\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("over the disk budget"), std::string::npos);
+}
+
+TEST_F(DrainTest, TwoWakesStartOneDrain)
+{
+    crmHasDeal();
+    queueVisit(QStringLiteral("once"));
+    makeWorker();
+    int ended = 0;
+    QObject::connect(worker.get(), &SessionWorker::drainEnded, [&] { ++ended; });
+    worker->wake();
+    worker->wake();
+    settle();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(filedReports.size(), 1u);
+    EXPECT_EQ(crm.count("POST", fakes::FakeHubSpot::notes), 1);
+}
+
+TEST_F(DrainTest, AVisitWokenForDuringTheLastStepsIsStillDrained)
+{
+    crmHasDeal();
+    makeWorker();
+    worker->wake();
+    // With nothing to claim, the drain is already tidying the disk.
+    ASSERT_TRUE(worker->isDraining());
+    const QueuedSession late = queueVisit(QStringLiteral("late"));
+    worker->wake();
+    settle();
+    EXPECT_EQ(entry(late.id).state, State::filed);
+}
+
+TEST_F(DrainTest, AnEmptyDrainForgetsOldFiledVisitsAndReportsOnce)
+{
+    QueuedSession old;
+    old.id = QUuid::createUuid();
+    old.recordingURL = QUrl::fromLocalFile(QDir(recordings).filePath("old.m4a"));
+    old.recordedAt = QDateTime::currentDateTimeUtc().addDays(-8);
+    old.state = State::filed;
+    old.dealID = QStringLiteral("1");
+    QueuedSession recent = old;
+    recent.id = QUuid::createUuid();
+    recent.recordedAt = QDateTime::currentDateTimeUtc().addDays(-6);
+    queue->add(old);
+    queue->add(recent);
+    drain();
+    ASSERT_EQ(queue->all().size(), 1u);
+    EXPECT_EQ(queue->all()[0].id, recent.id);
+    EXPECT_EQ(statuses.size(), 1u);
+}
+
+TEST_F(DrainTest, AssigningADealGivesAVisitOutOfAttemptsItsTriesOnTheDeal)
+{
+    crmHasDeal(QStringLiteral("777"), QStringLiteral("ZZ9ZZZ - Kim"));
+    QueuedSession spent = queueVisit(QStringLiteral("spent"));
+    queue->discard(spent.id);
+    spent.state = State::failed;
+    spent.attempts = 3;
+    spent.detail = QStringLiteral("No deal in HubSpot matches B8FNSA.");
+    queue->add(spent);
+    makeWorker();
+    worker->assign(HubSpotDeal(QStringLiteral("777"), QStringLiteral("ZZ9ZZZ - Kim"), std::nullopt, std::nullopt, false,
+                       std::nullopt, std::nullopt, std::nullopt),
+        spent.id);
+    settle();
+    EXPECT_EQ(entry(spent.id).state, State::filed);
+    EXPECT_EQ(filedReports.at(0).second.deal.id(), "777");
+    EXPECT_EQ(worker->filedDealIDs(), QSet<QString> { "777" });
+}
+
+TEST_F(DrainTest, TheSheetOfVisitsNeedingAPersonAndItsActions)
+{
+    makeWorker();
+    QueuedSession needsDeal;
+    needsDeal.id = QUuid::createUuid();
+    needsDeal.recordingURL = QUrl::fromLocalFile(QDir(recordings).filePath("a.m4a"));
+    needsDeal.recordedAt = QDateTime::currentDateTimeUtc();
+    needsDeal.state = State::needsConfirmation;
+    QueuedSession failed = needsDeal;
+    failed.id = QUuid::createUuid();
+    failed.state = State::failed;
+    failed.attempts = 3;
+    QueuedSession filed = needsDeal;
+    filed.id = QUuid::createUuid();
+    filed.state = State::filed;
+    filed.dealID = QStringLiteral("9");
+    QueuedSession filedToo = filed;
+    filedToo.id = QUuid::createUuid();
+    QueuedSession filedNoDeal = filed;
+    filedNoDeal.id = QUuid::createUuid();
+    filedNoDeal.dealID.reset();
+    for (const QueuedSession& s : { needsDeal, failed, filed, filedToo, filedNoDeal })
+        queue->add(s);
+
+    EXPECT_EQ(worker->unplaced().size(), 2u);
+    EXPECT_EQ(worker->filedDealIDs(), QSet<QString> { "9" });
+    EXPECT_EQ(worker->status(), (QueueStatus { 0, false, 1, 1 }));
+
+    // Discarding keeps the recording; the drain it wakes finds the missing recording a failure.
+    worker->discard(needsDeal.id);
+    settle();
+    EXPECT_EQ(worker->unplaced().size(), 1u);
+    worker->tryAgain(failed.id);
+    settle();
+    EXPECT_EQ(entry(failed.id).state, State::failed); // its recording does not exist
+    EXPECT_EQ(entry(failed.id).attempts, 1);
+}
+
+} // namespace
+} // namespace kestrove

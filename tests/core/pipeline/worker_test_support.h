@@ -1,0 +1,157 @@
+#pragma once
+
+// A session worker over the fake CRM, a scripted transcriber and a scripted language model, with
+// real audio processing of generated recordings in a temporary folder.
+
+#include "pipeline/session_worker.h"
+
+#include "../hubspot/crm_test_support.h"
+#include "audio_fixture.h"
+#include "scripted_model.h"
+#include "scripted_transcriber.h"
+
+#include <QDir>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+#include <vector>
+
+namespace kestrove::test {
+
+// What one visit says, as the transcriber hears it: the deal reference first.
+inline Transcript visitTranscript(const QString& reference = QStringLiteral("B8FNSA"))
+{
+    Transcript transcript;
+    transcript.segments = {
+        { 0.0, 4.0, QStringLiteral("Deal %1. Right, take a seat.").arg(reference) },
+        { 4.5, 9.0, QStringLiteral("So you drove the white Hilux this morning, how did it feel?") },
+        { 9.5, 14.0, QStringLiteral("Really good. We'd want tint and mats, and we'll think about it over the weekend.") },
+    };
+    return transcript;
+}
+
+// Twenty seconds of tone and silence, or two minutes with a long quiet stretch.
+inline QString recordVisit(const QString& name, bool long_ = false)
+{
+    QDir().mkpath(QDir(dataRoot()).filePath(QStringLiteral("Recordings")));
+    AudioFixture fixture;
+    if (long_) {
+        fixture.sounds = { Sound::tone(30, 440, -20), Sound::silence(60), Sound::tone(30, 330, -20) };
+    } else {
+        fixture.sounds = { Sound::tone(8, 440, -20), Sound::silence(4), Sound::tone(8, 330, -20) };
+    }
+    return writeAudio(QStringLiteral("Recordings/%1.m4a").arg(name), fixture);
+}
+
+class WorkerTest : public CrmTest {
+protected:
+    QString root = dataRoot();
+    QString recordings = QDir(root).filePath(QStringLiteral("Recordings"));
+    QString working = QDir(root).filePath(QStringLiteral("Processed"));
+    QString archive = QDir(root).filePath(QStringLiteral("Archive"));
+    std::shared_ptr<SessionQueue> queue = std::make_shared<SessionQueue>(root);
+    std::shared_ptr<ScriptedTranscriber> transcriber = std::make_shared<ScriptedTranscriber>();
+    std::shared_ptr<fakes::ScriptedModel> model = std::make_shared<fakes::ScriptedModel>();
+    std::optional<QString> token = QStringLiteral("pat-test-token");
+    std::unique_ptr<SessionWorker> worker;
+
+    std::vector<std::pair<QueuedSession, FiledSession>> filedReports;
+    struct NeedsDeal {
+        QueuedSession session;
+        std::vector<HubSpotDeal> candidates;
+        QString reason;
+    };
+    std::vector<NeedsDeal> needsDealReports;
+    std::vector<QueueStatus> statuses;
+
+    void SetUp() override
+    {
+        // What the note writer makes of every visit.
+        model->setFallback(fakes::ModelReply(R"({"customer_names": ["Jo"], "narrative": "Drove the white Hilux.",
+            "vehicle_of_interest": "Hilux", "outcome": "Thinking it over", "needs": ["tint", "mats"]})"));
+    }
+
+    SessionProcessor processor() const
+    {
+        return SessionProcessor { transcriber, model, AudioTrimmer {}, GapDetectorSettings::defaults(), true, false, false };
+    }
+
+    void makeWorker(SessionWorker::ReadyNotice ready = {})
+    {
+        worker = std::make_unique<SessionWorker>(queue, processor(), working, recordings, StorageWarden {},
+            [this]() -> QCoro::Task<std::optional<QString>> {
+                // A copy: QCoro 0.8 moves from any non-const lvalue named in co_return, the member too.
+                const std::optional<QString> given = token;
+                co_return given;
+            }, std::move(ready));
+        worker->setClientMaker([this](const QString& given) { return client(given); });
+        worker->setArchiveRoot(archive);
+        QObject::connect(worker.get(), &SessionWorker::filed,
+            [this](const QueuedSession& session, const FiledSession& filed) { filedReports.emplace_back(session, filed); });
+        QObject::connect(worker.get(), &SessionWorker::needsDeal,
+            [this](const QueuedSession& session, const ProcessedSession&, const std::vector<HubSpotDeal>& candidates,
+                const QString& reason) { needsDealReports.push_back({ session, candidates, reason }); });
+        QObject::connect(worker.get(), &SessionWorker::progress,
+            [this](const QueueStatus& status) { statuses.push_back(status); });
+    }
+
+    // A visit waiting in the queue, with its recording and what the transcriber will hear.
+    QueuedSession queueVisit(const QString& name, const Transcript& heard = visitTranscript(), bool long_ = false)
+    {
+        QueuedSession session;
+        session.id = QUuid::createUuid();
+        session.recordingURL = QUrl::fromLocalFile(recordVisit(name, long_));
+        session.recordedAt = QDateTime::currentDateTimeUtc();
+        session.salesAssociate = QStringLiteral("Sam Rep");
+        session.ownerID = QStringLiteral("77");
+        transcriber->answerFor(name + QStringLiteral("-trimmed.m4a"), heard);
+        queue->add(session);
+        return session;
+    }
+
+    // Wakes the worker and waits for its drain to end.
+    void drain()
+    {
+        if (!worker)
+            makeWorker();
+        worker->wake();
+        settle();
+    }
+    void settle()
+    {
+        if (worker->isDraining())
+            QCoro::waitFor(qCoro(worker.get(), &SessionWorker::drainEnded));
+    }
+
+    QueuedSession entry(const QUuid& id) const
+    {
+        for (const QueuedSession& session : queue->all()) {
+            if (session.id == id)
+                return session;
+        }
+        ADD_FAILURE() << "no such entry";
+        return {};
+    }
+
+    // The CRM's one deal for reference B8FNSA, found by any deal search.
+    void crmHasDeal(const QString& id = QStringLiteral("4242"), const QString& name = QStringLiteral("B8FNSA - Jo Citizen"))
+    {
+        const QJsonObject properties { { "dealname", name }, { "hs_is_closed", "false" } };
+        crm.script("POST", fakes::FakeHubSpot::dealSearch, fakes::FakeHubSpot::searchAnswer({ fakes::FakeHubSpot::record(id, properties) }));
+        crm.putDeal(id, properties);
+    }
+
+    // The CRM writes of the road, in order: "POST files/v3/files", "POST crm/v3/objects/notes", "PATCH …".
+    std::vector<QString> writes() const
+    {
+        std::vector<QString> found;
+        for (const auto& request : crm.requests()) {
+            if (request.method != "GET" && !request.path.endsWith(QStringLiteral("/search")))
+                found.push_back(QString::fromLatin1(request.method) + u' ' + request.path);
+        }
+        return found;
+    }
+};
+
+} // namespace kestrove::test
