@@ -140,15 +140,15 @@ QCoro::Task<ProcessedSession> SessionProcessor::processing(SessionProcessor self
     if (self.correctsMisheardModels) {
         // A corrector that fails leaves the transcript as heard.
         const TranscriptCorrector corrector { self.model, mostCorrections };
-        std::optional<std::pair<Transcript, int>> corrected;
+        std::optional<TranscriptCorrector::Result> corrected;
         try {
             corrected = co_await corrector.corrected(transcript);
         } catch (...) {
         }
         if (corrected) {
-            transcript = corrected->first;
-            if (corrected->second >= 1)
-                SummaryGenerator::diagnose(correctedLine(corrected->second));
+            transcript = corrected->transcript;
+            if (corrected->corrections >= 1)
+                SummaryGenerator::diagnose(correctedLine(corrected->corrections));
         }
     }
     writeTranscript(made.transcriptURL, transcript);

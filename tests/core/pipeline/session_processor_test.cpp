@@ -86,6 +86,32 @@ TEST_F(SessionProcessorTest, OnlyWorksheetLinesWithAnAmountReachTheNoteWriter)
     EXPECT_TRUE(told);
 }
 
+TEST_F(SessionProcessorTest, MisheardCarNamesAreCorrectedOnlyWhenAsked)
+{
+    Transcript heard;
+    heard.segments = { { 0, 4, QStringLiteral("Deal B8FNSA.") },
+        { 5, 9, QStringLiteral("We drove the camera, a lovely car with low kilometres.") } };
+    const QString corrector = QStringLiteral("Speech recognition often mishears a car's name");
+    model->script(corrector, fakes::ModelReply(R"({"is_car": true})"));
+
+    SessionProcessor asIs = processor();
+    asIs.correctsMisheardModels = false;
+    transcriber->answer(heard);
+    EXPECT_EQ(run(asIs).transcript, heard);
+    EXPECT_EQ(model->count(corrector), 0);
+
+    qputenv("KESTROVE_VERBOSE", "1");
+    testing::internal::CaptureStderr();
+    transcriber->answer(heard);
+    const ProcessedSession corrected = run(processor());
+    const std::string log = testing::internal::GetCapturedStderr();
+    qunsetenv("KESTROVE_VERBOSE");
+    EXPECT_EQ(model->count(corrector), 1);
+    EXPECT_EQ(corrected.transcript.segments[1].text, "We drove the Camry, a lovely car with low kilometres.");
+    EXPECT_TRUE(test::readFile(corrected.transcriptURL).contains("We drove the Camry"));
+    EXPECT_NE(log.find("[summary] corrected 1 misheard car name(s)\n"), std::string::npos) << log;
+}
+
 TEST_F(SessionProcessorTest, DistantSpeechIsLeftOutOfTheWriteUpButNotOutOfTheTranscript)
 {
     test::AudioFixture desk;
