@@ -43,7 +43,7 @@ TEST(CrashChild, Run)
         });
     }
     auto model = std::make_shared<fakes::ScriptedModel>();
-    model->setFallback(fakes::ModelReply(R"({"customer_names": ["Jo"], "narrative": "Drove the white Hilux."})"));
+    test::scriptNoteWriter(*model);
 
     const SessionProcessor processor { transcriber, model, AudioTrimmer {}, GapDetectorSettings::defaults(), true, false, false };
     SessionWorker worker(queue, processor, QDir(folder).filePath("Processed"), QDir(folder).filePath("Recordings"),

@@ -37,8 +37,8 @@ protected:
 
 TEST_F(SessionProcessorTest, AVisitIsTrimmedTranscribedRoutedAndWrittenUpInItsThreeFiles)
 {
-    Transcript heard;
-    heard.segments = { { 0, 4, QStringLiteral("Deal B8FNSA. Take a seat.") }, { 40, 44, QStringLiteral("Back from the drive.") } };
+    Transcript heard = test::visitTranscript();
+    heard.segments[2].start = 40; // after the cut
     transcriber->answer(heard, { 0.5, 1.0 });
     std::vector<SessionStage> stages;
     const ProcessedSession processed = run(cutting(), {}, [&](SessionStage stage) { stages.push_back(stage); });
@@ -65,32 +65,30 @@ TEST_F(SessionProcessorTest, AVisitIsTrimmedTranscribedRoutedAndWrittenUpInItsTh
     EXPECT_LT(processed.plan.trimmedDuration(), 70);
 
     // The transcript file holds the transcript with the cut marked where it was.
-    ASSERT_EQ(processed.transcript.segments.size(), 3u);
-    EXPECT_EQ(processed.transcript.segments[1].text, processed.plan.gaps[0].marker());
+    ASSERT_EQ(processed.transcript.segments.size(), 5u);
+    EXPECT_EQ(processed.transcript.segments[2].text, processed.plan.gaps[0].marker());
     EXPECT_EQ(test::readFile(processed.transcriptURL), processed.transcript.timestamped().toUtf8());
 
     EXPECT_EQ(processed.routing.dealReference, QStringLiteral("B8FNSA"));
-    EXPECT_EQ(processed.summary.narrative, QStringLiteral("Drove the white Hilux."));
+    EXPECT_EQ(processed.summary.needs, (QStringList { "Tint", "Mats" }));
     EXPECT_EQ(test::readFile(*processed.writeUpURL), SessionProcessor::readable(processed.summary.noteHTML()).toUtf8());
 }
 
 TEST_F(SessionProcessorTest, OnlyWorksheetLinesWithAnAmountReachTheNoteWriter)
 {
     transcriber->answer(test::visitTranscript());
-    run(processor(), { Line { QStringLiteral("Tint"), 350, false }, Line { QStringLiteral("Roof racks"), 0, false } });
-    bool told = false;
-    for (const fakes::ModelCall& call : model->calls()) {
-        told = told || call.user.contains(QStringLiteral("$350 tint"));
-        EXPECT_FALSE(call.user.contains(QStringLiteral("roof racks"))) << call.user.toStdString();
-    }
-    EXPECT_TRUE(told);
+    run(processor(), { Line { QStringLiteral("Tint"), 350, false }, Line { QStringLiteral("Zebra stripes"), 0, false } });
+    const auto asked = model->calls(test::extractionPrompt);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(asked[0].user.contains(QStringLiteral("$350 tint"))) << asked[0].user.toStdString();
+    for (const fakes::ModelCall& call : model->calls())
+        EXPECT_FALSE(call.user.contains(QStringLiteral("zebra stripes"))) << call.user.toStdString();
 }
 
 TEST_F(SessionProcessorTest, MisheardCarNamesAreCorrectedOnlyWhenAsked)
 {
-    Transcript heard;
-    heard.segments = { { 0, 4, QStringLiteral("Deal B8FNSA.") },
-        { 5, 9, QStringLiteral("We drove the camera, a lovely car with low kilometres.") } };
+    Transcript heard = test::visitTranscript();
+    heard.segments[1].text = QStringLiteral("We drove the camera, a lovely car with low kilometres.");
     const QString corrector = QStringLiteral("Speech recognition often mishears a car's name");
     model->script(corrector, fakes::ModelReply(R"({"is_car": true})"));
 
@@ -117,9 +115,10 @@ TEST_F(SessionProcessorTest, DistantSpeechIsLeftOutOfTheWriteUpButNotOutOfTheTra
     test::AudioFixture desk;
     desk.sounds = { test::Sound::tone(20, 440, -20), test::Sound::tone(20, 300, -55), test::Sound::tone(20, 440, -20) };
     recording = test::writeAudio(QStringLiteral("Recordings/desk.m4a"), desk);
-    Transcript heard;
-    heard.segments = { { 1, 18, QStringLiteral("Deal B8FNSA, take a seat.") },
-        { 22, 38, QStringLiteral("Table four wants the bill.") }, { 42, 58, QStringLiteral("The Hilux drove well.") } };
+    Transcript heard = test::visitTranscript();
+    heard.segments = { { 1, 9, heard.segments[0].text + u' ' + heard.segments[1].text },
+        { 22, 38, QStringLiteral("Table four wants the bill.") },
+        { 42, 58, heard.segments[2].text + u' ' + heard.segments[3].text } };
     transcriber->answer(heard);
     SessionProcessor listening = processor();
     listening.filtersDistantSpeech = true;

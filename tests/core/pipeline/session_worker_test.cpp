@@ -42,7 +42,7 @@ TEST_F(SessionWorkerTest, AQueuedVisitIsFiledOnItsDealEndToEnd)
     const auto uploads = crm.requests("POST", FakeHubSpot::files);
     EXPECT_TRUE(uploads[0].body.contains("visit-one-trimmed.m4a"));
     EXPECT_TRUE(uploads[1].body.contains("visit-one-transcript.txt"));
-    EXPECT_TRUE(uploads[1].body.contains("[00:00:00] Deal B8FNSA. Right, take a seat."));
+    EXPECT_TRUE(uploads[1].body.contains("[00:00:00] Deal B8FNSA. Right, take a seat, Jo."));
 
     const QJsonObject note = crm.requests("POST", FakeHubSpot::notes).at(0).json();
     const QString body = note["properties"].toObject()["hs_note_body"].toString();

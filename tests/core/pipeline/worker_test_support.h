@@ -19,16 +19,42 @@
 
 namespace kestrove::test {
 
-// What one visit says, as the transcriber hears it: the deal reference first.
+// What one visit says, as the transcriber hears it: the deal reference first, then enough talk
+// for a write-up.
 inline Transcript visitTranscript(const QString& reference = QStringLiteral("B8FNSA"))
 {
     Transcript transcript;
     transcript.segments = {
-        { 0.0, 4.0, QStringLiteral("Deal %1. Right, take a seat.").arg(reference) },
-        { 4.5, 9.0, QStringLiteral("So you drove the white Hilux this morning, how did it feel?") },
-        { 9.5, 14.0, QStringLiteral("Really good. We'd want tint and mats, and we'll think about it over the weekend.") },
+        { 0.0, 4.0, QStringLiteral("Deal %1. Right, take a seat, Jo.").arg(reference) },
+        { 4.5, 9.0,
+            QStringLiteral("So you drove the white Hilux this morning, how did it feel on the highway and around the "
+                           "roundabouts near the shops?") },
+        { 9.5, 14.0,
+            QStringLiteral("Really good, it was quiet and the seats were comfortable. We would want tint and mats on "
+                           "it, and we will think about it over the weekend before we decide anything.") },
+        { 14.5, 19.0,
+            QStringLiteral("No worries at all, take your time and talk it over at home, and give me a call when you "
+                           "are ready to go ahead.") },
     };
     return transcript;
+}
+
+// The prompts of the note writer, by a phrase of each.
+inline const QString extractionPrompt = QStringLiteral("Do three things.");
+inline const QString writeUpPrompt = QStringLiteral("You write the record of a showroom visit");
+inline const QString claimPrompt = QStringLiteral("You are checking one sentence");
+
+// The note writer's answers for visitTranscript(): Jo wants tint and mats and will think it over.
+inline void scriptNoteWriter(fakes::ScriptedModel& model)
+{
+    model.setFallback(fakes::ModelReply("{}"));
+    model.script(extractionPrompt,
+        fakes::ModelReply(R"({"account": "Jo drove the white Hilux and liked it, and will think it over at the weekend.",
+            "customer_names": ["Jo"], "vehicle_of_interest": "White Hilux", "needs": ["Tint", "Mats"],
+            "outcome": "Thinking it over"})"));
+    model.script(writeUpPrompt,
+        fakes::ModelReply(R"({"outcome": "Thinking it over", "write_up": "Jo drove the white Hilux and liked it."})"));
+    model.script(claimPrompt, fakes::ModelReply(R"({"supported": true})"));
 }
 
 // Twenty seconds of tone and silence, or two minutes with a long quiet stretch.
@@ -65,12 +91,7 @@ protected:
     std::vector<NeedsDeal> needsDealReports;
     std::vector<QueueStatus> statuses;
 
-    void SetUp() override
-    {
-        // What the note writer makes of every visit.
-        model->setFallback(fakes::ModelReply(R"({"customer_names": ["Jo"], "narrative": "Drove the white Hilux.",
-            "vehicle_of_interest": "Hilux", "outcome": "Thinking it over", "needs": ["tint", "mats"]})"));
-    }
+    void SetUp() override { scriptNoteWriter(*model); }
 
     SessionProcessor processor() const
     {
