@@ -95,7 +95,6 @@ const QString blanks = QStringLiteral(" \t");
 const QString blanksAndLineBreaks = QStringLiteral(" \t\n\r");
 const QString noWriteUp = QStringLiteral("(no write-up was produced for this session)");
 const QString visitMark = QStringLiteral(".kestrove-visit");
-const QString crmFolder = QStringLiteral("/kestrove");
 
 QString archivedLine(const QString& folder)
 {

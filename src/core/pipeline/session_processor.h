@@ -30,6 +30,9 @@ struct Disposition;
 struct SessionProcessor {
     using Progress = std::function<void(SessionStage)>; // may be called from any thread
 
+    // The CRM file folder a visit's audio and transcript go to.
+    static inline const QString crmFolder = QStringLiteral("/kestrove");
+
     std::shared_ptr<Transcriber> transcriber;
     std::shared_ptr<const LanguageModel> model; // for the name corrector, routing and the note writer
     AudioTrimmer trimmer;

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QHash>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace kestrove {
 
@@ -36,13 +35,6 @@ struct SessionWorker::Shared {
 namespace {
 
 const QString notConnected = QStringLiteral("Not connected to HubSpot");
-const QString crmFolder = QStringLiteral("/kestrove");
-
-QString defaultArchiveRoot()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QString() : QDir(documents).filePath(QStringLiteral("Kestrove Sessions"));
-}
 
 // The rep's text for anything a step threw.
 QString textOf(std::exception_ptr failure)
@@ -102,9 +94,7 @@ std::vector<QString> knownDeals(const QueuedSession::Filing& filing, const std::
     std::vector<QString> known;
     if (filing.settledDealID)
         known.push_back(*filing.settledDealID);
-    if (assigned && !filing.settledDealID)
-        known.push_back(*assigned);
-    else if (assigned && *assigned != *filing.settledDealID)
+    if (assigned && assigned != filing.settledDealID)
         known.push_back(*assigned);
     return known;
 }
@@ -122,7 +112,7 @@ SessionWorker::SessionWorker(std::shared_ptr<SessionQueue> queue, SessionProcess
     state_->warden = warden;
     state_->token = std::move(token);
     state_->makeClient = [](const QString& token) { return HubSpotClient(token, HubSpotClient::apiBase()); };
-    state_->archiveRoot = defaultArchiveRoot();
+    state_->archiveRoot = SessionProcessor::archiveRoot();
     state_->owner = this;
     if (engineReady)
         engineReady(this, [this] { wake(); });
@@ -216,7 +206,16 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
         state->claiming = true;
         while (const auto claimed = state->queue->claimNext(maximumAttempts, state->heldBack)) {
             report(*state);
-            if (co_await work(state, *claimed) == Ending::heldBack)
+            Ending ending = Ending::done;
+            std::exception_ptr failure;
+            try {
+                ending = co_await work(state, *claimed);
+            } catch (...) {
+                failure = std::current_exception(); // from a token provider, say: the visit must not stay working
+            }
+            if (failure)
+                state->queue->update(claimed->id, State::failed, textOf(failure));
+            if (ending == Ending::heldBack)
                 state->heldBack.insert(claimed->id);
             report(*state);
         }
@@ -392,7 +391,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             continue;
         std::exception_ptr failure;
         try {
-            stored = co_await client.uploadFile(audio ? asFiled.trimmedURL : asFiled.transcriptURL, std::nullopt, crmFolder);
+            stored = co_await client.uploadFile(audio ? asFiled.trimmedURL : asFiled.transcriptURL, std::nullopt, SessionProcessor::crmFolder);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -83,6 +83,8 @@ TEST_F(SessionWorkerTest, EveryEndingLeavesTheVisitInADefiniteState)
     const std::vector<Case> cases {
         { "no token", [this] { token.reset(); }, State::needsConfirmation,
             "Not connected to HubSpot", 0, 0 },
+        { "token provider failed", [this] { tokenFailure = QStringLiteral("The backend could not be reached."); },
+            State::failed, "The backend could not be reached.", 0, 0 },
         { "unresolved", [] {}, State::needsConfirmation, "No deal in HubSpot matches B8FNSA — heard \"B8FNSA\".", 0, 1 },
         { "needs confirmation",
             [this] {
@@ -127,6 +129,7 @@ TEST_F(SessionWorkerTest, EveryEndingLeavesTheVisitInADefiniteState)
             return Answer::json(FakeHubSpot::record(r.path.section(u'/', -1)));
         });
         token = QStringLiteral("pat-test-token");
+        tokenFailure.reset();
         filedReports.clear();
         needsDealReports.clear();
         const QueuedSession queued = queueVisit(QStringLiteral("visit"));

@@ -80,6 +80,7 @@ protected:
     std::shared_ptr<ScriptedTranscriber> transcriber = std::make_shared<ScriptedTranscriber>();
     std::shared_ptr<fakes::ScriptedModel> model = std::make_shared<fakes::ScriptedModel>();
     std::optional<QString> token = QStringLiteral("pat-test-token");
+    std::optional<QString> tokenFailure; // the token provider throws an error with this text
     std::unique_ptr<SessionWorker> worker;
 
     std::vector<std::pair<QueuedSession, FiledSession>> filedReports;
@@ -102,6 +103,8 @@ protected:
     {
         worker = std::make_unique<SessionWorker>(queue, processor(), working, recordings, StorageWarden {},
             [this]() -> QCoro::Task<std::optional<QString>> {
+                if (tokenFailure)
+                    throw Error(*tokenFailure);
                 // A copy: QCoro 0.8 moves from any non-const lvalue named in co_return, the member too.
                 const std::optional<QString> given = token;
                 co_return given;
