@@ -63,7 +63,8 @@ std::vector<QQuickItem*> FlowRow::laidOut() const
 {
     std::vector<QQuickItem*> items;
     for (QQuickItem* child : childItems()) {
-        if (child->isVisible())
+        // A Repeater sits among the items it makes but is no item of the row itself.
+        if (child->isVisible() && !child->inherits("QQuickRepeater"))
             items.push_back(child);
     }
     return items;

@@ -49,6 +49,18 @@ TestCase {
         }
     }
 
+    // Two that just fit the default width of 320 side by side, made by a Repeater.
+    Component {
+        id: repeatedFlowComponent
+        FlowRow {
+            spacing: 8
+            Repeater {
+                model: 2
+                Rectangle { implicitWidth: 156; implicitHeight: 20 }
+            }
+        }
+    }
+
     function input(field) { return findChild(field, "input") }
 
     function test_fieldBoundToZeroShowsThePlaceholder() {
@@ -140,6 +152,12 @@ TestCase {
         tryCompare(third, "y", 0)
         compare(third.x, 316)
         compare(row.implicitHeight, 30)
+    }
+
+    function test_flowRowLaysOutWhatARepeaterMakesButNotTheRepeater() {
+        const row = createTemporaryObject(repeatedFlowComponent, suite)
+        tryCompare(row, "implicitWidth", 320)
+        compare(row.implicitHeight, 20)
     }
 
     function test_flowRowSkipsHiddenChildren() {
