@@ -14,8 +14,12 @@ Item {
 
     readonly property bool hovering: hover.hovered
     property real breath: 0 // 0…1, the idle disc's slow swell
-    readonly property color topColour: isRecording ? Style.recording : Style.accent
-    readonly property color bottomColour: isRecording ? Style.recordingDeep : Style.accentDeep
+    // 0 idle, 1 recording. It eases over whenever recording starts or stops, so the colours, the
+    // level layers and the glyphs change over together; a change of appearance shows at once.
+    property real shown: isRecording ? 1 : 0
+    Behavior on shown { NumberAnimation { duration: 360; easing.type: Easing.OutCubic } }
+    readonly property color topColour: mix(Style.accent, Style.recording, shown)
+    readonly property color bottomColour: mix(Style.accentDeep, Style.recordingDeep, shown)
 
     implicitWidth: 200
     implicitHeight: 200
@@ -25,6 +29,7 @@ Item {
     Accessible.onPressAction: button.clicked()
 
     // The colour a linear gradient from the box's top-left to its bottom-right corner has at `t`.
+    // Also the blend of two colours.
     function mix(a, b, t) {
         return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1)
     }
@@ -49,7 +54,8 @@ Item {
 
         Rectangle {
             objectName: "ring"
-            visible: button.isRecording
+            opacity: button.shown
+            visible: opacity > 0
             anchors.centerIn: parent
             width: Levels.ringDiameter(button.level)
             height: width
@@ -63,7 +69,8 @@ Item {
 
         Rectangle {
             objectName: "halo"
-            visible: button.isRecording
+            opacity: button.shown
+            visible: opacity > 0
             anchors.centerIn: parent
             width: Levels.haloDiameter(button.level)
             height: width
@@ -79,7 +86,7 @@ Item {
             anchors.centerIn: parent
             width: 132
             height: 132
-            scale: !button.isRecording ? 1 + 0.012 * button.breath : 1
+            scale: 1 + 0.012 * button.breath * (1 - button.shown)
 
             layer.enabled: true
             layer.effect: Effects.DropShadow {
@@ -121,7 +128,8 @@ Item {
 
             Rectangle {
                 objectName: "stop"
-                visible: button.isRecording
+                opacity: button.shown
+                visible: opacity > 0
                 anchors.centerIn: parent
                 width: 36
                 height: 36
@@ -132,7 +140,8 @@ Item {
 
             Icon {
                 objectName: "mic"
-                visible: !button.isRecording
+                opacity: 1 - button.shown
+                visible: opacity > 0
                 anchors.centerIn: parent
                 name: "mic"
                 size: 50

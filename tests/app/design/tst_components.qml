@@ -74,9 +74,19 @@ TestCase {
 
         button.isRecording = true
         compare(button.Accessible.name, "Stop recording")
+        // The glyphs and colours change over with an animation; the name changes at once.
+        compare(findChild(button, "stop").opacity, 0)
+        tryCompare(findChild(button, "stop"), "opacity", 1)
         verify(!findChild(button, "mic").visible)
-        verify(findChild(button, "stop").visible)
+        verify(findChild(button, "ring").visible)
         compare(findChild(button, "disc").scale, 1)
+        compare(button.topColour, Style.recording)
+
+        button.isRecording = false
+        compare(button.Accessible.name, "Start recording")
+        tryVerify(() => !findChild(button, "stop").visible)
+        verify(!findChild(button, "ring").visible)
+        compare(button.topColour, Style.accent)
     }
 
     function test_recordButtonReportsClicks() {
