@@ -24,12 +24,14 @@ Repeater {
         Layout.fillWidth: true
         spacing: 10
 
+        // A label longer than its column wraps onto more lines; none is cut short.
         Text {
+            objectName: "label"
             Layout.preferredWidth: rows.labelWidth
             Layout.alignment: Qt.AlignVCenter
             text: row.label
             textFormat: Text.PlainText
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             font.family: Style.fontFamily
             font.pixelSize: 13
             color: Style.primary

@@ -138,6 +138,15 @@ TestCase {
         compare(field.text, "990")
     }
 
+    function test_worksheetLabelLongerThanItsColumnWraps() {
+        const sheet = createTemporaryObject(worksheetComponent, suite)
+        sheet.lines.append("Extended warranty, five years", 2490, false)
+        const label = findChild(sheet.rows.itemAt(0), "label")
+        compare(label.width, 110)
+        verify(label.lineCount > 1)
+        verify(!label.truncated)
+    }
+
     function test_flowRowWrapsItsChildren() {
         const row = createTemporaryObject(flowComponent, suite)
         // No width given: the default 320 holds two.
