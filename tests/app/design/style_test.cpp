@@ -79,16 +79,36 @@ TEST(StyleAccent, AChangedSettingShowsOnTheNextRead)
 
 TEST(StyleColours, AccentColumnsAsTabled)
 {
-    // Spot values from each row of the table, light and dark.
-    expectNear(Style::accent(Accent::kestrove).light, { 0.11, 0.38, 0.92 }, "accent kestrove");
-    expectNear(Style::accent(Accent::halvane).light, { 0.286, 0.208, 1.0 }, "accent halvane");
-    expectNear(Style::accent(Accent::graphite).dark, { 0.66, 0.70, 0.76 }, "accent graphite dark");
-    expectNear(Style::accentDeep(Accent::pink).light, { 0.63, 0.10, 0.36 }, "deep pink");
-    expectNear(Style::accentDeep(Accent::forest).dark, { 0.16, 0.56, 0.42 }, "deep forest dark");
-    expectNear(Style::chrome(Accent::halvane).light, { 0.5556, 0.5108, 0.992 }, "chrome halvane");
-    expectNear(Style::chrome(Accent::graphite).dark, { 0.3522, 0.3733, 0.409 }, "chrome graphite dark");
-    expectNear(Style::page(Accent::kestrove).dark, { 0.09, 0.095, 0.11 }, "page kestrove dark");
-    expectNear(Style::page(Accent::pink).light, { 0.9226, 0.7015, 0.8202 }, "page pink");
+    using Column = std::array<Rgb, 5>; // kestrove, halvane, pink, forest, graphite
+    const struct {
+        const char* row;
+        Style::Pair (*colour)(Accent);
+        Column light, dark;
+    } rows[] = {
+        { "accent", &Style::accent,
+            { { { 0.11, 0.38, 0.92 }, { 0.286, 0.208, 1.0 }, { 0.85, 0.19, 0.51 }, { 0.07, 0.48, 0.36 }, { 0.24, 0.26, 0.31 } } },
+            { { { 0.36, 0.60, 1.0 }, { 0.51, 0.45, 1.0 }, { 1.0, 0.44, 0.70 }, { 0.26, 0.76, 0.58 }, { 0.66, 0.70, 0.76 } } } },
+        { "accentDeep", &Style::accentDeep,
+            { { { 0.06, 0.24, 0.70 }, { 0.15, 0.10, 0.66 }, { 0.63, 0.10, 0.36 }, { 0.04, 0.32, 0.24 }, { 0.14, 0.16, 0.20 } } },
+            { { { 0.20, 0.42, 0.86 }, { 0.30, 0.25, 0.85 }, { 0.78, 0.26, 0.52 }, { 0.16, 0.56, 0.42 }, { 0.44, 0.48, 0.54 } } } },
+        { "chrome", &Style::chrome,
+            { { { 0.45, 0.614, 0.944 }, { 0.5556, 0.5108, 0.992 }, { 0.894, 0.50, 0.698 }, { 0.426, 0.674, 0.608 },
+                { 0.528, 0.542, 0.578 } } },
+            { { { 0.2142, 0.3273, 0.5194 }, { 0.2832, 0.2583, 0.5194 }, { 0.5086, 0.2537, 0.3814 },
+                { 0.1682, 0.4009, 0.3262 }, { 0.3522, 0.3733, 0.409 } } } },
+        { "page", &Style::page,
+            { { { 0.96, 0.965, 0.98 }, { 0.73084, 0.70762, 0.9868 }, { 0.9226, 0.7015, 0.8202 },
+                { 0.6574, 0.8001, 0.7692 }, { 0.7152, 0.7253, 0.7522 } } },
+            { { { 0.09, 0.095, 0.11 }, { 0.216, 0.2015, 0.377 }, { 0.363, 0.1985, 0.287 }, { 0.141, 0.2945, 0.251 },
+                { 0.261, 0.2765, 0.305 } } } },
+    };
+    for (const auto& r : rows) {
+        for (std::size_t i = 0; i < Style::accents.size(); ++i) {
+            const std::string what = std::string(r.row) + ' ' + Style::raw(Style::accents[i]).toStdString();
+            expectNear(r.colour(Style::accents[i]).light, r.light[i], (what + " light").c_str());
+            expectNear(r.colour(Style::accents[i]).dark, r.dark[i], (what + " dark").c_str());
+        }
+    }
 }
 
 // The chrome and page rows are blends of the accent with the neutral page; every written-out
