@@ -3,7 +3,13 @@ import Kestrove.Design
 import Kestrove.Gallery
 
 Frame {
+    id: table
     title: "Colours"
+
+    // Dark ink on a light swatch and white on a dark one, so every label can be read.
+    function ink(swatch) {
+        return 0.2126 * swatch.r + 0.7152 * swatch.g + 0.0722 * swatch.b > 0.5 ? Qt.rgba(0, 0, 0, 0.85) : "white"
+    }
 
     // Every accent's four colours, as they read under this appearance; the live accent is the
     // one chosen in settings, so the table draws from the fixed rows.
@@ -33,7 +39,7 @@ Frame {
                                 text: parent.modelData
                                 font.family: Style.fontFamily
                                 font.pixelSize: 11
-                                color: parent.modelData === "page" || parent.modelData === "chrome" ? Style.primary : "white"
+                                color: table.ink(parent.color)
                             }
                         }
                     }
@@ -56,7 +62,7 @@ Frame {
                         text: parent.modelData
                         font.family: Style.fontFamily
                         font.pixelSize: 10
-                        color: "white"
+                        color: table.ink(parent.color)
                     }
                 }
             }
