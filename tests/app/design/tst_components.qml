@@ -76,8 +76,9 @@ TestCase {
         compare(button.Accessible.name, "Stop recording")
         // The glyphs and colours change over with an animation; the name changes at once.
         compare(findChild(button, "stop").opacity, 0)
+        // The opacity compares equal a hair before the end, so wait for the glyph to be gone.
         tryCompare(findChild(button, "stop"), "opacity", 1)
-        verify(!findChild(button, "mic").visible)
+        tryVerify(() => !findChild(button, "mic").visible)
         verify(findChild(button, "ring").visible)
         compare(findChild(button, "disc").scale, 1)
         compare(button.topColour, Style.recording)
