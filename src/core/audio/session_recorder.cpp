@@ -299,16 +299,25 @@ void SessionRecorder::tick()
 {
     if (!isRecording_ || !startedAt_ || !sink_)
         return;
+    // Observers of each change may stop the stint, or stop it and start another; the rest of
+    // this refresh then belongs to a stint that is over.
+    const std::shared_ptr<AudioSink> sink = sink_;
     setElapsed(static_cast<double>(startedAt_->msecsTo(now_())) / 1000.0);
-    setLevel(sink_->latestLevel());
+    if (sink_ != sink)
+        return;
+    setLevel(sink->latestLevel());
+    if (sink_ != sink)
+        return;
     if (openingClipURL_.isEmpty()) {
-        if (std::unique_ptr<AacWriter> clip = sink_->takeFullOpeningClip()) {
+        if (std::unique_ptr<AacWriter> clip = sink->takeFullOpeningClip()) {
             try {
                 clip->finish();
                 setOpeningClipURL(pendingOpeningURL_);
             } catch (const std::exception&) {
                 // An opening clip that cannot be completed is never handed out.
             }
+            if (sink_ != sink)
+                return;
         }
     }
     publishFailure();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include <sys/resource.h>
@@ -182,6 +183,47 @@ TEST_F(SessionRecorderTest, EveryStartClearsTheClipAndMakesANewOne)
     EXPECT_EQ(recorder->openingClipURL(), inFolder("opening-2025-03-01T04-06-06Z.m4a"));
     EXPECT_TRUE(QFileInfo::exists(first));
 }
+
+// An observer of one of the refresh's changes that stops the recording there and then.
+struct StoppingObserver {
+    const char* name;
+    std::function<void(SessionRecorder*, std::function<void()>)> watch;
+};
+
+template <class Signal> std::function<void(SessionRecorder*, std::function<void()>)> watching(Signal signal)
+{
+    return [signal](SessionRecorder* recorder, std::function<void()> react) {
+        QObject::connect(recorder, signal, recorder, [react] { react(); });
+    };
+}
+
+class StoppedByAnObserver : public SessionRecorderTest, public ::testing::WithParamInterface<StoppingObserver> { };
+
+TEST_P(StoppedByAnObserver, EndsTheRefreshWithTheStint)
+{
+    make(0);
+    const QString path = recorder->start();
+    pushBuffers(3);
+    clock = clock.addSecs(1);
+    std::optional<QString> stopped;
+    GetParam().watch(recorder.get(), [&] {
+        if (!stopped)
+            stopped = recorder->stop();
+    });
+    recorder->tick();
+    EXPECT_EQ(stopped, path);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(recorder->level(), -60.0f);
+    expectFrames(path, 3 * kBuffer);
+    recorder->tick();
+    EXPECT_FALSE(recorder->isRecording());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, StoppedByAnObserver,
+    ::testing::Values(StoppingObserver { "elapsed", watching(&SessionRecorder::elapsedChanged) },
+        StoppingObserver { "level", watching(&SessionRecorder::levelChanged) },
+        StoppingObserver { "opening_clip", watching(&SessionRecorder::openingClipURLChanged) }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LevelCase {
     const char* name;
