@@ -2,6 +2,10 @@
 
 #include "audio/aac_writer.h"
 
+#include <QDataStream>
+#include <QFile>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -33,6 +37,30 @@ double writeVisit(const QString& path, int rate, const std::vector<Stretch>& str
     }
     writer.finish();
     return total;
+}
+
+std::vector<Stretch> fifteenMinuteVisit()
+{
+    return { { 120, true }, { 180, false }, { 120, true }, { 360, false }, { 120, true } };
+}
+
+bool writeWave(const QString& path, const std::vector<float>& samples, int rate)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const auto bytes = static_cast<quint32>(samples.size() * 2);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + bytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << bytes;
+    for (const float sample : samples)
+        out << qint16(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+    return out.status() == QDataStream::Ok && file.flush();
 }
 
 } // namespace kestrove::bench

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-#include <chrono>
-#include <cstdio>
-#include <utility>
 #include <vector>
 
 namespace kestrove::bench {
@@ -18,15 +15,10 @@ struct Stretch {
 // Writes a mono AAC .m4a visit of the stretches at `rate`; gives its length in seconds.
 double writeVisit(const QString& path, int rate, const std::vector<Stretch>& stretches);
 
-// Runs `work` once and prints "<name>: <seconds> s for <audio> s of audio, <ratio>x real time".
-template <class Work> double timeAgainstAudio(const char* name, double audioSeconds, Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    std::forward<Work>(work)();
-    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double ratio = audioSeconds / spent;
-    std::printf("%s: %.3f s for %.0f s of audio, %.0fx real time\n", name, spent, audioSeconds, ratio);
-    return ratio;
-}
+// A 15-minute visit: three 2-minute stretches of talk with 3 and 6 minutes of dead air between.
+std::vector<Stretch> fifteenMinuteVisit();
+
+// Writes 16-bit mono PCM samples (-1…1) as a .wav file; false when it could not be written.
+bool writeWave(const QString& path, const std::vector<float>& samples, int rate);
 
 } // namespace kestrove::bench

@@ -6,7 +6,7 @@
 #include "audio_fixture.h"
 #include "fake_bucket.h"
 #include "test_support.h"
-#include "tiny_whisper_model.h"
+#include "whisper_test_model.h"
 
 #include <QCryptographicHash>
 #include <QDir>
