@@ -1,8 +1,7 @@
 #include "pipeline/queued_session.h"
 
+#include "support/money_text.h"
 #include "support/stored_json.h"
-
-#include <QLocale>
 
 #include <cmath>
 
@@ -67,9 +66,7 @@ template <class T> std::optional<T> lenient(const QJsonObject& object, const QSt
 
 QString QueuedSession::WorksheetLine::readable() const
 {
-    const QLocale locale;
-    const double dollars = wholeDollarsHalfEven(std::fabs(amount));
-    const QString money = locale.toCurrencyString(dollars, locale.currencySymbol(), 0);
+    const QString money = audText(wholeDollarsHalfEven(std::fabs(amount)));
     return money + u' ' + (keepsItsCase(label) ? label : label.toLower());
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -397,6 +398,12 @@ TEST(WorksheetLine, ReadsAsWholeDollarsAndALabel)
         for (bool isCredit : { false, true })
             EXPECT_EQ((Line { QString::fromUtf8(c.label), c.amount, isCredit }.readable()), QString::fromUtf8(c.readable));
     }
+
+    // The amounts are Australian dollars wherever the computer is set: never the locale's own dollar.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString abroad = Line { QStringLiteral("Tint"), 1500, false }.readable();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
+    EXPECT_EQ(abroad, "A$1,500 tint");
 }
 
 TEST(Outcome, CasesComeInSheetOrderWithTheirTexts)
