@@ -97,13 +97,20 @@ QCoro::Task<ProcessedSession> SessionProcessor::process(QString recordingAt, QSt
     std::optional<QString> customer, std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled,
     Progress progress) const
 {
+    SettledLines given = [settled = std::move(settled)] { return settled; };
+    return processing(*this, std::move(recordingAt), std::move(into), std::move(customer), std::move(rep),
+        std::move(given), std::move(progress));
+}
+
+QCoro::Task<ProcessedSession> SessionProcessor::process(QString recordingAt, QString into,
+    std::optional<QString> customer, std::optional<QString> rep, SettledLines settled, Progress progress) const
+{
     return processing(*this, std::move(recordingAt), std::move(into), std::move(customer), std::move(rep),
         std::move(settled), std::move(progress));
 }
 
 QCoro::Task<ProcessedSession> SessionProcessor::processing(SessionProcessor self, QString recordingAt, QString into,
-    std::optional<QString> customer, std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled,
-    Progress progress)
+    std::optional<QString> customer, std::optional<QString> rep, SettledLines settled, Progress progress)
 {
     // (Callables and helpers are named, never temporaries of a co_await expression: GCC 12 may
     // destroy those twice.)
@@ -163,7 +170,8 @@ QCoro::Task<ProcessedSession> SessionProcessor::processing(SessionProcessor self
 
     report(SessionStage::of(SessionStage::Kind::summarising));
     const SummaryGenerator writer = noteWriter(self.model, customer, rep);
-    made.summary = co_await writer.summarise(working, gaps, settledFacts(settled));
+    const SummaryGenerator::Settled facts = settledFacts(settled ? settled() : std::vector<QueuedSession::WorksheetLine> {});
+    made.summary = co_await writer.summarise(working, gaps, facts);
 
     made.writeUpURL = saveWriteUp(made.summary, base, into, self.savesWriteUpToDownloads);
     co_return made;

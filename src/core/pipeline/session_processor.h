@@ -29,6 +29,9 @@ struct Disposition;
 // the visit record, and the documents made from them. A value; copies share the transcriber.
 struct SessionProcessor {
     using Progress = std::function<void(SessionStage)>; // may be called from any thread
+    // The agreed worksheet lines, asked for only when the note writer needs them: the rep may
+    // confirm them while the recording is still being processed.
+    using SettledLines = std::function<std::vector<QueuedSession::WorksheetLine>()>;
 
     // The CRM file folder a visit's audio and transcript go to.
     static inline const QString crmFolder = QStringLiteral("/kestrove");
@@ -47,6 +50,8 @@ struct SessionProcessor {
     // outlive the task.
     QCoro::Task<ProcessedSession> process(QString recordingAt, QString into, std::optional<QString> customer,
         std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled, Progress progress = {}) const;
+    QCoro::Task<ProcessedSession> process(QString recordingAt, QString into, std::optional<QString> customer,
+        std::optional<QString> rep, SettledLines settled, Progress progress = {}) const;
 
     // The HTML header of the CRM note: what the rep confirmed at the end of the visit (the sales
     // promise and the worksheet lines with an amount); empty when there is nothing to confirm.
@@ -86,8 +91,7 @@ struct SessionProcessor {
 
 private:
     static QCoro::Task<ProcessedSession> processing(SessionProcessor self, QString recordingAt, QString into,
-        std::optional<QString> customer, std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled,
-        Progress progress);
+        std::optional<QString> customer, std::optional<QString> rep, SettledLines settled, Progress progress);
 };
 
 } // namespace kestrove

@@ -50,6 +50,17 @@ QString textOf(std::exception_ptr failure)
     }
 }
 
+// The entry as it stands in the queue now; what was claimed when it has been discarded meanwhile
+// (what was claimed still files).
+QueuedSession standing(const SessionQueue& queue, const QueuedSession& claimed)
+{
+    for (const QueuedSession& session : queue.all()) {
+        if (session.id == claimed.id)
+            return session;
+    }
+    return claimed;
+}
+
 bool isEngineUnreachable(std::exception_ptr failure)
 {
     try {
@@ -251,13 +262,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     SessionQueue& queue = *state->queue;
     const QUuid id = claimed.id;
     // The entry as it stands now: the rep may confirm the visit's commitments while it is worked on.
-    const auto current = [&] {
-        for (const QueuedSession& session : queue.all()) {
-            if (session.id == id)
-                return session;
-        }
-        return claimed; // discarded meanwhile: what was claimed still files
-    };
+    const auto current = [&] { return standing(queue, claimed); };
     const auto fail = [&](const QString& detail) { queue.update(id, State::failed, detail); };
 
     // 1. The customer's name, from a deal known before processing.
@@ -276,9 +281,10 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     // 2. Processing, once per run.
     if (!state->processed.contains(id)) {
         const SessionProcessor processor = state->processor;
-        std::vector<QueuedSession::WorksheetLine> settled;
-        if (const auto lines = current().worksheet)
-            settled = *lines;
+        // Read when the note writer starts, which is usually after the rep has confirmed them.
+        SessionProcessor::SettledLines settled = [queue = state->queue, claimed] {
+            return standing(*queue, claimed).worksheet.value_or(std::vector<QueuedSession::WorksheetLine> {});
+        };
         std::exception_ptr failure;
         try {
             ProcessedSession made = co_await processor.process(

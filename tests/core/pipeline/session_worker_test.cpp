@@ -137,10 +137,11 @@ TEST_F(SessionWorkerTest, EveryEndingLeavesTheVisitInADefiniteState)
         drain();
         const QueuedSession after = entry(queued.id);
         EXPECT_EQ(after.state, c.state);
-        if (c.detail)
+        if (c.detail) {
             EXPECT_EQ(after.detail, QString::fromUtf8(c.detail));
-        else if (c.state == State::failed)
+        } else if (c.state == State::failed) {
             EXPECT_TRUE(after.detail && !after.detail->isEmpty());
+        }
         EXPECT_EQ(filedReports.size(), static_cast<size_t>(c.filed));
         EXPECT_EQ(needsDealReports.size(), static_cast<size_t>(c.needsDeal));
         queue->discard(queued.id);
@@ -155,12 +156,19 @@ TEST_F(SessionWorkerTest, CommitmentsConfirmedAfterTheClaimReachTheNote)
     makeWorker();
     worker->wake();
     ASSERT_EQ(entry(queued.id).state, State::working);
-    queue->commit(queued.id, QStringLiteral("Full tank"), std::nullopt, QueuedSession::Outcome::sold);
+    queue->commit(queued.id, QStringLiteral("Full tank"), std::vector<Line> { Line { "Tint", 350, false } },
+        QueuedSession::Outcome::sold);
     transcriber->release();
     settle();
 
+    // The note writer heard the agreed line as a settled fact.
+    const auto asked = model->calls(test::extractionPrompt);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(asked[0].user.contains(QStringLiteral("$350 tint"))) << asked[0].user.toStdString();
     const QString body = crm.requests("POST", FakeHubSpot::notes).at(0).json()["properties"].toObject()["hs_note_body"].toString();
-    EXPECT_TRUE(body.startsWith("<p><strong>Sales promise</strong><br>Full tank</p>")) << body.toStdString();
+    EXPECT_TRUE(body.startsWith("<p><strong>Sales promise</strong><br>Full tank</p>"
+                                "<p><strong>Agreed on the worksheet</strong></p><ul><li>$350 tint</li></ul>"))
+        << body.toStdString();
     const QJsonObject properties = crm.requests("PATCH", FakeHubSpot::deal).back().json()["properties"].toObject();
     EXPECT_EQ(properties["marketplace___follow_up_disposition"].toString(), "Deposit paid");
     EXPECT_EQ(properties["notes_to_add_sales_promise"].toString(), "Full tank");
