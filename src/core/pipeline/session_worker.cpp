@@ -383,10 +383,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         }
     }
 
-    // 8. and 9. The disposition from the record as processing made it; the record as filed names
-    // the deal's customer and the car.
-    const QueuedSession commitments = current();
-    const Disposition disposition { processed.summary, claimed.salesAssociate, commitments.outcome };
+    // 9. The record as filed names the deal's customer and the car.
     ProcessedSession asFiled = processed;
     asFiled.summary = SessionProcessor::asFiled(processed.summary, *deal, claimed.builtVehicle);
 
@@ -410,6 +407,11 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
 
     // 12. The local archive, best effort.
     co_await SessionProcessor::archiveQuietly(asFiled, *deal, state->archiveRoot);
+
+    // 8. The rep's commitments as they stand now, for the note and the deal's properties, and the
+    // disposition from the record as processing made it.
+    const QueuedSession commitments = current();
+    const Disposition disposition { processed.summary, claimed.salesAssociate, commitments.outcome };
 
     // 13. The note: the rep's confirmed commitments, then the record.
     if (!filing.noteID) {

@@ -152,12 +152,21 @@ TEST_F(SessionWorkerTest, CommitmentsConfirmedAfterTheClaimReachTheNote)
 {
     crmHasDeal();
     const QueuedSession queued = queueVisit(QStringLiteral("late"));
+    // The rep confirms the agreed line while the recording is transcribed, and the promise and the
+    // outcome while the audio is on its way to the CRM.
+    const std::vector<Line> agreed { Line { "Tint", 350, false } };
+    crm.handle("POST", FakeHubSpot::files, [&](const fakes::RecordedRequest&) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] { queue->commit(queued.id, QStringLiteral("Full tank"), agreed, QueuedSession::Outcome::sold); },
+            Qt::BlockingQueuedConnection);
+        return Answer::json(R"({"id": "file-1"})", 201);
+    });
     transcriber->hold();
     makeWorker();
     worker->wake();
     ASSERT_EQ(entry(queued.id).state, State::working);
-    queue->commit(queued.id, QStringLiteral("Full tank"), std::vector<Line> { Line { "Tint", 350, false } },
-        QueuedSession::Outcome::sold);
+    queue->commit(queued.id, std::nullopt, agreed, std::nullopt);
     transcriber->release();
     settle();
 
