@@ -74,13 +74,30 @@ SummaryGenerator::Settled settledFacts(const std::vector<QueuedSession::Workshee
     return settled;
 }
 
-// The close-microphone part of a transcript, saying in the diagnostic log what it dropped.
-Transcript closeMicrophone(const Transcript& transcript, const LoudnessProfile& profile)
+// The close-microphone part of a transcript, saying in the diagnostic log what it dropped. The
+// transcript's times are times of the trimmed audio, the profile's those of the recording: each
+// line is judged where it lies in the recording, so that no cut gap shifts it onto other audio.
+Transcript closeMicrophone(const Transcript& transcript, const LoudnessProfile& profile, const TrimPlan& plan)
 {
-    const CloseMicFilter::Result filtered = CloseMicFilter::closeMicOnly(transcript, profile, 12, 300);
+    Transcript measured = transcript;
+    for (TranscriptSegment& segment : measured.segments) {
+        segment.start = plan.originalTime(segment.start);
+        segment.end = plan.originalTime(segment.end);
+    }
+    const CloseMicFilter::Result filtered = CloseMicFilter::closeMicOnly(measured, profile, 12, 300);
     if (filtered.removed >= 1)
         SummaryGenerator::diagnose(droppedLine(filtered.removed, static_cast<int>(transcript.segments.size())));
-    return filtered.transcript;
+
+    // The kept lines are measured lines in their order: take the same lines with their own times.
+    Transcript kept { {}, transcript.language };
+    size_t next = 0;
+    for (size_t i = 0; i < measured.segments.size() && next < filtered.transcript.segments.size(); ++i) {
+        if (measured.segments[i] == filtered.transcript.segments[next]) {
+            kept.segments.push_back(transcript.segments[i]);
+            ++next;
+        }
+    }
+    return kept;
 }
 
 SummaryGenerator noteWriter(
@@ -162,7 +179,7 @@ QCoro::Task<ProcessedSession> SessionProcessor::processing(SessionProcessor self
     made.transcript = transcript;
 
     // Routing and the note writer may hear only the close microphone; the file keeps every line.
-    const Transcript working = self.filtersDistantSpeech ? closeMicrophone(transcript, profile) : transcript;
+    const Transcript working = self.filtersDistantSpeech ? closeMicrophone(transcript, profile, plan) : transcript;
 
     report(SessionStage::of(SessionStage::Kind::reading));
     const RoutingExtractor extractor { self.model, openingCharacters };

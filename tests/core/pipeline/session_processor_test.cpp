@@ -112,23 +112,35 @@ TEST_F(SessionProcessorTest, MisheardCarNamesAreCorrectedOnlyWhenAsked)
 
 TEST_F(SessionProcessorTest, DistantSpeechIsLeftOutOfTheWriteUpButNotOutOfTheTranscript)
 {
+    // Desk talk, dead air that is cut, talk from the next desk, desk talk again. The transcript's
+    // times are times of the trimmed audio; each line is judged where it lies in the recording.
     test::AudioFixture desk;
-    desk.sounds = { test::Sound::tone(20, 440, -20), test::Sound::tone(20, 300, -55), test::Sound::tone(20, 440, -20) };
+    desk.sounds = { test::Sound::tone(40, 440, -20), test::Sound::silence(40), test::Sound::tone(20, 300, -45),
+        test::Sound::tone(40, 440, -20) };
     recording = test::writeAudio(QStringLiteral("Recordings/desk.m4a"), desk);
     Transcript heard = test::visitTranscript();
-    heard.segments = { { 1, 9, heard.segments[0].text + u' ' + heard.segments[1].text },
-        { 22, 38, QStringLiteral("Table four wants the bill.") },
-        { 42, 58, heard.segments[2].text + u' ' + heard.segments[3].text } };
+    const QString later = heard.segments[2].text + u' ' + heard.segments[3].text;
+    heard.segments = { { 1, 12, heard.segments[0].text }, { 13, 26, heard.segments[1].text },
+        { 27, 39, QStringLiteral("It has the tow bar you asked about and a full service history.") },
+        // 38 s of dead air cut here
+        { 43, 61, QStringLiteral("Table four wants the bill.") }, { 63, 101, later } };
     transcriber->answer(heard);
-    SessionProcessor listening = processor();
+    SessionProcessor listening = cutting();
+    listening.gapSettings.thresholdDBFS = -70;
     listening.filtersDistantSpeech = true;
     const ProcessedSession processed = run(listening);
 
-    EXPECT_EQ(processed.transcript, heard);
+    ASSERT_EQ(processed.plan.gaps.size(), 1u);
+    ASSERT_NEAR(processed.plan.removedDuration(), 38, 0.5);
+    EXPECT_EQ(processed.transcript.segments.size(), 6u); // every line, and the cut marked
     EXPECT_TRUE(test::readFile(processed.transcriptURL).contains("Table four wants the bill."));
     ASSERT_FALSE(model->calls().empty());
-    for (const fakes::ModelCall& call : model->calls())
+    bool heardLater = false;
+    for (const fakes::ModelCall& call : model->calls()) {
         EXPECT_FALSE(call.user.contains(QStringLiteral("Table four"))) << call.user.toStdString();
+        heardLater = heardLater || call.user.contains(QStringLiteral("Really good, it was quiet"));
+    }
+    EXPECT_TRUE(heardLater);
 }
 
 TEST_F(SessionProcessorTest, AFailingStepEndsProcessingWithItsOwnError)
