@@ -66,12 +66,14 @@ const QHash<QString, int>& repeats()
     return table;
 }
 
-// Runs of letters or runs of number characters; a comma inside a number is skipped ("1,300").
+// Runs of letters or runs of number characters; a comma right after a number character is
+// skipped ("1,300"), any other comma ends the token.
 QStringList tokenise(const QString& text)
 {
     QStringList tokens;
     QString current;
     enum class Kind { none, letters, numbers } kind = Kind::none;
+    bool previousIsNumber = false;
     const auto close = [&] {
         if (!current.isEmpty())
             tokens.append(current);
@@ -79,19 +81,20 @@ QStringList tokenise(const QString& text)
         kind = Kind::none;
     };
     for (const char32_t c : text.toLower().toUcs4()) {
+        const bool isNumber = QChar::isNumber(c);
+        const bool commaInNumber = c == U',' && previousIsNumber;
+        previousIsNumber = isNumber;
         if (QChar::isLetter(c)) {
             if (kind == Kind::numbers)
                 close();
             kind = Kind::letters;
             current.append(QString::fromUcs4(&c, 1));
-        } else if (QChar::isNumber(c)) {
+        } else if (isNumber) {
             if (kind == Kind::letters)
                 close();
             kind = Kind::numbers;
             current.append(QString::fromUcs4(&c, 1));
-        } else if (c == U',' && kind == Kind::numbers) {
-            continue;
-        } else {
+        } else if (!commaInNumber) {
             close();
         }
     }
