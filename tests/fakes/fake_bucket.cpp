@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@ struct FakeBucket::State {
     QTemporaryDir folder;
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> stopped { false }; // the server's thread has left listen
     int port = 0;
 
     mutable std::mutex lock;
@@ -90,7 +92,14 @@ FakeBucket::FakeBucket() : state_(std::make_unique<State>())
     state->server.Get(".*",
         [state](const httplib::Request& request, httplib::Response& response) { state->answer(request, response); });
     state->port = state->server.bind_to_any_port("127.0.0.1");
-    state->thread = std::thread([state] { state->server.listen_after_bind(); });
+    state->thread = std::thread([state] {
+        state->server.listen_after_bind();
+        state->stopped = true;
+    });
+    // stop() does nothing to a server that has not begun listening yet, so a bucket that went away
+    // at once would wait for its thread for ever.
+    while (!state->server.is_running() && !state->stopped)
+        std::this_thread::yield();
 }
 
 FakeBucket::~FakeBucket()
