@@ -137,11 +137,13 @@ TEST(WhisperEngine, DownloadsTheModelOnFirstUse)
     EXPECT_EQ(downloaded.last(), 1.0);
     EXPECT_EQ(test::readFile(modelPath()), model);
 
-    // Another transcriber finds the model in place.
+    // Another transcriber finds the model in place. (Requests are counted from here: after a
+    // dropped connection the network layer may send the same request again on its own.)
+    const qsizetype requested = bucket.requested().size();
     WhisperTranscriber second(kModelName, source);
     QList<double> fractions;
     EXPECT_EQ(transcribe(second, recording(5), &fractions).text(), "Hello.");
-    EXPECT_EQ(bucket.requested().size(), 2); // the damaged download and the whole one
+    EXPECT_EQ(bucket.requested().size(), requested);
 }
 
 } // namespace
