@@ -26,10 +26,13 @@ endforeach()
 
 add_subdirectory(${KESTROVE_WHISPER_SOURCE} ${CMAKE_BINARY_DIR}/speech-engine EXCLUDE_FROM_ALL)
 
-# Decoding in a -O0 build would make every transcription in the tests crawl.
+# The engine's own release optimisation in every build type: a -O0 build would make every
+# transcription in the tests crawl, and at -O2 GCC leaves the engine's plain loops (half-precision
+# conversion among them) unvectorised, which costs a third of the transcription time. (At -O3
+# GCC 12 also sees a false overflow in the engine's weight repacking.)
 foreach(engine_target whisper ggml ggml-base ggml-cpu)
   if(TARGET ${engine_target})
-    target_compile_options(${engine_target} PRIVATE -O2 -g0)
+    target_compile_options(${engine_target} PRIVATE -O3 -g0 -Wno-stringop-overflow)
   endif()
 endforeach()
 
@@ -47,5 +50,5 @@ add_executable(whisper-cli EXCLUDE_FROM_ALL ${KESTROVE_WHISPER_EXAMPLES}/cli/cli
 target_link_libraries(whisper-cli PRIVATE whisper-examples-common whisper Threads::Threads)
 set_target_properties(whisper-cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 foreach(example_target whisper-examples-common whisper-cli)
-  target_compile_options(${example_target} PRIVATE -O2 -g0 -w)
+  target_compile_options(${example_target} PRIVATE -O3 -g0 -w)
 endforeach()
