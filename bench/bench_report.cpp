@@ -34,24 +34,36 @@ int option(int argc, char** argv, const char* name, int fallback)
     return ok ? value : fallback;
 }
 
-int useProcessors(int count)
+std::vector<int> allowedProcessors()
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
+    std::vector<int> processors;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return 0;
+        return processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            processors.push_back(cpu);
+    }
+    return processors;
+}
+
+bool keepTo(const std::vector<int>& processors)
+{
     cpu_set_t chosen;
     CPU_ZERO(&chosen);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &chosen);
-            ++taken;
-        }
-    }
-    if (taken == 0 || sched_setaffinity(0, sizeof chosen, &chosen) != 0)
-        return CPU_COUNT(&allowed);
-    return taken;
+    for (const int cpu : processors)
+        CPU_SET(cpu, &chosen);
+    return !processors.empty() && sched_setaffinity(0, sizeof chosen, &chosen) == 0;
+}
+
+int useProcessors(int count)
+{
+    std::vector<int> processors = allowedProcessors();
+    if (count > 0 && size_t(count) < processors.size())
+        processors.resize(size_t(count));
+    keepTo(processors);
+    return int(allowedProcessors().size());
 }
 
 double peakResidentBytes()

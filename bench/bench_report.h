@@ -23,6 +23,11 @@ double median(std::vector<double> values);
 QString option(int argc, char** argv, const char* name, const QString& fallback = {});
 int option(int argc, char** argv, const char* name, int fallback);
 
+// The processors the calling thread may run on, in order.
+std::vector<int> allowedProcessors();
+// Keeps the calling thread (and every thread and child it starts later) on `processors`; false when
+// it could not. Allocates nothing, so a child process may call it between fork and exec.
+bool keepTo(const std::vector<int>& processors);
 // Keeps the process (and every thread and child it starts later) on the first `count` processors
 // it may use; call it before the thread pool is first used, so the pool sizes itself to them.
 // Gives the number of processors it now has.

@@ -3,6 +3,12 @@
 // threads and the same decoding settings (greedy, best of 5, the dealership vocabulary as the
 // prompt of every window). Target: ours within 5 % of theirs.
 //
+// Each side runs as a process of its own (start, model load, transcription), timed from start to
+// exit. Where there are processors enough, the two run at once on processors of their own: on a
+// shared machine the load changes by tens of percent from one minute to the next, and only two
+// runs made at the same moment meet the same load. Otherwise they run one after the other. Each
+// run races them twice, trading processors (or order) between the two races.
+//
 // transcription_bench --models <folder with ggml-small.en.bin> --cli <whisper-cli> [--threads 2] [--runs 3]
 // When the data root's Models folder holds a real ggml-small.en.bin, it is measured as well.
 
@@ -19,10 +25,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <QCoro/QCoroTask>
 
@@ -56,38 +63,62 @@ std::vector<float> trimmedVisit(const QDir& folder)
     return decodeMono(trimmed, 16000);
 }
 
+// One side of a comparison: a program, its arguments and how to count the segments it prints.
+struct Side {
+    QString program;
+    QStringList arguments;
+    QByteArray segmentMark; // a line holding it is one segment
+};
+
 struct Outcome {
     double seconds = 0;
     size_t segments = 0;
 };
 
-Outcome ours(const QString& modelFolder, const QString& wave)
+// Runs the sides at once, each on its own processors (or one after the other, in the order given,
+// when a side has no processors of its own); gives their outcomes in the order given.
+std::vector<Outcome> race(const std::vector<Side>& sides, const std::vector<std::vector<int>>& processors, bool atOnce)
 {
-    Outcome outcome;
-    outcome.seconds = bench::seconds([&] {
-        WhisperTranscriber transcriber(kModel, SpeechModelStore::Source { {}, modelFolder, {} });
-        outcome.segments = QCoro::waitFor(transcriber.transcribe(wave)).segments.size();
-    });
-    return outcome;
-}
-
-Outcome theirs(const QString& cli, const QString& modelPath, const QString& wave, int threads, const QByteArray& prompt)
-{
-    Outcome outcome;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    outcome.seconds = bench::seconds([&] {
-        process.start(cli, { "-m", modelPath, "-f", wave, "-t", QString::number(threads), "-l", "en", "-bs", "1", "-bo", "5",
-                               "--prompt", QString::fromUtf8(prompt), "--carry-initial-prompt", "-np" });
-        process.waitForFinished(-1);
-    });
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(cli), process.readAllStandardError().constData());
-        std::exit(1);
+    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<QElapsedTimer> clocks(sides.size());
+    std::vector<Outcome> outcomes(sides.size());
+    QEventLoop loop;
+    size_t running = 0;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        auto& process = processes.emplace_back(std::make_unique<QProcess>());
+        const std::vector<int> mine = processors[i];
+        process->setChildProcessModifier([mine] { bench::keepTo(mine); });
+        QObject::connect(process.get(), &QProcess::finished, &loop, [&, i] {
+            outcomes[i].seconds = double(clocks[i].nsecsElapsed()) / 1e9;
+            if (--running == 0)
+                loop.quit();
+        });
     }
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
-        outcome.segments += line.contains("-->") ? 1 : 0;
-    return outcome;
+    const auto start = [&](size_t i) {
+        ++running;
+        clocks[i].start();
+        processes[i]->start(sides[i].program, sides[i].arguments);
+    };
+    if (atOnce) {
+        for (size_t i = 0; i < sides.size(); ++i)
+            start(i);
+        loop.exec();
+    } else {
+        for (size_t i = 0; i < sides.size(); ++i) {
+            start(i);
+            loop.exec();
+        }
+    }
+    for (size_t i = 0; i < sides.size(); ++i) {
+        QProcess& process = *processes[i];
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            std::fprintf(stderr, "%s failed: %s\n", qPrintable(sides[i].program), process.readAllStandardError().constData());
+            std::exit(1);
+        }
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+            outcomes[i].segments += line.contains(sides[i].segmentMark) ? 1 : 0;
+    }
+    return outcomes;
 }
 
 void compare(const QString& label, const QString& modelFolder, const QString& cli, const QString& wave, double length,
@@ -95,24 +126,57 @@ void compare(const QString& label, const QString& modelFolder, const QString& cl
 {
     const QString modelPath = QDir(modelFolder).filePath(SpeechModelStore::fileName(kModel));
     const QByteArray prompt = promptText(modelPath);
-    std::vector<double> mine, engine;
+    const Side ours { QCoreApplication::applicationFilePath(), { "--transcribe", wave, "--models", modelFolder }, "segment " };
+    const Side theirs { cli,
+        { "-m", modelPath, "-f", wave, "-t", QString::number(threads), "-l", "en", "-bs", "1", "-bo", "5", "--prompt",
+            QString::fromUtf8(prompt), "--carry-initial-prompt", "-np" },
+        "-->" };
+
+    const std::vector<int> allowed = bench::allowedProcessors();
+    const auto count = size_t(threads);
+    const bool atOnce = allowed.size() >= 2 * count;
+    const std::vector<int> first(allowed.begin(), allowed.begin() + qsizetype(std::min(count, allowed.size())));
+    const std::vector<int> second = atOnce ? std::vector<int>(allowed.begin() + qsizetype(count), allowed.begin() + qsizetype(2 * count)) : first;
+
+    std::vector<double> mine, engine, ratios;
     for (int run = 0; run < runs; ++run) {
-        // Taken in turn, so that a change in the machine's load falls on both alike.
-        const Outcome a = ours(modelFolder, wave);
-        const Outcome b = theirs(cli, modelPath, wave, threads, prompt);
-        std::fprintf(stderr, "%s run %d: ours %.2f s (%zu segments), whisper-cli %.2f s (%zu segments)\n", qPrintable(label),
-            run + 1, a.seconds, a.segments, b.seconds, b.segments);
-        if (a.segments != b.segments)
-            std::fprintf(stderr, "  the two transcripts differ in length: the comparison is not like for like\n");
+        // A run is two races with the two trading processors (or, one after the other, the order):
+        // processors of a shared machine are not all equally quick.
+        const std::vector<Outcome> one = race({ ours, theirs }, { first, second }, atOnce);
+        const std::vector<Outcome> two = race({ theirs, ours }, { first, second }, atOnce);
+        const Outcome a { (one[0].seconds + two[1].seconds) / 2, one[0].segments };
+        const Outcome b { (one[1].seconds + two[0].seconds) / 2, one[1].segments };
+        std::fprintf(stderr, "%s run %d: ours %.2f + %.2f s (%zu segments), whisper-cli %.2f + %.2f s (%zu segments)\n",
+            qPrintable(label), run + 1, one[0].seconds, two[1].seconds, a.segments, one[1].seconds, two[0].seconds,
+            b.segments);
+        if (a.segments != b.segments || one[0].segments != two[1].segments || one[1].segments != two[0].segments)
+            std::fprintf(stderr, "  the transcripts differ in length: the comparison is not like for like\n");
         mine.push_back(a.seconds);
         engine.push_back(b.seconds);
+        ratios.push_back(a.seconds / b.seconds);
     }
-    const double ratio = bench::median(mine) / bench::median(engine);
-    const QString where = QStringLiteral("%1, %2 threads, %3 s").arg(label).arg(threads).arg(length, 0, 'f', 0);
+    const double ratio = bench::median(ratios);
+    const QString where = QStringLiteral("%1, %2 threads, %3 s, %4")
+                              .arg(label)
+                              .arg(threads)
+                              .arg(length, 0, 'f', 0)
+                              .arg(atOnce ? QStringLiteral("side by side") : QStringLiteral("in turn"));
     bench::row(QStringLiteral("transcription, ours (%1)").arg(where), bench::secondsText(bench::median(mine)));
     bench::row(QStringLiteral("transcription, whisper-cli (%1)").arg(where), bench::secondsText(bench::median(engine)));
     bench::row(QStringLiteral("transcription, ours / whisper-cli (%1)").arg(label), QString::number(ratio, 'f', 3),
         "<= 1.05", ratio <= 1.05);
+}
+
+// Our side of a comparison, in a process of its own: transcribes the file and prints a line per segment.
+int transcribe(const QString& wave, const QString& models)
+{
+    QTemporaryDir folder;
+    DataRoot::setPath(folder.path());
+    WhisperTranscriber transcriber(kModel, SpeechModelStore::Source { {}, models, {} });
+    const Transcript transcript = QCoro::waitFor(transcriber.transcribe(wave));
+    for (const TranscriptSegment& segment : transcript.segments)
+        std::printf("segment %.2f %.2f\n", segment.start, segment.end);
+    return 0;
 }
 
 } // namespace
@@ -120,16 +184,20 @@ void compare(const QString& label, const QString& modelFolder, const QString& cl
 int main(int argc, char** argv)
 {
     const QString models = bench::option(argc, argv, "--models");
+    const QString wave = bench::option(argc, argv, "--transcribe");
     const QString cli = bench::option(argc, argv, "--cli");
-    if (models.isEmpty() || cli.isEmpty()) {
+    if (models.isEmpty() || (cli.isEmpty() && wave.isEmpty())) {
         std::fprintf(stderr, "usage: %s --models <folder> --cli <whisper-cli> [--threads N] [--runs N]\n", argv[0]);
         return 2;
     }
-    const int threads = bench::useProcessors(bench::option(argc, argv, "--threads", 2));
-    const int runs = bench::option(argc, argv, "--runs", 3);
     QCoreApplication application(argc, argv);
-    std::fprintf(stderr, "transcription: %d processors, the transcriber uses %d threads\n", threads,
-        std::min(QThread::idealThreadCount(), 8));
+    if (!wave.isEmpty())
+        return transcribe(wave, models);
+
+    const int threads = bench::option(argc, argv, "--threads", 2);
+    const int runs = bench::option(argc, argv, "--runs", 3);
+    std::fprintf(stderr, "transcription: %d threads a side, %zu processors to share\n", threads,
+        bench::allowedProcessors().size());
 
     // A real model kept in the data root, when there is one; then nothing else of the data root.
     const QString realModels = SpeechModelStore::Source::defaults().folder;
@@ -137,13 +205,13 @@ int main(int argc, char** argv)
     DataRoot::setPath(folder.path());
 
     const std::vector<float> samples = trimmedVisit(QDir(folder.path()));
-    const QString wave = QDir(folder.path()).filePath("visit-16k.wav");
-    if (!bench::writeWave(wave, samples, 16000))
+    const QString audio = QDir(folder.path()).filePath("visit-16k.wav");
+    if (!bench::writeWave(audio, samples, 16000))
         return 1;
     const double length = double(samples.size()) / 16000;
 
-    compare(QStringLiteral("small-shaped random model"), models, cli, wave, length, threads, runs);
+    compare(QStringLiteral("small-shaped random model"), models, cli, audio, length, threads, runs);
     if (QFileInfo(QDir(realModels).filePath(SpeechModelStore::fileName(kModel))).isFile())
-        compare(QStringLiteral("real small.en"), realModels, cli, wave, length, threads, runs);
+        compare(QStringLiteral("real small.en"), realModels, cli, audio, length, threads, runs);
     return 0;
 }
