@@ -99,7 +99,8 @@ int main(int argc, char** argv)
         StageClock clock;
         const Clock::time_point start = Clock::now();
         const ProcessedSession processed = QCoro::waitFor(processor.process(visit, here.filePath("Processed"),
-            std::nullopt, QStringLiteral("Sam Rep"), {}, [&](SessionStage stage) { clock.mark(stage); }));
+            std::nullopt, QStringLiteral("Sam Rep"), std::vector<QueuedSession::WorksheetLine> {},
+            [&](SessionStage stage) { clock.mark(stage); }));
         const Clock::time_point end = Clock::now();
 
         measuring.push_back(clock.between(Kind::analysing, Kind::trimming) - gaps);
