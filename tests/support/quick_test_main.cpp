@@ -1,21 +1,25 @@
 // Shared main of the QML test programs (tst_*.qml in an area's folder, run with Qt Quick Test):
 // the same zone, locale and throw-away folders as the C++ tests, and the application's QML modules.
 
-#include "qml_modules.h"
+#include "app_modules.h"
 
 #include <QLocale>
 #include <QQmlEngine>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Kestrove_DesignPlugin)
+#ifdef KESTROVE_QUICK_SETUP
+namespace kestrove::test {
+// The area's own set-up (its quick_setup.cpp): context objects, fakes and the like.
+void quickSetup(QQmlEngine& engine);
+} // namespace kestrove::test
+#endif
 
 namespace {
 
@@ -31,7 +35,13 @@ public:
     }
 
 public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine* engine) { kestrove::useApplicationModules(*engine); }
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        kestrove::importApplicationModules(*engine);
+#ifdef KESTROVE_QUICK_SETUP
+        kestrove::test::quickSetup(*engine);
+#endif
+    }
 
     void applicationAvailable()
     {

@@ -18,9 +18,9 @@
 #include <memory>
 
 #ifdef KESTROVE_TEST_GUI
+#include "app_modules.h"
+
 #include <QGuiApplication>
-#include <QtQml/qqmlextensionplugin.h>
-Q_IMPORT_QML_PLUGIN(Kestrove_DesignPlugin)
 #endif
 
 namespace kestrove::test {
@@ -67,6 +67,7 @@ int main(int argc, char** argv)
     // Standard locations (documents, downloads, settings) point into a throw-away home as well.
     QStandardPaths::setTestModeEnabled(true);
 #ifdef KESTROVE_TEST_GUI
+    kestrove::linkApplicationModules();
     QGuiApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

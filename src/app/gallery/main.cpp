@@ -1,21 +1,20 @@
 // Writes pictures of the design system into the folder named on the command line.
 
+#include "app_modules.h"
 #include "gallery.h"
 
 #include <QGuiApplication>
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(Kestrove_DesignPlugin)
 
 int main(int argc, char** argv)
 {
     // Animations are stepped by hand, which the basic render loop leaves alone.
     qputenv("QSG_RENDER_LOOP", "basic");
+    kestrove::linkApplicationModules();
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() != 2) {

@@ -4,6 +4,7 @@
 #include "support/download.h"
 #include "support/error.h"
 #include "support/network.h"
+#include "support/service_addresses.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +19,6 @@
 
 #include <memory>
 
-#ifndef KESTROVE_SPEECH_MODEL_BASE
-#define KESTROVE_SPEECH_MODEL_BASE ""
-#endif
 
 namespace kestrove::SpeechModelStore {
 namespace {
@@ -77,7 +75,7 @@ void removeLeftovers(const QString& folder, const QString& partName)
 
 Source Source::defaults()
 {
-    return { QUrl(QStringLiteral(KESTROVE_SPEECH_MODEL_BASE)), DataRoot::file(QStringLiteral("Models")), {} };
+    return { ServiceAddresses::current().speechModelBase, DataRoot::file(QStringLiteral("Models")), {} };
 }
 
 QString fileName(const QString& modelName)

@@ -16,7 +16,7 @@ struct Source {
     QString folder; // where models are kept
     QByteArray sha1; // the model's SHA-1 in hex; empty: the published one for the model's name
 
-    // The build's model repository (KESTROVE_SPEECH_MODEL_BASE) and <data root>/Models.
+    // The model repository of ServiceAddresses::current() and <data root>/Models.
     static Source defaults();
 };
 

@@ -1,12 +1,13 @@
 #include "hubspot/crm_web_link.h"
 
 #include "hubspot/hubspot_client.h"
+#include "support/service_addresses.h"
 
 namespace kestrove {
 
 QUrl HubSpotClient::webBase()
 {
-    return QUrl(QStringLiteral("https://app.hubspot.com"));
+    return ServiceAddresses::current().hubspotWeb;
 }
 
 namespace CrmWeb {

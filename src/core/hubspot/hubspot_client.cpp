@@ -1,5 +1,7 @@
 #include "hubspot/hubspot_client.h"
 
+#include "support/service_addresses.h"
+
 #include "support/network.h"
 
 #include <QJsonArray>
@@ -77,7 +79,7 @@ QString errorMessage(const QByteArray& body)
 
 QUrl HubSpotClient::apiBase()
 {
-    return QUrl(QStringLiteral("https://api.hubapi.com"));
+    return ServiceAddresses::current().hubspotApi;
 }
 
 HubSpotClient::HubSpotClient(QString token, QUrl base)

@@ -4,6 +4,7 @@
 #include "support/data_root.h"
 #include "support/network.h"
 #include "support/process_start.h"
+#include "support/service_addresses.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -114,9 +115,10 @@ LocalRuntime::Trouble::Trouble(Kind kind, QString message) : Error(troubleText(k
 LocalRuntime::Settings LocalRuntime::Settings::defaults()
 {
     Settings settings;
-    settings.library = QUrl(QStringLiteral(KESTROVE_ENGINE_LIBRARY));
-    settings.engineSha256 = QByteArrayLiteral(KESTROVE_ENGINE_SHA256);
-    settings.port = KESTROVE_ENGINE_PORT;
+    const ServiceAddresses addresses = ServiceAddresses::current();
+    settings.library = addresses.engineLibrary;
+    settings.engineSha256 = addresses.engineSha256;
+    settings.port = addresses.enginePort;
     settings.folder = DataRoot::file(QStringLiteral("Engine"));
     settings.sleep = [](std::chrono::milliseconds wait) -> QCoro::Task<> { co_await QCoro::sleepFor(wait); };
     return settings;
@@ -148,7 +150,7 @@ LocalRuntime& LocalRuntime::shared()
 
 QUrl LocalRuntime::host()
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(KESTROVE_ENGINE_PORT));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(ServiceAddresses::current().enginePort));
 }
 
 QString LocalRuntime::modelName()

@@ -1,24 +1,17 @@
 #include "support/backend_address.h"
 
-#ifndef KESTROVE_BACKEND_HOME
-#define KESTROVE_BACKEND_HOME ""
-#endif
-#ifndef KESTROVE_BACKEND_KEY
-#define KESTROVE_BACKEND_KEY ""
-#endif
+#include "support/service_addresses.h"
 
 namespace kestrove {
 
-const QUrl& backendHome()
+QUrl backendHome()
 {
-    static const QUrl address(QStringLiteral(KESTROVE_BACKEND_HOME));
-    return address;
+    return ServiceAddresses::current().backendHome;
 }
 
-const QString& backendKey()
+QString backendKey()
 {
-    static const QString key = QStringLiteral(KESTROVE_BACKEND_KEY);
-    return key;
+    return ServiceAddresses::current().backendKey;
 }
 
 } // namespace kestrove

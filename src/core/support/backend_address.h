@@ -5,12 +5,12 @@
 
 namespace kestrove {
 
-// The hosted backend's base address (scheme and host), fixed when the system is built; empty
+// The hosted backend's base address (scheme and host), from ServiceAddresses::current(); empty
 // when this build has no backend.
-const QUrl& backendHome();
+QUrl backendHome();
 
-// The backend's public client key, sent as "apikey" with every request to it; fixed when the
-// system is built. Empty when this build has no backend: then nothing is sent to it.
-const QString& backendKey();
+// The backend's public client key, sent as "apikey" with every request to it, from
+// ServiceAddresses::current(). Empty when this build has no backend: then nothing is sent to it.
+QString backendKey();
 
 } // namespace kestrove
