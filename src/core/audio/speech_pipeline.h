@@ -38,8 +38,8 @@ public:
     virtual int specialTokenBegin() const = 0;
 };
 
-// A loaded speech model, ready to transcribe. It is shared by every transcription of its
-// transcriber, so transcriptions may run on it at once. Its operations block: call them from the
+// A loaded speech model, ready to transcribe. It is shared by every transcription of every
+// transcriber of its model, so transcriptions may run on it at once. Its operations block: call them from the
 // thread pool.
 class SpeechPipeline {
 public:

@@ -5,11 +5,14 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
 #include <whisper.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <mutex>
@@ -132,12 +135,19 @@ whisper_full_params parameters(
     return params;
 }
 
+// Models loaded in this process.
+std::atomic<int> liveModels = 0;
+
 class Pipeline final : public SpeechPipeline {
 public:
     explicit Pipeline(std::unique_ptr<whisper_context, ContextDeleter> context)
         : context_(std::move(context)), tokenizer_(context_.get())
     {
+        ++liveModels;
     }
+    ~Pipeline() override { --liveModels; }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
 
     const SpeechTokenizer* tokenizer() const override { return &tokenizer_; }
 
@@ -184,22 +194,65 @@ private:
     Tokenizer tokenizer_;
 };
 
-} // namespace
+// The models loaded now, by file. A model stays loaded while anything holds its pipeline.
+struct LoadedModels {
+    std::mutex lock;
+    QHash<QString, std::weak_ptr<SpeechPipeline>> byPath;
+};
 
-std::shared_ptr<SpeechPipeline> load(const QString& modelPath)
+LoadedModels& loadedModels()
+{
+    static LoadedModels models;
+    return models;
+}
+
+// Two names of one file load one copy.
+QString modelKey(const QString& modelPath)
+{
+    const QFileInfo file(modelPath);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+}
+
+std::shared_ptr<SpeechPipeline> loadPrivately(const QString& modelPath)
 {
     static std::once_flag quiet;
     std::call_once(quiet, [] { whisper_log_set(quietLog, nullptr); });
 
     // CPU only. The model is read whole and ready when this returns, so there is nothing to
-    // pre-warm; a missing model was downloaded before.
+    // pre-warm; a missing model was downloaded before. Without the engine's default working
+    // state: every transcription makes its own.
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = false;
+    params.flash_attn = kFlashAttention;
     std::unique_ptr<whisper_context, ContextDeleter> context(
-        whisper_init_from_file_with_params(QFile::encodeName(modelPath).constData(), params));
+        whisper_init_from_file_with_params_no_state(QFile::encodeName(modelPath).constData(), params));
     if (!context)
         return nullptr;
     return std::make_shared<Pipeline>(std::move(context));
+}
+
+} // namespace
+
+std::shared_ptr<SpeechPipeline> load(const QString& modelPath)
+{
+    const QString key = modelKey(modelPath);
+    LoadedModels& models = loadedModels();
+    // Held while loading, so that a second caller of the same model waits for the first copy
+    // instead of loading another.
+    std::lock_guard guard(models.lock);
+    models.byPath.removeIf([](const auto& entry) { return entry.value().expired(); });
+    if (std::shared_ptr<SpeechPipeline> loaded = models.byPath.value(key).lock())
+        return loaded;
+    std::shared_ptr<SpeechPipeline> pipeline = loadPrivately(modelPath);
+    if (pipeline)
+        models.byPath.insert(key, pipeline);
+    return pipeline;
+}
+
+int loadedCount()
+{
+    return liveModels;
 }
 
 } // namespace kestrove::WhisperPipeline

@@ -40,9 +40,10 @@ private:
 
 // Transcribes recordings on this computer with a Whisper model on whisper.cpp. The model
 // "ggml-<name>.bin" is kept in the Models folder of the data root and downloaded there on first
-// use. The loaded model is kept for the life of the object and shared by its transcriptions; the
-// decoder is steered towards a dealership's words, and a transcript that looks like the model's
-// filler on silence is tried once more without that steering.
+// use. The loaded model is kept for the life of the object and shared by its transcriptions and
+// by every other transcriber of the same model file; the decoder is steered towards a
+// dealership's words, and a transcript that looks like the model's filler on silence is tried
+// once more without that steering.
 class WhisperTranscriber final : public Transcriber {
 public:
     // Builds a loaded pipeline, or throws.

@@ -10,9 +10,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace kestrove {
@@ -72,6 +75,102 @@ TEST(WhisperEngine, TranscribesARecordingIntoTimedSegmentsInOrder)
     EXPECT_EQ(transcript.language, "en");
     EXPECT_TRUE(transcriber.isLoaded());
     EXPECT_EQ(fractions, (QList<double> { 0.0, 0.4, 0.8, 1.0 }));
+}
+
+// Holds each of two transcriptions at its first progress report until the other has reached its
+// own, so that both are inside the engine at the same time.
+class Meeting {
+public:
+    Transcriber::Progress arrival()
+    {
+        auto first = std::make_shared<std::once_flag>();
+        return [this, first](double) { std::call_once(*first, [this] { arrive(); }); };
+    }
+
+    bool met() const
+    {
+        std::lock_guard guard(lock_);
+        return arrived_ == 2;
+    }
+
+private:
+    void arrive()
+    {
+        std::unique_lock guard(lock_);
+        ++arrived_;
+        bothHere_.notify_all();
+        // Only a bound on a broken run: the other transcription is already under way.
+        bothHere_.wait_for(guard, std::chrono::minutes(2), [this] { return arrived_ == 2; });
+    }
+
+    mutable std::mutex lock_;
+    std::condition_variable bothHere_;
+    int arrived_ = 0;
+};
+
+// Loaded models are counted once the thread pool has let go of its finished work, which releases
+// its results on the pool's own threads.
+int loadedModels()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    return WhisperPipeline::loadedCount();
+}
+
+TEST(WhisperEngine, TranscribersOfOneModelShareOneLoadedCopy)
+{
+    placeModel({ " Morning", ",", " how", " are", " you", "?" });
+    const SpeechModelStore::Source source { {}, modelFolder(), {} };
+    const QString longer = recording(50);
+    const QString shorter = test::writeAudio(QStringLiteral("clip.m4a"),
+        { .sampleRate = 48000, .channels = 1, .sounds = { test::Sound::tone(20, 300, -20) } });
+    ASSERT_EQ(loadedModels(), 0);
+
+    // What a transcriber makes of each file with the model to itself.
+    Transcript aloneLonger, aloneShorter;
+    {
+        WhisperTranscriber only(kModelName, source);
+        aloneLonger = test::await(only.transcribe(longer));
+        aloneShorter = test::await(only.transcribe(shorter));
+        ASSERT_EQ(aloneLonger.segments.size(), 2u);
+        ASSERT_EQ(aloneShorter.segments.size(), 1u);
+    }
+    EXPECT_EQ(loadedModels(), 0);
+
+    // The desk's and the processor's, as the application has them.
+    auto desk = std::make_unique<WhisperTranscriber>(kModelName, source);
+    auto processor = std::make_unique<WhisperTranscriber>(kModelName, source);
+    test::await(desk->prepare());
+    test::await(processor->prepare());
+    EXPECT_EQ(loadedModels(), 1);
+
+    EXPECT_EQ(test::await(desk->transcribe(shorter)), aloneShorter);
+    EXPECT_EQ(test::await(processor->transcribe(longer)), aloneLonger);
+
+    {
+        SCOPED_TRACE("at once");
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(std::max(threads, 2));
+        Meeting meeting;
+        QCoro::Task<Transcript> visit = processor->transcribe(longer, meeting.arrival());
+        QCoro::Task<Transcript> clip = desk->transcribe(shorter, meeting.arrival());
+        EXPECT_EQ(test::await(std::move(visit)), aloneLonger);
+        EXPECT_EQ(test::await(std::move(clip)), aloneShorter);
+        EXPECT_TRUE(meeting.met());
+        pool.setMaxThreadCount(threads);
+    }
+    EXPECT_EQ(loadedModels(), 1);
+
+    desk.reset();
+    EXPECT_EQ(loadedModels(), 1);
+    EXPECT_EQ(test::await(processor->transcribe(shorter)), aloneShorter);
+    processor.reset();
+    EXPECT_EQ(loadedModels(), 0);
+
+    // Gone for good: the next transcriber loads the model afresh.
+    WhisperTranscriber later(kModelName, source);
+    EXPECT_EQ(test::await(later.transcribe(shorter)), aloneShorter);
+    EXPECT_EQ(loadedModels(), 1);
 }
 
 TEST(WhisperEngine, ThePromptIsTheLast160OrdinaryTokensOfTheVocabulary)
