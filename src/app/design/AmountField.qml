@@ -70,13 +70,9 @@ Item {
         }
     }
 
-    Rectangle {
-        objectName: "underline"
+    FieldUnderline {
         width: row.width
-        height: field.focused ? 1.5 : 1
         y: row.height + 5 - height
-        color: field.focused ? Style.accent : Style.quaternary
-        Behavior on height { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
-        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        lit: field.focused
     }
 }

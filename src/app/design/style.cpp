@@ -255,4 +255,13 @@ QColor Style::materialColour() const
     return dark() ? QColor::fromRgbF(0.17f, 0.175f, 0.19f, 0.72f) : QColor::fromRgbF(1, 1, 1, 0.62f);
 }
 
+QColor Style::surfaceColour() const
+{
+    const QColor page = pageColour();
+    const QColor material = materialColour();
+    const float a = material.alphaF();
+    return QColor::fromRgbF(page.redF() * (1 - a) + material.redF() * a, page.greenF() * (1 - a) + material.greenF() * a,
+        page.blueF() * (1 - a) + material.blueF() * a);
+}
+
 } // namespace kestrove

@@ -46,6 +46,8 @@ class Style : public QObject {
     Q_PROPERTY(QColor tertiary READ tertiaryColour NOTIFY changed)
     Q_PROPERTY(QColor quaternary READ quaternaryColour NOTIFY changed)
     Q_PROPERTY(QColor material READ materialColour NOTIFY changed)
+    // The material laid over the page, opaque: what sheets, popovers, menus and tips are drawn on.
+    Q_PROPERTY(QColor surface READ surfaceColour NOTIFY changed)
 
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT)
@@ -147,6 +149,7 @@ public:
     QColor tertiaryColour() const;
     QColor quaternaryColour() const;
     QColor materialColour() const;
+    QColor surfaceColour() const;
 
     // Reads the appearance item and the accent again and redraws (after the keychain was opened,
     // or after someone else wrote the accent).

@@ -72,6 +72,11 @@ const Scene sceneList[] = {
     { "thumbnails", "Thumbnails.qml" },
     { "flow-row", "Flow.qml" },
     { "colours", "Colours.qml" },
+    { "buttons", "Buttons.qml" },
+    { "pickers", "Pickers.qml" },
+    { "fields", "Fields.qml" },
+    { "popover", "Popovers.qml" },
+    { "sheet", "Sheets.qml" },
 };
 
 // How far into its animations each picture is taken: a pill's ring part-way out and still clear.
@@ -157,18 +162,27 @@ std::vector<Shot> render(const QString& folder, QString* error)
                 show(before);
                 return fail(QStringLiteral("%1 was never ready").arg(QLatin1String(scene.name)));
             }
+            // A scene of a window of its own (a sheet) is a picture of that window.
+            QQuickWindow* drawn = &view;
+            if (auto* own = qobject_cast<QQuickWindow*>(root->property("capture").value<QObject*>()))
+                drawn = own;
+            if (!waitFor([&] { return drawn->isExposed(); }, 10000)) {
+                show(before);
+                return fail(QStringLiteral("the window of %1 never showed").arg(QLatin1String(scene.name)));
+            }
             for (qint64 t = 0; t < moment; t += 20) {
                 clock.step(20);
                 QCoreApplication::processEvents();
             }
             Shot shot { QString::fromLatin1(scene.name), appearance,
                 QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(scene.name), Style::raw(appearance))),
-                view.grabWindow() };
+                drawn->grabWindow() };
             if (shot.image.isNull() || !shot.image.save(shot.file, "PNG")) {
                 show(before);
                 return fail(QStringLiteral("cannot draw or save %1").arg(shot.file));
             }
-            std::vector<QQuickItem*> pending { root };
+            // From the window's own root, so popups (in its overlay) are found too.
+            std::vector<QQuickItem*> pending { drawn->contentItem() };
             while (!pending.empty()) {
                 QQuickItem* item = pending.back();
                 pending.pop_back();

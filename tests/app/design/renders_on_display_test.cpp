@@ -27,6 +27,23 @@ double offGradient(const QColor& drawn, const QColor& from, const QColor& to)
     return std::hypot(p[0] - t * d[0], p[1] - t * d[1], p[2] - t * d[2]);
 }
 
+// How far apart two colours are, summed over the channels (0-255 each).
+int distance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The opaque surface of sheets and popovers as the style draws it for an appearance.
+QColor surfaceOf(bool dark)
+{
+    Style* style = Style::shared();
+    const Appearance before = style->appearance();
+    style->setAppearance(dark ? Appearance::dark : Appearance::light);
+    const QColor surface = style->surfaceColour();
+    style->setAppearance(before);
+    return surface;
+}
+
 // The share of pixels of two equally large pictures that differ clearly.
 double differing(const QImage& a, const QImage& b)
 {
@@ -160,6 +177,40 @@ TEST_F(Renders, ThumbnailsShowThePhotoOnlyOnceLoaded)
         const double spinner = differing(part(s, QStringLiteral("loading")), none);
         EXPECT_GT(spinner, 0.005) << "a loading photo shows a spinner, not the car";
         EXPECT_LT(spinner, 0.2);
+    }
+}
+
+TEST_F(Renders, SheetIsAWindowOfItsOwnSizeOnTheSurface)
+{
+    ASSERT_TRUE(failure->isEmpty()) << failure->toStdString();
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        const bool dark = appearance == Appearance::dark;
+        const Gallery::Shot& s = shot(QStringLiteral("sheet"), appearance);
+        EXPECT_EQ(s.image.deviceIndependentSize(), QSizeF(480, 560));
+        const QColor surface = surfaceOf(dark);
+        EXPECT_LT(distance(at(s, QPointF(8, 8)), surface), 6) << (dark ? "dark" : "light");
+        // The caller's default button, in its own face.
+        const QRectF button = s.items.value(QStringLiteral("default-button"));
+        ASSERT_FALSE(button.isEmpty());
+        EXPECT_LT(distance(at(s, QPointF(button.left() + 4, button.center().y())), Style::accent().pick(dark).colour()), 6);
+    }
+}
+
+TEST_F(Renders, PopoverHangsBelowItsButton)
+{
+    ASSERT_TRUE(failure->isEmpty()) << failure->toStdString();
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        const bool dark = appearance == Appearance::dark;
+        const Gallery::Shot& s = shot(QStringLiteral("popover"), appearance);
+        const QRectF button = s.items.value(QStringLiteral("popover-button"));
+        const QRectF content = s.items.value(QStringLiteral("popover-content"));
+        ASSERT_FALSE(button.isEmpty());
+        ASSERT_FALSE(content.isEmpty());
+        EXPECT_GT(content.top(), button.bottom());
+        EXPECT_NEAR(content.center().x(), button.center().x(), 2);
+        // Inside the panel, clear of its content: the opaque surface, not the page.
+        const QColor surface = surfaceOf(dark);
+        EXPECT_LT(distance(at(s, content.topLeft() - QPointF(9, 9)), surface), 6) << (dark ? "dark" : "light");
     }
 }
 

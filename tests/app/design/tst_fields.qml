@@ -61,7 +61,148 @@ TestCase {
         }
     }
 
+    // A caller whose own texts are bound into both field looks and written back on every edit.
+    Component {
+        id: textFieldsComponent
+        Column {
+            property string reference: "LFC"
+            property string promise: ""
+            property string query: ""
+            property alias underlined: underlined
+            property alias promiseField: promiseField
+            property alias box: box
+            property alias symbol: symbol
+            property alias clear: clear
+            width: 300
+            UnderlinedField {
+                id: underlined
+                width: 300
+                placeholder: "e.g. LFCYDJ"
+                text: parent.reference
+                onEdited: (text) => parent.reference = text
+            }
+            UnderlinedField {
+                id: promiseField
+                width: 300
+                maxLines: 3
+                placeholder: "Full tank, tint before pickup…"
+                text: parent.promise
+                onEdited: (text) => parent.promise = text
+            }
+            FieldBox {
+                id: box
+                width: 300
+                placeholder: "Type your name"
+                text: parent.query
+                onEdited: (text) => parent.query = text
+                leading: Icon { id: symbol; name: "magnifyingglass"; size: 12; color: Style.tertiary }
+                trailing: PlainButton { id: clear; symbol: "xmark-circle"; onClicked: box.parent.query = "" }
+            }
+        }
+    }
+    Component { id: loneFieldComponent; FieldBox { width: 200 } }
+
     function input(field) { return findChild(field, "input") }
+
+    function test_textFieldsBindTheirText_data() {
+        return [{ tag: "underlined", field: "underlined", value: "reference" },
+                { tag: "box", field: "box", value: "query" },
+                { tag: "multi-line", field: "promiseField", value: "promise" }]
+    }
+
+    function test_textFieldsBindTheirText(data) {
+        const page = createTemporaryObject(textFieldsComponent, suite)
+        const field = page[data.field]
+        page[data.value] = "LFC"
+        compare(input(field).text, "LFC")
+        compare(findChild(field, "placeholder").visible, false)
+        field.forceActiveFocus()
+        verify(field.focused)
+        input(field).cursorPosition = 3
+        keyClick("Y")
+        compare(page[data.value], "LFCY")
+        keyClick(Qt.Key_Backspace)
+        keyClick(Qt.Key_Backspace)
+        compare(page[data.value], "LF")
+
+        page[data.value] = "" // cleared by the caller while focused: the field shows it at once
+        compare(input(field).text, "")
+        verify(findChild(field, "placeholder").visible)
+        keyClick(Qt.Key_Space) // one space hides the placeholder
+        compare(page[data.value], " ")
+        verify(!findChild(field, "placeholder").visible)
+        compare(findChild(field, "placeholder").textFormat, Text.PlainText)
+    }
+
+    function test_aFieldWithoutACallerKeepsWhatIsTyped() {
+        const field = createTemporaryObject(loneFieldComponent, suite, { text: "<b>Jo</b>" })
+        compare(input(field).text, "<b>Jo</b>")
+        field.forceActiveFocus()
+        input(field).selectAll()
+        keyClick("x")
+        compare(field.text, "x")
+    }
+
+    function test_returnInAOneLineFieldIsAccepted() {
+        const field = createTemporaryObject(loneFieldComponent, suite)
+        const spy = createTemporaryObject(spyComponent, suite, { target: field, signalName: "accepted" })
+        field.forceActiveFocus()
+        keyClick("a")
+        keyClick(Qt.Key_Return)
+        compare(spy.count, 1)
+        compare(field.text, "a")
+    }
+
+    function test_multiLineFieldGrowsToItsLimitThenScrolls() {
+        const page = createTemporaryObject(textFieldsComponent, suite)
+        const field = page.promiseField
+        const padding = 2 * field.verticalPadding
+        const one = field.height - padding
+        page.promise = "one\ntwo"
+        fuzzyCompare(field.height - padding, 2 * one, 1)
+        page.promise = "one\ntwo\nthree"
+        const three = field.height
+        fuzzyCompare(three - padding, 3 * one, 1)
+        page.promise = "one\ntwo\nthree\nfour\nfive"
+        compare(field.height, three)
+        field.forceActiveFocus()
+        input(field).cursorPosition = page.promise.length
+        keyClick("!")
+        compare(page.promise, "one\ntwo\nthree\nfour\nfive!")
+    }
+
+    function test_underlinedFieldLightsUpWithFocus() {
+        const page = createTemporaryObject(textFieldsComponent, suite)
+        const underline = findChild(page.underlined, "underline")
+        compare(underline.height, 1)
+        compare(underline.y + underline.height, page.underlined.height)
+        mouseClick(page.underlined, 150, 4) // the padding above the text takes the click too
+        verify(page.underlined.focused)
+        tryCompare(underline, "height", 1.5)
+        tryCompare(underline, "color", Style.accent)
+    }
+
+    function test_fieldBoxHoldsItsItemsBesideTheText() {
+        const page = createTemporaryObject(textFieldsComponent, suite)
+        const box = page.box
+        const text = input(box).mapToItem(box, 0, 0)
+        verify(page.symbol.mapToItem(box, 0, 0).x < text.x)
+        verify(page.clear.mapToItem(box, 0, 0).x >= text.x + input(box).width)
+        box.forceActiveFocus()
+        keyClick("J")
+        keyClick("o")
+        compare(page.query, "Jo")
+        mouseClick(page.clear)
+        compare(page.query, "")
+        compare(input(box).text, "")
+        verify(box.focused)
+    }
+
+    function test_maskedFieldHidesItsCharacters() {
+        const field = createTemporaryObject(loneFieldComponent, suite, { masked: true, text: "pat-123" })
+        compare(input(field).echoMode, TextInput.Password)
+        compare(input(field).text, "pat-123")
+    }
 
     function test_fieldBoundToZeroShowsThePlaceholder() {
         const field = createTemporaryObject(fieldComponent, suite, { amount: 0 })

@@ -13,6 +13,8 @@ Rectangle {
     property url photo
     property url held
     property url missing
+    // A window of the scene's own (a sheet) to draw instead of the page.
+    property QtObject capture: null
 
     color: Style.page
     width: Math.max(heading.implicitWidth, holder.childrenRect.width) + 64

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Templates as T
+import Kestrove.Design
+
+// The tooltip of the item it is placed in: shown after the usual hover delay while the pointer
+// rests on the item, gone when it leaves. Texts from outside show as they are.
+Item {
+    id: help
+
+    property string text
+    // How long the pointer rests before the tip shows, in milliseconds.
+    property int delay: 700
+    // Shows the tip without waiting for the pointer (the design pictures).
+    property bool pinned: false
+    readonly property bool shown: tip.visible
+
+    anchors.fill: parent
+
+    HoverHandler { id: hover }
+
+    // Rested long enough on the item.
+    property bool rested: false
+    Timer {
+        running: hover.hovered
+        interval: help.delay
+        onTriggered: help.rested = true
+    }
+    Connections {
+        target: hover
+        function onHoveredChanged() {
+            if (!hover.hovered)
+                help.rested = false
+        }
+    }
+
+    T.ToolTip {
+        id: tip
+        objectName: "tip"
+        parent: help.parent
+        visible: help.text.length > 0 && (help.pinned || help.rested)
+        text: help.text
+        x: (parent ? (parent.width - width) / 2 : 0)
+        y: parent ? parent.height + 6 : 0
+        margins: 6
+        padding: 7
+        leftPadding: 9
+        rightPadding: 9
+        implicitWidth: Math.min(Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                          implicitContentWidth + leftPadding + rightPadding), 320)
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+
+        contentItem: Text {
+            objectName: "tipText"
+            text: tip.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Style.fontFamily
+            font.pixelSize: 11
+            color: Style.primary
+        }
+
+        background: Rectangle {
+            radius: 6
+            color: Style.surface
+            border.width: 1
+            border.color: Style.quaternary
+        }
+    }
+}

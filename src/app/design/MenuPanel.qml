@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Templates as T
+import Kestrove.Design
+
+// The drop-down menu of the menu button and the pop-up picker: one row per action, the row under
+// the pointer in the accent colour, a check beside checked actions. It stays open while its
+// button is pressed, so the button's own click can close it.
+T.Menu {
+    id: panel
+
+    // Leaves room for checks beside the rows.
+    property bool marks: false
+    property real minimumWidth: 0
+
+    objectName: "menu"
+    padding: 5
+    margins: 6
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
+
+    implicitWidth: Math.max(minimumWidth, implicitBackgroundWidth, contentWidth + leftPadding + rightPadding)
+    implicitHeight: contentHeight + topPadding + bottomPadding
+
+    delegate: T.MenuItem {
+        id: row
+
+        implicitWidth: leftPadding + label.implicitWidth + rightPadding
+        implicitHeight: 24
+        leftPadding: panel.marks ? 24 : 10
+        rightPadding: 14
+        font.family: Style.fontFamily
+        font.pixelSize: 13
+
+        contentItem: Text {
+            id: label
+            text: row.text
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+            font: row.font
+            color: row.highlighted ? "white" : Style.primary
+            opacity: row.enabled ? 1 : 0.4
+        }
+
+        indicator: Icon {
+            objectName: "check"
+            x: 7
+            anchors.verticalCenter: parent.verticalCenter
+            visible: row.checked
+            name: "checkmark"
+            size: 11
+            color: row.highlighted ? "white" : Style.primary
+        }
+
+        background: Rectangle {
+            radius: 5
+            color: row.highlighted ? Style.accent : "transparent"
+        }
+    }
+
+    contentItem: ListView {
+        implicitHeight: contentHeight
+        implicitWidth: {
+            let widest = 0
+            for (let i = 0; i < count; ++i) {
+                const item = panel.itemAt(i)
+                if (item)
+                    widest = Math.max(widest, item.implicitWidth)
+            }
+            return widest
+        }
+        model: panel.contentModel
+        interactive: Window.window ? contentHeight + panel.topPadding + panel.bottomPadding > Window.window.height : false
+        clip: true
+        currentIndex: panel.currentIndex
+    }
+
+    background: Rectangle {
+        implicitWidth: 140
+        radius: 8
+        color: Style.surface
+        border.width: 1
+        border.color: Style.quaternary
+    }
+}

@@ -1,0 +1,123 @@
+import QtQuick
+import QtQml.Models
+import QtQuick.Templates as T
+import Kestrove.Design
+
+// A pop-up menu of labelled choices bound to a value: the face shows the chosen label, a click
+// lists every choice with a check beside the chosen one. `choices` holds texts (each its own
+// label and value) or { label, value } objects; a value may be null for "none". Bind `value` and
+// write each `picked` value back.
+T.AbstractButton {
+    id: picker
+
+    property var choices: []
+    property var value
+    property real fontSize: 13
+    readonly property int currentIndex: Choices.indexOf(choices, value)
+    readonly property alias menu: menu
+
+    // A choice the user made, for callers whose `value` is bound to their own.
+    signal picked(var value)
+
+    // Chooses `choice`'s value as if the user had.
+    function pick(choiceValue) {
+        picker.picked(choiceValue)
+        // A caller who wrote the value back already moved `value` through its binding.
+        if (!Choices.same(picker.value, choiceValue))
+            picker.value = choiceValue
+    }
+
+    focusPolicy: Qt.TabFocus
+    hoverEnabled: true
+    leftPadding: 9
+    rightPadding: 3
+    topPadding: 3
+    bottomPadding: 3
+    spacing: 8
+    implicitWidth: leftPadding + widest.advanceWidth + spacing + indicatorBox.width + rightPadding
+    implicitHeight: Math.max(22, label.implicitHeight + topPadding + bottomPadding)
+    opacity: enabled ? 1 : 0.45
+
+    font.family: Style.fontFamily
+    font.pixelSize: Math.round(fontSize)
+
+    // The widest label, so the face keeps its width whatever is chosen.
+    TextMetrics {
+        id: widest
+        font: picker.font
+        text: {
+            let longest = ""
+            for (let i = 0; i < picker.choices.length; ++i) {
+                const label = Choices.label(picker.choices[i])
+                if (label.length > longest.length)
+                    longest = label
+            }
+            return longest
+        }
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: Style.surface
+        border.width: 1
+        border.color: Style.quaternary
+        opacity: picker.down ? 0.8 : 1
+    }
+
+    contentItem: Item {
+        implicitHeight: label.implicitHeight
+        Text {
+            id: label
+            objectName: "label"
+            width: parent.width - picker.spacing - indicatorBox.width
+            anchors.verticalCenter: parent.verticalCenter
+            text: picker.currentIndex >= 0 ? Choices.label(picker.choices[picker.currentIndex]) : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: picker.font
+            color: Style.primary
+        }
+        Rectangle {
+            id: indicatorBox
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 16
+            height: 16
+            radius: 4
+            color: Style.accent
+            Icon {
+                anchors.centerIn: parent
+                name: "chevron-up-down"
+                size: 11
+                color: "white"
+            }
+        }
+    }
+
+    onClicked: {
+        if (menu.visible)
+            menu.close()
+        else
+            menu.popup(picker, 0, picker.height + 2)
+    }
+
+    MenuPanel {
+        id: menu
+        parent: picker
+        marks: true
+        minimumWidth: picker.width
+    }
+
+    Instantiator {
+        model: picker.choices
+        delegate: T.Action {
+            required property var modelData
+            required property int index
+            text: Choices.label(modelData)
+            checked: index === picker.currentIndex
+            onTriggered: picker.pick(Choices.value(modelData))
+        }
+        onObjectAdded: (index, action) => menu.insertAction(index, action)
+        onObjectRemoved: (index, action) => menu.removeAction(action)
+    }
+}

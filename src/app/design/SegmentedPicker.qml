@@ -1,0 +1,123 @@
+import QtQuick
+import Kestrove.Design
+
+// Side-by-side segments of equal width, one per choice, the chosen one raised. `choices` holds
+// texts (each its own label and value) or { label, value } objects. Bind `value` and write each
+// `picked` value back. With the keyboard focus, the arrow keys move the choice.
+FocusScope {
+    id: picker
+
+    property var choices: []
+    property var value
+    property real fontSize: 12.5
+    readonly property int currentIndex: Choices.indexOf(choices, value)
+    readonly property int count: choices.length
+
+    // A choice the user made, for callers whose `value` is bound to their own.
+    signal picked(var value)
+
+    // Chooses the choice at `index` as if the user had.
+    function pickAt(index) {
+        if (index < 0 || index >= count || !enabled)
+            return
+        const chosen = Choices.value(choices[index])
+        picker.picked(chosen)
+        // A caller who wrote the value back already moved `value` through its binding.
+        if (!Choices.same(picker.value, chosen))
+            picker.value = chosen
+    }
+
+    activeFocusOnTab: true
+    implicitWidth: count * (widest.advanceWidth + 24) + 4
+    implicitHeight: 24
+    opacity: enabled ? 1 : 0.45
+
+    Keys.onLeftPressed: pickAt(Math.max(0, currentIndex - 1))
+    Keys.onRightPressed: pickAt(Math.min(count - 1, currentIndex + 1))
+
+    readonly property real segmentWidth: count > 0 ? (width - 4) / count : 0
+
+    TextMetrics {
+        id: widest
+        font.family: Style.fontFamily
+        font.pixelSize: Math.round(picker.fontSize)
+        font.weight: Font.Medium
+        text: {
+            let longest = ""
+            for (let i = 0; i < picker.count; ++i) {
+                const label = Choices.label(picker.choices[i])
+                if (label.length > longest.length)
+                    longest = label
+            }
+            return longest
+        }
+    }
+
+    Rectangle {
+        objectName: "track"
+        anchors.fill: parent
+        radius: 7
+        color: Style.quaternary
+        opacity: 0.6
+        antialiasing: true
+    }
+
+    Rectangle {
+        objectName: "thumb"
+        visible: picker.currentIndex >= 0
+        x: 2 + picker.currentIndex * picker.segmentWidth
+        y: 2
+        width: picker.segmentWidth
+        height: picker.height - 4
+        radius: 5
+        antialiasing: true
+        color: Style.dark ? Style.tertiary : Style.surface
+        border.width: picker.activeFocus ? 1.5 : (Style.dark ? 0 : 0.5)
+        border.color: picker.activeFocus ? Style.accent : Style.quaternary
+        Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+    }
+
+    Repeater {
+        model: picker.count
+
+        Item {
+            id: segment
+            required property int index
+            readonly property bool chosen: index === picker.currentIndex
+            objectName: "segment" + index
+            x: 2 + index * picker.segmentWidth
+            y: 2
+            width: picker.segmentWidth
+            height: picker.height - 4
+
+            // A hairline between two segments that are both not chosen.
+            Rectangle {
+                visible: segment.index > 0 && !segment.chosen && segment.index - 1 !== picker.currentIndex
+                x: -0.5
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: parent.height - 8
+                color: Style.quaternary
+            }
+
+            Text {
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                anchors.rightMargin: 6
+                text: Choices.label(picker.choices[segment.index])
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.family: Style.fontFamily
+                font.pixelSize: Math.round(picker.fontSize)
+                font.weight: segment.chosen ? Font.Medium : Font.Normal
+                color: Style.primary
+            }
+
+            TapHandler {
+                onTapped: picker.pickAt(segment.index)
+            }
+        }
+    }
+}

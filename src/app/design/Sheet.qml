@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Window
+import Kestrove.Design
+
+// A dialog window of a fixed size over the window it is declared in, which it keeps from input
+// while shown. Return presses `defaultButton` (unless the focused field takes Return itself, as a
+// multi-line field does); Escape and the window's own close are one `dismissed` signal, which the
+// caller answers, usually by clearing what `shown` is bound to. A sheet declared inside another
+// sheet opens over it.
+Window {
+    id: sheet
+
+    property bool shown: false
+    // The button that Return presses: anything with a `clicked` signal; pressed only while it is
+    // visible and enabled.
+    property Item defaultButton
+    default property alias content: body.data
+
+    signal dismissed()
+
+    flags: Qt.Dialog
+    modality: Qt.WindowModal
+    color: Style.surface
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+
+    // Presses the default button; false when there is none to press.
+    function pressDefault() {
+        const button = sheet.defaultButton
+        if (!button || !button.visible || !button.enabled)
+            return false
+        button.clicked()
+        return true
+    }
+
+    // Through `visible`, not show(): a sheet made before its page is in a window waits for that
+    // window and shows with it.
+    function follow() {
+        if (shown && !visible) {
+            // Over the middle of the window below; a compositor may place it itself.
+            const below = sheet.transientParent
+            if (below) {
+                x = below.x + (below.width - width) / 2
+                y = below.y + Math.max(0, (below.height - height) / 3)
+            }
+            visible = true
+        } else if (!shown && visible) {
+            visible = false
+        }
+    }
+
+    onShownChanged: follow()
+    Component.onCompleted: follow()
+    onVisibleChanged: {
+        if (visible) {
+            raise()
+            requestActivate()
+        }
+    }
+    onClosing: (close) => {
+        close.accepted = false
+        sheet.dismissed()
+    }
+
+    FocusScope {
+        id: body
+        objectName: "body"
+        anchors.fill: parent
+        focus: true
+
+        Keys.onReturnPressed: (event) => event.accepted = sheet.pressDefault()
+        Keys.onEnterPressed: (event) => event.accepted = sheet.pressDefault()
+        Keys.onEscapePressed: sheet.dismissed()
+    }
+}

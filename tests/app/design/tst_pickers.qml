@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Kestrove.Design
+
+TestCase {
+    id: suite
+    name: "ButtonsAndPickers"
+    when: windowShown
+    visible: true
+    width: 600
+    height: 400
+
+    Component { id: spyComponent; SignalSpy {} }
+    Component { id: buttonComponent; PlainButton {} }
+
+    // A caller whose own values are bound into the pickers and written back on every pick.
+    Component {
+        id: pickersComponent
+        Column {
+            spacing: 20
+            property bool comparing: false
+            property var term: null
+            property alias modes: modes
+            property alias terms: terms
+
+            SegmentedPicker {
+                id: modes
+                width: 148
+                choices: [{ label: "Single", value: false }, { label: "Compare", value: true }]
+                value: parent.comparing
+                onPicked: (value) => parent.comparing = value
+            }
+            PopUpPicker {
+                id: terms
+                choices: [{ label: "None", value: null }, { label: "3 years", value: 3 }, { label: "5 years", value: 5 }]
+                value: parent.term
+                onPicked: (value) => parent.term = value
+            }
+        }
+    }
+
+    Component {
+        id: menuComponent
+        Item {
+            property var chosen: []
+            property alias button: button
+            MenuButton {
+                id: button
+                x: 10
+                y: 10
+                symbol: "ellipsis"
+                Action { text: "Open the deal in HubSpot"; onTriggered: button.parent.chosen = button.parent.chosen.concat(["open"]) }
+                Action { text: "Mark as no show"; onTriggered: button.parent.chosen = button.parent.chosen.concat(["no show"]) }
+            }
+        }
+    }
+
+    function test_plainButtonClicksAndKeepsTheFieldsFocus() {
+        const field = createTemporaryObject(fieldComponent, suite)
+        const button = createTemporaryObject(buttonComponent, suite, { text: "Clear", y: 100 })
+        const spy = createTemporaryObject(spyComponent, suite, { target: button, signalName: "clicked" })
+        field.forceActiveFocus()
+        mouseClick(button)
+        compare(spy.count, 1)
+        verify(field.focused)
+
+        button.enabled = false
+        mouseClick(button)
+        compare(spy.count, 1)
+    }
+    Component { id: fieldComponent; FieldBox { width: 200 } }
+
+    function test_plainButtonShowsTextsAsTheyAre() {
+        const button = createTemporaryObject(buttonComponent, suite, { text: "<b>Jo</b> Smith", link: true })
+        const label = findChild(button, "label")
+        compare(label.textFormat, Text.PlainText)
+        compare(String(label.color), String(Style.accent))
+        verify(!findChild(button, "symbol").visible)
+    }
+
+    function test_helpTipShowsAfterTheHoverDelay() {
+        const button = createTemporaryObject(buttonComponent, suite,
+            { text: "Pay", help: "What does this deal pay me?", x: 50, y: 50 })
+        const tip = findChild(button, "tip")
+        compare(tip.visible, false)
+        mouseMove(button, 5, 5)
+        tryCompare(tip, "visible", true)
+        compare(tip.text, "What does this deal pay me?")
+        compare(findChild(button, "tipText").textFormat, Text.PlainText)
+        mouseMove(suite, 590, 390)
+        tryCompare(tip, "visible", false)
+    }
+
+    function test_segmentedPickerWritesItsValue() {
+        const page = createTemporaryObject(pickersComponent, suite)
+        const modes = page.modes
+        compare(modes.currentIndex, 0)
+        mouseClick(findChild(modes, "segment1"))
+        compare(page.comparing, true)
+        compare(modes.currentIndex, 1)
+        page.comparing = false // the binding still holds
+        compare(modes.currentIndex, 0)
+
+        modes.forceActiveFocus()
+        keyClick(Qt.Key_Right)
+        compare(page.comparing, true)
+        keyClick(Qt.Key_Right) // already the last
+        compare(page.comparing, true)
+        keyClick(Qt.Key_Left)
+        compare(page.comparing, false)
+
+        modes.enabled = false
+        mouseClick(findChild(modes, "segment1"))
+        compare(page.comparing, false)
+    }
+
+    function test_segmentedPickerOfTextsWithoutACaller() {
+        const picker = createTemporaryObject(segmentedComponent, suite)
+        compare(picker.currentIndex, -1)
+        verify(!findChild(picker, "thumb").visible)
+        mouseClick(findChild(picker, "segment2"))
+        compare(picker.value, "NSW")
+        compare(picker.currentIndex, 2)
+    }
+    Component { id: segmentedComponent; SegmentedPicker { width: 215; choices: ["QLD", "VIC", "NSW", "CEO"] } }
+
+    function test_popUpPickerListsTheChoicesAndWritesTheOnePicked() {
+        const page = createTemporaryObject(pickersComponent, suite)
+        const terms = page.terms
+        compare(terms.currentIndex, 0) // null is "None"
+        compare(findChild(terms, "label").text, "None")
+        mouseClick(terms)
+        const menu = terms.menu
+        tryCompare(menu, "opened", true)
+        compare(menu.count, 3)
+        verify(menu.itemAt(0).checked)
+        verify(!menu.itemAt(2).checked)
+        compare(menu.itemAt(2).text, "5 years")
+
+        mouseClick(menu.itemAt(2))
+        tryCompare(menu, "visible", false)
+        compare(page.term, 5)
+        compare(findChild(terms, "label").text, "5 years")
+
+        mouseClick(terms)
+        tryCompare(menu, "opened", true)
+        verify(menu.itemAt(2).checked)
+        verify(!menu.itemAt(0).checked)
+        mouseClick(menu.itemAt(0))
+        compare(page.term, null)
+
+        page.term = 3 // changed elsewhere
+        compare(findChild(terms, "label").text, "3 years")
+    }
+
+    function test_popUpPickerFollowsItsChoices() {
+        const page = createTemporaryObject(pickersComponent, suite)
+        const terms = page.terms
+        page.term = 7
+        compare(findChild(terms, "label").text, "")
+        terms.choices = [{ label: "7 years", value: 7 }]
+        compare(findChild(terms, "label").text, "7 years")
+        compare(terms.menu.count, 1)
+    }
+
+    function test_menuButtonOpensItsActionsAndClosesOnItsOwnClick() {
+        const page = createTemporaryObject(menuComponent, suite)
+        const button = page.button
+        mouseClick(button)
+        const menu = button.menu
+        tryCompare(menu, "opened", true)
+        compare(menu.count, 2)
+        compare(menu.itemAt(1).text, "Mark as no show")
+        verify(menu.y >= button.height)
+        mouseClick(button)
+        tryCompare(menu, "visible", false)
+
+        mouseClick(button)
+        tryCompare(menu, "opened", true)
+        mouseClick(menu.itemAt(1))
+        tryCompare(menu, "visible", false)
+        compare(page.chosen, ["no show"])
+    }
+}
