@@ -281,20 +281,24 @@ QCoro::Task<std::optional<QString>> SeatSession::finishGoogle(QUrl callback)
         pending_.reset();
         co_return std::nullopt;
     }
-    const Pending pending = *std::exchange(pending_, std::nullopt);
     const QMap<QString, QString> parameters = callbackParameters(callback);
-
     const auto error = parameters.constFind(QStringLiteral("error_description")) != parameters.constEnd()
         ? parameters.constFind(QStringLiteral("error_description"))
         : parameters.constFind(QStringLiteral("error"));
+    const auto code = parameters.constFind(QStringLiteral("code"));
+    // This sign-in asked for a code that only its own verifier redeems. A token in the link itself
+    // proves nothing (it could be anyone's, opened by anyone), so such a link is refused and the
+    // sign-in goes on waiting for its real callback.
+    if (error == parameters.constEnd() && code == parameters.constEnd()
+        && parameters.contains(QStringLiteral("access_token")))
+        co_return std::nullopt;
+    const Pending pending = *std::exchange(pending_, std::nullopt);
+
     if (error != parameters.constEnd()) {
         setState(State::needsKey());
         co_return QString(*error).replace(u'+', u' ');
     }
     const State before = state_;
-    if (const auto token = parameters.constFind(QStringLiteral("access_token")); token != parameters.constEnd())
-        co_return co_await claim(*token, Wording::account, before);
-    const auto code = parameters.constFind(QStringLiteral("code"));
     if (code == parameters.constEnd()) {
         setState(State::needsKey());
         co_return noHandBack;

@@ -116,8 +116,9 @@ public:
     std::optional<QUrl> googleURL();
     bool googlePending() const;
     void cancelGoogle();
-    // Completes the pending browser sign-in from its callback address: none on success, else the
-    // text to show. A callback while no sign-in is pending is ignored (none, nothing changes).
+    // Completes the pending browser sign-in from its callback address, exchanging its code with the
+    // sign-in's verifier: none on success, else the text to show. A callback while no sign-in is
+    // pending, and one that brings a token instead of a code, is ignored (none, nothing changes).
     QCoro::Task<std::optional<QString>> finishGoogle(QUrl callback);
 
     // Sign-in with a one-time code sent by e-mail.

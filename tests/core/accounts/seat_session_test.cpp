@@ -55,6 +55,7 @@ protected:
     {
         AccountsTest::SetUp();
         session = makeSession(client());
+        backend.script("POST", FakeBackend::authToken, Answer::json(R"({"access_token":"at-1"})"));
     }
 
     std::unique_ptr<SeatSession> makeSession(Backend over)
@@ -81,7 +82,8 @@ protected:
     {
         return test::await(session->finishGoogle(QUrl(callback)));
     }
-    std::optional<QString> signInWithGoogle(const QString& callback = "kestrove://auth#access_token=at-1")
+    // A browser sign-in whose code the backend exchanges for the access token "at-1".
+    std::optional<QString> signInWithGoogle(const QString& callback = "kestrove://auth?code=c-1")
     {
         EXPECT_TRUE(session->googleURL().has_value());
         return finish(callback);
@@ -247,6 +249,31 @@ TEST_F(SeatSessionTest, GoogleSignInWithACodeStoresTheSeat)
     // The sign-in is over: the same callback again is ignored.
     EXPECT_EQ(finish("kestrove://auth?code=c-42"), std::nullopt);
     EXPECT_EQ(backend.requests().size(), 3u);
+}
+
+TEST_F(SeatSessionTest, ATokenInTheCallbackIsRefusedAndTheSignInWaitsForItsCode)
+{
+    signedOut();
+    seatFound();
+    ASSERT_TRUE(session->googleURL().has_value());
+    for (const char* forged : { "kestrove://auth#access_token=at-evil&token_type=bearer",
+             "kestrove://auth?access_token=at-evil", "kestrove://auth#refresh_token=r&access_token=at-evil" }) {
+        SCOPED_TRACE(forged);
+        EXPECT_EQ(finish(forged), std::nullopt);
+        EXPECT_TRUE(session->googlePending());
+    }
+    EXPECT_TRUE(states.empty());
+    EXPECT_EQ(backend.requests().size(), 0u);
+    EXPECT_EQ(storedKey(), std::nullopt);
+
+    // The real callback still completes the sign-in; a token beside the code is not used.
+    EXPECT_EQ(finish("kestrove://auth?code=c-7#access_token=at-evil"), std::nullopt);
+    EXPECT_EQ(session->state(), SeatSession::State::allowed(sam()));
+    EXPECT_EQ(storedKey(), "seat-1");
+    const auto sent = backend.requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].json()["auth_code"], "c-7");
+    EXPECT_EQ(sent[1].header("Authorization"), "Bearer at-1");
 }
 
 TEST_F(SeatSessionTest, CallbacksWithoutAPendingSignInAreIgnored)
