@@ -42,10 +42,17 @@ void MemoryKeychainStore::put(const QString& account, const QString& value)
 namespace Keychain {
 namespace {
 
+// What the store said of one write, for a caller that waits to know.
+struct Outcome {
+    std::optional<bool> taken;
+    std::coroutine_handle<> waiter;
+};
+
 struct Write {
     std::shared_ptr<KeychainStore> store;
     QString account;
     QString value;
+    std::shared_ptr<Outcome> outcome; // none when nobody waits
 };
 
 struct State {
@@ -70,7 +77,12 @@ QCoro::Task<> drain()
     while (!s.pending.empty()) {
         Write next = std::move(s.pending.front());
         s.pending.pop_front();
-        co_await next.store->write(next.account, next.value);
+        const bool taken = co_await next.store->write(next.account, next.value);
+        if (next.outcome) {
+            next.outcome->taken = taken;
+            if (const std::coroutine_handle<> waiter = std::exchange(next.outcome->waiter, {}))
+                waiter.resume();
+        }
     }
     s.draining = false;
     for (const std::coroutine_handle<> waiter : std::exchange(s.idleWaiters, {}))
@@ -82,6 +94,34 @@ struct Idle {
     void await_suspend(std::coroutine_handle<> waiter) { state().idleWaiters.push_back(waiter); }
     void await_resume() const noexcept { }
 };
+
+struct Answered {
+    Outcome* outcome; // held by the waiting coroutine
+    bool await_ready() const noexcept { return outcome->taken.has_value(); }
+    void await_suspend(std::coroutine_handle<> waiter) { outcome->waiter = waiter; }
+    bool await_resume() const noexcept { return *outcome->taken; }
+};
+
+// Readers see the value at once; the store gets it after every write asked for before it.
+void enqueue(const QString& value, const QString& account, std::shared_ptr<Outcome> outcome)
+{
+    State& s = state();
+    if (value.isEmpty())
+        s.items.remove(account);
+    else
+        s.items.insert(account, value);
+    s.setSinceOpen.insert(account);
+    if (!s.store) {
+        if (outcome)
+            outcome->taken = false;
+        return;
+    }
+    s.pending.push_back({ s.store, account, value, std::move(outcome) });
+    if (!s.draining) {
+        s.draining = true;
+        drain();
+    }
+}
 
 } // namespace
 
@@ -118,19 +158,16 @@ std::optional<QString> get(const QString& account)
 
 void set(const QString& value, const QString& account)
 {
-    State& s = state();
-    if (value.isEmpty())
-        s.items.remove(account);
-    else
-        s.items.insert(account, value);
-    s.setSinceOpen.insert(account);
-    if (!s.store)
-        return;
-    s.pending.push_back({ s.store, account, value });
-    if (!s.draining) {
-        s.draining = true;
-        drain();
-    }
+    enqueue(value, account, nullptr);
+}
+
+QCoro::Task<bool> store(QString value, QString account)
+{
+    auto outcome = std::make_shared<Outcome>();
+    enqueue(value, account, outcome);
+    Answered answered { outcome.get() };
+    const bool taken = co_await answered;
+    co_return taken;
 }
 
 QCoro::Task<> flushed()

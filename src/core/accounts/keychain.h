@@ -72,6 +72,10 @@ std::optional<QString> get(const QString& account);
 // the store keeps its last value.
 void set(const QString& value, const QString& account);
 
+// As set(), and resolves once the store has answered that write: true when it took the value,
+// false when it refused it or there is no store.
+QCoro::Task<bool> store(QString value, QString account);
+
 // Resolves once every write asked for so far has reached the store (for quitting cleanly).
 QCoro::Task<> flushed();
 

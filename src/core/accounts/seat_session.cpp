@@ -191,6 +191,20 @@ void SeatSession::cache(const Holder& holder)
     defaults_->sync();
 }
 
+bool SeatSession::signedOutHere() const
+{
+    return defaults_->value(signedOutSetting).toBool();
+}
+
+void SeatSession::setSignedOutHere(bool signedOut)
+{
+    if (signedOut)
+        defaults_->setValue(signedOutSetting, true);
+    else
+        defaults_->remove(signedOutSetting);
+    defaults_->sync();
+}
+
 // MARK: Backend requests
 
 QCoro::Task<std::optional<QJsonObject>> SeatSession::auth(QString path, QJsonObject body, QUrlQuery query)
@@ -403,11 +417,15 @@ QCoro::Task<std::optional<QString>> SeatSession::complete(QString seatKey, Wordi
     case Lookup::Kind::found:
         break;
     }
-    Keychain::set(seatKey, Keychain::seatKey);
+    QCoro::Task<bool> keyKept = Keychain::store(seatKey, Keychain::seatKey);
     cache(*lookup.holder);
     setNotice({});
     setState(State::allowed(*lookup.holder));
-    if (afterSignIn_)
+    // Until the keychain holds the new key, it may still hold one signed out before (and a
+    // sign-out while it answered keeps its mark).
+    if (co_await std::move(keyKept) && self && Keychain::get(Keychain::seatKey) == seatKey)
+        setSignedOutHere(false);
+    if (self && afterSignIn_)
         co_await afterSignIn_();
     co_return std::nullopt;
 }
@@ -417,6 +435,14 @@ QCoro::Task<std::optional<QString>> SeatSession::complete(QString seatKey, Wordi
 QCoro::Task<> SeatSession::start()
 {
     const std::optional<QString> seatKey = Keychain::get(Keychain::seatKey);
+    if (signedOutHere()) {
+        // The keychain refused to remove the key at the sign-out: the rep stays signed out, and
+        // the key goes now, from what this run reads too.
+        if (seatKey)
+            Keychain::set(QString(), Keychain::seatKey);
+        setState(State::needsKey());
+        co_return;
+    }
     if (!seatKey || seatKey->isEmpty()) {
         setState(State::needsKey());
         co_return;
@@ -458,6 +484,8 @@ QCoro::Task<> SeatSession::renewHolder(QString seatKey)
 
 void SeatSession::signOut()
 {
+    // The keychain may refuse to remove the key; the mark makes the sign-out hold all the same.
+    setSignedOutHere(true);
     Keychain::set(QString(), Keychain::seatKey);
     defaults_->remove(holderSetting);
     defaults_->sync();

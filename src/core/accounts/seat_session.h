@@ -87,6 +87,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static inline const QString holderSetting = QStringLiteral("seat-holder");
+    // Set by a sign-out, so that a seat key the keychain would not let go of is not taken up again
+    // at the next start; cleared once the keychain has taken a new sign-in's key.
+    static inline const QString signedOutSetting = QStringLiteral("seat-signed-out");
     static inline const QString callbackAddress = QStringLiteral("kestrove://auth");
     static constexpr qint64 pendingFor = 600; // seconds a browser sign-in waits for its callback
 
@@ -126,7 +129,9 @@ public:
     QCoro::Task<std::optional<QString>> signIn(QString email, QString code);
 
     void signOut();
-    // Restores the signed-in state at start-up, then asks the backend for the holder again.
+    // Restores the signed-in state at start-up, then asks the backend for the holder again. After
+    // a sign-out it stays signed out, whatever the keychain still holds, and asks the keychain to
+    // let go of the key once more.
     QCoro::Task<> start();
     // Asks the backend for the holder of the stored seat key again.
     QCoro::Task<> refresh();
@@ -161,6 +166,8 @@ private:
     void setNotice(QString notice);
     std::optional<Holder> cachedHolder() const;
     void cache(const Holder& holder);
+    bool signedOutHere() const;
+    void setSignedOutHere(bool signedOut);
 
     QCoro::Task<std::optional<QJsonObject>> auth(QString path, QJsonObject body, QUrlQuery query = {});
     QCoro::Task<Lookup> lookUp(QString seatKey);

@@ -112,3 +112,18 @@ TEST_F(KeychainTest, ARefusedWriteKeepsTheStoredValue)
     EXPECT_EQ(Keychain::get(Keychain::seatKey), "new"); // this run goes on with what was set
     EXPECT_EQ(store->item(Keychain::seatKey), "kept"); // the next run finds the old key, not none
 }
+
+TEST_F(KeychainTest, AStoreThatIsWaitedForSaysWhetherTheWriteWasTaken)
+{
+    auto slow = std::make_shared<SlowStore>();
+    open(slow);
+    Keychain::set("a", Keychain::repName); // still on its way when the next is asked for
+    EXPECT_TRUE(test::await(Keychain::store("seat-1", Keychain::seatKey)));
+    EXPECT_EQ(slow->item(Keychain::repName), "a");
+    EXPECT_EQ(slow->item(Keychain::seatKey), "seat-1");
+
+    slow->setWritable(false);
+    EXPECT_FALSE(test::await(Keychain::store("", Keychain::seatKey)));
+    EXPECT_EQ(Keychain::get(Keychain::seatKey), std::nullopt);
+    EXPECT_EQ(slow->item(Keychain::seatKey), "seat-1");
+}

@@ -94,13 +94,15 @@ protected:
         backend.script("POST", FakeBackend::myKey, FakeBackend::seatKeyAnswer("seat-1"));
         backend.script("POST", FakeBackend::mySeat, Answer::json(seat));
     }
-    // A seat key and a cached holder left by an earlier run.
+    // A seat key and a cached holder left by an earlier run that signed in.
     void leftByEarlierRun(const std::optional<QByteArray>& cache)
     {
         keychain->put(Keychain::seatKey, "seat-1");
         test::await(Keychain::open(keychain));
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.remove(SeatSession::signedOutSetting);
         if (cache)
-            QSettings(settingsFile(), QSettings::IniFormat).setValue(SeatSession::holderSetting, *cache);
+            settings.setValue(SeatSession::holderSetting, *cache);
     }
 
     std::optional<QString> storedKey()
@@ -581,6 +583,48 @@ TEST_F(SeatSessionTest, SignOutForgetsTheSeatForTheNextRun)
     test::await(next->start());
     EXPECT_EQ(next->state(), SeatSession::State::needsKey());
     EXPECT_EQ(backend.requests().size(), 0u);
+}
+
+TEST_F(SeatSessionTest, ASignOutTheKeychainRefusesStillHoldsAtTheNextStart)
+{
+    // A later run: the keychain read again as it is, a new session started.
+    const auto nextRun = [this] {
+        test::await(Keychain::open(keychain));
+        auto next = makeSession(client());
+        test::await(next->start());
+        return next;
+    };
+    seatFound();
+    ASSERT_EQ(signInWithGoogle(), std::nullopt);
+    keychain->setWritable(false);
+    session->signOut();
+    EXPECT_EQ(session->state(), SeatSession::State::needsKey());
+    ASSERT_EQ(storedKey(), "seat-1"); // the keychain kept the key
+
+    // The next run, the keychain still refusing: signed out, and the old key lent to nobody.
+    backend.clearRequests();
+    auto next = nextRun();
+    EXPECT_EQ(next->state(), SeatSession::State::needsKey());
+    EXPECT_EQ(Keychain::get(Keychain::seatKey), std::nullopt);
+    EXPECT_EQ(backend.requests().size(), 0u);
+
+    // Another seat signs in while the keychain still refuses: the run after is signed out, not
+    // signed in as the seat that left.
+    backend.script("POST", FakeBackend::myKey, FakeBackend::seatKeyAnswer("seat-2"));
+    next->googleURL();
+    ASSERT_EQ(test::await(next->finishGoogle(QUrl("kestrove://auth?code=c-2"))), std::nullopt);
+    EXPECT_EQ(storedKey(), "seat-1");
+    EXPECT_EQ(nextRun()->state(), SeatSession::State::needsKey());
+
+    // Once the keychain takes writes again, the key goes, and a new sign-in lasts.
+    keychain->setWritable(true);
+    next = nextRun();
+    EXPECT_EQ(next->state(), SeatSession::State::needsKey());
+    EXPECT_EQ(storedKey(), std::nullopt);
+    next->googleURL();
+    ASSERT_EQ(test::await(next->finishGoogle(QUrl("kestrove://auth?code=c-3"))), std::nullopt);
+    EXPECT_EQ(storedKey(), "seat-2");
+    EXPECT_EQ(nextRun()->state(), SeatSession::State::allowed(sam()));
 }
 
 TEST_F(SeatSessionTest, AnAnswerForASeatSignedOutMeanwhileIsDropped)
