@@ -101,6 +101,11 @@ QString archivedLine(const QString& folder)
     return QStringLiteral("archived to ") + QDir(folder).dirName();
 }
 
+QString notArchivedLine(const QString& what)
+{
+    return QStringLiteral("not archived: ") + what;
+}
+
 QString notWrittenLine(const QString& why)
 {
     return QStringLiteral("disposition not written: ") + why;
@@ -127,6 +132,26 @@ QString folderName(const QString& name)
         return QStringLiteral("visit");
     return safe;
 }
+
+// The longest start of `name` that ends between two characters and takes at most `bytes` bytes
+// in UTF-8, without blanks at its end. A file system takes no longer name for one folder.
+QString cutToBytes(const QString& name, qsizetype bytes)
+{
+    if (name.toUtf8().size() <= bytes)
+        return name;
+    const QList<qsizetype> offsets = TextCharacters::boundaries(name);
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (qsizetype i = 1; i < offsets.size(); ++i) {
+        used += QStringView(name).sliced(offsets[i - 1], offsets[i] - offsets[i - 1]).toUtf8().size();
+        if (used > bytes)
+            break;
+        kept = offsets[i];
+    }
+    return TextCharacters::trimmedOf(name.left(kept), blanks);
+}
+
+constexpr qsizetype folderNameBytes = 255;
 
 // The visit a folder was made for, as written in its mark; empty when it has none.
 QString markOf(const QString& folder)
@@ -209,24 +234,32 @@ QString SessionProcessor::archive(
 
     // Another visit's folder of the same name is never reused; this visit's own is.
     const QString visit = QFileInfo(session.rawURL).absoluteFilePath();
-    QString folder = QDir(root).filePath(name);
-    for (int n = 2; QFileInfo::exists(folder) && markOf(folder) != visit; ++n)
-        folder = QDir(root).filePath(QStringLiteral("%1 (%2)").arg(name).arg(n));
+    QString folder = QDir(root).filePath(cutToBytes(name, folderNameBytes));
+    for (int n = 2; QFileInfo::exists(folder) && markOf(folder) != visit; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        folder = QDir(root).filePath(cutToBytes(name, folderNameBytes - suffix.size()) + suffix);
+    }
     if (!QDir().mkpath(folder))
         throw FileError(folder, QStringLiteral("the archive folder could not be made"));
     AtomicFile::write(QDir(folder).filePath(visitMark), visit.toUtf8());
 
+    // What is copied is best effort, but never lost without a word.
+    const auto missing = [&folder](const QString& file) {
+        SummaryGenerator::diagnose(notArchivedLine(QDir(folder).dirName() + u'/' + file));
+    };
     for (const auto& [source, copy] : { std::pair { session.rawURL, QStringLiteral("recording.m4a") },
              std::pair { session.transcriptURL, QStringLiteral("transcript.txt") } }) {
         const QString target = QDir(folder).filePath(copy);
         QFile::remove(target);
-        QFile::copy(source, target);
+        if (!QFile::copy(source, target))
+            missing(copy);
     }
     QString writeUp;
     if (summary.outcome)
         writeUp = *summary.outcome + QStringLiteral("\n\n");
     writeUp += summary.narrative ? *summary.narrative : noWriteUp;
-    AtomicFile::write(QDir(folder).filePath(QStringLiteral("write-up.txt")), writeUp.toUtf8());
+    if (!AtomicFile::write(QDir(folder).filePath(QStringLiteral("write-up.txt")), writeUp.toUtf8()))
+        missing(QStringLiteral("write-up.txt"));
     return folder;
 }
 
@@ -267,9 +300,12 @@ QCoro::Task<> SessionProcessor::archiveQuietly(ProcessedSession session, HubSpot
     auto work = [session = std::move(session), deal = std::move(deal), root]() -> QString {
         try {
             return archive(session, deal, session.summary, root);
-        } catch (const std::exception&) {
-            return {};
+        } catch (const Error& error) {
+            SummaryGenerator::diagnose(notArchivedLine(error.userText()));
+        } catch (const std::exception& error) {
+            SummaryGenerator::diagnose(notArchivedLine(QString::fromUtf8(error.what())));
         }
+        return {};
     };
     const QString folder = co_await inBackground(std::move(work));
     if (!folder.isEmpty())

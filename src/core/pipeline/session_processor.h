@@ -64,7 +64,8 @@ struct SessionProcessor {
     static std::optional<QString> saveWriteUp(
         const SessionSummary& summary, const QString& name, const QString& folder, bool alsoToDownloads);
     // The archive folder of a filed visit inside `root`, holding the recording, the transcript and a
-    // short write-up; gives the folder. Throws FileError when the folder cannot be made.
+    // short write-up; gives the folder. Its name is cut to what a file system takes. Throws
+    // FileError when the folder cannot be made; a file that cannot be copied is logged.
     static QString archive(const ProcessedSession& session, const std::optional<HubSpotDeal>& deal,
         const SessionSummary& summary, const QString& root);
     // Documents/"Kestrove Sessions"; empty when the system names no Documents folder.
@@ -84,7 +85,7 @@ struct SessionProcessor {
     // The disposition's properties and, with a promise, the promise's own two.
     static QJsonObject dealProperties(const Disposition& disposition, const std::optional<QString>& salesPromise);
 
-    // Archives a filed visit, leaving a diagnostic line; a failure is dropped.
+    // Archives a filed visit, leaving a diagnostic line; a failure fails nothing and is logged.
     static QCoro::Task<> archiveQuietly(ProcessedSession session, HubSpotDeal deal, QString root);
     // Writes a filed visit's deal properties; a failure leaves a diagnostic line and nothing else.
     static QCoro::Task<> writeProperties(HubSpotClient client, QString dealID, QJsonObject properties);

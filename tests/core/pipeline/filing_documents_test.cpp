@@ -2,6 +2,8 @@
 #include "pipeline/session_stage.h"
 
 #include "../hubspot/crm_test_support.h"
+#include "../notes/notes_test_support.h"
+#include "notes/text_characters.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -129,6 +131,21 @@ protected:
     }
 
     QStringList folders() const { return QDir(archiveRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    // Two recordings made in the same minute (made again if a minute turned between them).
+    std::pair<ProcessedSession, ProcessedSession> sameMinute()
+    {
+        const auto minute = [](const ProcessedSession& s) { return QFileInfo(s.rawURL).birthTime().toString("yyyyMMddHHmm"); };
+        ProcessedSession first = visit("first");
+        ProcessedSession second = visit("second");
+        while (minute(first) != minute(second)) {
+            QFile::remove(first.rawURL);
+            QFile::remove(second.rawURL);
+            first = visit("first");
+            second = visit("second");
+        }
+        return { first, second };
+    }
 };
 
 TEST_F(ProcessedVisit, TheArchiveFolderHoldsTheRecordingTheTranscriptAndAWriteUp)
@@ -160,16 +177,7 @@ TEST_F(ProcessedVisit, ANameFromTheCrmMakesOneFolderDirectlyInsideTheArchive)
 
 TEST_F(ProcessedVisit, TwoVisitsOfTheSameNameNeverShareAFolderButOneVisitKeepsItsOwn)
 {
-    // Two recordings made in the same minute (made again if a minute turned between them).
-    const auto minute = [](const ProcessedSession& s) { return QFileInfo(s.rawURL).birthTime().toString("yyyyMMddHHmm"); };
-    ProcessedSession first = visit("first");
-    ProcessedSession second = visit("second");
-    while (minute(first) != minute(second)) {
-        QFile::remove(first.rawURL);
-        QFile::remove(second.rawURL);
-        first = visit("first");
-        second = visit("second");
-    }
+    const auto [first, second] = sameMinute();
     // Same minute, same deal: the later visit gets its own folder.
     const QString one = SessionProcessor::archive(first, deal("B8FNSA - Jo"), first.summary, archiveRoot);
     const QString two = SessionProcessor::archive(second, deal("B8FNSA - Jo"), second.summary, archiveRoot);
@@ -180,6 +188,46 @@ TEST_F(ProcessedVisit, TwoVisitsOfTheSameNameNeverShareAFolderButOneVisitKeepsIt
     EXPECT_EQ(SessionProcessor::archive(second, deal("B8FNSA - Jo"), second.summary, archiveRoot), two);
     EXPECT_EQ(SessionProcessor::archive(first, deal("B8FNSA - Jo"), first.summary, archiveRoot), one);
     EXPECT_EQ(folders().size(), 2);
+}
+
+TEST_F(ProcessedVisit, ALongNameIsCutToWhatAFolderNameTakesBetweenTwoCharacters)
+{
+    // 80 names of 9 bytes in UTF-8 each, every "e" carrying its accent as a mark of its own.
+    const QString customer = QStringLiteral("Zoe\u0301 Li ").repeated(80).trimmed();
+    const QString full = "B8FNSA " + customer;
+    const auto [first, second] = sameMinute();
+    const QString one = SessionProcessor::archive(first, deal("B8FNSA - " + customer), first.summary, archiveRoot);
+    const QString two = SessionProcessor::archive(second, deal("B8FNSA - " + customer), second.summary, archiveRoot);
+    EXPECT_EQ(test::readFile(one + "/recording.m4a"), "audio of first");
+    EXPECT_EQ(test::readFile(two + "/recording.m4a"), "audio of second");
+
+    for (const QString& folder : { one, two }) {
+        QString name = QDir(folder).dirName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_LE(name.toUtf8().size(), 255);
+        EXPECT_GE(name.toUtf8().size(), 255 - 4);
+        if (folder == two) {
+            ASSERT_TRUE(name.endsWith(" (2)"));
+            name.chop(4);
+        }
+        const QString stamp = QFileInfo(first.rawURL).birthTime().toLocalTime().toString("yyyy-MM-dd HHmm ");
+        ASSERT_TRUE(name.startsWith(stamp));
+        const QString kept = name.mid(stamp.size());
+        EXPECT_TRUE(full.startsWith(kept));
+        EXPECT_TRUE(TextCharacters::boundaries(full).contains(kept.size())) << "cut inside a character";
+        EXPECT_FALSE(kept.endsWith(u' '));
+    }
+}
+
+TEST_F(ProcessedVisit, AnArchiveThatCannotBeMadeIsLogged)
+{
+    const QString blocked = write("blocked", "a file where the archive should be");
+    test::CapturedLog log;
+    test::await(SessionProcessor::archiveQuietly(visit("v1"), deal("B8FNSA - Jo"), blocked));
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("not archived: ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("the archive folder could not be made")) << lines[0].toStdString();
 }
 
 TEST_F(ProcessedVisit, AWriteUpGoesToDownloadsWhenTheWorkingFolderCannotTakeIt)
