@@ -36,6 +36,11 @@ public:
     {
         return failure(LanguageModelError::unreachable(payload));
     }
+    // A question the engine took and never answered.
+    static ModelReply timedOut(const QString& payload = QStringLiteral("The request timed out."))
+    {
+        return failure(LanguageModelError::unreachable(payload, LanguageModelError::Silence::unanswered));
+    }
     static ModelReply badResponse(const QString& payload = QStringLiteral("HTTP 500"))
     {
         return failure(LanguageModelError::badResponse(payload));

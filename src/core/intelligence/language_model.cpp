@@ -22,7 +22,8 @@ QString describe(LanguageModelError::Kind kind, const QString& payload)
 
 } // namespace
 
-LanguageModelError::LanguageModelError(Kind kind, QString payload) : kind_(kind), payload_(std::move(payload))
+LanguageModelError::LanguageModelError(Kind kind, QString payload, Silence silence)
+    : kind_(kind), payload_(std::move(payload)), silence_(silence)
 {
     setUserText(describe(kind_, payload_));
 }

@@ -23,18 +23,29 @@ public:
         unparseable, // no JSON object in the answer, or one that does not fit the record type
     };
 
-    LanguageModelError(Kind kind, QString payload);
+    // Why an unreachable model gave no answer: nothing took the connection (no engine listening:
+    // one still starting, or stopped), or the question went unanswered (timed out, or the
+    // connection was lost on the way).
+    enum class Silence { refused, unanswered };
 
-    static LanguageModelError unreachable(QString payload) { return { Kind::unreachable, std::move(payload) }; }
+    LanguageModelError(Kind kind, QString payload, Silence silence = Silence::refused);
+
+    static LanguageModelError unreachable(QString payload, Silence silence = Silence::refused)
+    {
+        return { Kind::unreachable, std::move(payload), silence };
+    }
     static LanguageModelError badResponse(QString payload) { return { Kind::badResponse, std::move(payload) }; }
     static LanguageModelError unparseable(QString payload) { return { Kind::unparseable, std::move(payload) }; }
 
     Kind kind() const { return kind_; }
     const QString& payload() const { return payload_; }
+    // Whether no engine took the question at all: the one failure that waiting for the engine mends.
+    bool refused() const { return kind_ == Kind::unreachable && silence_ == Silence::refused; }
 
 private:
     Kind kind_;
     QString payload_;
+    Silence silence_;
 };
 
 // A record that a model's JSON answer can be decoded into.

@@ -61,8 +61,13 @@ QCoro::Task<QString> OllamaLanguageModel::complete(QString system, QString user,
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const Network::Answer answer = co_await Network::send(request, "POST", chatBody(system, user, expectsJSON));
 
-    if (!answer.arrived())
-        throw LanguageModelError::unreachable(answer.failure + QStringLiteral(" — the note writer isn't running."));
+    if (!answer.arrived()) {
+        // A refused connection is an engine not listening yet; a time-out or a lost connection
+        // means it took the question and gave no answer, which waiting would not mend.
+        const auto silence = answer.lost == Network::Answer::Lost::notSent ? LanguageModelError::Silence::refused
+                                                                           : LanguageModelError::Silence::unanswered;
+        throw LanguageModelError::unreachable(answer.failure + QStringLiteral(" — the note writer isn't running."), silence);
+    }
     if (*answer.status != 200) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = utf8(answer.body);

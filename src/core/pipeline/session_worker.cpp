@@ -61,12 +61,14 @@ QueuedSession standing(const SessionQueue& queue, const QueuedSession& claimed)
     return claimed;
 }
 
-bool isEngineUnreachable(std::exception_ptr failure)
+// Only an engine that took no connection at all is one still starting; a question it timed out
+// on spends an attempt like any other failure.
+bool isEngineNotListening(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const LanguageModelError& error) {
-        return error.kind() == LanguageModelError::Kind::unreachable;
+        return error.refused();
     } catch (...) {
         return false;
     }
@@ -295,7 +297,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         }
         if (failure) {
             // An engine still starting is nobody's fault: the visit waits for it without losing an attempt.
-            if (isEngineUnreachable(failure)) {
+            if (isEngineNotListening(failure)) {
                 queue.putBack(id, engineStarting);
                 co_return Ending::heldBack;
             }

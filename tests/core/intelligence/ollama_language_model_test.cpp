@@ -179,14 +179,22 @@ TEST_F(OllamaClient, A200OfTheWrongShapeIsNotAModelError)
 
 TEST_F(OllamaClient, NoAnswerMeansTheNoteWriterIsNotRunning)
 {
+    // An engine that takes the question and never answers, and a port where nothing listens. Only
+    // the second is an engine that is not there (yet): a time-out is a failure of the question.
     scriptChat({ { QStringLiteral("hang"), true } });
-    for (const OllamaLanguageModel& model : { client(0.3), OllamaLanguageModel(closedHost(), kModel, 16384, 30) }) {
+    const std::vector<std::pair<OllamaLanguageModel, bool>> cases {
+        { client(0.3), false },
+        { OllamaLanguageModel(closedHost(), kModel, 16384, 30), true },
+    };
+    for (const auto& [model, refused] : cases) {
         const auto error = failure(model);
         EXPECT_EQ(error.kind(), LanguageModelError::Kind::unreachable);
+        EXPECT_EQ(error.refused(), refused) << error.what();
         EXPECT_TRUE(error.userText().startsWith(QStringLiteral("Model unreachable: "))) << error.what();
         EXPECT_TRUE(error.userText().endsWith(QStringLiteral(" — the note writer isn't running."))) << error.what();
         EXPECT_GT(error.payload().size(), QStringLiteral(" — the note writer isn't running.").size());
     }
+    EXPECT_TRUE(failure(client(0.3)).payload().startsWith(QStringLiteral("The request timed out.")));
 }
 
 TEST_F(OllamaClient, AvailabilityNamesWhatIsMissing)

@@ -228,6 +228,29 @@ TEST_F(SessionWorkerTest, AnEngineThatIsStartingHoldsTheVisitWithoutSpendingAnAt
     EXPECT_EQ(entry(queued.id).attempts, 1);
 }
 
+TEST_F(SessionWorkerTest, AModelThatTimesOutSpendsAnAttemptLikeAnyFailure)
+{
+    crmHasDeal();
+    QObject engine;
+    makeWorker([&](QObject* context, std::function<void()> wake) {
+        QObject::connect(&engine, &QObject::objectNameChanged, context, wake);
+    });
+    model->setFallback(fakes::ModelReply::timedOut());
+    const QueuedSession queued = queueVisit(QStringLiteral("slow"), test::visitTranscript(QStringLiteral("bee eight")));
+    drain();
+    const QueuedSession failed = entry(queued.id);
+    EXPECT_EQ(failed.state, State::failed);
+    EXPECT_EQ(failed.attempts, 1);
+    EXPECT_EQ(failed.detail, "Model unreachable: The request timed out.");
+
+    // The engine saying it is ready changes nothing: the visit is not transcribed again.
+    engine.setObjectName(QStringLiteral("ready"));
+    settle();
+    EXPECT_EQ(entry(queued.id).state, State::failed);
+    EXPECT_EQ(entry(queued.id).attempts, 1);
+    EXPECT_EQ(transcriber->calls().size(), 1u);
+}
+
 TEST_F(SessionWorkerTest, ARetryRepeatsOnlyTheWritesThatFailed)
 {
     crmHasDeal();
