@@ -110,9 +110,16 @@ std::optional<QString> Disposition::notes(const SessionSummary& summary)
     const QString narrative = TextCharacters::trimmedOf(*summary.narrative, blanksAndLineBreaks);
     if (narrative.isEmpty())
         return std::nullopt;
-    if (TextCharacters::count(narrative) <= mostNoteCharacters)
+    const QList<qsizetype> boundaries = TextCharacters::boundaries(narrative);
+    const qsizetype characters = boundaries.size() - 1;
+    if (characters <= mostNoteCharacters && narrative.size() <= mostNoteUnits)
         return narrative;
-    return TextCharacters::first(narrative, mostNoteCharacters) + QStringLiteral("\n\n(continues in the note on this deal)");
+    // Cut between characters, so that the continuation line fits within the CRM's limit too.
+    const QString continues = QStringLiteral("\n\n(continues in the note on this deal)");
+    qsizetype kept = std::min(characters, mostNoteCharacters);
+    while (kept > 0 && boundaries[kept] + continues.size() > mostNoteUnits)
+        --kept;
+    return narrative.left(boundaries[kept]) + continues;
 }
 
 } // namespace kestrove

@@ -32,6 +32,8 @@ struct Disposition {
     static std::optional<QString> notes(const SessionSummary& summary);
 
     static constexpr qsizetype mostNoteCharacters = 60000;
+    // What the CRM takes in the property, counted in UTF-16 units.
+    static constexpr qsizetype mostNoteUnits = 65536;
 };
 
 } // namespace kestrove

@@ -141,5 +141,20 @@ TEST(Disposition, ALongNarrativeIsCutWithoutSplittingACharacter)
     EXPECT_FALSE(Disposition::notes(summary));
 }
 
+TEST(Disposition, TheNotesNeverPassWhatTheCrmTakes)
+{
+    // 40,000 characters, each an "e" and its accent as a mark of its own: 80,000 UTF-16 units.
+    SessionSummary summary = named();
+    summary.narrative = QStringLiteral("e\u0301").repeated(40000);
+    const QString continues = "\n\n(continues in the note on this deal)";
+    const std::optional<QString> notes = Disposition::notes(summary);
+    ASSERT_TRUE(notes);
+    EXPECT_LE(notes->size(), 65536);
+    EXPECT_GT(notes->size(), 65536 - 2 - continues.size());
+    ASSERT_TRUE(notes->endsWith(continues));
+    const QString kept = notes->chopped(continues.size());
+    EXPECT_EQ(kept, QStringLiteral("e\u0301").repeated(kept.size() / 2)); // no accent parted from its letter
+}
+
 } // namespace
 } // namespace kestrove
