@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kestrove::SpokenNumber {
 namespace {
 
@@ -66,8 +68,14 @@ const QHash<QString, int>& repeats()
     return table;
 }
 
-// Runs of letters or runs of number characters; a comma right after a number character is
-// skipped ("1,300"), any other comma ends the token.
+// The digits 0-9 only: other number signs ("①", "½", "²", digits of other scripts) are no digits.
+bool isDigit(char32_t c)
+{
+    return c >= U'0' && c <= U'9';
+}
+
+// Runs of letters or runs of digits; a comma right after a digit is skipped ("1,300"), any other
+// comma ends the token.
 QStringList tokenise(const QString& text)
 {
     QStringList tokens;
@@ -81,7 +89,7 @@ QStringList tokenise(const QString& text)
         kind = Kind::none;
     };
     for (const char32_t c : text.toLower().toUcs4()) {
-        const bool isNumber = QChar::isNumber(c);
+        const bool isNumber = isDigit(c);
         const bool commaInNumber = c == U',' && previousIsNumber;
         previousIsNumber = isNumber;
         if (QChar::isLetter(c)) {
@@ -104,11 +112,7 @@ QStringList tokenise(const QString& text)
 
 bool allNumbers(const QString& token)
 {
-    for (const char32_t c : token.toUcs4()) {
-        if (!QChar::isNumber(c))
-            return false;
-    }
-    return true;
+    return std::all_of(token.begin(), token.end(), [](QChar c) { return isDigit(c.unicode()); });
 }
 
 } // namespace

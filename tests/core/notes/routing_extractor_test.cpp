@@ -206,7 +206,12 @@ INSTANTIATE_TEST_SUITE_P(Routing, ModelReplies,
             R"({"reference_phrase": "alpha bravo one two", "confidence": 0.9})",
             reference(QStringLiteral("AB12"), { QStringLiteral("AB12") }, 0.5, QStringLiteral("alpha bravo one two")) },
         ModelCase { "MissingConfidenceReadsAsZero", "deal 4821", R"({"deal_phrase": "4821"})",
-            values(QStringLiteral("4821"), std::nullopt, 0, QStringLiteral("4821")) }),
+            values(QStringLiteral("4821"), std::nullopt, 0, QStringLiteral("4821")) },
+        // A deal number is ASCII digits: other number signs are no digits at all.
+        ModelCase { "CircledNumbersAreNoDealNumber", "deal ①②③④ thanks",
+            R"({"deal_phrase": "①②③④", "confidence": 0.9})", RoutingExtraction {} },
+        ModelCase { "FractionsAndPowersAreNoDealNumber", "deal ½²³¹ thanks",
+            R"({"deal_phrase": "½²³¹", "confidence": 0.9})", RoutingExtraction {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Routing, ModelErrorsPassThrough)

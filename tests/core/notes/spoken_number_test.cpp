@@ -36,7 +36,10 @@ INSTANTIATE_TEST_SUITE_P(Phrases, SpokenDigits,
         Spoken { "ten one", "101" }, Spoken { "two thousand", "2000" }, Spoken { "five hundred thousand", "500000" },
         Spoken { "double twenty one", "2121" }, Spoken { "no numbers here at all", "" },
         Spoken { "abc123def", "123" }, Spoken { "ref: 48, 213", "48213" }, Spoken { "seven,eight", "78" },
-        Spoken { "double 1,,3", "113" }, Spoken { "double", "" }, Spoken { "", "" }),
+        Spoken { "double 1,,3", "113" }, Spoken { "double", "" }, Spoken { "", "" },
+        // Only 0-9 are digits: other number signs part the digits around them and give none.
+        Spoken { "①②③④", "" }, Spoken { "½²³¹", "" }, Spoken { "٤٥٦٧ and ४५", "" }, Spoken { "4²,1", "41" },
+        Spoken { "double ⑤ 5", "55" }),
     [](const auto& info) { return std::to_string(info.index); });
 
 class ReferenceCode : public ::testing::TestWithParam<Spoken> { };
