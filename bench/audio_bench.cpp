@@ -1,6 +1,6 @@
 // The audio layer on one processor, as multiples of real time: decoding and measuring a 15-minute
-// visit (target 200x), trimming its dead air away (target 100x), and joining three 5-minute
-// recordings into one (no target).
+// visit of conversation (target 200x), trimming it (target 100x; nothing in it is long enough to
+// cut, so the whole is written again), and joining three 5-minute recordings into one (no target).
 
 #include "audio/audio_trimmer.h"
 #include "audio/gap_detector.h"
@@ -25,11 +25,11 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     const QDir here(folder.path());
     const QString visit = here.filePath("visit.m4a");
-    const double length = bench::writeVisit(visit, 44100, bench::fifteenMinuteVisit());
+    const double length = bench::writeVisit(visit, 44100, bench::fifteenMinuteVisit()).length;
     QStringList parts;
     for (int i = 0; i < 3; ++i) {
         parts << here.filePath(QStringLiteral("part-%1.m4a").arg(i));
-        bench::writeVisit(parts.last(), 44100, { { 240, true }, { 60, false } });
+        bench::writeVisit(parts.last(), 44100, { { 300, true } });
     }
 
     std::vector<double> measuring, trimming, joining;

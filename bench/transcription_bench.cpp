@@ -1,7 +1,9 @@
 // Our transcriber against the speech engine's own command-line program, built from the same
-// source with the same flags: the same 16 kHz recording, the same model file, the same number of
-// threads and the same decoding settings (greedy, best of 5, the dealership vocabulary as the
-// prompt of every window). Target: ours within 5 % of theirs.
+// source with the same flags: the same 16 kHz recording (five minutes of conversation), the same
+// model file, the same number of threads, the same flash-attention setting and the same decoding
+// settings (greedy, best of 5, the dealership vocabulary as the prompt of every window), except
+// two that the program has no switch for: it suppresses a blank first token and caps the first
+// timestamp at 1 s, where ours does neither. Target: ours within 5 % of theirs.
 //
 // Each side runs as a process of its own (start, model load, transcription), timed from start to
 // exit. Where there are processors enough, the two run at once on processors of their own: on a
@@ -13,9 +15,6 @@
 // When the data root's Models folder holds a real ggml-small.en.bin, it is measured as well.
 
 #include "audio/audio_decoder.h"
-#include "audio/audio_trimmer.h"
-#include "audio/gap_detector.h"
-#include "audio/loudness_profile.h"
 #include "audio/whisper_pipeline.h"
 #include "audio/whisper_transcriber.h"
 #include "bench_audio.h"
@@ -51,16 +50,14 @@ QByteArray promptText(const QString& modelPath)
     return text;
 }
 
-// The visit as the processor hands it to the transcriber: dead air cut, then at 16 kHz.
-std::vector<float> trimmedVisit(const QDir& folder)
+constexpr double kTalkSeconds = 300;
+
+// Five minutes of a visit's conversation at 16 kHz, as the engine reads it.
+std::vector<float> conversation(const QDir& folder)
 {
-    const QString visit = folder.filePath("visit.m4a");
-    const QString trimmed = folder.filePath("visit-trimmed.m4a");
-    bench::writeVisit(visit, 44100, bench::fifteenMinuteVisit());
-    const LoudnessProfile profile = AudioAnalyzer::loudnessProfile(visit, 0.02);
-    const TrimPlan plan(profile.time(qint64(profile.dbfs.size())), GapDetector::gaps(profile, GapDetectorSettings::defaults()));
-    AudioTrimmer {}.writeNow(plan, visit, trimmed);
-    return decodeMono(trimmed, 16000);
+    const QString visit = folder.filePath("talk.m4a");
+    bench::writeVisit(visit, 44100, { { kTalkSeconds, true } });
+    return decodeMono(visit, 16000);
 }
 
 // One side of a comparison: a program, its arguments and how to count the segments it prints.
@@ -72,7 +69,7 @@ struct Side {
 
 struct Outcome {
     double seconds = 0;
-    size_t segments = 0;
+    QByteArrayList segments; // the text of each
 };
 
 // Runs the sides at once, each on its own processors (or one after the other, in the order given,
@@ -115,8 +112,10 @@ std::vector<Outcome> race(const std::vector<Side>& sides, const std::vector<std:
             std::fprintf(stderr, "%s failed: %s\n", qPrintable(sides[i].program), process.readAllStandardError().constData());
             std::exit(1);
         }
-        for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
-            outcomes[i].segments += line.contains(sides[i].segmentMark) ? 1 : 0;
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+            if (const qsizetype mark = line.indexOf(sides[i].segmentMark); mark >= 0)
+                outcomes[i].segments.append(line.mid(mark + sides[i].segmentMark.size()).trimmed());
+        }
     }
     return outcomes;
 }
@@ -126,11 +125,12 @@ void compare(const QString& label, const QString& modelFolder, const QString& cl
 {
     const QString modelPath = QDir(modelFolder).filePath(SpeechModelStore::fileName(kModel));
     const QByteArray prompt = promptText(modelPath);
-    const Side ours { QCoreApplication::applicationFilePath(), { "--transcribe", wave, "--models", modelFolder }, "segment " };
+    const Side ours { QCoreApplication::applicationFilePath(), { "--transcribe", wave, "--models", modelFolder }, "] " };
     const Side theirs { cli,
         { "-m", modelPath, "-f", wave, "-t", QString::number(threads), "-l", "en", "-bs", "1", "-bo", "5", "--prompt",
-            QString::fromUtf8(prompt), "--carry-initial-prompt", "-np" },
-        "-->" };
+            QString::fromUtf8(prompt), "--carry-initial-prompt", "-ng",
+            WhisperPipeline::kFlashAttention ? "-fa" : "-nfa", "-np" },
+        "]  " };
 
     const std::vector<int> allowed = bench::allowedProcessors();
     const auto count = size_t(threads);
@@ -146,28 +146,32 @@ void compare(const QString& label, const QString& modelFolder, const QString& cl
         const std::vector<Outcome> two = race({ theirs, ours }, { first, second }, atOnce);
         const Outcome a { (one[0].seconds + two[1].seconds) / 2, one[0].segments };
         const Outcome b { (one[1].seconds + two[0].seconds) / 2, one[1].segments };
-        std::fprintf(stderr, "%s run %d: ours %.2f + %.2f s (%zu segments), whisper-cli %.2f + %.2f s (%zu segments)\n",
-            qPrintable(label), run + 1, one[0].seconds, two[1].seconds, a.segments, one[1].seconds, two[0].seconds,
-            b.segments);
+        std::fprintf(stderr, "%s run %d: ours %.2f + %.2f s (%lld segments), whisper-cli %.2f + %.2f s (%lld segments)\n",
+            qPrintable(label), run + 1, one[0].seconds, two[1].seconds, qlonglong(a.segments.size()), one[1].seconds,
+            two[0].seconds, qlonglong(b.segments.size()));
         if (a.segments != b.segments || one[0].segments != two[1].segments || one[1].segments != two[0].segments)
-            std::fprintf(stderr, "  the transcripts differ in length: the comparison is not like for like\n");
+            std::fprintf(stderr, "  the transcripts differ: the comparison is not like for like\n");
         mine.push_back(a.seconds);
         engine.push_back(b.seconds);
         ratios.push_back(a.seconds / b.seconds);
     }
     const double ratio = bench::median(ratios);
-    const QString where = QStringLiteral("%1, %2 threads, %3 s, %4")
+    const QString where = QStringLiteral("%1, %2 threads, %3 s of talk, %4, flash attention %5")
                               .arg(label)
                               .arg(threads)
                               .arg(length, 0, 'f', 0)
-                              .arg(atOnce ? QStringLiteral("side by side") : QStringLiteral("in turn"));
+                              .arg(atOnce ? QStringLiteral("side by side") : QStringLiteral("in turn"))
+                              .arg(WhisperPipeline::kFlashAttention ? QStringLiteral("on") : QStringLiteral("off"));
     bench::row(QStringLiteral("transcription, ours (%1)").arg(where), bench::secondsText(bench::median(mine)));
-    bench::row(QStringLiteral("transcription, whisper-cli (%1)").arg(where), bench::secondsText(bench::median(engine)));
+    bench::row(QStringLiteral("transcription, whisper-cli (the same, but it suppresses a blank first token and caps the "
+                              "first timestamp at 1 s: it has no switch for either)"),
+        bench::secondsText(bench::median(engine)));
     bench::row(QStringLiteral("transcription, ours / whisper-cli (%1)").arg(label), QString::number(ratio, 'f', 3),
         "<= 1.05", ratio <= 1.05);
 }
 
-// Our side of a comparison, in a process of its own: transcribes the file and prints a line per segment.
+// Our side of a comparison, in a process of its own: transcribes the file and prints a line per
+// segment, its text after the times as the engine's program prints it.
 int transcribe(const QString& wave, const QString& models)
 {
     QTemporaryDir folder;
@@ -175,7 +179,7 @@ int transcribe(const QString& wave, const QString& models)
     WhisperTranscriber transcriber(kModel, SpeechModelStore::Source { {}, models, {} });
     const Transcript transcript = QCoro::waitFor(transcriber.transcribe(wave));
     for (const TranscriptSegment& segment : transcript.segments)
-        std::printf("segment %.2f %.2f\n", segment.start, segment.end);
+        std::printf("[%.2f --> %.2f] %s\n", segment.start, segment.end, qPrintable(segment.text));
     return 0;
 }
 
@@ -204,7 +208,7 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     DataRoot::setPath(folder.path());
 
-    const std::vector<float> samples = trimmedVisit(QDir(folder.path()));
+    const std::vector<float> samples = conversation(QDir(folder.path()));
     const QString audio = QDir(folder.path()).filePath("visit-16k.wav");
     if (!bench::writeWave(audio, samples, 16000))
         return 1;
