@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -77,6 +78,13 @@ public:
         if (file_ && !stopped_) {
             try {
                 file_->writeMono(mono, frames);
+            } catch (const AudioFileError& error) {
+                // Audio the encoder refuses is left out, but the stint goes on: only a file that
+                // cannot be written ends it.
+                if (!failure_)
+                    failure_ = error.userText();
+                if (error.kind() != AudioFileError::Kind::encodingFailed)
+                    stopped_ = true;
             } catch (const std::exception& error) {
                 failure_ = errorText(error);
                 stopped_ = true;
@@ -158,18 +166,20 @@ public:
     }
 
 private:
-    // The recording format is one channel of float samples at the capture rate. Down-mixing
-    // keeps the first channel, the one the level is taken from: on a desk microphone the other
-    // channels carry the same voices. Nothing for an empty buffer.
+    // The recording format is one channel of float samples at the capture rate, within full
+    // scale: the encoder refuses a sample that is not a number or infinite, so an input that
+    // hands one over would otherwise lose its buffer. Down-mixing keeps the first channel, the one
+    // the level is taken from: on a desk microphone the other channels carry the same voices.
+    // Nothing for an empty buffer.
     const float* converted(const float* samples, qint64 frames)
     {
         if (!samples || frames <= 0)
             return nullptr;
-        if (captureChannels_ == 1)
-            return samples;
         mono_.resize(static_cast<size_t>(frames));
-        for (qint64 i = 0; i < frames; ++i)
-            mono_[static_cast<size_t>(i)] = samples[i * captureChannels_];
+        for (qint64 i = 0; i < frames; ++i) {
+            const float sample = samples[i * captureChannels_];
+            mono_[static_cast<size_t>(i)] = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+        }
         return mono_.data();
     }
 

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <csignal>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include <sys/resource.h>
@@ -288,6 +289,30 @@ TEST_F(SessionRecorderTest, DownMixingKeepsTheFirstChannel)
     EXPECT_EQ(decoder.sampleRate(), 44100);
     expectFrames(path, 20 * kBuffer);
     EXPECT_NEAR(decodedLevel(path), 20 * std::log10(0.25 / std::sqrt(2.0)), 0.3);
+}
+
+TEST_F(SessionRecorderTest, SamplesThatAreNotNumbersOrPastFullScaleNeverEndTheStint)
+{
+    make(1.0); // the clip is full after 12 buffers: the odd one is in it too
+    const QString path = recorder->start();
+    pushBuffers(10);
+    std::vector<float> damaged = sineBuffer(kBuffer, 48000, 0.5, 1, pushed);
+    damaged[100] = std::numeric_limits<float>::quiet_NaN();
+    damaged[200] = std::numeric_limits<float>::infinity();
+    damaged[300] = -std::numeric_limits<float>::infinity();
+    damaged[400] = 3.0f;
+    input->push(damaged);
+    pushed += kBuffer;
+    pushBuffers(20);
+    recorder->tick();
+    EXPECT_EQ(recorder->problem(), QString());
+    EXPECT_EQ(recorder->stop(), path);
+
+    expectFrames(path, 31 * kBuffer);
+    expectFrames(recorder->openingClipURL(), 12 * kBuffer);
+    const std::vector<float> samples = decodeMono(path, 48000);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float sample) { return std::abs(sample) < 1.5f; }));
+    EXPECT_NEAR(decodedLevel(path), 20 * std::log10(0.5 / std::sqrt(2.0)), 0.3);
 }
 
 TEST_F(SessionRecorderTest, StartingWhileRecordingFailsAndTheStintRecordsOn)
