@@ -121,23 +121,29 @@ double CustomerBench::timeWithCurrent() const
     return (serving ? serving->elapsed : 0.0) + recorder_.elapsed();
 }
 
-// Books the current stint on the current customer.
+// Books the current stint on the current customer. The customer and the stint's start are taken
+// before the recorder stops: an observer of the stop may already have started the next customer.
 void CustomerBench::park()
 {
     if (currentID_.isNull() || !recorder_.isRecording())
         return;
+    const QUuid id = currentID_;
+    const std::optional<QDateTime> startedAt = stintStartedAt_;
     const std::optional<QString> file = recorder_.stop();
     if (!file)
         return;
-    ActiveCustomer* customer = find(currentID_);
+    ActiveCustomer* customer = find(id);
     if (!customer)
         return;
     customer->recordings.append(*file);
-    if (stintStartedAt_)
-        customer->elapsed += static_cast<double>(stintStartedAt_->msecsTo(now_())) / 1000.0;
+    if (startedAt)
+        customer->elapsed += static_cast<double>(startedAt->msecsTo(now_())) / 1000.0;
     changedCustomers();
-    setCurrentID({});
-    stintStartedAt_.reset();
+    // Unless the next customer is current by now.
+    if (currentID_ == id) {
+        setCurrentID({});
+        stintStartedAt_.reset();
+    }
 }
 
 void CustomerBench::resume(const QUuid& id)

@@ -293,6 +293,9 @@ std::optional<QString> SessionRecorder::stop()
 {
     if (!isRecording_)
         return std::nullopt;
+    // The stint's file is taken before any change is announced: an observer may start the next
+    // stint from there.
+    const QString stint = currentURL_;
     // No buffer arrives after this, so none is written into a closed file.
     input_->stop();
     ticker_.reset();
@@ -301,8 +304,9 @@ std::optional<QString> SessionRecorder::stop()
     publishFailure();
     sink_.reset();
     setIsRecording(false);
-    setLevel(kQuietLevel);
-    return currentURL_;
+    if (!isRecording_)
+        setLevel(kQuietLevel);
+    return stint;
 }
 
 void SessionRecorder::tick()

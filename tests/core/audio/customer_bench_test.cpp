@@ -187,6 +187,33 @@ TEST_F(BenchTest, TalkTimeIsTheSumOfTheStintsAndFinishingHandsOverTheFilesInOrde
     EXPECT_DOUBLE_EQ(bench->timeWithCurrent(), 2);
 }
 
+TEST_F(BenchTest, ACustomerStartedWhenTheRecordingStopsLeavesEachCustomerItsOwnStints)
+{
+    start('A');
+    const QString firstStint = recorder->currentURL();
+    wait(4);
+    // A screen that starts the next customer as soon as the recording stops.
+    QObject::connect(bench.get(), &CustomerBench::isRecordingChanged, bench.get(), [this](bool recording) {
+        if (!recording && !ids.count('B'))
+            start('B');
+    });
+    const std::optional<ActiveCustomer> first = bench->finish(ids['A']);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->recordings, QStringList { firstStint });
+    EXPECT_DOUBLE_EQ(first->elapsed, 4);
+
+    EXPECT_EQ(letterOf(bench->currentID()), 'B');
+    EXPECT_TRUE(recorder->isRecording());
+    const QString secondStint = recorder->currentURL();
+    EXPECT_NE(secondStint, firstStint);
+    EXPECT_EQ(customer('B')->recordings, QStringList());
+    wait(3);
+    const std::optional<ActiveCustomer> second = bench->finish(ids['B']);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->recordings, QStringList { secondStint });
+    EXPECT_DOUBLE_EQ(second->elapsed, 3);
+}
+
 TEST_F(BenchTest, FinishingACustomerWithoutRecordingsOrNotOnTheBenchGivesNothing)
 {
     input->startFailure = QStringLiteral("the audio input could not be opened");
