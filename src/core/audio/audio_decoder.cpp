@@ -2,6 +2,7 @@
 
 #include "audio/audio_resampler.h"
 #include "audio/ffmpeg_support.h"
+#include "support/diagnostic_log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,6 +19,13 @@ namespace {
 using Kind = AudioFileError::Kind;
 
 constexpr qint64 kUnknownLength = std::numeric_limits<qint64>::max();
+
+// A read block is ten seconds of sound, but never more than this many frames, whatever rate a
+// header states (at 48 kHz ten seconds is under half of it).
+constexpr qint64 kMostBlockFrames = 1 << 20;
+
+// No packet of a compressed codec that we read holds more frames than this in one byte.
+constexpr qint64 kMostFramesPerByte = 1024;
 
 // One sample of any of FFmpeg's sample formats as a float in [-1, 1].
 float sampleAt(const uint8_t* data, AVSampleFormat format, qint64 index)
@@ -76,6 +84,11 @@ struct AudioDecoder::Impl {
     qint64 position = 0;
     bool inputDone = false;
     bool decoderDone = false;
+    // Packets or frames the decoder could not make sense of (skipped), and frames it did give.
+    qint64 refused = 0;
+    QString lastRefusal;
+    qint64 framesDecoded = 0;
+    bool quiet = false; // the counting pass leaves the telling to the reader
 
     // The current decoded frame as float lists, and how much of it has been handed out.
     std::vector<std::vector<float>> pending;
@@ -129,12 +142,38 @@ struct AudioDecoder::Impl {
         channels = codec->ch_layout.nb_channels;
         pending.resize(static_cast<size_t>(std::max(channels, 0)));
 
-        // A length stated by the container is trusted; one guessed from the bit rate is not.
+        // A length stated by the container is trusted; one guessed from the bit rate is not, and
+        // neither is one that the file's bytes cannot hold (a damaged header): it is counted.
         if (audio->duration != AV_NOPTS_VALUE && audio->duration >= 0 && rate > 0
             && format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
-            length = av_rescale_q_rnd(audio->duration, audio->time_base, AVRational { 1, rate },
+            const qint64 stated = av_rescale_q_rnd(audio->duration, audio->time_base, AVRational { 1, rate },
                 static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+            if (stated >= 0 && stated <= mostFrames(audio->codecpar))
+                length = stated;
         }
+    }
+
+    // The most frames the file's bytes can hold: exact for plain samples, for anything else
+    // a bound that no real recording comes near.
+    qint64 mostFrames(const AVCodecParameters* parameters) const
+    {
+        const int64_t bytes = avio_size(format->pb);
+        if (bytes < 0)
+            return -1;
+        const int bits = av_get_bits_per_sample(parameters->codec_id);
+        if (bits > 0 && channels > 0)
+            return bytes * 8 / (static_cast<qint64>(bits) * channels);
+        return bytes > std::numeric_limits<qint64>::max() / kMostFramesPerByte ? std::numeric_limits<qint64>::max()
+                                                                                : bytes * kMostFramesPerByte;
+    }
+
+    // A packet or frame the decoder refused is left out; the rest of the file still reads.
+    void refuse(const QString& why)
+    {
+        ++refused;
+        lastRefusal = why;
+        if (!quiet)
+            diagnose(QStringLiteral("skipped undecodable audio in %1: %2").arg(audioFileName(path), why));
     }
 
     // Decodes the next frame into `pending`; false at the end of the stream.
@@ -155,8 +194,11 @@ struct AudioDecoder::Impl {
                 decoderDone = true;
                 break;
             }
-            if (result != AVERROR(EAGAIN))
-                throw AudioFileError(Kind::readFailed, path, ffmpeg::errorText(result));
+            if (result != AVERROR(EAGAIN)) {
+                // Whatever the decoder held is dropped with it; decoding goes on from the next packet.
+                refuse(ffmpeg::errorText(result));
+                avcodec_flush_buffers(codec);
+            }
             if (inputDone) {
                 decoderDone = true;
                 break;
@@ -178,15 +220,22 @@ struct AudioDecoder::Impl {
             result = avcodec_send_packet(codec, packet);
             av_packet_unref(packet);
             if (result < 0 && result != AVERROR(EAGAIN))
-                throw AudioFileError(Kind::readFailed, path, ffmpeg::errorText(result));
+                refuse(ffmpeg::errorText(result));
         }
+        // Only a file of which nothing at all decodes is unreadable.
+        if (framesDecoded == 0 && refused > 0)
+            throw AudioFileError(Kind::readFailed, path, lastRefusal);
         return false;
     }
 
     void takeFrame()
     {
-        if (frame->ch_layout.nb_channels != channels)
-            throw AudioFileError(Kind::readFailed, path, QStringLiteral("the channel count changes"));
+        pendingFrames = 0;
+        pendingOffset = 0;
+        if (frame->ch_layout.nb_channels != channels) {
+            refuse(QStringLiteral("the channel count changes"));
+            return;
+        }
         const auto format = static_cast<AVSampleFormat>(frame->format);
         const qint64 count = frame->nb_samples;
         const bool planar = av_sample_fmt_is_planar(format);
@@ -202,15 +251,22 @@ struct AudioDecoder::Impl {
             for (qint64 i = 0; i < count; ++i)
                 out[static_cast<size_t>(i)] = sampleAt(data, format, planar ? i : i * channels + c);
         }
-        pendingFrames = count;
-        pendingOffset = 0;
         // Priming that the container places before time 0 and leaves to the reader to drop (as a
         // fragmented file's edit list does) is not part of the audio.
+        qint64 priming = 0;
         const int64_t start = frame->best_effort_timestamp;
         if (start != AV_NOPTS_VALUE && start < 0) {
             const AVRational timeBase = this->format->streams[stream]->time_base;
-            pendingOffset = std::min<qint64>(count, av_rescale_q(-start, timeBase, AVRational { 1, rate }));
+            // A time too far before 0 to count in frames (the rescaling overflows) is damage.
+            priming = av_rescale_q(-start, timeBase, AVRational { 1, rate });
+            if (priming < 0) {
+                refuse(QStringLiteral("a frame's time is out of range"));
+                return;
+            }
         }
+        pendingFrames = count;
+        pendingOffset = std::min<qint64>(count, priming);
+        framesDecoded += count - pendingOffset;
     }
 
     // Hands out up to `wanted` frames (copied into `block` when given).
@@ -222,9 +278,13 @@ struct AudioDecoder::Impl {
                 break;
             const qint64 n = std::min({ wanted - got, pendingFrames - pendingOffset, length - position });
             if (block) {
+                // The lists grow with what is read, not with what was asked for.
                 for (int c = 0; c < channels; ++c) {
-                    std::memcpy(block->channels[static_cast<size_t>(c)].data() + got,
-                        pending[static_cast<size_t>(c)].data() + pendingOffset, static_cast<size_t>(n) * sizeof(float));
+                    std::vector<float>& out = block->channels[static_cast<size_t>(c)];
+                    if (static_cast<qint64>(out.size()) < got + n)
+                        out.resize(static_cast<size_t>(got + n));
+                    std::memcpy(out.data() + got, pending[static_cast<size_t>(c)].data() + pendingOffset,
+                        static_cast<size_t>(n) * sizeof(float));
                 }
             }
             got += n;
@@ -241,6 +301,7 @@ AudioDecoder::AudioDecoder(const QString& path) : impl_(std::make_unique<Impl>(p
     if (impl_->length == kUnknownLength) {
         // No trustworthy stated length: count the frames with a second pass.
         Impl counter(path);
+        counter.quiet = true;
         counter.open();
         qint64 frames = 0;
         while (counter.decodeNext())
@@ -276,13 +337,14 @@ qint64 AudioDecoder::position() const
     return impl_->position;
 }
 
+qint64 AudioDecoder::blockFrames() const
+{
+    return std::clamp<qint64>(impl_->rate * 10LL, 1, kMostBlockFrames);
+}
+
 qint64 AudioDecoder::read(AudioBlock& block, qint64 maxFrames)
 {
     block.channels.resize(static_cast<size_t>(impl_->channels));
-    for (auto& channel : block.channels) {
-        if (static_cast<qint64>(channel.size()) < maxFrames)
-            channel.resize(static_cast<size_t>(maxFrames));
-    }
     block.frames = impl_->take(&block, std::max<qint64>(maxFrames, 0));
     return block.frames;
 }
@@ -300,8 +362,7 @@ std::vector<float> decodeMono(const QString& path, int sampleRate)
     samples.reserve(static_cast<size_t>(std::max<qint64>(0,
         static_cast<qint64>(static_cast<double>(decoder.length()) * sampleRate / std::max(decoder.sampleRate(), 1)) + 1)));
     AudioBlock block;
-    const qint64 blockFrames = std::max(decoder.sampleRate(), 1) * 10LL;
-    while (decoder.read(block, blockFrames) > 0)
+    while (decoder.read(block, decoder.blockFrames()) > 0)
         resampler.push(block, 0, block.frames, samples);
     resampler.finish(samples);
     return samples;

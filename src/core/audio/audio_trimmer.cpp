@@ -64,7 +64,7 @@ void AudioTrimmer::writeNow(const TrimPlan& plan, const QString& source, const Q
         MonoResampler resampler(static_cast<int>(rate), outputRate);
         AudioBlock block;
         std::vector<float> out;
-        const qint64 blockFrames = rate * 10;
+        const qint64 blockFrames = decoder->blockFrames();
         for (const TrimPlan::Segment& segment : plan.segments) {
             const qint64 startTick = ticks(segment.start);
             const qint64 durationTicks = ticks(segment.end - segment.start);

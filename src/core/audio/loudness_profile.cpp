@@ -51,7 +51,8 @@ LoudnessProfile loudnessProfile(const QString& path, double frameDuration)
     if (!std::isfinite(wanted) || wanted > std::numeric_limits<qint32>::max())
         throw AudioAnalyzerError(AudioAnalyzerError::Kind::unreadable, path);
     const qint64 perFrame = std::max<qint64>(1, std::llround(frameDuration * rate));
-    const qint64 capacity = std::max<qint64>(static_cast<qint64>(rate) * 10, perFrame);
+    // Reads of ten seconds; a frame longer than a read is gathered across reads.
+    const qint64 capacity = decoder.blockFrames();
 
     LoudnessProfile profile { frameDuration, static_cast<double>(rate), {} };
     profile.dbfs.reserve(static_cast<size_t>(decoder.length() / perFrame + 1));

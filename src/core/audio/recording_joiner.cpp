@@ -55,8 +55,7 @@ QString joinNow(const QStringList& recordings, const QString& target)
             if (!writer)
                 writer.emplace(target, AacWriter::Settings { decoder->sampleRate(), 1, kBitRate });
             MonoResampler resampler(decoder->sampleRate(), writer->settings().sampleRate);
-            const qint64 blockFrames = static_cast<qint64>(decoder->sampleRate()) * 10;
-            while (decoder->read(block, blockFrames) > 0) {
+            while (decoder->read(block, decoder->blockFrames()) > 0) {
                 resampler.push(block, 0, block.frames, out);
                 writer->writeMono(out.data(), static_cast<qint64>(out.size()));
                 out.clear();
