@@ -5,6 +5,7 @@
 #include "audio/audio_resampler.h"
 #include "audio/audio_trimmer.h"
 #include "support/background.h"
+#include "support/diagnostic_log.h"
 
 #include <memory>
 #include <optional>
@@ -14,7 +15,8 @@ namespace {
 
 constexpr int kBitRate = 64000;
 
-// The recording's decoder, or none when it holds no audio.
+// The recording's decoder, or none when it holds no readable audio (a stint killed before its
+// first fragment is an empty file): the visit is joined from the rest.
 std::unique_ptr<AudioDecoder> openAudio(const QString& path)
 {
     try {
@@ -23,9 +25,22 @@ std::unique_ptr<AudioDecoder> openAudio(const QString& path)
             return decoder;
     } catch (const AudioFileError& error) {
         if (error.kind() != AudioFileError::Kind::noAudioStream)
-            throw;
+            diagnose(QStringLiteral("join: left out %1, no readable audio (%2)").arg(audioFileName(path), error.userText()));
     }
     return nullptr;
+}
+
+// The next block of the recording; 0 at its end, and where the rest of it cannot be read.
+qint64 readOn(AudioDecoder& decoder, AudioBlock& block)
+{
+    try {
+        return decoder.read(block, decoder.blockFrames());
+    } catch (const AudioFileError& error) {
+        if (error.kind() != AudioFileError::Kind::readFailed)
+            throw;
+        diagnose(QStringLiteral("join: left out the rest of %1 (%2)").arg(audioFileName(decoder.path()), error.userText()));
+        return 0;
+    }
 }
 
 } // namespace
@@ -55,7 +70,7 @@ QString joinNow(const QStringList& recordings, const QString& target)
             if (!writer)
                 writer.emplace(target, AacWriter::Settings { decoder->sampleRate(), 1, kBitRate });
             MonoResampler resampler(decoder->sampleRate(), writer->settings().sampleRate);
-            while (decoder->read(block, decoder->blockFrames()) > 0) {
+            while (readOn(*decoder, block) > 0) {
                 resampler.push(block, 0, block.frames, out);
                 writer->writeMono(out.data(), static_cast<qint64>(out.size()));
                 out.clear();

@@ -1,6 +1,7 @@
 #include "audio/aac_writer.h"
 #include "audio/audio_decoder.h"
 #include "audio/loudness_profile.h"
+#include "audio/recording_joiner.h"
 #include "synthetic_input.h"
 #include "test_support.h"
 
@@ -153,7 +154,7 @@ QString zeroedStint(const QString& name, bool fragmented)
 
 class NothingDecodes : public ::testing::TestWithParam<bool> { };
 
-TEST_P(NothingDecodes, TheFileIsUnreadable)
+TEST_P(NothingDecodes, TheFileIsUnreadableAndLeftOutOfAJoin)
 {
     const QString zeros = zeroedStint("session-zeros.m4a", GetParam());
     try {
@@ -164,6 +165,16 @@ TEST_P(NothingDecodes, TheFileIsUnreadable)
         EXPECT_TRUE(error.userText().startsWith("Could not read session-zeros.m4a")) << error.userText().toStdString();
     }
 
+    const QString whole = writeStint("session-whole.m4a");
+    const QString visit = QDir(dataRoot()).filePath("visit.m4a");
+    QStringList log;
+    {
+        CapturedLog captured;
+        EXPECT_EQ(RecordingJoiner::joinNow({ zeros, whole, zeros }, visit), visit);
+        log = captured.lines();
+    }
+    EXPECT_NEAR(static_cast<double>(decodedFrames(visit)), static_cast<double>(decodedFrames(whole)), 2 * kPacket);
+    EXPECT_EQ(log.filter("join: left out").size(), 2) << log.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, NothingDecodes, ::testing::Bool(),

@@ -5,6 +5,8 @@
 #include "audio_fixture.h"
 #include "test_support.h"
 
+#include "../notes/notes_test_support.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -79,12 +81,47 @@ TEST(RecordingJoiner, OneRecordingIsItselfAndNoneIsAnError)
     EXPECT_EQ(failure({}), "No audio track in visit-C3.m4a");
     EXPECT_EQ(failure({ writeFileWithoutAudio("x.srt"), writeFileWithoutAudio("y.srt") }), "No audio track in visit-C3.m4a");
     EXPECT_FALSE(QFile::exists(target));
-    // A recording that cannot be read at all fails the join and leaves no target.
-    EXPECT_THROW(await(RecordingJoiner::join({ only, inRoot("gone.m4a") }, target)), AudioFileError);
-    EXPECT_FALSE(QFile::exists(target));
     // The same file twice gives its audio twice.
     EXPECT_EQ(await(RecordingJoiner::join({ only, only }, target)), target);
     EXPECT_EQ(AudioDecoder(target).length(), 2 * 16000);
+}
+
+TEST(RecordingJoiner, AStintWithoutReadableAudioIsLeftOutAndSaidInTheLog)
+{
+    const QString first = writeAudio("session-1.m4a", { 16000, 1, { Sound::tone(2, 300, -10) } });
+    // A stint killed in its first half second is an empty file.
+    const QString killed = inRoot("session-2.m4a");
+    {
+        QFile empty(killed);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    const QString second = writeAudio("session-3.m4a", { 16000, 1, { Sound::tone(3, 300, -30) } });
+    const QString target = inRoot("visit-D4.m4a");
+
+    QStringList lines;
+    {
+        CapturedLog log;
+        EXPECT_EQ(await(RecordingJoiner::join({ first, killed, inRoot("session-gone.m4a"), second }, target)), target);
+        lines = log.lines();
+    }
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("join: left out session-2.m4a, no readable audio (Could not open session-2.m4a"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("join: left out session-gone.m4a, no readable audio")) << lines[1].toStdString();
+    EXPECT_NEAR(static_cast<double>(AudioDecoder(target).length()), 5 * 16000, 1024);
+    const LoudnessProfile profile = AudioAnalyzer::loudnessProfile(target, 0.1);
+    EXPECT_NEAR(profile.dbfs[10], -10, 0.5);
+    EXPECT_NEAR(profile.dbfs[30], -30, 0.5);
+
+    // Only when none of them reads is there nothing to join.
+    QFile::remove(target);
+    try {
+        await(RecordingJoiner::join({ killed, inRoot("session-gone.m4a") }, target));
+        FAIL() << "a visit without readable audio was joined";
+    } catch (const AudioTrimmerError& error) {
+        EXPECT_EQ(error.userText(), "No audio track in visit-D4.m4a");
+    }
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 } // namespace
