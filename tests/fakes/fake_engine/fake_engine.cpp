@@ -12,6 +12,8 @@
 //           {"content": "..."} (a 200 chat answer), {"status": N, "body": "..."} (that answer as
 //           it is; "bodyBase64" instead of "body" for bytes that are not text), {"hang": true} (no answer ever), each
 //           optionally with "delayMs".
+//       "byPrompt": [{"contains": "...", reply fields}, ...] answers a chat whose messages hold the
+//           text with that reply instead (the first rule that matches); other chats follow "chat".
 //     Without a chat script the answer echoes the last message's content.
 // Port 0 in OLLAMA_HOST picks a free port, reported in the "listening" line.
 
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -113,9 +116,24 @@ void answerScripted(const QJsonObject& reply, httplib::Response& response)
     response.set_content(body.toStdString(), type.toStdString());
 }
 
+// The first "byPrompt" rule whose text one of the chat's messages holds.
+std::optional<QJsonObject> ruleFor(const QJsonObject& script, const QJsonObject& asked)
+{
+    QString said;
+    for (const QJsonValue& message : asked.value("messages").toArray())
+        said += message.toObject().value("content").toString() + '\n';
+    for (const QJsonValue& rule : script.value("byPrompt").toArray()) {
+        const QString text = rule.toObject().value("contains").toString();
+        if (!text.isEmpty() && said.contains(text))
+            return rule.toObject();
+    }
+    return std::nullopt;
+}
+
 void chat(const httplib::Request& request, httplib::Response& response)
 {
-    const QJsonArray replies = script().value("chat").toArray();
+    const QJsonObject scripted = script();
+    const QJsonArray replies = scripted.value("chat").toArray();
     int index = 0;
     {
         std::lock_guard lock(recordLock);
@@ -124,6 +142,9 @@ void chat(const httplib::Request& request, httplib::Response& response)
     QJsonObject reply;
     if (!replies.isEmpty())
         reply = replies.at(std::min<qsizetype>(index, replies.size() - 1)).toObject();
+    if (const std::optional<QJsonObject> rule
+        = ruleFor(scripted, QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object()))
+        reply = *rule;
     wait(reply.value("delayMs").toInt());
     if (reply.value("hang").toBool()) {
         for (;;)

@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Design
+
+// The sign-in card: one step, signing in with the work account through Google.
+Rectangle {
+    id: card
+
+    // Why the backend ended the last seat, shown while no attempt has a problem of its own.
+    property string notice
+    // The problem of the current attempt; empty when it has none.
+    property string problem
+    readonly property string problemLine: problem.length > 0 ? problem : notice
+
+    signal googleClicked()
+
+    color: Style.page
+
+    ColumnLayout {
+        id: column
+        anchors.centerIn: parent
+        width: Math.min(320, card.width - 60)
+        spacing: 14
+
+        Text {
+            text: "Kestrove"
+            textFormat: Text.PlainText
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 6
+            font.family: Style.fontFamily
+            font.pixelSize: 26
+            font.weight: Font.Light
+            color: Style.primary
+        }
+
+        Text {
+            text: "Sign in"
+            textFormat: Text.PlainText
+            Layout.alignment: Qt.AlignHCenter
+            font.family: Style.fontFamily
+            font.pixelSize: 15
+            font.weight: Font.Medium
+            color: Style.primary
+        }
+
+        Text {
+            text: "With the work account you use for HubSpot."
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.family: Style.fontFamily
+            font.pixelSize: 12
+            color: Style.secondary
+        }
+
+        Rectangle {
+            objectName: "googleButton"
+            Layout.fillWidth: true
+            implicitHeight: label.implicitHeight + 22
+            radius: 10
+            color: Style.accent
+
+            Row {
+                id: label
+                anchors.centerIn: parent
+                spacing: 8
+
+                Icon {
+                    name: "globe"
+                    size: 14
+                    color: "white"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+
+                Text {
+                    text: "Continue with Google"
+                    textFormat: Text.PlainText
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.family: Style.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: "white"
+                }
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: card.googleClicked()
+            }
+        }
+
+        Text {
+            objectName: "problemLine"
+            visible: card.problemLine.length > 0
+            text: card.problemLine
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.family: Style.fontFamily
+            font.pixelSize: 12
+            color: Style.recording
+        }
+
+        Text {
+            text: "Your manager adds your work email. Then this is the only step."
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+            Layout.topMargin: 2
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.family: Style.fontFamily
+            font.pixelSize: 11
+            color: Style.tertiary
+        }
+    }
+}

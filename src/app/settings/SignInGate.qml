@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrove.Design
+import Kestrove.Settings
+
+// The root of the window: the wrapped content once a seat holder is signed in (built only then,
+// so no screen exists before sign-in), the sign-in card while nobody is, and a blank page in the
+// page colour while the seat session settles.
+Item {
+    id: gate
+
+    // Builds what the gate wraps.
+    property Component content
+    // The seat session watched (the shared one unless a test gives its own).
+    property alias seatSession: model.seatSession
+    // How long an unsettled page waits before it shows the indicator, and the way out.
+    property alias indicatorDelay: model.indicatorDelay
+    property alias wayOutDelay: model.wayOutDelay
+    property alias model: model
+    readonly property Item contentItem: contentLoader.item
+
+    SignInGateModel { id: model }
+
+    Rectangle {
+        objectName: "blankPage"
+        anchors.fill: parent
+        visible: model.view === "blank"
+        color: Style.page
+
+        Column {
+            objectName: "stalled"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 60, 320)
+            spacing: 14
+            visible: model.waiting
+
+            BusyIndicator {
+                objectName: "indicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: parent.visible
+                width: 28
+                height: 28
+            }
+
+            Text {
+                objectName: "unreachableText"
+                visible: model.unreachable
+                width: parent.width
+                text: model.unreachableText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+                color: Style.secondary
+            }
+
+            Row {
+                visible: model.unreachable
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 10
+
+                Button {
+                    objectName: "tryAgain"
+                    text: "Try again"
+                    onClicked: model.tryAgain()
+                }
+
+                Button {
+                    objectName: "signOut"
+                    text: "Sign out"
+                    flat: true
+                    onClicked: model.signOut()
+                }
+            }
+        }
+    }
+
+    Loader {
+        objectName: "card"
+        anchors.fill: parent
+        active: model.view === "card"
+        sourceComponent: SignInCard { notice: model.notice }
+    }
+
+    Loader {
+        id: contentLoader
+        objectName: "content"
+        anchors.fill: parent
+        active: model.view === "content"
+        sourceComponent: gate.content
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrove.Design
+import Kestrove.Settings
+import Kestrove.Shell
+
+// The one window: the sign-in gate around the main window, with the update card over it.
+ApplicationWindow {
+    id: window
+
+    title: "Kestrove"
+    minimumWidth: 620
+    minimumHeight: 600
+    width: 720
+    height: 820
+    visible: true
+    color: Style.page
+    // The accent tints the controls.
+    palette.highlight: Style.accent
+
+    // Every way of closing runs the one quit sequence; the window stays until it ends.
+    onClosing: (close) => {
+        close.accepted = false
+        KestroveApp.delegate.quit()
+    }
+    onVisibleChanged: if (visible) KestroveApp.windowShown()
+    Component.onCompleted: {
+        if (visible)
+            KestroveApp.windowShown()
+        // One turn later, so the window is on its screen.
+        Qt.callLater(() => WindowSizer.place(window))
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Quit]
+        context: Qt.ApplicationShortcut
+        onActivated: KestroveApp.delegate.quit()
+    }
+
+    Connections {
+        target: KestroveApp
+        function onRaiseRequested() {
+            window.show()
+            window.raise()
+            window.requestActivate()
+        }
+    }
+
+    SignInGate {
+        id: gate
+        objectName: "gate"
+        anchors.fill: parent
+        seatSession: KestroveApp.seatSession
+        content: Component {
+            Item {
+                ContentView {
+                    objectName: "contentView"
+                    anchors.fill: parent
+                }
+
+                Slot {
+                    objectName: "updateCorner"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    type: "Kestrove.Shell/UpdateCorner"
+                    properties: ({ updates: KestroveApp.quiet })
+                }
+            }
+        }
+    }
+}

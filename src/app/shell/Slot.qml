@@ -1,0 +1,35 @@
+import QtQuick
+import Kestrove.Shell
+
+// A screen of another module, placed by its type name ("Kestrove.Desk/RecordPanel"). It stays
+// empty, taking no room, while the application has no such screen. `properties` are given to the
+// screen when it is made (required properties included) and again whenever they change.
+Loader {
+    id: slot
+
+    property string type
+    property var properties: ({})
+    readonly property bool filled: status === Loader.Ready && item !== null
+
+    property bool _complete: false
+
+    function _load() {
+        const address = Screens.address(slot.type)
+        if (address === "")
+            slot.source = ""
+        else
+            slot.setSource(address, slot.properties)
+    }
+
+    Component.onCompleted: {
+        _complete = true
+        _load()
+    }
+    onTypeChanged: if (_complete) _load()
+    onPropertiesChanged: {
+        if (!slot.item)
+            return
+        for (const key in slot.properties)
+            slot.item[key] = slot.properties[key]
+    }
+}

@@ -1,0 +1,122 @@
+#include "app_delegate.h"
+
+#include "accounts/keychain.h"
+#include "intelligence/local_runtime.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <exception>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kestrove {
+
+namespace {
+
+int signalPipe[2] = { -1, -1 };
+
+void onSignal(int)
+{
+    const char byte = 1;
+    // Nothing else is safe in a handler; a full pipe already holds a request.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// A failing step must not keep the application open.
+QCoro::Task<> run(AppDelegate::Step step)
+{
+    if (!step)
+        co_return;
+    try {
+        co_await step();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+AppDelegate::Steps AppDelegate::Steps::defaults()
+{
+    Steps steps;
+    steps.stopEngine = [] { return LocalRuntime::shared().stop(); };
+    steps.flushKeychain = [] { return Keychain::flushed(); };
+    steps.leave = [] { QCoreApplication::exit(0); };
+    return steps;
+}
+
+AppDelegate::AppDelegate(Steps steps, QObject* parent) : QObject(parent), steps_(std::move(steps)) { }
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::quit()
+{
+    if (quitting_)
+        return;
+    quitting_ = true;
+    Q_EMIT quittingChanged();
+    sequence();
+}
+
+QCoro::Task<> AppDelegate::sequence()
+{
+    QPointer<AppDelegate> self(this);
+    // A kill leaves the stint files of customers at the desk whole on disk, but unqueued: only
+    // this step files them, at the next start.
+    co_await run(steps_.finishCustomers);
+    if (!self)
+        co_return;
+    QTimer::singleShot(steps_.deadline, this, &AppDelegate::leave);
+    bounded();
+}
+
+QCoro::Task<> AppDelegate::bounded()
+{
+    QPointer<AppDelegate> self(this);
+    co_await run(steps_.stopEngine);
+    if (!self)
+        co_return;
+    co_await run(steps_.flushKeychain);
+    if (self)
+        leave();
+}
+
+void AppDelegate::leave()
+{
+    if (left_)
+        return;
+    left_ = true;
+    if (steps_.leave)
+        steps_.leave();
+}
+
+bool AppDelegate::catchSignals()
+{
+    if (signals_)
+        return true;
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+        return false;
+    signals_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(signals_, &QSocketNotifier::activated, this, [this] {
+        char bytes[64];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : { SIGTERM, SIGINT, SIGHUP }) {
+        if (::sigaction(number, &action, nullptr) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace kestrove

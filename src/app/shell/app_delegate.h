@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace kestrove {
+
+// How Kestrove ends. Closing the window, Ctrl+Q and the signals SIGTERM, SIGINT and SIGHUP all
+// run one sequence: the customers still at the desk are finished (their stints joined and queued,
+// so they file at the next start), the local engine is stopped and the keychain's last writes
+// reach the store; then the event loop is left. A request while the sequence runs is ignored.
+class AppDelegate : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application owns its delegate.")
+    Q_PROPERTY(bool quitting READ quitting NOTIFY quittingChanged)
+
+public:
+    using Step = std::function<QCoro::Task<>()>;
+    struct Steps {
+        Step finishCustomers; // runs to its end, however long
+        Step stopEngine;
+        Step flushKeychain;
+        std::function<void()> leave; // leaves the event loop
+        // Bounds the engine stop and the keychain flush together.
+        std::chrono::milliseconds deadline = std::chrono::seconds(10);
+
+        // The engine of LocalRuntime::shared(), Keychain::flushed() and QCoreApplication::exit(0);
+        // no customers to finish.
+        static Steps defaults();
+    };
+
+    explicit AppDelegate(Steps steps, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    bool quitting() const { return quitting_; }
+
+    // Starts the quit sequence, unless it runs already.
+    Q_INVOKABLE void quit();
+
+    // Quits on SIGTERM, SIGINT and SIGHUP, read through a self-pipe: a handler may only write a
+    // byte, the sequence itself runs on the main thread. For one delegate per process.
+    bool catchSignals();
+
+    // The customers step, when the controller exists (it is made after the delegate).
+    void setFinishCustomers(Step step) { steps_.finishCustomers = std::move(step); }
+
+Q_SIGNALS:
+    void quittingChanged();
+
+private:
+    QCoro::Task<> sequence();
+    QCoro::Task<> bounded();
+    void leave();
+
+    Steps steps_;
+    bool quitting_ = false;
+    bool left_ = false;
+    QSocketNotifier* signals_ = nullptr;
+};
+
+} // namespace kestrove

@@ -1,0 +1,46 @@
+#include "data_folder_lock.h"
+
+#include "support/data_root.h"
+
+#include <QLockFile>
+
+namespace kestrove {
+
+DataFolderLock::DataFolderLock(QString file) : file_(std::move(file)) { }
+
+DataFolderLock::~DataFolderLock() = default;
+
+QString DataFolderLock::defaultFile()
+{
+    return DataRoot::file(QStringLiteral("Kestrove.lock"));
+}
+
+bool DataFolderLock::take()
+{
+    if (held())
+        return true;
+    if (DataRoot::ensureFolder().isEmpty()) {
+        problem_ = QStringLiteral("The folder %1 could not be made.").arg(DataRoot::path());
+        return false;
+    }
+    lock_ = std::make_unique<QLockFile>(file_);
+    // Never stale by age: a long day at the desk must not let a second process in. A lock whose
+    // process is gone is stale all the same.
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0)) {
+        problem_.clear();
+        return true;
+    }
+    problem_ = lock_->error() == QLockFile::LockFailedError
+        ? alreadyOpenText
+        : QStringLiteral("The lock file %1 could not be written.").arg(file_);
+    lock_.reset();
+    return false;
+}
+
+bool DataFolderLock::held() const
+{
+    return lock_ && lock_->isLocked();
+}
+
+} // namespace kestrove

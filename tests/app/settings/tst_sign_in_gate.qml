@@ -1,0 +1,99 @@
+import QtQuick
+import QtTest
+import Kestrove.Settings
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "SignInGate"
+    when: windowShown
+    visible: true
+    width: 600
+    height: 700
+
+    Component {
+        id: gateComponent
+        SignInGate {
+            anchors.fill: parent
+            content: Component { Item { objectName: "wrapped" } }
+        }
+    }
+
+    // Every answer the sessions asked for has come back before the next test, and before the end.
+    function cleanup() {
+        tryVerify(() => GateStage.networkIdle())
+    }
+
+    function makeGate(session, indicator, wayOut) {
+        return createTemporaryObject(gateComponent, suite, {
+            seatSession: session,
+            indicatorDelay: indicator === undefined ? 60000 : indicator,
+            wayOutDelay: wayOut === undefined ? 60000 : wayOut
+        })
+    }
+
+    function blankOnly(gate) {
+        verify(findChild(gate, "blankPage").visible)
+        compare(findChild(gate, "card").item, null)
+        compare(findChild(gate, "content").item, null)
+        compare(findChild(gate, "wrapped"), null)
+        verify(!findChild(gate, "stalled").visible)
+    }
+
+    function test_unsettledStatesShowTheBlankPageAndBuildNoContent_data() {
+        return [ { tag: "unknown", make: () => GateStage.fresh() },
+                 { tag: "checking", make: () => GateStage.checking() } ]
+    }
+
+    function test_unsettledStatesShowTheBlankPageAndBuildNoContent(data) {
+        const gate = makeGate(data.make())
+        blankOnly(gate)
+        compare(gate.model.view, "blank")
+    }
+
+    function test_signedOutShowsTheCard() {
+        const gate = makeGate(GateStage.needsKey())
+        tryVerify(() => findChild(gate, "card").item !== null)
+        compare(findChild(gate, "wrapped"), null)
+        verify(!findChild(gate, "blankPage").visible)
+        verify(findChild(gate, "googleButton").visible)
+        verify(!findChild(gate, "problemLine").visible)
+    }
+
+    function test_signedInShowsTheContentOnly() {
+        const gate = makeGate(GateStage.allowed())
+        tryVerify(() => findChild(gate, "wrapped") !== null)
+        compare(findChild(gate, "card").item, null)
+        verify(!findChild(gate, "blankPage").visible)
+    }
+
+    function test_aLongUnsettledPageShowsTheIndicatorFirst() {
+        const gate = makeGate(GateStage.checking(), 50)
+        tryVerify(() => findChild(gate, "stalled").visible)
+        verify(findChild(gate, "indicator").visible)
+        verify(!findChild(gate, "unreachableText").visible)
+        verify(!findChild(gate, "tryAgain").visible)
+    }
+
+    function test_thenTheWayOutAndTryAgainAsksTheBackendAgain() {
+        const before = GateStage.seatLookups()
+        const session = GateStage.checking()
+        const gate = makeGate(session, 20, 80)
+        tryVerify(() => findChild(gate, "tryAgain").visible)
+        verify(findChild(gate, "indicator").visible)
+        compare(findChild(gate, "unreachableText").text, "Couldn't reach us. Try again when you're online.")
+        verify(findChild(gate, "signOut").visible)
+        tryVerify(() => GateStage.seatLookups() === before + 1) // the start's own question
+        mouseClick(findChild(gate, "tryAgain"))
+        tryVerify(() => GateStage.seatLookups() === before + 2)
+    }
+
+    function test_signOutFromTheWayOutShowsTheCard() {
+        const session = GateStage.checking()
+        const gate = makeGate(session, 10, 20)
+        tryVerify(() => findChild(gate, "signOut").visible)
+        mouseClick(findChild(gate, "signOut"))
+        tryVerify(() => findChild(gate, "card").item !== null)
+        verify(!findChild(gate, "stalled").visible)
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+namespace kestrove::test {
+
+// This test program run again as a helper in a role of its own (see helper_roles_test.cpp): a
+// second process that holds the single-instance socket or the data-folder lock until it is killed.
+class HelperProcess {
+public:
+    // `role` and its `argument` reach the helper through the environment.
+    HelperProcess(const QString& role, const QString& argument, const QStringList& handOver = {});
+    ~HelperProcess(); // kills it when it still runs
+
+    bool start();
+    // Reads lines of its output until one equals `line`; false when it ended or took too long.
+    bool waitForLine(const QString& line, std::chrono::milliseconds bound = std::chrono::seconds(60));
+    // The lines that start with `prefix`, seen so far.
+    QStringList linesStartingWith(const QString& prefix);
+    // Waits for its end; its exit code, or -1 when it crashed or did not end in time.
+    int waitForExit(std::chrono::milliseconds bound = std::chrono::seconds(60));
+    void kill(); // SIGKILL, and wait for it
+
+    QProcess& process() { return process_; }
+
+private:
+    void readLines();
+
+    QProcess process_;
+    QStringList lines_;
+    QByteArray partial_;
+};
+
+} // namespace kestrove::test

@@ -1,0 +1,68 @@
+// The roles this program plays when a test runs it again as a helper process (HelperProcess).
+// Run as a test of its own it does nothing.
+
+#include "data_folder_lock.h"
+#include "single_instance.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace kestrove {
+namespace {
+
+void say(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+TEST(ShellHelper, Run)
+{
+    const QString role = qEnvironmentVariable("KESTROVE_SHELL_HELPER");
+    if (role.isEmpty())
+        GTEST_SKIP() << "only run as a helper process";
+    const QString argument = qEnvironmentVariable("KESTROVE_SHELL_HELPER_ARGUMENT");
+
+    if (role == u"instance") {
+        // Claims the socket; as the instance, reports what later starts hand over, until killed.
+        const QStringList handOver
+            = qEnvironmentVariable("KESTROVE_SHELL_HELPER_HAND_OVER").split(u'\n', Qt::SkipEmptyParts);
+        SingleInstance instance(argument);
+        switch (instance.claim(handOver)) {
+        case SingleInstance::Outcome::handedOff:
+            say("handed off");
+            std::_Exit(0);
+        case SingleInstance::Outcome::failed:
+            say("failed: " + instance.problem().toUtf8());
+            std::_Exit(3);
+        case SingleInstance::Outcome::first:
+            break;
+        }
+        QObject::connect(&instance, &SingleInstance::received, [](const QStringList& arguments) {
+            say("received " + QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact));
+        });
+        say("first");
+        QCoreApplication::exec();
+        std::_Exit(0);
+    }
+    if (role == u"lock") {
+        DataFolderLock lock(argument);
+        if (!lock.take()) {
+            say("refused: " + lock.problem().toUtf8());
+            std::_Exit(3);
+        }
+        say("held");
+        QCoreApplication::exec();
+        std::_Exit(0);
+    }
+    FAIL() << "unknown helper role " << role.toStdString();
+}
+
+} // namespace
+} // namespace kestrove

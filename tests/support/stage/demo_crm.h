@@ -1,0 +1,58 @@
+#pragma once
+
+#include "fake_hubspot.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrove::stage {
+
+// A fake CRM that keeps what it is told: deals, contacts, owners and the deal pipeline, searched
+// as the CRM searches them (filter groups ORed, their filters ANDed, sorts, pages, totals), and
+// the updates, notes and files that filing sends, kept so that a test can look at them. Safe to
+// use from the test while it serves.
+class DemoCrm : public fakes::FakeHubSpot {
+public:
+    struct Note {
+        QString id;
+        QJsonObject properties; // hs_note_body, hs_timestamp, hs_attachment_ids
+        QStringList deals; // the deals it is filed on
+    };
+    struct File {
+        QString id;
+        QString name;
+        QString folder;
+        QByteArray bytes;
+    };
+
+    DemoCrm();
+    ~DemoCrm() override;
+
+    void putDeal(const QString& id, const QJsonObject& properties);
+    void putContact(const QString& id, const QJsonObject& properties);
+    void associate(const QString& dealID, const QString& contactID);
+    // An owner as the CRM lists it: {"id", "firstName", "lastName", "email", "teams": [...]}.
+    void putOwner(const QJsonObject& owner);
+    // The "default" pipeline's stages in display order, as (id, label) pairs.
+    void setStages(const QList<QPair<QString, QString>>& stages);
+
+    std::optional<QJsonObject> dealProperties(const QString& id) const;
+    std::vector<Note> notesOn(const QString& dealID) const;
+    std::vector<File> storedFiles() const;
+
+    // Whether a record's properties pass one search filter, as the CRM decides it; exposed for tests.
+    static bool passes(const QJsonObject& properties, const QJsonObject& filter);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace kestrove::stage
