@@ -8,7 +8,10 @@
 
 #include <QJsonArray>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrove::fakes {
 
@@ -25,13 +28,33 @@ public:
     static inline const QString contactsOfDeal = QStringLiteral("crm/v4/objects/deals/*/associations/contacts");
     static inline const QString notes = QStringLiteral("crm/v3/objects/notes");
     static inline const QString files = QStringLiteral("files/v3/files");
+    static inline const QString fileSearch = QStringLiteral("files/v3/files/search");
+    static inline const QString notesOfDeal = QStringLiteral("crm/v4/objects/deals/*/associations/notes");
+    static inline const QString noteBatchRead = QStringLiteral("crm/v3/objects/notes/batch/read");
     static inline const QString owners = QStringLiteral("crm/v3/owners");
     static inline const QString owner = QStringLiteral("crm/v3/owners/*");
     static inline const QString pipelines = QStringLiteral("crm/v3/pipelines/deals");
 
     // Every route answers like an empty account: searches and lists with no results, a record by id
     // with 404, notes and files with new ids ("note-1", "file-1", ...), updates with the record.
+    // Uploaded files and created notes are kept as the CRM keeps them: a file search by name finds
+    // files, and a deal's note associations and a batch read of notes give the notes on a deal.
     FakeHubSpot();
+
+    // What a create stored.
+    struct Stored {
+        QString kind; // "file" or "note"
+        QString id;
+        QString name; // a file's name as uploaded (with its extension)
+        QString body; // a note's body
+        QStringList deals; // the deals a note is on
+    };
+    // Called on the server's thread after a create is stored and before it is answered; an answer
+    // it gives replaces the CRM's (a dropped connection, a 500), so that what was stored goes unsaid.
+    using AfterStore = std::function<std::optional<Answer>(const Stored&)>;
+    void afterStore(AfterStore hook);
+    // Everything stored so far, in order.
+    std::vector<Stored> stored() const;
 
     // Only requests with "Authorization: Bearer <token>" are served; others get 401.
     void requireToken(const QByteArray& token);
@@ -50,6 +73,10 @@ public:
 
     // Answers GET of one deal with this record (other ids keep their answers).
     void putDeal(const QString& id, const QJsonObject& properties);
+
+private:
+    struct Store;
+    std::shared_ptr<Store> store_;
 };
 
 } // namespace kestrove::fakes

@@ -40,16 +40,33 @@ constexpr qint64 freshFor = 300; // seconds a held token must still have to be h
 constexpr qint64 assumedLife = 1500; // seconds, when the backend gives no expiry
 constexpr int borrowTimeoutMs = 20000;
 
+// Every broker alive, for refused(); all live on the main thread.
+std::vector<CRM*>& brokers()
+{
+    static std::vector<CRM*> all;
+    return all;
+}
+
 } // namespace
 
 CRM::CRM(QUrl home, Clock now, QObject* parent) : QObject(parent), home_(std::move(home)), now_(std::move(now))
 {
+    brokers().push_back(this);
 }
 
 CRM::~CRM()
 {
+    std::erase(brokers(), this);
     home_.clear(); // callers released below must not start another borrow
     forget();
+}
+
+void CRM::refused(const QString& token)
+{
+    for (CRM* broker : brokers()) {
+        if (broker->borrowed_ && broker->borrowed_->token == token)
+            broker->borrowed_.reset();
+    }
 }
 
 CRM& CRM::shared()

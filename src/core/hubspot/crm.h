@@ -40,6 +40,10 @@ public:
     // Drops the held token and ends a borrow in flight with nothing for everyone waiting on it.
     void forget();
 
+    // The CRM did not take this token (it answered 401): every broker holding it drops it, so that
+    // the next caller borrows afresh. A newer token stays.
+    static void refused(const QString& token);
+
 private:
     struct Borrowed {
         QString token;

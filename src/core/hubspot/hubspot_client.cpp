@@ -1,5 +1,6 @@
 #include "hubspot/hubspot_client.h"
 
+#include "hubspot/crm.h"
 #include "support/service_addresses.h"
 
 #include "support/network.h"
@@ -172,6 +173,8 @@ QCoro::Task<QJsonObject> HubSpotClient::send(HubSpotClient client, Request reque
             const QJsonDocument document = QJsonDocument::fromJson(answer.body);
             co_return document.isObject() ? document.object() : QJsonObject();
         }
+        if (status == 401)
+            CRM::refused(client.token); // a borrowed token the CRM no longer takes is not lent again
         throw HubSpotError::api(status, errorMessage(answer.body));
     }
 }

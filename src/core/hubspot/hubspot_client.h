@@ -104,6 +104,11 @@ public:
     // Files a note with `body` on the deal, attaching the stored files; gives the note's id.
     QCoro::Task<QString> createNote(QString body, QString dealID, QStringList attachmentIDs) const;
 
+    // What a create whose answer never came may have left: the id of a file stored in `folder`
+    // under `name`, or of a note on the deal whose body holds `mark`. None when the CRM has none.
+    QCoro::Task<std::optional<QString>> storedFile(QString name, QString folder) const;
+    QCoro::Task<std::optional<QString>> noteOnDeal(QString dealID, QString mark) const;
+
     // The content type of a file by its extension.
     static QString mimeType(const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -163,4 +164,46 @@ TEST_F(FilesAndNotes, ANoteWithoutAttachmentsHasNoAttachmentKey)
     const QJsonObject properties = sent[0].json().value("properties").toObject();
     EXPECT_FALSE(properties.contains("hs_attachment_ids"));
     EXPECT_EQ(properties.value("hs_note_body"), "<p>Visit</p>");
+}
+
+TEST_F(FilesAndNotes, AFileIsFoundAgainOnlyByItsOwnNameInItsFolder)
+{
+    const QString path = writeFile("v-trimmed-1A2B3C4D.m4a", audio);
+    const HubSpotClient crmClient = client();
+    // Look-alikes: the name in another folder, a longer name, another extension.
+    test::await(crmClient.uploadFile(path, QStringLiteral("v-trimmed-1A2B3C4D.m4a"), QStringLiteral("/elsewhere")));
+    test::await(crmClient.uploadFile(path, QStringLiteral("v-trimmed-1A2B3C4D-2.m4a"), QStringLiteral("/kestrove")));
+    test::await(crmClient.uploadFile(path, QStringLiteral("v-trimmed-1A2B3C4D.txt"), QStringLiteral("/kestrove")));
+    EXPECT_EQ(test::await(crmClient.storedFile("v-trimmed-1A2B3C4D.m4a", "/kestrove")), std::nullopt);
+
+    const QString ours = test::await(crmClient.uploadFile(path, std::nullopt, QStringLiteral("/kestrove")));
+    EXPECT_EQ(test::await(crmClient.storedFile("v-trimmed-1A2B3C4D.m4a", "/kestrove")), ours);
+
+    const auto searches = crm.requests("GET", FakeHubSpot::fileSearch);
+    ASSERT_FALSE(searches.empty());
+    EXPECT_EQ(searches[0].queryValue("name"), "v-trimmed-1A2B3C4D");
+
+    // A page further on is read too.
+    crm.script("GET", FakeHubSpot::fileSearch,
+        { FakeHubSpot::searchAnswer({}, 0, QStringLiteral("page-2")),
+            Answer::json(QJsonObject { { "results",
+                QJsonArray { QJsonObject { { "id", "77" }, { "path", "/KESTROVE/v-trimmed-1A2B3C4D.m4a" } } } } }) });
+    EXPECT_EQ(test::await(crmClient.storedFile("v-trimmed-1A2B3C4D.m4a", "/kestrove")), "77");
+    EXPECT_EQ(crm.requests("GET", FakeHubSpot::fileSearch).back().queryValue("after"), "page-2");
+}
+
+TEST_F(FilesAndNotes, ANoteIsFoundAgainOnItsDealByTheMarkItCarries)
+{
+    const HubSpotClient crmClient = client();
+    test::await(crmClient.createNote("<p>Another visit</p><!-- kestrove-visit AAA -->", "4242", {}));
+    test::await(crmClient.createNote("<p>Ours, on another deal</p><!-- kestrove-visit BBB -->", "9999", {}));
+    EXPECT_EQ(test::await(crmClient.noteOnDeal("4242", "kestrove-visit BBB")), std::nullopt);
+
+    const QString ours = test::await(crmClient.createNote("<p>Ours</p><!-- kestrove-visit BBB -->", "4242", {}));
+    EXPECT_EQ(test::await(crmClient.noteOnDeal("4242", "kestrove-visit BBB")), ours);
+    const auto read = crm.requests("POST", FakeHubSpot::noteBatchRead).back().json();
+    EXPECT_EQ(read["properties"].toArray(), QJsonArray { "hs_note_body" });
+    EXPECT_EQ(read["inputs"].toArray().size(), 2);
+    EXPECT_EQ(
+        crm.requests("GET", FakeHubSpot::notesOfDeal).back().rawPath, "/crm/v4/objects/deals/4242/associations/notes");
 }

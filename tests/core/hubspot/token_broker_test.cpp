@@ -1,5 +1,7 @@
 #include "fake_backend.h"
+#include "fake_hubspot.h"
 #include "hubspot/crm.h"
+#include "hubspot/hubspot_client.h"
 #include "support/backend_address.h"
 #include "test_support.h"
 
@@ -194,4 +196,30 @@ TEST(BackendHome, IsTheBuildsBackendAddress)
     // The test build sets no backend: the broker then borrows nothing.
     EXPECT_EQ(backendHome(), QUrl());
     EXPECT_EQ(test::await(CRM::shared().token("seat")), std::nullopt);
+}
+
+TEST_F(TokenBroker, ATokenTheCrmRefusesIsNotLentAgain)
+{
+    fakes::FakeHubSpot crm;
+    crm.requireToken("second");
+    backend.script(
+        "POST", FakeBackend::hubspotToken, { FakeBackend::tokenAnswer("first"), FakeBackend::tokenAnswer("second") });
+    const auto check = [&](const QString& token) {
+        HubSpotClient client(token, crm.base());
+        try {
+            return test::await(client.check());
+        } catch (const HubSpotError& error) {
+            EXPECT_EQ(error.status(), 401);
+            return false;
+        }
+    };
+    ASSERT_EQ(token("seat"), "first");
+    EXPECT_FALSE(check("first")); // the CRM no longer takes it, though it has long to run
+    EXPECT_EQ(token("seat"), "second");
+    EXPECT_TRUE(check("second"));
+
+    // Another token refused (a pasted key, say) leaves the held one alone.
+    EXPECT_FALSE(check("pasted"));
+    EXPECT_EQ(token("seat"), "second");
+    EXPECT_EQ(requests(), 2);
 }
