@@ -8,6 +8,7 @@
 #include "pipeline/disposition.h"
 #include "support/atomic_file.h"
 #include "support/background.h"
+#include "support/diagnostic_log.h"
 #include "support/file_error.h"
 
 #include <QDir>
@@ -312,16 +313,36 @@ QCoro::Task<> SessionProcessor::archiveQuietly(ProcessedSession session, HubSpot
         SummaryGenerator::diagnose(archivedLine(folder));
 }
 
-QCoro::Task<> SessionProcessor::writeProperties(HubSpotClient client, QString dealID, QJsonObject properties)
+QCoro::Task<bool> SessionProcessor::writeProperties(HubSpotClient client, QString dealID, QJsonObject properties)
 {
     std::optional<QString> failure;
+    bool mayPass = false;
     try {
         co_await client.updateDeal(dealID, properties);
+    } catch (const HubSpotError& error) {
+        failure = error.userText();
+        const int status = error.status();
+        mayPass = error.kind() == HubSpotError::Kind::transport
+            || (error.kind() == HubSpotError::Kind::api
+                && (status == 401 || status == 408 || status == 429 || status >= 500));
     } catch (const Error& error) {
         failure = error.userText();
     }
     if (failure)
-        SummaryGenerator::diagnose(notWrittenLine(*failure));
+        diagnoseAlways(notWrittenLine(*failure));
+    co_return mayPass;
+}
+
+QString SessionProcessor::crmName(const QString& path, const QUuid& visit)
+{
+    const QFileInfo file(path);
+    const QString tag = visit.toString(QUuid::WithoutBraces).left(8).toUpper();
+    return file.completeBaseName() + u'-' + tag + (file.suffix().isEmpty() ? QString() : u'.' + file.suffix());
+}
+
+QString SessionProcessor::noteMark(const QUuid& visit)
+{
+    return QStringLiteral("kestrove-visit ") + visit.toString(QUuid::WithoutBraces).toUpper();
 }
 
 QString SessionProcessor::archiveRoot()

@@ -213,6 +213,16 @@ QueuedSession QueuedSession::fromJson(const QJsonObject& object)
     session.filing.audioFileID = lenient<QString>(object, QStringLiteral("audioFileID"));
     session.filing.transcriptFileID = lenient<QString>(object, QStringLiteral("transcriptFileID"));
     session.filing.noteID = lenient<QString>(object, QStringLiteral("noteID"));
+    session.filing.audioStarted = lenient<bool>(object, QStringLiteral("audioStarted")).value_or(false);
+    session.filing.transcriptStarted = lenient<bool>(object, QStringLiteral("transcriptStarted")).value_or(false);
+    session.filing.noteStarted = lenient<bool>(object, QStringLiteral("noteStarted")).value_or(false);
+    session.filing.propertiesToWrite = lenient<QJsonObject>(object, QStringLiteral("propertiesToWrite"));
+    session.deferred.dealID = lenient<QString>(object, QStringLiteral("deferredDealID"));
+    const std::optional<QString> restart = lenient<QString>(object, QStringLiteral("deferredRestart"));
+    if (restart == QLatin1String("fresh"))
+        session.deferred.restart = Restart::fresh;
+    else if (restart == QLatin1String("keepingAttempts"))
+        session.deferred.restart = Restart::keepingAttempts;
     return session;
 }
 
@@ -241,6 +251,16 @@ QJsonObject QueuedSession::toJson() const
     put(object, QStringLiteral("audioFileID"), filing.audioFileID);
     put(object, QStringLiteral("transcriptFileID"), filing.transcriptFileID);
     put(object, QStringLiteral("noteID"), filing.noteID);
+    for (const auto& [key, started] : { std::pair { "audioStarted", filing.audioStarted },
+             { "transcriptStarted", filing.transcriptStarted }, { "noteStarted", filing.noteStarted } }) {
+        if (started)
+            put(object, QLatin1String(key), true);
+    }
+    put(object, QStringLiteral("propertiesToWrite"), filing.propertiesToWrite);
+    put(object, QStringLiteral("deferredDealID"), deferred.dealID);
+    if (deferred.restart)
+        put(object, QStringLiteral("deferredRestart"),
+            *deferred.restart == Restart::fresh ? QStringLiteral("fresh") : QStringLiteral("keepingAttempts"));
     return object;
 }
 

@@ -62,14 +62,33 @@ struct QueuedSession {
     };
 
     // What filing has already done on the CRM for this visit, kept as each answer arrives, so that
-    // a later attempt (after a failure or a crash) never repeats a write that succeeded.
+    // a later attempt (after a failure or a crash) never repeats a write that succeeded. Each create
+    // is marked started before it is sent: a mark without an id means the CRM may hold what was
+    // sent, and the next attempt looks for it there before creating it again.
     struct Filing {
         std::optional<QString> settledDealID; // the deal the visit is being filed on
         bool checkedIn = false;
         std::optional<QString> audioFileID;
         std::optional<QString> transcriptFileID;
         std::optional<QString> noteID;
+        bool audioStarted = false;
+        bool transcriptStarted = false;
+        bool noteStarted = false;
+        // The deal properties of a filed visit that the CRM did not take; written at a later drain.
+        std::optional<QJsonObject> propertiesToWrite;
         friend bool operator==(const Filing&, const Filing&) = default;
+    };
+
+    // What the rep asked for while the visit was being worked on; it applies when that attempt ends.
+    enum class Restart {
+        keepingAttempts, // back to waiting, no detail
+        fresh, // back to waiting, no detail, attempts 0
+    };
+    struct Deferred {
+        std::optional<QString> dealID; // placed on this deal
+        std::optional<Restart> restart;
+        bool isEmpty() const { return !dealID && !restart; }
+        friend bool operator==(const Deferred&, const Deferred&) = default;
     };
 
     QUuid id;
@@ -89,6 +108,7 @@ struct QueuedSession {
     // The stint files a joined recording was made from; they go with the visit when it is filed.
     std::optional<std::vector<QUrl>> sourceRecordings;
     Filing filing;
+    Deferred deferred;
 
     bool isFinished() const { return state == State::filed; }
 

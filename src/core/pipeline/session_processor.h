@@ -13,6 +13,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QUuid>
 
 #include <QCoro/QCoroTask>
 
@@ -68,6 +69,13 @@ struct SessionProcessor {
     // FileError when the folder cannot be made; a file that cannot be copied is logged.
     static QString archive(const ProcessedSession& session, const std::optional<HubSpotDeal>& deal,
         const SessionSummary& summary, const QString& root);
+    // The name a visit's working file is stored under on the CRM: its own name with the start of
+    // the visit's id before the extension, so that a look-up by name finds this visit's file and
+    // never another visit's (recording names come from the second a stint began, on any computer).
+    static QString crmName(const QString& path, const QUuid& visit);
+    // The text a visit's note carries unseen (in an HTML comment), so that the note can be found
+    // on the deal again.
+    static QString noteMark(const QUuid& visit);
     // Documents/"Kestrove Sessions"; empty when the system names no Documents folder.
     static QString archiveRoot();
 
@@ -87,8 +95,10 @@ struct SessionProcessor {
 
     // Archives a filed visit, leaving a diagnostic line; a failure fails nothing and is logged.
     static QCoro::Task<> archiveQuietly(ProcessedSession session, HubSpotDeal deal, QString root);
-    // Writes a filed visit's deal properties; a failure leaves a diagnostic line and nothing else.
-    static QCoro::Task<> writeProperties(HubSpotClient client, QString dealID, QJsonObject properties);
+    // Writes a filed visit's deal properties; a failure does not unfile the visit and always leaves
+    // a diagnostic line. True when the write failed in a way that may pass (no answer, a server
+    // error, a token refused, too many requests) and is worth trying again later.
+    static QCoro::Task<bool> writeProperties(HubSpotClient client, QString dealID, QJsonObject properties);
 
 private:
     static QCoro::Task<ProcessedSession> processing(SessionProcessor self, QString recordingAt, QString into,

@@ -8,13 +8,17 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLockFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace kestrove {
 
 using State = QueuedSession::State;
+using Restart = QueuedSession::Restart;
 
 namespace {
 
@@ -23,12 +27,114 @@ void complain(const QString& line)
     std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 }
 
+// The list of a queue file cut short, up to its last whole entry: the entries are objects, so
+// every object closed at the list's own level is whole. None when not one entry is.
+std::optional<QJsonArray> wholeEntries(const QByteArray& bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size() && QChar::isSpace(static_cast<uchar>(bytes[at])))
+        ++at;
+    if (at >= bytes.size() || bytes[at] != '[')
+        return std::nullopt;
+    qsizetype lastEnd = -1;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (++at; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                break; // the list's own end: what follows it is not ours
+            if (--depth == 0 && c == '}')
+                lastEnd = at + 1;
+        }
+    }
+    if (lastEnd < 0)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes.left(lastEnd) + ']');
+    if (!document.isArray())
+        return std::nullopt;
+    return document.array();
+}
+
+// The entry goes back to waiting on the deal, with its attempts to spend there; what filing did
+// on another deal no longer counts, the uploaded files still serve.
+void placeOnDeal(QueuedSession& session, const QString& dealID)
+{
+    session.dealID = dealID;
+    session.state = State::waiting;
+    session.attempts = 0;
+    session.filing.settledDealID.reset();
+    session.filing.checkedIn = false;
+    session.filing.noteID.reset();
+    session.filing.noteStarted = false;
+    session.filing.propertiesToWrite.reset();
+}
+
+void restart(QueuedSession& session, Restart how)
+{
+    session.state = State::waiting;
+    session.detail.reset();
+    if (how == Restart::fresh)
+        session.attempts = 0;
+}
+
 } // namespace
 
-SessionQueue::SessionQueue(const QString& directory) : file_(QDir(directory).filePath(QStringLiteral("queue.json")))
+SessionQueue::SessionQueue(const QString& directory, Writer writer)
+    : file_(QDir(directory).filePath(QStringLiteral("queue.json"))), writer_(std::move(writer))
 {
+    if (!writer_)
+        writer_ = &AtomicFile::write;
     QDir().mkpath(directory); // when it fails, saves report it
+    if (!lock(directory))
+        return;
+    removeLeftovers();
     load();
+}
+
+SessionQueue::~SessionQueue() = default;
+
+bool SessionQueue::lock(const QString& directory)
+{
+    lock_ = std::make_unique<QLockFile>(QDir(directory).filePath(QStringLiteral("queue.lock")));
+    lock_->setStaleLockTime(0); // only a holder that is gone lets go of it
+    if (lock_->tryLock(0))
+        return true;
+    if (lock_->error() == QLockFile::LockFailedError) {
+        refusal_ = alreadyOpen;
+        complain(QStringLiteral("The visit queue %1 is in use by another Kestrove; it is left alone").arg(file_));
+        return false;
+    }
+    // No lock can be made where the file cannot be written either: saves will say so.
+    complain(QStringLiteral("The visit queue %1 could not be locked").arg(file_));
+    return true;
+}
+
+// A write killed between making its temporary file and renaming it over the queue leaves the
+// temporary file ("queue.json." and six letters or digits); nobody else writes in this folder.
+void SessionQueue::removeLeftovers() const
+{
+    static const QRegularExpression temporary(QStringLiteral("^queue\\.json\\.[A-Za-z0-9]{6}$"));
+    const QFileInfo info(file_);
+    const QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (temporary.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 void SessionQueue::load()
@@ -42,12 +148,19 @@ void SessionQueue::load()
     }
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    QJsonArray entries = document.array();
+    bool cutShort = false;
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        setAside(QStringLiteral("it is not a list of visits"));
-        return;
+        const std::optional<QJsonArray> whole = wholeEntries(*bytes);
+        if (!whole) {
+            setAside(QStringLiteral("it is not a list of visits"));
+            return;
+        }
+        entries = *whole;
+        cutShort = true;
     }
     int unreadable = 0;
-    for (const QJsonValue& value : document.array()) {
+    for (const QJsonValue& value : entries) {
         try {
             if (!value.isObject())
                 throw StoredJson::FormatError(QStringLiteral("not an object"));
@@ -56,11 +169,14 @@ void SessionQueue::load()
             ++unreadable;
         }
     }
-    if (unreadable > 0) {
+    if (unreadable > 0 || cutShort) {
         // The whole file is kept as it was; the visits that did read are written back at once.
-        setAside(QStringLiteral("%1 visit(s) in it cannot be read").arg(unreadable));
+        setAside(cutShort ? QStringLiteral("it was cut short after %1 whole visit(s)").arg(entries.size())
+                          : QStringLiteral("%1 visit(s) in it cannot be read").arg(unreadable));
         save();
+        return;
     }
+    onDisk_ = sessions_;
 }
 
 void SessionQueue::setAside(const QString& why)
@@ -74,11 +190,15 @@ void SessionQueue::setAside(const QString& why)
 
 SessionQueue::Saved SessionQueue::save()
 {
+    if (refusal_)
+        return Saved { refusal_ };
     QJsonArray array;
     for (const QueuedSession& session : sessions_)
         array.append(session.toJson());
-    if (AtomicFile::write(file_, QJsonDocument(array).toJson(QJsonDocument::Compact)))
+    if (writer_(file_, QJsonDocument(array).toJson(QJsonDocument::Compact))) {
+        onDisk_ = sessions_;
         return {};
+    }
     const QString why = QStringLiteral("The visit queue %1 could not be written.").arg(file_);
     complain(why);
     return Saved { why };
@@ -126,6 +246,8 @@ std::vector<QueuedSession> SessionQueue::needingAPerson() const
 
 SessionQueue::Saved SessionQueue::add(QueuedSession session)
 {
+    if (refusal_)
+        return Saved { refusal_ }; // kept nowhere: the queue that owns the folder knows nothing of it
     sessions_.push_back(std::move(session));
     return save();
 }
@@ -172,9 +294,12 @@ SessionQueue::Saved SessionQueue::putBack(const QUuid& id, const QString& detail
     QueuedSession* session = find(id);
     if (!session)
         return {};
+    const bool wasWorking = session->state == State::working;
     session->state = State::waiting;
     session->attempts = std::max(session->attempts - 1, 0);
     session->detail = detail;
+    if (wasWorking)
+        applyDeferred(*session);
     return save();
 }
 
@@ -204,9 +329,27 @@ SessionQueue::Saved SessionQueue::update(const QUuid& id, State state, std::opti
     QueuedSession* session = find(id);
     if (!session)
         return {};
+    const bool leavesWork = session->state == State::working && state != State::working;
     session->state = state;
     session->detail = std::move(detail);
+    if (leavesWork)
+        applyDeferred(*session);
     return save();
+}
+
+void SessionQueue::applyDeferred(QueuedSession& session)
+{
+    const QueuedSession::Deferred asked = std::exchange(session.deferred, {});
+    if (session.state == State::filed) {
+        // Filed is done: only the rep's deal, when it is not the one filed on, still asks for something.
+        if (asked.dealID && asked.dealID != session.filing.settledDealID)
+            placeOnDeal(session, *asked.dealID);
+        return;
+    }
+    if (asked.dealID)
+        placeOnDeal(session, *asked.dealID);
+    if (asked.restart)
+        restart(session, *asked.restart);
 }
 
 SessionQueue::Saved SessionQueue::retry(const QUuid& id)
@@ -214,9 +357,22 @@ SessionQueue::Saved SessionQueue::retry(const QUuid& id)
     QueuedSession* session = find(id);
     if (!session)
         return {};
-    session->state = State::waiting;
-    session->attempts = 0;
-    session->detail.reset();
+    if (session->state == State::working)
+        session->deferred.restart = Restart::fresh;
+    else
+        restart(*session, Restart::fresh);
+    return save();
+}
+
+SessionQueue::Saved SessionQueue::requeue(const QUuid& id)
+{
+    QueuedSession* session = find(id);
+    if (!session)
+        return {};
+    if (session->state != State::working)
+        restart(*session, Restart::keepingAttempts);
+    else if (!session->deferred.restart)
+        session->deferred.restart = Restart::keepingAttempts;
     return save();
 }
 
@@ -231,13 +387,28 @@ SessionQueue::Saved SessionQueue::setDeal(const QString& dealID, const QUuid& id
     QueuedSession* session = find(id);
     if (!session)
         return {};
-    session->dealID = dealID;
-    session->state = State::waiting;
-    session->attempts = 0;
-    session->filing.settledDealID.reset();
-    session->filing.checkedIn = false;
-    session->filing.noteID.reset();
+    if (session->state == State::working)
+        session->deferred.dealID = dealID;
+    else
+        placeOnDeal(*session, dealID);
     return save();
+}
+
+std::optional<QString> SessionQueue::takeDeferredDeal(const QUuid& id, Saved* saved)
+{
+    if (saved)
+        *saved = {};
+    QueuedSession* session = find(id);
+    if (!session || session->state != State::working || !session->deferred.dealID)
+        return std::nullopt;
+    const QString dealID = *std::exchange(session->deferred.dealID, std::nullopt);
+    placeOnDeal(*session, dealID);
+    session->state = State::working;
+    session->attempts = 1; // this attempt is the first on the deal
+    const Saved written = save();
+    if (saved)
+        *saved = written;
+    return dealID;
 }
 
 SessionQueue::Saved SessionQueue::recoverInterrupted()
@@ -246,6 +417,7 @@ SessionQueue::Saved SessionQueue::recoverInterrupted()
     for (QueuedSession& session : sessions_) {
         if (session.state == State::working) {
             session.state = State::waiting;
+            applyDeferred(session);
             changed = true;
         }
     }

@@ -26,6 +26,7 @@ struct SessionWorker::Shared {
     QPointer<SessionWorker> owner; // gone when the worker is
 
     bool running = false;
+    bool unsaved = false; // a change of this drain could not be written to the queue file
     bool claiming = false; // the drain is in its claim loop: whatever is added will be claimed
     bool wakeAgain = false; // a wake came after the claim loop: look again before ending
     QSet<QUuid> heldBack; // put back for the writing engine during this drain; a wake lets them in again
@@ -35,6 +36,11 @@ struct SessionWorker::Shared {
 namespace {
 
 const QString notConnected = QStringLiteral("Not connected to HubSpot");
+
+QString goneText(const QString& dealID)
+{
+    return QStringLiteral("Deal ") + dealID + QStringLiteral(" is no longer in HubSpot.");
+}
 
 // The rep's text for anything a step threw.
 QString textOf(std::exception_ptr failure)
@@ -200,7 +206,7 @@ void SessionWorker::discard(const QUuid& id)
 
 void SessionWorker::retry(const QUuid& id)
 {
-    state_->queue->update(id, State::waiting, std::nullopt);
+    state_->queue->requeue(id);
     wake();
 }
 
@@ -214,25 +220,39 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
 {
     do {
         state->wakeAgain = false;
+        state->unsaved = false;
         // One drain at a time: an entry still working was left by a run that ended mid-visit.
         state->queue->recoverInterrupted();
         state->claiming = true;
-        while (const auto claimed = state->queue->claimNext(maximumAttempts, state->heldBack)) {
+        for (;;) {
+            SessionQueue::Saved claimSaved;
+            const auto claimed = state->queue->claimNext(maximumAttempts, state->heldBack, &claimSaved);
+            if (!claimed)
+                break;
             report(*state);
             Ending ending = Ending::done;
             std::exception_ptr failure;
-            try {
-                ending = co_await work(state, *claimed);
-            } catch (...) {
-                failure = std::current_exception(); // from a token provider, say: the visit must not stay working
+            if (!claimSaved) {
+                stopUnsaved(*state, claimed->id);
+            } else {
+                try {
+                    ending = co_await work(state, *claimed);
+                } catch (...) {
+                    failure = std::current_exception(); // from a token provider, say: the visit must not stay working
+                }
             }
-            if (failure)
-                state->queue->update(claimed->id, State::failed, textOf(failure));
+            if (failure && !state->queue->update(claimed->id, State::failed, textOf(failure)))
+                stopUnsaved(*state, claimed->id);
             if (ending == Ending::heldBack)
                 state->heldBack.insert(claimed->id);
             report(*state);
+            // The queue on disk no longer follows: nothing more is sent to the CRM until it does.
+            if (state->unsaved)
+                break;
         }
         state->claiming = false;
+        if (!state->unsaved)
+            co_await writeOutstandingProperties(state);
         state->queue->forgetFiled(filedKeptFor, QDateTime::currentDateTimeUtc());
         co_await sweepDisk(state);
         report(*state);
@@ -242,12 +262,26 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
         Q_EMIT state->owner->drainEnded();
 }
 
+void SessionWorker::stopUnsaved(Shared& state, const QUuid& id)
+{
+    state.unsaved = true;
+    // Most likely not written either; it shows the rep why, and a restart finds the entry as the
+    // file last held it.
+    state.queue->update(id, State::failed, notSaved);
+}
+
 QCoro::Task<> SessionWorker::sweepDisk(std::shared_ptr<Shared> state)
 {
+    // Only what is filed both in the queue and in its file may go: a change the file does not
+    // hold yet may still be undone by a restart.
     QSet<QString> filed;
+    QSet<QString> filedOnDisk;
     QSet<QString> unfiled;
     for (const QueuedSession& session : state->queue->all())
         (session.isFinished() ? filed : unfiled).unite(StorageWarden::recordingNames(session));
+    for (const QueuedSession& session : state->queue->onDisk())
+        (session.isFinished() ? filedOnDisk : unfiled).unite(StorageWarden::recordingNames(session));
+    filed.intersect(filedOnDisk);
     auto sweep = [warden = state->warden, recordings = state->recordingsDirectory, working = state->workingDirectory,
                      filed, unfiled, now = QDateTime::currentDateTimeUtc()] {
         return warden.sweep(StorageWarden::inventory(recordings, working, filed, now, unfiled));
@@ -259,13 +293,55 @@ QCoro::Task<> SessionWorker::sweepDisk(std::shared_ptr<Shared> state)
         SummaryGenerator::diagnose(overBudgetLine());
 }
 
+QCoro::Task<> SessionWorker::writeOutstandingProperties(std::shared_ptr<Shared> state)
+{
+    std::vector<QueuedSession> outstanding;
+    for (const QueuedSession& session : state->queue->filed()) {
+        if (session.filing.propertiesToWrite && session.filing.settledDealID)
+            outstanding.push_back(session);
+    }
+    if (outstanding.empty())
+        co_return;
+    std::optional<QString> token;
+    try {
+        token = co_await state->token();
+    } catch (...) {
+        token.reset(); // tried again at the next drain
+    }
+    if (!token || token->isEmpty())
+        co_return;
+    const HubSpotClient client = state->makeClient(*token);
+    for (const QueuedSession& session : outstanding) {
+        const bool again = co_await SessionProcessor::writeProperties(
+            client, *session.filing.settledDealID, *session.filing.propertiesToWrite);
+        if (again)
+            continue;
+        // Written (or never to be): the entry as it stands now no longer owes them.
+        QueuedSession::Filing filing = standing(*state->queue, session).filing;
+        if (filing.settledDealID != session.filing.settledDealID)
+            continue;
+        filing.propertiesToWrite.reset();
+        if (!state->queue->recordFiling(session.id, filing)) {
+            state->unsaved = true;
+            co_return;
+        }
+    }
+}
+
 QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> state, QueuedSession claimed)
 {
     SessionQueue& queue = *state->queue;
     const QUuid id = claimed.id;
     // The entry as it stands now: the rep may confirm the visit's commitments while it is worked on.
     const auto current = [&] { return standing(queue, claimed); };
-    const auto fail = [&](const QString& detail) { queue.update(id, State::failed, detail); };
+    // Every change must reach the disk before the road goes on: what the file does not hold, a
+    // restart does not know, and would do again.
+    const auto kept = [&](const SessionQueue::Saved& saved) {
+        if (!saved)
+            stopUnsaved(*state, id);
+        return static_cast<bool>(saved);
+    };
+    const auto fail = [&](const QString& detail) { kept(queue.update(id, State::failed, detail)); };
 
     // 1. The customer's name, from a deal known before processing.
     std::optional<QString> customer;
@@ -298,7 +374,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         if (failure) {
             // An engine still starting is nobody's fault: the visit waits for it without losing an attempt.
             if (isEngineNotListening(failure)) {
-                queue.putBack(id, engineStarting);
+                kept(queue.putBack(id, engineStarting));
                 co_return Ending::heldBack;
             }
             fail(textOf(failure));
@@ -310,19 +386,27 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     // 3. and 4. The CRM.
     const std::optional<QString> token = co_await state->token();
     if (!token || token->isEmpty()) {
-        queue.update(id, State::needsConfirmation, notConnected);
+        kept(queue.update(id, State::needsConfirmation, notConnected));
         co_return Ending::done;
     }
     const HubSpotClient client = state->makeClient(*token);
 
-    // What earlier attempts already did. Each step below records its answer at once, so a retry
-    // never repeats a write that succeeded. One window stays: a kill after a create is sent and
-    // before its answer is recorded makes the next attempt create it again.
+    // A deal the rep placed the visit on while it was processed is the deal it is filed on.
+    SessionQueue::Saved adopted;
+    if (const std::optional<QString> placed = queue.takeDeferredDeal(id, &adopted))
+        claimed.dealID = placed;
+    if (!kept(adopted))
+        co_return Ending::done;
+
+    // What earlier attempts already did. Each step below records its answer at once, and marks
+    // each create before sending it, so a retry never repeats a write that succeeded: a create
+    // marked but without its id is first looked for on the CRM.
     QueuedSession::Filing filing = current().filing;
-    const auto record = [&] { queue.recordFiling(id, filing); };
+    const auto record = [&] { return kept(queue.recordFiling(id, filing)); };
 
     // 5. The deal: the one settled before, the one assigned, or the one the resolver settles.
     std::optional<HubSpotDeal> deal;
+    std::optional<QString> gone; // a deal the visit was tied to that the CRM no longer has
     for (const QString& known : knownDeals(filing, claimed.dealID)) {
         std::exception_ptr failure;
         try {
@@ -337,12 +421,16 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             fail(textOf(failure));
             co_return Ending::done;
         }
+        if (!gone || known == claimed.dealID)
+            gone = known;
         if (known == filing.settledDealID) {
             // That deal has gone: what was done on it no longer counts.
             filing.settledDealID.reset();
             filing.checkedIn = false;
             filing.noteID.reset();
-            record();
+            filing.noteStarted = false;
+            if (!record())
+                co_return Ending::done;
         }
     }
     if (!deal) {
@@ -363,7 +451,11 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         }
         // 6. A person picks the deal when the resolver could not.
         if (resolution->kind != DealResolution::Kind::resolved) {
-            queue.update(id, State::needsConfirmation, resolution->reason);
+            // Nothing found, after the deal the visit came with has gone: that is the reason.
+            if (gone && resolution->kind == DealResolution::Kind::unresolved)
+                resolution->reason = goneText(*gone);
+            if (!kept(queue.update(id, State::needsConfirmation, resolution->reason)))
+                co_return Ending::done;
             if (state->owner)
                 Q_EMIT state->owner->needsDeal(current(), processed, resolution->candidates, resolution->reason);
             co_return Ending::done;
@@ -372,16 +464,22 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     }
     if (filing.settledDealID != deal->id()) {
         filing.settledDealID = deal->id();
-        record();
+        if (!record())
+            co_return Ending::done;
     }
 
     // 7. Check-in, for a visit whose deal was not known at the desk.
     if (!claimed.dealID && !filing.checkedIn) {
+        bool checkedIn = false;
         try {
             co_await client.checkIn(deal->id(), claimed.salesAssociate, claimed.ownerID, claimed.recordedAt, true);
-            filing.checkedIn = true;
-            record();
+            checkedIn = true;
         } catch (...) {
+        }
+        if (checkedIn) {
+            filing.checkedIn = true;
+            if (!record())
+                co_return Ending::done;
         }
     }
 
@@ -392,19 +490,34 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     // 10. and 11. The trimmed audio, then the transcript.
     for (const bool audio : { true, false }) {
         std::optional<QString>& stored = audio ? filing.audioFileID : filing.transcriptFileID;
+        bool& started = audio ? filing.audioStarted : filing.transcriptStarted;
         if (stored)
             continue;
+        const QString path = audio ? asFiled.trimmedURL : asFiled.transcriptURL;
+        const QString name = SessionProcessor::crmName(path, id);
         std::exception_ptr failure;
         try {
-            stored = co_await client.uploadFile(audio ? asFiled.trimmedURL : asFiled.transcriptURL, std::nullopt, SessionProcessor::crmFolder);
+            if (started)
+                stored = co_await client.storedFile(name, SessionProcessor::crmFolder);
         } catch (...) {
             failure = std::current_exception();
+        }
+        if (!failure && !stored) {
+            started = true;
+            if (!record())
+                co_return Ending::done;
+            try {
+                stored = co_await client.uploadFile(path, name, SessionProcessor::crmFolder);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
         if (failure) {
             fail(textOf(failure));
             co_return Ending::done;
         }
-        record();
+        if (!record())
+            co_return Ending::done;
     }
 
     // 12. The local archive, best effort.
@@ -415,31 +528,49 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     const QueuedSession commitments = current();
     const Disposition disposition { processed.summary, claimed.salesAssociate, commitments.outcome };
 
-    // 13. The note: the rep's confirmed commitments, then the record.
+    // 13. The note: the rep's confirmed commitments, then the record, then the visit's mark.
     if (!filing.noteID) {
-        const QString body
-            = SessionProcessor::opening(commitments.salesPromise, commitments.worksheet) + asFiled.summary.noteHTML();
+        const QString mark = SessionProcessor::noteMark(id);
+        const QString body = SessionProcessor::opening(commitments.salesPromise, commitments.worksheet)
+            + asFiled.summary.noteHTML() + QStringLiteral("<!-- ") + mark + QStringLiteral(" -->");
         std::exception_ptr failure;
         try {
-            filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing));
+            if (filing.noteStarted)
+                filing.noteID = co_await client.noteOnDeal(deal->id(), mark);
         } catch (...) {
             failure = std::current_exception();
+        }
+        if (!failure && !filing.noteID) {
+            filing.noteStarted = true;
+            if (!record())
+                co_return Ending::done;
+            try {
+                filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing));
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
         if (failure) {
             fail(textOf(failure));
             co_return Ending::done;
         }
-        record();
+        if (!record())
+            co_return Ending::done;
     }
 
-    // 14. The deal's follow-up properties; a failure here does not unfile the visit.
+    // 14. The deal's follow-up properties; a failure here does not unfile the visit, and one that
+    // may pass is written at a later drain.
     const QJsonObject properties = SessionProcessor::dealProperties(disposition, commitments.salesPromise);
-    if (!properties.isEmpty())
-        co_await SessionProcessor::writeProperties(client, deal->id(), properties);
+    if (!properties.isEmpty() && co_await SessionProcessor::writeProperties(client, deal->id(), properties)) {
+        filing.propertiesToWrite = properties;
+        if (!record())
+            co_return Ending::done;
+    }
 
     // 15. Filed.
     const FiledSession filed { *deal, *filing.noteID, *filing.audioFileID, *filing.transcriptFileID, processed.summary };
-    queue.update(id, State::filed, std::nullopt);
+    if (!kept(queue.update(id, State::filed, std::nullopt)))
+        co_return Ending::done;
     state->processed.remove(id);
     if (state->owner)
         Q_EMIT state->owner->filed(current(), filed);

@@ -57,7 +57,9 @@ public:
     void wake();
     bool isDraining() const;
 
-    // Places a visit on a deal (only its id is used) and drains.
+    // Places a visit on a deal (only its id is used) and drains. The rep's actions on a visit being
+    // filed at that moment (assign, tryAgain, retry) apply when that attempt ends; a deal placed
+    // before the attempt settles its own is the one the visit is filed on.
     void assign(const HubSpotDeal& deal, const QUuid& id);
     // Visits needing a deal or failed, in queue order.
     std::vector<QueuedSession> unplaced() const;
@@ -73,6 +75,10 @@ public:
     // The detail of a visit put back because the writing engine could not be reached.
     static inline const QString engineStarting
         = QStringLiteral("The writing engine is starting — this one will be written up when it's ready.");
+    // The detail of a visit whose filing stopped because the queue file could not be written.
+    static inline const QString notSaved = QStringLiteral(
+        "Couldn't save the list of visits on this computer (is the disk full?), so filing stopped. The recording is "
+        "still here.");
 
 Q_SIGNALS:
     void filed(const kestrove::QueuedSession& session, const kestrove::FiledSession& filed);
@@ -90,6 +96,10 @@ private:
     // so that they may outlive it safely.
     static QCoro::Task<> drain(std::shared_ptr<Shared> state);
     static QCoro::Task<> sweepDisk(std::shared_ptr<Shared> state);
+    // The deal properties of filed visits that the CRM did not take when they were filed.
+    static QCoro::Task<> writeOutstandingProperties(std::shared_ptr<Shared> state);
+    // A change to the visit could not be written: the drain stops before its next CRM write.
+    static void stopUnsaved(Shared& state, const QUuid& id);
     static QCoro::Task<Ending> work(std::shared_ptr<Shared> state, QueuedSession claimed);
     static void report(const Shared& state);
 

@@ -9,8 +9,12 @@ namespace kestrove {
 
 void diagnose(const QString& message)
 {
-    if (qgetenv("KESTROVE_VERBOSE") != "1")
-        return;
+    if (qgetenv("KESTROVE_VERBOSE") == "1")
+        diagnoseAlways(message);
+}
+
+void diagnoseAlways(const QString& message)
+{
     const QByteArray line = QStringLiteral("[summary] ").toUtf8() + message.toUtf8() + '\n';
     // One write call for the whole line, so lines from other threads never interleave within it.
     const char* data = line.constData();

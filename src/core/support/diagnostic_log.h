@@ -9,4 +9,8 @@ namespace kestrove {
 // that every layer can write to it; the note writer's `SummaryGenerator::diagnose` is this.
 void diagnose(const QString& message);
 
+// The same line whether or not KESTROVE_VERBOSE is on: for failures that a person must be able to
+// find afterwards.
+void diagnoseAlways(const QString& message);
+
 } // namespace kestrove

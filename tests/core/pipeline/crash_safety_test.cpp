@@ -1,19 +1,29 @@
-// A worker process killed in the middle of a visit, twice: the next process files the visit
-// exactly once. The child is this test program itself, running only the CrashChild test; it says
-// on its standard output when it has reached the step where the parent kills it, so nothing
-// depends on timing.
+// Worker processes killed in the middle of visits: the next process files each visit exactly
+// once. The child is this test program itself, running only the CrashChild test. It is killed at
+// points chosen beforehand, never by timing: it kills itself at a chosen save of the queue, the
+// fake CRM kills it after storing a create and before answering, or it says on its standard output
+// that it has reached the step where the parent kills it.
 
 #include "worker_test_support.h"
 
+#include "support/atomic_file.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <map>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace kestrove {
 namespace {
@@ -24,6 +34,62 @@ using fakes::FakeHubSpot;
 const char* folderVariable = "KESTROVE_CRASH_FOLDER";
 const char* crmVariable = "KESTROVE_CRASH_CRM";
 const char* holdVariable = "KESTROVE_CRASH_HOLD_TRANSCRIBING";
+const char* killVariable = "KESTROVE_CRASH_KILL_AT_SAVE"; // "<visit id> <point> <phase>"
+
+// The points of the road where the queue is saved, in road order, by what the save changes.
+const QStringList savePoints { "claimed", "settled", "checkedIn", "audioStarted", "audioFileID", "transcriptStarted",
+    "transcriptFileID", "noteStarted", "noteID", "filed" };
+
+bool reached(const QString& point, const QueuedSession& entry)
+{
+    const QueuedSession::Filing& f = entry.filing;
+    const std::map<QString, bool> at { { "claimed", entry.state == QueuedSession::State::working },
+        { "settled", f.settledDealID.has_value() }, { "checkedIn", f.checkedIn }, { "audioStarted", f.audioStarted },
+        { "audioFileID", f.audioFileID.has_value() }, { "transcriptStarted", f.transcriptStarted },
+        { "transcriptFileID", f.transcriptFileID.has_value() }, { "noteStarted", f.noteStarted },
+        { "noteID", f.noteID.has_value() }, { "filed", entry.state == QueuedSession::State::filed } };
+    return at.at(point);
+}
+
+std::optional<QueuedSession> entryIn(const QByteArray& bytes, const QString& id)
+{
+    for (const QJsonValue& value : QJsonDocument::fromJson(bytes).array()) {
+        if (value.toObject()["id"].toString() == id)
+            return QueuedSession::fromJson(value.toObject());
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void die()
+{
+    ::kill(::getpid(), SIGKILL);
+    std::abort();
+}
+
+// The queue's writer in a child told to die at one save: the save at which the visit's entry first
+// reaches the point. It dies before writing, after writing, or as a write dies between making its
+// temporary file and renaming it (the temporary file left behind, the queue file untouched).
+SessionQueue::Writer killingWriter(const QString& order)
+{
+    const QStringList parts = order.split(u' ');
+    return [id = parts.value(0), point = parts.value(1), phase = parts.value(2)](
+               const QString& path, const QByteArray& bytes) {
+        const std::optional<QueuedSession> now = entryIn(bytes, id);
+        const std::optional<QueuedSession> before = entryIn(AtomicFile::read(path).value_or(QByteArray()), id);
+        if (now && reached(point, *now) && !(before && reached(point, *before))) {
+            if (phase == QLatin1String("after") && AtomicFile::write(path, bytes))
+                die();
+            if (phase == QLatin1String("leftover")) {
+                QFile temporary(path + QStringLiteral(".k3XvQ9"));
+                if (temporary.open(QIODevice::WriteOnly))
+                    temporary.write(bytes.left(bytes.size() / 2));
+                temporary.close();
+            }
+            die();
+        }
+        return AtomicFile::write(path, bytes);
+    };
+}
 
 // The worker process: drains the queue in the given folder against the parent's fake CRM.
 TEST(CrashChild, Run)
@@ -32,9 +98,16 @@ TEST(CrashChild, Run)
     if (folder.isEmpty())
         GTEST_SKIP() << "runs only as the child of the crash-safety test";
 
-    auto queue = std::make_shared<SessionQueue>(folder);
+    const QString kill = qEnvironmentVariable(killVariable);
+    auto queue = std::make_shared<SessionQueue>(folder, kill.isEmpty() ? SessionQueue::Writer {} : killingWriter(kill));
+    if (queue->refusal()) {
+        std::fputs(("refused: " + queue->refusal()->toStdString() + "\n").c_str(), stdout);
+        std::fflush(stdout);
+        return;
+    }
     auto transcriber = std::make_shared<test::ScriptedTranscriber>();
-    transcriber->answerFor(QStringLiteral("visit-trimmed.m4a"), test::visitTranscript());
+    for (const char* name : { "visit", "first", "second" })
+        transcriber->answerFor(QString::fromLatin1(name) + QStringLiteral("-trimmed.m4a"), test::visitTranscript());
     if (qEnvironmentVariableIsSet(holdVariable)) {
         transcriber->hold();
         QObject::connect(transcriber.get(), &test::ScriptedTranscriber::called, [] {
@@ -77,8 +150,14 @@ protected:
         const QJsonObject deal { { "dealname", "B8FNSA - Jo Citizen" }, { "hs_is_closed", "false" } };
         crm.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({ FakeHubSpot::record("4242", deal) }));
         crm.putDeal(QStringLiteral("4242"), deal);
+    }
+
+    // Uploads answered with "audio-…" and "transcript-…" ids, where a transcript upload can be held
+    // until the child that sent it is dead, and then dropped.
+    void holdingUploads()
+    {
         crm.handle("POST", FakeHubSpot::files, [this](const fakes::RecordedRequest& request) {
-            const bool transcript = request.body.contains("visit-transcript.txt");
+            const bool transcript = request.body.contains("filename=\"visit-transcript-");
             std::unique_lock<std::mutex> held(lock);
             if (transcript && holdTranscript) {
                 // Held until the child that sent it is dead; then no answer at all.
@@ -94,17 +173,29 @@ protected:
         });
     }
 
-    void start(QProcess& child, bool holdTranscribing)
+    void start(QProcess& child, bool holdTranscribing, const QString& killAtSave = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(folderVariable), folder);
         environment.insert(QString::fromLatin1(crmVariable), crm.base().toString());
         if (holdTranscribing)
             environment.insert(QString::fromLatin1(holdVariable), QStringLiteral("1"));
+        if (!killAtSave.isEmpty())
+            environment.insert(QString::fromLatin1(killVariable), killAtSave);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=CrashChild.Run") });
         ASSERT_TRUE(child.waitForStarted());
+    }
+
+    // A child that has claimed the visit and is held transcribing it.
+    void startTranscribing(QProcess& child)
+    {
+        start(child, true);
+        QByteArray said;
+        while (!said.contains("transcribing\n") && child.waitForReadyRead(-1))
+            said += child.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("transcribing\n")) << said.toStdString();
     }
 
     static void kill(QProcess& child)
@@ -120,23 +211,27 @@ protected:
         EXPECT_EQ(all.size(), 1u);
         return all.empty() ? QueuedSession {} : all.front();
     }
+
+    QueuedSession queued(const QString& name, const std::optional<QString>& dealID = std::nullopt)
+    {
+        QueuedSession visit;
+        visit.id = QUuid::createUuid();
+        visit.recordingURL = QUrl::fromLocalFile(test::recordVisit(name));
+        visit.recordedAt = QDateTime::currentDateTimeUtc();
+        visit.dealID = dealID;
+        SessionQueue(folder).add(visit);
+        return visit;
+    }
 };
 
 TEST_F(CrashSafety, AVisitKilledTwiceIsFiledExactlyOnce)
 {
-    QueuedSession visit;
-    visit.id = QUuid::createUuid();
-    visit.recordingURL = QUrl::fromLocalFile(test::recordVisit(QStringLiteral("visit")));
-    visit.recordedAt = QDateTime::currentDateTimeUtc();
-    SessionQueue(folder).add(visit);
+    holdingUploads();
+    const QueuedSession visit = queued(QStringLiteral("visit"));
 
     // 1. Killed while the recording is being transcribed.
     QProcess first;
-    start(first, true);
-    QByteArray said;
-    while (!said.contains("transcribing\n") && first.waitForReadyRead(-1))
-        said += first.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("transcribing\n")) << said.toStdString();
+    startTranscribing(first);
     kill(first);
     EXPECT_EQ(stored().state, QueuedSession::State::working);
     EXPECT_EQ(crm.count("POST", FakeHubSpot::files), 0);
@@ -185,6 +280,162 @@ TEST_F(CrashSafety, AVisitKilledTwiceIsFiledExactlyOnce)
     ASSERT_EQ(archived.size(), 1);
     EXPECT_EQ(QDir(QDir(folder).filePath("Archive/" + archived[0])).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(QFile::exists(visit.recordingURL.toLocalFile()));
+}
+
+TEST_F(CrashSafety, ASecondProcessOnTheSameFolderLeavesTheQueueAlone)
+{
+    const QueuedSession visit = queued(QStringLiteral("visit"));
+    QProcess first;
+    startTranscribing(first);
+
+    QProcess second;
+    start(second, false);
+    ASSERT_TRUE(second.waitForFinished(-1));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().contains("refused: Kestrove is already open.\n"));
+    EXPECT_EQ(crm.requests().size(), 0u);
+
+    // The holder dies; its lock goes with it, and the next process files the visit once.
+    kill(first);
+    QProcess third;
+    start(third, false);
+    ASSERT_TRUE(third.waitForFinished(-1));
+    EXPECT_EQ(stored().state, QueuedSession::State::filed);
+    EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 1);
+    EXPECT_EQ(visit.id, stored().id);
+}
+
+// Kills at every save of the road, before and after it is written (and at some as a write dies
+// half made), and after the CRM stored each create of two visits: one whose deal is found from the
+// recording (and checked in), one queued with its deal. Every visit ends with one note and one of
+// each upload.
+TEST_F(CrashSafety, KillsAtEverySaveAndAfterEveryCreateNeverFileAnythingTwice)
+{
+    const QueuedSession first = queued(QStringLiteral("first"));
+    const QueuedSession second = queued(QStringLiteral("second"), QStringLiteral("4242"));
+
+    // The child to kill after the next create of a kind ("note", or a part of a file's name).
+    qint64 victim = 0;
+    const char* creating = nullptr;
+    crm.afterStore([&](const FakeHubSpot::Stored& stored) -> std::optional<Answer> {
+        std::unique_lock<std::mutex> held(lock);
+        const bool hit = creating
+            && (QLatin1String(creating) == QLatin1String("note") ? stored.kind == QLatin1String("note")
+                                                                 : stored.name.contains(QLatin1String(creating)));
+        if (!hit)
+            return std::nullopt;
+        changed.wait(held, [&] { return victim != 0; }); // known as soon as the child has started
+        creating = nullptr;
+        ::kill(static_cast<pid_t>(victim), SIGKILL);
+        return Answer::dropped(); // nobody is left to hear it
+    });
+    const auto unhook = qScopeGuard([this] { crm.afterStore({}); });
+
+    const QString leftover = QDir(folder).filePath(QStringLiteral("queue.json.k3XvQ9"));
+    int kills = 0;
+    const auto run = [&](const QString& killAtSave, const char* create, const std::string& what) {
+        SCOPED_TRACE(what);
+        QProcess child;
+        {
+            std::lock_guard<std::mutex> held(lock);
+            creating = create;
+        }
+        start(child, false, killAtSave);
+        {
+            std::lock_guard<std::mutex> held(lock);
+            victim = child.processId();
+        }
+        changed.notify_all();
+        ASSERT_TRUE(child.waitForFinished(-1));
+        {
+            std::lock_guard<std::mutex> held(lock);
+            victim = 0;
+            creating = nullptr;
+        }
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+            << "the child was not killed there: " << child.readAllStandardOutput().toStdString();
+        ++kills;
+        const bool leftBehind = QFile::exists(leftover);
+        EXPECT_EQ(leftBehind, killAtSave.endsWith(QLatin1String("leftover")));
+        // The rep tries again whatever the kills made fail, as a rep would; opening the queue also
+        // takes the dead child's lock and clears what its write left behind.
+        SessionQueue queue(folder);
+        EXPECT_FALSE(queue.refusal());
+        EXPECT_FALSE(QFile::exists(leftover));
+        queue.recoverInterrupted();
+        for (const QueuedSession& session : queue.all()) {
+            if (session.state == QueuedSession::State::failed || session.attempts >= 2)
+                queue.retry(session.id);
+        }
+    };
+    const QStringList withLeftover { "claimed", "audioStarted", "filed" };
+    for (const QueuedSession& visit : { first, second }) {
+        const QString id = visit.id.toString(QUuid::WithoutBraces).toUpper();
+        for (const QString& point : savePoints) {
+            if (point == QLatin1String("checkedIn") && visit.dealID)
+                continue; // a visit queued with its deal is not checked in again
+            QStringList phases { "before" };
+            if (withLeftover.contains(point))
+                phases << "leftover";
+            phases << "after";
+            for (const QString& phase : phases) {
+                run(id + u' ' + point + u' ' + phase, nullptr, (point + u' ' + phase).toStdString());
+                if (HasFatalFailure())
+                    return;
+            }
+            // With the create's mark on disk, the CRM stores the create and the child dies unanswered.
+            const char* create = point == QLatin1String("audioStarted") ? "-trimmed-"
+                : point == QLatin1String("transcriptStarted")           ? "-transcript-"
+                : point == QLatin1String("noteStarted")                 ? "note"
+                                                                        : nullptr;
+            if (create) {
+                run({}, create, (QStringLiteral("after storing ") + QLatin1String(create)).toStdString());
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+
+    QProcess last;
+    start(last, false);
+    ASSERT_TRUE(last.waitForFinished(-1));
+    ASSERT_EQ(last.exitStatus(), QProcess::NormalExit);
+
+    int duplicates = 0;
+    const std::vector<FakeHubSpot::Stored> stored = crm.stored();
+    const auto notes = crm.requests("POST", FakeHubSpot::notes);
+    SessionQueue queue(folder);
+    for (const QueuedSession& visit : queue.all()) {
+        SCOPED_TRACE(visit.recordingURL.fileName().toStdString());
+        EXPECT_EQ(visit.state, QueuedSession::State::filed) << visit.detail.value_or("-").toStdString();
+        const QString base = QFileInfo(visit.recordingURL.toLocalFile()).completeBaseName();
+        std::map<QString, int> files;
+        int notesOfVisit = 0;
+        for (const FakeHubSpot::Stored& s : stored) {
+            if (s.kind == QLatin1String("file") && s.name.startsWith(base + u'-'))
+                ++files[s.name.section(u'-', 1, 1)];
+            if (s.kind == QLatin1String("note") && s.body.contains(SessionProcessor::noteMark(visit.id))) {
+                ++notesOfVisit;
+                EXPECT_EQ(s.id, visit.filing.noteID);
+            }
+        }
+        EXPECT_EQ(files, (std::map<QString, int> { { "transcript", 1 }, { "trimmed", 1 } }));
+        EXPECT_EQ(notesOfVisit, 1);
+        for (const auto& [kind, count] : files)
+            duplicates += count - 1;
+        duplicates += std::max(notesOfVisit - 1, 0);
+        for (const auto& request : notes) {
+            const QJsonObject properties = request.json()["properties"].toObject();
+            if (properties["hs_note_body"].toString().contains(SessionProcessor::noteMark(visit.id))) {
+                EXPECT_EQ(properties["hs_attachment_ids"].toString(),
+                    visit.filing.audioFileID.value_or("-") + u';' + visit.filing.transcriptFileID.value_or("-"));
+            }
+        }
+    }
+    EXPECT_EQ(queue.all().size(), 2u);
+    EXPECT_TRUE(QDir(folder).entryList({ QStringLiteral("queue.json.??????") }, QDir::Files).isEmpty());
+    std::cout << "[ crash run ] " << kills << " kills, " << duplicates << " duplicate(s)\n";
+    EXPECT_EQ(duplicates, 0);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kestrove {
 namespace {
 
@@ -50,7 +52,9 @@ QueuedSession everyField()
     session.outcome = Outcome::deciding;
     session.builtVehicle = QStringLiteral("2021 Mazda CX-5");
     session.sourceRecordings = std::vector<QUrl> { QUrl::fromLocalFile(QStringLiteral("/data/Recordings/session-a.m4a")) };
-    session.filing = { QStringLiteral("123456"), true, QStringLiteral("file-1"), QStringLiteral("file-2"), QStringLiteral("note-3") };
+    session.filing = { QStringLiteral("123456"), true, QStringLiteral("file-1"), QStringLiteral("file-2"),
+        QStringLiteral("note-3"), true, true, true, QJsonObject { { "sales_promise_", "true" } } };
+    session.deferred = { QStringLiteral("654321"), QueuedSession::Restart::fresh };
     return session;
 }
 
@@ -60,9 +64,18 @@ protected:
     QString file = QDir(folder).filePath(QStringLiteral("queue.json"));
 
     QJsonArray stored() const { return QJsonDocument::fromJson(test::readFile(file)).array(); }
-    void writeFile(const QByteArray& bytes) const
+    // The entries the file holds, read without opening a queue (which would need the folder's lock).
+    std::vector<QueuedSession> storedEntries() const
     {
-        QFile out(file);
+        std::vector<QueuedSession> entries;
+        for (const QJsonValue& value : stored())
+            entries.push_back(QueuedSession::fromJson(value.toObject()));
+        return entries;
+    }
+    void writeFile(const QByteArray& bytes) const { writeFileAt(file, bytes); }
+    static void writeFileAt(const QString& path, const QByteArray& bytes)
+    {
+        QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
     }
@@ -218,9 +231,13 @@ TEST_F(SessionQueueTest, AFailedSaveIsReportedAndTheNextGoodSaveWritesEverything
 
     ASSERT_TRUE(QFile::remove(nested));
     ASSERT_TRUE(QDir().mkpath(nested));
+    EXPECT_EQ(queue.onDisk(), std::vector<QueuedSession> { first }); // what the file still holds
     EXPECT_TRUE(queue.update(first.id, State::failed, QStringLiteral("why")));
-    SessionQueue reread(nested);
-    EXPECT_EQ(reread.all(), queue.all());
+    EXPECT_EQ(queue.onDisk(), queue.all());
+    std::vector<QueuedSession> written;
+    for (const QJsonValue& value : QJsonDocument::fromJson(test::readFile(QDir(nested).filePath("queue.json"))).array())
+        written.push_back(QueuedSession::fromJson(value.toObject()));
+    EXPECT_EQ(written, queue.all());
 }
 
 TEST_F(SessionQueueTest, AnotherEntryWorkingBlocksEveryClaimAndWritesNothing)
@@ -254,8 +271,7 @@ TEST_F(SessionQueueTest, EntriesOutOfAttemptsFailInTheCallThatClaimsTheNext)
     EXPECT_EQ(claimed->state, State::working);
     EXPECT_EQ(claimed->attempts, 2);
 
-    SessionQueue reread(folder); // every change of the call is on disk
-    const auto all = reread.all();
+    const auto all = storedEntries(); // every change of the call is on disk
     EXPECT_EQ(all[0].state, State::failed);
     EXPECT_EQ(all[0].detail, QStringLiteral("Not connected to HubSpot"));
     EXPECT_EQ(all[1].state, State::failed);
@@ -356,7 +372,7 @@ TEST_F(SessionQueueTest, QueriesCommitDiscardAndRecoveryFollowTheirRules)
     queue.discard(QUuid::createUuid());
     EXPECT_EQ(stored().size(), 5);
     queue.discard(filed.id);
-    EXPECT_EQ(ids(SessionQueue(folder).all()), (std::vector<QUuid> { waiting.id, working.id, confirm.id, failed.id }));
+    EXPECT_EQ(ids(storedEntries()), (std::vector<QUuid> { waiting.id, working.id, confirm.id, failed.id }));
 }
 
 TEST_F(SessionQueueTest, FiledEntriesAreForgottenOnlyWhenStrictlyOlderThanTheLimit)
@@ -376,6 +392,178 @@ TEST_F(SessionQueueTest, FiledEntriesAreForgottenOnlyWhenStrictlyOlderThanTheLim
     ASSERT_TRUE(QFile::remove(file));
     queue.forgetFiled(604800, now);
     EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(SessionQueueTest, OneQueueAtATimeOwnsTheFolder)
+{
+    const QueuedSession kept = visit(QStringLiteral("kept"));
+    const QString inFlight = QDir(folder).filePath(QStringLiteral("queue.json.Ab3xYz"));
+    testing::internal::CaptureStderr();
+    {
+        SessionQueue first(folder);
+        EXPECT_FALSE(first.refusal());
+        first.add(kept);
+        writeFileAt(inFlight, "[{"); // the holder's write under way
+
+        SessionQueue second(folder);
+        EXPECT_EQ(second.refusal(), SessionQueue::alreadyOpen);
+        EXPECT_TRUE(second.all().empty());
+        const SessionQueue::Saved refused = second.add(visit(QStringLiteral("lost")));
+        EXPECT_EQ(refused.failure, SessionQueue::alreadyOpen);
+        EXPECT_FALSE(second.claimNext(3));
+        EXPECT_EQ(storedEntries(), std::vector<QueuedSession> { kept });
+        EXPECT_TRUE(QFile::exists(inFlight)); // never the holder's to lose
+    }
+    SessionQueue next(folder);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(next.refusal());
+    EXPECT_EQ(next.all(), std::vector<QueuedSession> { kept });
+}
+
+TEST_F(SessionQueueTest, TemporaryFilesOfWritesCutShortGoWhenTheQueueOpens)
+{
+    const QStringList leftovers { "queue.json.Ab3xYz", "queue.json.000000" };
+    const QStringList others { "queue.json.unreadable-20240501T000000Z", "queue.json.Ab3xYz7", "queue.json.Ab3x",
+        "queue.json.Ab-xYz", "deal-cache.json.Ab3xYz" };
+    for (const QString& name : leftovers + others)
+        writeFileAt(QDir(folder).filePath(name), "[");
+    SessionQueue queue(folder);
+    QStringList remaining = QDir(folder).entryList(QDir::Files);
+    remaining.removeAll(QStringLiteral("queue.lock"));
+    remaining.sort();
+    QStringList expected = others;
+    expected.sort();
+    EXPECT_EQ(remaining, expected);
+}
+
+TEST_F(SessionQueueTest, AFileCutShortKeepsEveryWholeEntry)
+{
+    const QueuedSession a = visit(QStringLiteral("a"));
+    QueuedSession b = visit(QStringLiteral("b"), State::failed, 3);
+    b.detail = QStringLiteral("Heard \"{B8}]\" — \\ which deal?"); // braces, brackets, quotes inside a string
+    QueuedSession c = visit(QStringLiteral("c"));
+    c.detail = QStringLiteral("{still [open");
+    const QByteArray whole
+        = QJsonDocument(QJsonArray { a.toJson(), b.toJson(), c.toJson() }).toJson(QJsonDocument::Compact);
+    const qsizetype cStarts
+        = whole.lastIndexOf(",{", whole.indexOf(c.id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
+    ASSERT_GT(cStarts, whole.indexOf("{B8}"));
+    const struct {
+        const char* where;
+        qsizetype length;
+    } cuts[] = {
+        { "right after b", cStarts },
+        { "after the comma", cStarts + 1 },
+        { "in c's first key", cStarts + 4 },
+        { "inside c's detail", whole.indexOf("{still") + 3 },
+        { "before c's end", whole.size() - 2 },
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.where);
+        for (const QString& old : asideFiles())
+            QFile::remove(QDir(folder).filePath(old));
+        const QByteArray shortened = whole.left(cut.length);
+        writeFile(shortened);
+        testing::internal::CaptureStderr();
+        {
+            SessionQueue queue(folder);
+            EXPECT_EQ(queue.all(), (std::vector<QueuedSession> { a, b }));
+        }
+        testing::internal::GetCapturedStderr();
+        const QStringList aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(test::readFile(QDir(folder).filePath(aside[0])), shortened);
+        EXPECT_EQ(storedEntries(), (std::vector<QueuedSession> { a, b })); // written back at once
+    }
+}
+
+TEST_F(SessionQueueTest, TheRepsChoicesOnAVisitBeingFiledApplyWhenItsAttemptEnds)
+{
+    const QString a = QStringLiteral("111");
+    const QString b = QStringLiteral("222");
+    struct Case {
+        const char* name;
+        std::function<void(SessionQueue&, const QUuid&)> ask;
+        State ending;
+        std::optional<QString> endingDetail;
+        State state;
+        std::optional<QString> dealID;
+        int attempts;
+        std::optional<QString> detail;
+        std::optional<QString> settled;
+    };
+    const auto place
+        = [](const QString& deal) { return [deal](SessionQueue& q, const QUuid& id) { q.setDeal(deal, id); }; };
+    const auto retry = [](SessionQueue& q, const QUuid& id) { q.retry(id); };
+    const auto requeue = [](SessionQueue& q, const QUuid& id) { q.requeue(id); };
+    const QString x = QStringLiteral("x");
+    const std::vector<Case> cases {
+        { "nothing asked", [](SessionQueue&, const QUuid&) {}, State::failed, x, State::failed, std::nullopt, 2, x, a },
+        { "placed, then failed", place(b), State::failed, x, State::waiting, b, 0, x, std::nullopt },
+        { "placed on another deal than it was filed on", place(b), State::filed, std::nullopt, State::waiting, b, 0,
+            std::nullopt, std::nullopt },
+        { "placed on the deal it was filed on", place(a), State::filed, std::nullopt, State::filed, std::nullopt, 2,
+            std::nullopt, a },
+        { "tried again, then needed a deal", retry, State::needsConfirmation, x, State::waiting, std::nullopt, 0,
+            std::nullopt, a },
+        { "tried again, then filed", retry, State::filed, std::nullopt, State::filed, std::nullopt, 2, std::nullopt,
+            a },
+        { "put back, then failed", requeue, State::failed, x, State::waiting, std::nullopt, 2, std::nullopt, a },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        SessionQueue queue(folder);
+        QueuedSession working = visit(QStringLiteral("w"), State::working, 2);
+        working.filing.settledDealID = a;
+        queue.add(working);
+        c.ask(queue, working.id);
+        // The attempt under way is not written over, and what was asked is kept on disk.
+        EXPECT_EQ(queue.all()[0].state, State::working);
+        EXPECT_FALSE(queue.all()[0].dealID);
+        EXPECT_EQ(storedEntries()[0].deferred, queue.all()[0].deferred);
+
+        queue.update(working.id, c.ending, c.endingDetail);
+        const QueuedSession after = storedEntries()[0];
+        EXPECT_EQ(after.state, c.state);
+        EXPECT_EQ(after.dealID, c.dealID);
+        EXPECT_EQ(after.attempts, c.attempts);
+        EXPECT_EQ(after.detail, c.detail);
+        EXPECT_EQ(after.filing.settledDealID, c.settled);
+        EXPECT_TRUE(after.deferred.isEmpty());
+    }
+}
+
+TEST_F(SessionQueueTest, ADealPlacedDuringAnAttemptIsTakenBeforeItSettlesOrAtTheNextStart)
+{
+    SessionQueue queue(folder);
+    const QueuedSession taken = visit(QStringLiteral("taken"), State::working, 3);
+    const QueuedSession interrupted = visit(QStringLiteral("interrupted"), State::working, 2);
+    queue.add(taken);
+    queue.add(interrupted);
+    EXPECT_FALSE(queue.takeDeferredDeal(taken.id)); // nothing placed
+
+    queue.setDeal(QStringLiteral("222"), taken.id);
+    SessionQueue::Saved saved { QStringLiteral("untouched") };
+    EXPECT_EQ(queue.takeDeferredDeal(taken.id, &saved), QStringLiteral("222"));
+    EXPECT_TRUE(saved);
+    QueuedSession now = storedEntries()[0];
+    EXPECT_EQ(now.state, State::working);
+    EXPECT_EQ(now.dealID, QStringLiteral("222"));
+    EXPECT_EQ(now.attempts, 1);
+    EXPECT_TRUE(now.deferred.isEmpty());
+    queue.update(taken.id, State::filed, std::nullopt);
+    EXPECT_EQ(queue.all()[0].state, State::filed);
+
+    // A run that ended mid-visit: the next start applies what the rep asked.
+    queue.setDeal(QStringLiteral("333"), interrupted.id);
+    queue.retry(interrupted.id);
+    queue.recoverInterrupted();
+    now = storedEntries()[1];
+    EXPECT_EQ(now.state, State::waiting);
+    EXPECT_EQ(now.dealID, QStringLiteral("333"));
+    EXPECT_EQ(now.attempts, 0);
+    EXPECT_TRUE(now.deferred.isEmpty());
 }
 
 TEST(WorksheetLine, ReadsAsWholeDollarsAndALabel)

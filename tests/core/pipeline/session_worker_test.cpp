@@ -39,9 +39,11 @@ TEST_F(SessionWorkerTest, AQueuedVisitIsFiledOnItsDealEndToEnd)
         (std::vector<QString> { "POST /files/v3/files", "POST /files/v3/files", "POST /crm/v3/objects/notes",
             "PATCH /crm/v3/objects/deals/4242" }));
 
+    // Each file is stored under a name of this visit's own.
+    const QString tag = queued.id.toString(QUuid::WithoutBraces).left(8).toUpper();
     const auto uploads = crm.requests("POST", FakeHubSpot::files);
-    EXPECT_TRUE(uploads[0].body.contains("visit-one-trimmed.m4a"));
-    EXPECT_TRUE(uploads[1].body.contains("visit-one-transcript.txt"));
+    EXPECT_TRUE(uploads[0].body.contains(("filename=\"visit-one-trimmed-" + tag + ".m4a\"").toUtf8()));
+    EXPECT_TRUE(uploads[1].body.contains(("filename=\"visit-one-transcript-" + tag + ".txt\"").toUtf8()));
     EXPECT_TRUE(uploads[1].body.contains("[00:00:00] Deal B8FNSA. Right, take a seat, Jo."));
 
     const QJsonObject note = crm.requests("POST", FakeHubSpot::notes).at(0).json();
@@ -52,7 +54,8 @@ TEST_F(SessionWorkerTest, AQueuedVisitIsFiledOnItsDealEndToEnd)
     EXPECT_TRUE(body.contains("<hr><p><strong>Showroom visit — Jo Citizen</strong></p>")) << body.toStdString();
     EXPECT_EQ(body,
         SessionProcessor::opening(filed.salesPromise, filed.worksheet)
-            + SessionProcessor::asFiled(report.summary, report.deal, std::nullopt).noteHTML());
+            + SessionProcessor::asFiled(report.summary, report.deal, std::nullopt).noteHTML() + "<!-- kestrove-visit "
+            + queued.id.toString(QUuid::WithoutBraces).toUpper() + " -->");
 
     const QJsonObject properties = crm.requests("PATCH", FakeHubSpot::deal).back().json()["properties"].toObject();
     EXPECT_EQ(properties["notes_to_add_sales_promise"].toString(), "Free tint & mats");
@@ -269,7 +272,7 @@ TEST_F(SessionWorkerTest, ARetryRepeatsOnlyTheWritesThatFailed)
     EXPECT_EQ(entry(queued.id).state, State::filed) << entry(queued.id).detail.value_or("-").toStdString();
     const auto uploads = crm.requests("POST", FakeHubSpot::files);
     ASSERT_EQ(uploads.size(), 1u);
-    EXPECT_TRUE(uploads[0].body.contains("partial-transcript.txt"));
+    EXPECT_TRUE(uploads[0].body.contains("partial-transcript-"));
     const QJsonObject note = crm.requests("POST", FakeHubSpot::notes).at(0).json();
     EXPECT_EQ(note["properties"].toObject()["hs_attachment_ids"].toString(), "audio-1;transcript-2");
     EXPECT_EQ(crm.count("PATCH", QStringLiteral("crm/v3/objects/deals/4242")), 1); // no second check-in
