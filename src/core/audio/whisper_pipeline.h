@@ -6,7 +6,9 @@
 
 namespace kestrove::WhisperPipeline {
 
-// Whether the engine computes attention with its flash-attention kernels.
+// Whether the engine computes attention with its flash-attention kernels (its default). Without
+// them a transcription of the small model on two cores was no quicker beyond the noise of a shared
+// machine, gave the same transcript, and peaked about 130 MB higher.
 inline constexpr bool kFlashAttention = true;
 
 // Loads a Whisper model file (the engine's ggml format) into a pipeline on whisper.cpp. Every
