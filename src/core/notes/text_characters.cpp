@@ -11,6 +11,16 @@ QList<qsizetype> boundaries(QStringView text)
     QList<qsizetype> offsets { 0 };
     if (text.isEmpty())
         return offsets;
+    offsets.reserve(text.size() + 1);
+    // Plain ASCII, the usual case, is one character per code unit, but for a line break written
+    // as CR LF.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (qsizetype at = 1; at <= text.size(); ++at) {
+            if (!(text[at - 1] == u'\r' && at < text.size() && text[at] == u'\n'))
+                offsets << at;
+        }
+        return offsets;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
         offsets << at;

@@ -193,22 +193,61 @@ QString WriteUpCleanUp::expandingDealerShorthand(const QString& text)
                        "million|mil|billion|k|m|litres?|liters?|l|kms?|kilomet(?:re|er)s?|miles?|years?|yrs?|"
                        "months?|weeks?|seconds?)\\b))"),
         QRegularExpression::CaseInsensitiveOption);
+    constexpr qsizetype width = 60;
+    struct Figure {
+        qsizetype start;
+        qsizetype end;
+        QString price; // what the figure is written as; empty while it stays as said
+    };
+    std::vector<Figure> figures;
     std::vector<QRegularExpressionMatch> matches;
-    for (auto it = shorthand.globalMatch(text); it.hasNext();)
+    for (auto it = shorthand.globalMatch(text); it.hasNext();) {
         matches.push_back(it.next());
-
-    QString expanded = text;
-    // Last to first, so the ranges of earlier matches stay valid.
-    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
-        const QString nearby
-            = surrounding(expanded, match->capturedStart(), match->capturedEnd(), 60).toLower();
-        const int dollars = match->captured(1).toInt();
-        if (containsAny(nearby, moneyTalkWords) && dollars > 0 && dollars < 100) {
-            expanded.replace(match->capturedStart(), match->capturedLength(),
-                QLatin1Char('$') + QString::number(dollars) + QLatin1Char(',') + match->captured(2)
-                    + QStringLiteral("00"));
-        }
+        figures.push_back({ matches.back().capturedStart(), matches.back().capturedEnd(), {} });
     }
+    if (figures.empty())
+        return text;
+
+    // Last to first, each figure judged by the words around it with the later figures already
+    // written as prices, as if the text were rewritten from its end. Before a figure the text is
+    // as it was; after it, only a stretch a little longer than the window is put together.
+    const QList<qsizetype> bounds = TextCharacters::boundaries(text);
+    const qsizetype last = bounds.size() - 1;
+    for (auto i = qsizetype(figures.size()) - 1; i >= 0; --i) {
+        Figure& figure = figures[size_t(i)];
+        const qsizetype startAt = std::upper_bound(bounds.begin(), bounds.end(), figure.start) - bounds.begin() - 1;
+        const qsizetype endAt = std::lower_bound(bounds.begin(), bounds.end(), figure.end) - bounds.begin();
+        const qsizetype from = bounds[std::max<qsizetype>(startAt - width, 0)];
+        const qsizetype past = bounds[std::min(endAt + width + 1, last)]; // a character beyond the window
+        QString stretch = text.sliced(from, figure.end - from);
+        qsizetype copied = figure.end;
+        for (auto later = size_t(i) + 1; later < figures.size() && figures[later].start < past; ++later) {
+            if (figures[later].price.isEmpty())
+                continue;
+            stretch += QStringView(text).sliced(copied, figures[later].start - copied);
+            stretch += figures[later].price;
+            copied = figures[later].end;
+        }
+        stretch += QStringView(text).sliced(copied, std::max(past, copied) - copied);
+
+        const QString nearby = surrounding(stretch, figure.start - from, figure.end - from, width).toLower();
+        const QRegularExpressionMatch& match = matches[size_t(i)];
+        const int dollars = match.captured(1).toInt();
+        if (containsAny(nearby, moneyTalkWords) && dollars > 0 && dollars < 100)
+            figure.price = QLatin1Char('$') + QString::number(dollars) + QLatin1Char(',') + match.captured(2)
+                + QStringLiteral("00");
+    }
+
+    QString expanded;
+    qsizetype copied = 0;
+    for (const Figure& figure : figures) {
+        if (figure.price.isEmpty())
+            continue;
+        expanded += QStringView(text).sliced(copied, figure.start - copied);
+        expanded += figure.price;
+        copied = figure.end;
+    }
+    expanded += QStringView(text).sliced(copied);
     return expanded;
 }
 

@@ -192,6 +192,28 @@ TEST(WriteUpCleanUp, DealerShorthandBecomesAPriceOnlyNearMoneyTalk)
     EXPECT_EQ(SummaryGenerator::expandingDealerShorthand(farAfter), farAfter);
 }
 
+TEST(WriteUpCleanUp, DealerShorthandReadsEachFigureWithTheLaterOnesAlreadyPrices)
+{
+    // The words after a figure are read as the text stands once the later figures are prices, which
+    // are three characters longer: 47 accented letters (two code points each) leave "give" inside
+    // the first figure's window only before "12.5" is written out.
+    const QString accents = QStringLiteral("e\u0301").repeated(47);
+    EXPECT_EQ(SummaryGenerator::expandingDealerShorthand("18.5 " + accents + " 12.5 give"),
+        "18.5 " + accents + " $12,500 give");
+    const QString letters(44, QLatin1Char('x'));
+    EXPECT_EQ(SummaryGenerator::expandingDealerShorthand("18.5 " + letters + " 12.5 give"),
+        "$18,500 " + letters + " $12,500 give");
+    // One word of money talk reaches only so far along a run of figures.
+    EXPECT_EQ(SummaryGenerator::expandingDealerShorthand(
+                  "pay 1.5 2.5 3.5 4.5 5.5 6.5 7.5 8.5 9.5 10.5 11.5 12.5 13.5 14.5 15.5 16.5 17.5 18.5 19.5 20.5 21.5"),
+        "pay $1,500 $2,500 $3,500 $4,500 $5,500 $6,500 $7,500 $8,500 $9,500 $10,500 $11,500 $12,500 $13,500 $14,500 "
+        "15.5 16.5 17.5 18.5 19.5 20.5 21.5");
+    // Flags, a letter whose lower case is two code points, and a sign that joins the figure after it.
+    EXPECT_EQ(SummaryGenerator::expandingDealerShorthand(
+                  QStringLiteral("price \U0001F1E6\U0001F1FA\U0001F1E6 18.5, \u0130\u0130 12.5 then \u06003.5 offer")),
+        QStringLiteral("price \U0001F1E6\U0001F1FA\U0001F1E6 $18,500, \u0130\u0130 $12,500 then \u0600$3,500 offer"));
+}
+
 TEST(WriteUpCleanUp, SurroundingCountsCharactersAndStopsAtTheEnds)
 {
     const QString text = QStringLiteral("ab") + QString::fromUtf8("\xF0\x9F\x9A\x97") + QStringLiteral("cdXYZefgh");
