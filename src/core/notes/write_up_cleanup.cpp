@@ -48,21 +48,30 @@ template <size_t N> bool containsAny(const QString& text, const std::array<const
     return std::any_of(words.begin(), words.end(), [&](const char* word) { return text.contains(QString::fromUtf8(word)); });
 }
 
-// Replaces `word` wherever it stands whole: after a blank and not followed by a letter.
-QString replacingWholeWord(QString line, const QString& word, const QString& replacement)
+// Replaces `word` wherever it stands whole: after a blank and not followed by a letter. The line
+// is copied once, piece by piece, however often the word stands in it.
+QString replacingWholeWord(const QString& line, const QString& word, const QString& replacement)
 {
+    const QString blankWord = QLatin1Char(' ') + word;
+    QString replaced;
+    qsizetype copied = 0;
     qsizetype from = 0;
-    for (qsizetype at; (at = line.indexOf(QLatin1Char(' ') + word, from)) >= 0;) {
+    for (qsizetype at; (at = line.indexOf(blankWord, from)) >= 0;) {
         const qsizetype wordAt = at + 1;
         const qsizetype after = wordAt + word.size();
+        from = after;
         if (after < line.size() && line[after].isLetter()) {
             from = wordAt;
             continue;
         }
-        line.replace(wordAt, word.size(), replacement);
-        from = wordAt + replacement.size();
+        replaced += QStringView(line).sliced(copied, wordAt - copied);
+        replaced += replacement;
+        copied = after;
     }
-    return line;
+    if (copied == 0)
+        return line;
+    replaced += QStringView(line).sliced(copied);
+    return replaced;
 }
 
 QString sanitisedLine(QString line, bool milesSaid, bool percentSaid)

@@ -121,6 +121,10 @@ TEST(WriteUpCleanUp, SanitisingUnitsCorrectsWhatNobodySaid)
         { "Rate of 7.5 percent. Term 5 years.", "it's seven point five per cent... no, 7.5%",
             "Rate of 7.5 percent. Term 5 years." },
         { "Line one\nRate is 5%", "", "Line one\n" },
+        // Every mile word on a long line, each only where it stands whole.
+        { "It did 40 miles, 60 miles and 80 milesé, 5 Miles; a milestone for 9 Mile.", "",
+            "It did 40 km, 60 km and 80 milesé, 5 km; a milestone for 9 km." },
+        { "He drove miles miles  miles\tmiles", "", "He drove km km  km\tmiles" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SummaryGenerator::sanitisingUnits(QString::fromUtf8(c.text), QString::fromUtf8(c.transcript)),
