@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -47,10 +48,11 @@ const std::array<const char*, 16> worthCheckingWords { "percent", "%", "mile", "
     "decision", "agreed", "signed", "approved", "deposit", "monthly", "per month", "trade-in value", "valuation",
     "worth" };
 
+// Every word of these tables is plain ASCII, so it is compared as it stands.
 template <class Words> bool containsAny(const QString& text, const Words& words)
 {
     for (const char* word : words) {
-        if (text.contains(QString::fromUtf8(word)))
+        if (text.contains(QLatin1StringView(word)))
             return true;
     }
     return false;
@@ -252,24 +254,105 @@ QHash<QString, FigureRole> GroundingRules::figureRoles(const QString& transcript
     return roles;
 }
 
+namespace {
+
+// The figures of one written sentence and the words just around where each is first written:
+// the sentence is read once, however many figures it holds.
+class WrittenFigures {
+public:
+    WrittenFigures(const QString& sentence, const QStringList& figures)
+        : text_(QString(sentence).remove(QLatin1Char(','))), bounds_(TextCharacters::boundaries(text_))
+    {
+        // Each figure's first place: a figure is made of number characters only, so wherever it is
+        // written it lies within a run of them, alone or inside a longer number.
+        QSet<QStringView> wanted;
+        QSet<qsizetype> lengths;
+        for (const QString& figure : figures) {
+            wanted.insert(figure);
+            lengths.insert(figure.size());
+        }
+        const auto runEnd = [this](qsizetype at) {
+            while (at < text_.size()) {
+                const char32_t c = QChar::isHighSurrogate(text_[at].unicode()) && at + 1 < text_.size()
+                        && text_[at + 1].isLowSurrogate()
+                    ? QChar::surrogateToUcs4(text_[at], text_[at + 1])
+                    : text_[at].unicode();
+                if (!QChar::isNumber(c))
+                    break;
+                at += QChar::requiresSurrogates(c) ? 2 : 1;
+            }
+            return at;
+        };
+        for (qsizetype at = 0; at < text_.size();) {
+            const qsizetype end = runEnd(at);
+            if (end == at) {
+                ++at;
+                continue;
+            }
+            for (qsizetype start = at; start < end; ++start) {
+                for (const qsizetype length : lengths) {
+                    if (start + length > end)
+                        continue;
+                    const QStringView piece = QStringView(text_).sliced(start, length);
+                    if (wanted.contains(piece) && !firstAt_.contains(piece))
+                        firstAt_.insert(piece, start);
+                }
+            }
+            at = end;
+        }
+    }
+
+    FigureRole role(const QString& figure) const
+    {
+        // A text that is no figure of the sentence (only a caller of claimedRole asks for one) is
+        // searched for plainly.
+        const auto found = firstAt_.constFind(QStringView(figure));
+        const qsizetype at = found != firstAt_.constEnd() ? *found : text_.indexOf(figure);
+        if (figure.isEmpty() || at < 0)
+            return FigureRole::unknown;
+        const QString before = TextCharacters::last(lowerSlice(reachBack(at, 28), at), 28);
+        const qsizetype after = at + figure.size();
+        const QString following = TextCharacters::first(lowerSlice(after, reachOn(after, 12)), 12);
+        using Words = std::initializer_list<const char*>;
+        if (containsAny(following, Words { "km", "mile", "k on" }))
+            return FigureRole::mileage;
+        if (containsAny(before, Words { "priced", "price", "costs", "asking" }))
+            return FigureRole::price;
+        if (containsAny(before, Words { "trade", "valuation", "allowance", "put" }))
+            return FigureRole::tradeIn;
+        if (containsAny(before, Words { "mileage", "odometer" }))
+            return FigureRole::mileage;
+        return FigureRole::unknown;
+    }
+
+private:
+    // Characters beyond the ones counted, so that a cut never changes how the counted ones read.
+    static constexpr qsizetype margin = 8;
+
+    QString lowerSlice(qsizetype from, qsizetype to) const { return text_.sliced(from, to - from).toLower(); }
+    // A character boundary `count` characters (and the margin) before `at`, or the start.
+    qsizetype reachBack(qsizetype at, qsizetype count) const
+    {
+        const qsizetype index = std::upper_bound(bounds_.begin(), bounds_.end(), at) - bounds_.begin() - 1;
+        return std::min(at, bounds_[std::max<qsizetype>(index - count - margin, 0)]);
+    }
+    // A character boundary `count` characters (and the margin) after `at`, or the end.
+    qsizetype reachOn(qsizetype at, qsizetype count) const
+    {
+        const qsizetype index = std::lower_bound(bounds_.begin(), bounds_.end(), at) - bounds_.begin();
+        return std::max(at, bounds_[std::min(index + count + margin, bounds_.size() - 1)]);
+    }
+
+    QString text_; // the sentence without commas
+    QList<qsizetype> bounds_;
+    QHash<QStringView, qsizetype> firstAt_;
+};
+
+} // namespace
+
 FigureRole GroundingRules::claimedRole(const QString& figure, const QString& sentence)
 {
-    const QString text = QString(sentence).remove(QLatin1Char(','));
-    const qsizetype at = text.indexOf(figure);
-    if (figure.isEmpty() || at < 0)
-        return FigureRole::unknown;
-    const QString before = TextCharacters::last(text.left(at).toLower(), 28);
-    const QString after = TextCharacters::first(text.mid(at + figure.size()).toLower(), 12);
-    using Words = std::initializer_list<const char*>;
-    if (containsAny(after, Words { "km", "mile", "k on" }))
-        return FigureRole::mileage;
-    if (containsAny(before, Words { "priced", "price", "costs", "asking" }))
-        return FigureRole::price;
-    if (containsAny(before, Words { "trade", "valuation", "allowance", "put" }))
-        return FigureRole::tradeIn;
-    if (containsAny(before, Words { "mileage", "odometer" }))
-        return FigureRole::mileage;
-    return FigureRole::unknown;
+    return WrittenFigures(sentence, { figure }).role(figure);
 }
 
 QString GroundingRules::checkingFigureRoles(const QString& text, const QString& transcript)
@@ -278,12 +361,21 @@ QString GroundingRules::checkingFigureRoles(const QString& text, const QString& 
     if (roles.isEmpty())
         return text;
     return rebuiltLines(text, [&](const QString& sentence) {
-        for (const QString& number : numbers(sentence)) {
-            const FigureRole claimed = claimedRole(number, sentence);
+        const QStringList written = numbers(sentence);
+        std::optional<WrittenFigures> figures; // read only once a figure's role was heard
+        QHash<QString, FigureRole> claimedRoles; // a figure written twice is read once
+        for (const QString& number : written) {
             const FigureRole heard = roles.value(number, FigureRole::unknown);
-            if (claimed != FigureRole::unknown && heard != FigureRole::unknown && heard != claimed) {
+            if (heard == FigureRole::unknown)
+                continue;
+            if (!figures)
+                figures.emplace(sentence, written);
+            auto claimed = claimedRoles.constFind(number);
+            if (claimed == claimedRoles.constEnd())
+                claimed = claimedRoles.insert(number, figures->role(number));
+            if (*claimed != FigureRole::unknown && heard != *claimed) {
                 SummaryGenerator::diagnose(QStringLiteral("cut — %1 was %2, written as %3")
-                                               .arg(number, figureRoleText(heard), figureRoleText(claimed)));
+                                               .arg(number, figureRoleText(heard), figureRoleText(*claimed)));
                 return false;
             }
         }

@@ -148,6 +148,27 @@ TEST(GroundingRules, CheckingFigureRolesCutsMislabelledFigures)
     }
     EXPECT_EQ(SummaryGenerator::checkingFigureRoles("The trade valuation was $32,990.", "we said 32,990"),
         "The trade valuation was $32,990.");
+    // Each figure is judged where it is first written, inside a longer number too ("1234" in
+    // "51234"), around letters whose lower case is longer and digits outside the plain ones.
+    const QString heard = QStringLiteral("it's priced at 32,990 drive away. the trade is 85,000 and 123 km on the "
+                                         "clock, 1234 costs");
+    {
+        test::CapturedLog log;
+        EXPECT_EQ(SummaryGenerator::checkingFigureRoles(
+                      "The trade valuation was $51,234 and the price was 1,234, then 5123 and 1234 km. Fine.", heard),
+            "Fine.");
+        EXPECT_EQ(log.lines(), QStringList({ "cut — 1234 was mileage, written as tradeIn" }));
+    }
+    const QString dotted = QStringLiteral("Asking \u0130\u0130\u0130\u0130 price of 32,990 \u0130 for it and trade 32,990 again.");
+    EXPECT_EQ(SummaryGenerator::checkingFigureRoles(dotted, heard), dotted);
+    {
+        test::CapturedLog log;
+        EXPECT_EQ(SummaryGenerator::checkingFigureRoles(
+                      QStringLiteral("It has 123 km, a price of \U0001D7CF\U0001D7D0\U0001D7D1 and 85,000 put in. Trade 85000."), heard),
+            "");
+        EXPECT_EQ(log.lines(), QStringList({ "cut — 85000 was mileage, written as price",
+                                   "cut — 85000 was mileage, written as tradeIn" }));
+    }
     // With no roles at all the text comes back byte for byte.
     EXPECT_EQ(SummaryGenerator::checkingFigureRoles("Objections\nNo figures here", "hello"),
         "Objections\nNo figures here");
