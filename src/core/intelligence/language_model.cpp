@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace kestrove {
 namespace {
 
@@ -32,13 +34,37 @@ QString LanguageModel::withoutThinking(QString text)
 {
     const QString open = QStringLiteral("<think>");
     const QString close = QStringLiteral("</think>");
+    // The first "<think>" and the first "</think>" are taken out together, again and again, in
+    // one pass: the text as it stands is `kept` followed by the given text from `rest` on. `kept`
+    // holds no whole tag, so a tag is either in the rest or begins in kept's last few characters
+    // and ends in the rest (one that a cut has just put together).
+    QString kept;
+    qsizetype rest = 0;
+    const auto find = [&](const QString& tag) -> qsizetype {
+        const qsizetype reach = std::min(kept.size(), tag.size() - 1);
+        const QString seam = kept.right(reach) + text.sliced(rest, std::min(tag.size() - 1, text.size() - rest));
+        if (const qsizetype inSeam = seam.indexOf(tag); inSeam >= 0 && inSeam < reach)
+            return kept.size() - reach + inSeam;
+        const qsizetype inRest = text.indexOf(tag, rest);
+        return inRest < 0 ? -1 : kept.size() + inRest - rest;
+    };
     for (;;) {
-        const qsizetype start = text.indexOf(open);
-        const qsizetype end = text.indexOf(close);
+        const qsizetype start = find(open);
+        const qsizetype end = find(close);
         if (start < 0 || end < 0 || start >= end)
-            return text;
-        text.remove(start, end + close.size() - start);
+            break;
+        // The "</think>" lies in the rest: nothing in "<think>" can begin it.
+        const qsizetype keptBefore = kept.size();
+        if (start < keptBefore)
+            kept.truncate(start);
+        else
+            kept += QStringView(text).sliced(rest, start - keptBefore);
+        rest += end + close.size() - keptBefore;
     }
+    if (rest == 0)
+        return text;
+    kept += QStringView(text).sliced(rest);
+    return kept;
 }
 
 std::optional<QString> LanguageModel::firstJSONObject(const QString& text)

@@ -72,6 +72,19 @@ INSTANTIATE_TEST_SUITE_P(ModelReplies, FirstJSONObject,
         FirstObjectCase { "BraceWithCombiningMark", QStringLiteral("{\"a\": 1}\u0301"), std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WithoutThinking, TakesOutTheFirstPairAgainAndAgain)
+{
+    const std::pair<QString, QString> cases[] = {
+        // A cut can put a new tag together out of the text on either side of it.
+        { "<thi<think>x</think>nk>a</think>b{}", "b{}" },
+        { "<<think>think></think>>c</think>d", "<>c</think>d" },
+        { "</think><think>{\"a\":1}", "</think><think>{\"a\":1}" },
+        { "<think>x</think><think>y</think>z<think>w", "z<think>w" },
+    };
+    for (const auto& [reply, left] : cases)
+        EXPECT_EQ(LanguageModel::withoutThinking(reply), left) << reply.toStdString();
+}
+
 // A model that replays scripted answers or errors and remembers what it was asked.
 class ScriptedModel final : public LanguageModel {
 public:
