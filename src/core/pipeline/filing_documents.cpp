@@ -70,24 +70,42 @@ QString SessionProcessor::readable(const QString& html)
         .replace(QStringLiteral("<li>"), QStringLiteral("  - "))
         .replace(QStringLiteral("</ul>"), QStringLiteral("\n"));
 
-    // Everything before `from` is free of "<", so each search can go on where the last tag was.
-    for (qsizetype from = 0;;) {
-        const qsizetype open = text.indexOf(u'<', from);
+    // Tags out, each from a "<" through the first ">" after it, in one pass: an unclosed "<" and
+    // everything after it stay.
+    QString plain;
+    plain.reserve(text.size());
+    qsizetype copied = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(u'<', copied);
         const qsizetype close = open < 0 ? -1 : text.indexOf(u'>', open);
         if (close < 0)
             break;
-        text.remove(open, close - open + 1);
-        from = open;
+        plain += QStringView(text).sliced(copied, open - copied);
+        copied = close + 1;
     }
+    plain += QStringView(text).sliced(copied);
 
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+    plain.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
         .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
         .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
         .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
         .replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    while (text.contains(QStringLiteral("\n\n\n")))
-        text.replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
-    return trimmedLines(text) + u'\n';
+
+    // Three line feeds or more in a row become two.
+    const QString three = QStringLiteral("\n\n\n");
+    QString spaced;
+    copied = 0;
+    for (qsizetype run = plain.indexOf(three); run >= 0; run = plain.indexOf(three, copied)) {
+        spaced += QStringView(plain).sliced(copied, run + 2 - copied);
+        copied = run + 3;
+        while (copied < plain.size() && plain[copied] == u'\n')
+            ++copied;
+    }
+    if (copied > 0) {
+        spaced += QStringView(plain).sliced(copied);
+        plain = spaced;
+    }
+    return trimmedLines(plain) + u'\n';
 }
 
 namespace {

@@ -84,6 +84,9 @@ TEST(NoteText, FollowsItsRulesInOrder)
         { "&quot;hi&#39;", "\"hi'\n" },
         { "", "\n" },
         { "<p> </p>", "\n" },
+        { "<p>a<</p>b>c<x", "ac<x\n" }, // each tag runs from a "<" to the first ">" after it
+        { "&amp;lt;<b>x</b>\n\n\n\n\ny\n\n", "<x\n\ny\n" },
+        { "a<br>\n<br>\n\nb<hr><li>c</li></ul>", "a\n\nb\n———\n\n  - c\n" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SessionProcessor::readable(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
