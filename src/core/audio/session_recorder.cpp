@@ -2,6 +2,7 @@
 
 #include "audio/aac_writer.h"
 #include "audio/microphone_input.h"
+#include "support/error_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +25,7 @@ constexpr int kTickMilliseconds = 250;
 
 QString errorText(const std::exception& error)
 {
-    if (const auto* ours = dynamic_cast<const Error*>(&error))
-        return ours->userText();
-    return QString::fromLocal8Bit(error.what());
+    return describeError(error);
 }
 
 // The clip's length in frames, truncated toward zero; a length that does not fit is the nearest

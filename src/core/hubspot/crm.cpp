@@ -83,8 +83,10 @@ QCoro::Task<std::optional<QString>> CRM::token(QString seatKey)
         // No key, no token: a token held for another seat is never handed to a signed-out caller.
         if (seatKey.isEmpty() || home_.isEmpty())
             co_return std::nullopt;
+        // A copy: QCoro moves from a co_returned value of another type than the task's, and the
+        // held token must stay for the next caller.
         if (borrowed_ && borrowed_->seatKey == seatKey && now_().msecsTo(borrowed_->until) > freshFor * 1000)
-            co_return borrowed_->token;
+            co_return std::optional<QString>(borrowed_->token);
 
         if (!inFlight_) {
             inFlight_ = new CrmBorrow(seatKey, this);

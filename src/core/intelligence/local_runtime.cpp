@@ -2,6 +2,7 @@
 
 #include "intelligence/ollama_language_model.h"
 #include "support/data_root.h"
+#include "support/error_text.h"
 #include "support/network.h"
 #include "support/process_start.h"
 #include "support/service_addresses.h"
@@ -43,9 +44,7 @@ QString troubleText(LocalRuntime::Trouble::Kind kind, const QString& message)
 
 QString describe(const std::exception& error)
 {
-    if (const auto* own = dynamic_cast<const Error*>(&error))
-        return own->userText();
-    return QString::fromLocal8Bit(error.what());
+    return describeError(error);
 }
 
 } // namespace

@@ -75,6 +75,14 @@ TEST_F(TokenBroker, ReusesATokenUntilFiveMinutesAreLeft)
     }
 }
 
+TEST_F(TokenBroker, HandsTheHeldTokenToEveryCallerWhileItIsFresh)
+{
+    EXPECT_EQ(token("seat"), "hs-token-1");
+    for (int caller = 0; caller < 3; ++caller)
+        EXPECT_EQ(token("seat"), "hs-token-1");
+    EXPECT_EQ(requests(), 1);
+}
+
 TEST_F(TokenBroker, GivesNoTokenForAnAnswerThatLendsNone)
 {
     const std::vector<Answer> answers {

@@ -1,0 +1,73 @@
+#include "boards_state.h"
+
+#include "record_views.h"
+#include "state_fields.h"
+
+namespace kestrove {
+
+BoardsState::BoardsState(QObject* parent) : QObject(parent)
+{
+}
+
+void BoardsState::setVas(VASBoard value)
+{
+    assign(this, vas_, std::move(value), &BoardsState::vasChanged);
+}
+
+void BoardsState::setVasLoading(bool value)
+{
+    assign(this, vasLoading_, value, &BoardsState::vasLoadingChanged);
+}
+
+void BoardsState::setExecutive(ExecutiveBoard value)
+{
+    replace(this, executive_, std::move(value), &BoardsState::executiveChanged);
+}
+
+void BoardsState::setExecutiveLoading(bool value)
+{
+    assign(this, executiveLoading_, value, &BoardsState::executiveLoadingChanged);
+}
+
+void BoardsState::setFloorBookings(std::vector<HubSpotDeal> value)
+{
+    assign(this, floorBookings_, std::move(value), &BoardsState::floorBookingsChanged);
+}
+
+void BoardsState::setFloorLoading(bool value)
+{
+    assign(this, floorLoading_, value, &BoardsState::floorLoadingChanged);
+}
+
+void BoardsState::setAssigning(std::optional<QString> value)
+{
+    assign(this, assigning_, std::move(value), &BoardsState::assigningChanged);
+}
+
+void BoardsState::setAssigningValue(const QVariant& value)
+{
+    const QString text = value.toString();
+    setAssigning(value.isNull() || text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+}
+
+QVariant BoardsState::vasValue() const
+{
+    return QVariant::fromValue(VASBoardView(vas_));
+}
+
+QVariant BoardsState::executiveValue() const
+{
+    return QVariant::fromValue(ExecutiveBoardView(executive_));
+}
+
+QVariantList BoardsState::floorBookingsValue() const
+{
+    return viewList<DealView>(floorBookings_);
+}
+
+QVariant BoardsState::assigningValue() const
+{
+    return optionalValue(assigning_);
+}
+
+} // namespace kestrove

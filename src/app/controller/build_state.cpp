@@ -1,0 +1,194 @@
+#include "build_state.h"
+
+#include "record_views.h"
+#include "state_fields.h"
+
+namespace kestrove {
+
+std::vector<QuoteLine> BuildState::startingWorksheet()
+{
+    return {
+        QuoteLine(QStringLiteral("Trade-in"), 0, true),
+        QuoteLine(QStringLiteral("Discount"), 0, true),
+        QuoteLine(QStringLiteral("Full tank"), 0, false),
+        QuoteLine(QStringLiteral("Additional"), 0, false),
+    };
+}
+
+CommissionPlan BuildState::defaultPlan()
+{
+    const QMap<QString, double> vasMarginRates {
+        { QStringLiteral("Exterior"), 0.66 },
+        { QStringLiteral("Interior"), 0.83 },
+        { QStringLiteral("Tint"), 0.61 },
+        { QStringLiteral("Scratch and dent"), 0.53 },
+        { QStringLiteral("Warranty"), 0.59 },
+        { QStringLiteral("Platinum"), 0.55 },
+        { QStringLiteral("Service plan"), 0.55 },
+        { QStringLiteral("Dashcam"), 0.5 },
+        { QStringLiteral("Detailing"), 0.63 },
+        { QStringLiteral("Roadside"), 0.5 },
+    };
+    // "Detailing" has a margin rate but no typical price.
+    const QMap<QString, double> typicalPrices {
+        { QStringLiteral("Warranty"), 2149 },
+        { QStringLiteral("Exterior"), 1695 },
+        { QStringLiteral("Interior"), 1695 },
+        { QStringLiteral("Tint"), 695 },
+        { QStringLiteral("Scratch and dent"), 995 },
+        { QStringLiteral("Service plan"), 1290 },
+        { QStringLiteral("Platinum"), 1999 },
+        { QStringLiteral("Dashcam"), 799 },
+        { QStringLiteral("Roadside"), 495 },
+    };
+    const std::vector<CommissionPlan::Step> ladder {
+        { 10000, 0.025 },
+        { 20000, 0.05 },
+        { 30000, 0.075 },
+        { 40000, 0.1 },
+        { 50000, 0.125 },
+    };
+    return CommissionPlan(250, 750, 35000, vasMarginRates, typicalPrices, 0.5, true, 1500, ladder);
+}
+
+Repayment BuildState::defaultTerms()
+{
+    return Repayment(0.0789, 5, 500);
+}
+
+BuildState::BuildState(QObject* parent)
+    : QObject(parent), worksheet_(startingWorksheet()), plan_(defaultPlan()), terms_(defaultTerms())
+{
+}
+
+void BuildState::setSalesPromise(const QString& value)
+{
+    assign(this, salesPromise_, value, &BuildState::salesPromiseChanged);
+}
+
+void BuildState::setWorksheet(std::vector<QuoteLine> value)
+{
+    assign(this, worksheet_, std::move(value), &BuildState::worksheetChanged);
+}
+
+void BuildState::setChosenBundle(std::optional<VASBundle> value)
+{
+    assign(this, chosenBundle_, std::move(value), &BuildState::chosenBundleChanged);
+}
+
+void BuildState::setChosenOptions(QMap<QString, VASCatalogue::Option> value)
+{
+    assign(this, chosenOptions_, std::move(value), &BuildState::chosenOptionsChanged);
+}
+
+void BuildState::setWarranty(std::optional<DriveAway::Term> value)
+{
+    assign(this, warranty_, std::move(value), &BuildState::warrantyChanged);
+}
+
+void BuildState::setServicing(std::optional<DriveAway::Term> value)
+{
+    assign(this, servicing_, std::move(value), &BuildState::servicingChanged);
+}
+
+void BuildState::setPlates(std::optional<VASCatalogue::Option> value)
+{
+    assign(this, plates_, std::move(value), &BuildState::platesChanged);
+}
+
+void BuildState::setConfirming(std::optional<Commitments> value)
+{
+    assign(this, confirming_, std::move(value), &BuildState::confirmingChanged);
+}
+
+void BuildState::setPlan(CommissionPlan value)
+{
+    assign(this, plan_, std::move(value), &BuildState::planChanged);
+}
+
+void BuildState::setTerms(Repayment value)
+{
+    assign(this, terms_, std::move(value), &BuildState::termsChanged);
+}
+
+void BuildState::setBuilderDeal(std::optional<HubSpotDeal> value)
+{
+    assign(this, builderDeal_, std::move(value), &BuildState::builderDealChanged);
+}
+
+void BuildState::setBuilderLoading(bool value)
+{
+    assign(this, builderLoading_, value, &BuildState::builderLoadingChanged);
+}
+
+void BuildState::setBuilderProblem(std::optional<QString> value)
+{
+    assign(this, builderProblem_, std::move(value), &BuildState::builderProblemChanged);
+}
+
+void BuildState::setCompared(std::vector<HubSpotDeal> value)
+{
+    assign(this, compared_, std::move(value), &BuildState::comparedChanged);
+}
+
+QVariantList BuildState::worksheetValue() const
+{
+    return viewList<QuoteLineView>(worksheet_);
+}
+
+QVariant BuildState::chosenBundleValue() const
+{
+    return optionalView<BundleView>(chosenBundle_);
+}
+
+QVariantMap BuildState::chosenOptionsValue() const
+{
+    return viewMap<OptionView>(chosenOptions_);
+}
+
+QVariant BuildState::warrantyValue() const
+{
+    return optionalView<TermView>(warranty_);
+}
+
+QVariant BuildState::servicingValue() const
+{
+    return optionalView<TermView>(servicing_);
+}
+
+QVariant BuildState::platesValue() const
+{
+    return optionalView<OptionView>(plates_);
+}
+
+QVariant BuildState::confirmingValue() const
+{
+    return optionalValue(confirming_);
+}
+
+QVariant BuildState::planValue() const
+{
+    return QVariant::fromValue(PlanView(plan_));
+}
+
+QVariant BuildState::termsValue() const
+{
+    return QVariant::fromValue(RepaymentView(terms_));
+}
+
+QVariant BuildState::builderDealValue() const
+{
+    return optionalView<DealView>(builderDeal_);
+}
+
+QVariant BuildState::builderProblemValue() const
+{
+    return optionalValue(builderProblem_);
+}
+
+QVariantList BuildState::comparedValue() const
+{
+    return viewList<DealView>(compared_);
+}
+
+} // namespace kestrove

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "controller_values.h"
+#include "deal/commission_plan.h"
+#include "deal/drive_away.h"
+#include "deal/hubspot_deal.h"
+#include "deal/quote_line.h"
+#include "deal/repayment.h"
+#include "deal/vas_bundle.h"
+#include "deal/vas_catalogue.h"
+#include <QMap>
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace kestrove {
+
+// The deal build: what the rep puts together for the customer in front of them on the deal-builder
+// screen and the record page (the car loaded by its reference, the cars compared, the chosen
+// value-added products and cover, the worksheet, the repayment terms and the pay plan), and the
+// commitments being confirmed at the end of a visit.
+class BuildState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the SessionViewModel")
+    Q_PROPERTY(QString salesPromise READ salesPromise WRITE setSalesPromise NOTIFY salesPromiseChanged)
+    Q_PROPERTY(QVariantList worksheet READ worksheetValue NOTIFY worksheetChanged) // QuoteLineView values
+    Q_PROPERTY(QVariant chosenBundle READ chosenBundleValue NOTIFY chosenBundleChanged) // BundleView, or undefined
+    Q_PROPERTY(QVariantMap chosenOptions READ chosenOptionsValue NOTIFY
+            chosenOptionsChanged) // OptionView values by category name
+    Q_PROPERTY(QVariant warranty READ warrantyValue NOTIFY warrantyChanged) // TermView, or undefined
+    Q_PROPERTY(QVariant servicing READ servicingValue NOTIFY servicingChanged) // TermView, or undefined
+    Q_PROPERTY(QVariant plates READ platesValue NOTIFY platesChanged) // OptionView, or undefined
+    Q_PROPERTY(QVariant confirming READ confirmingValue NOTIFY
+            confirmingChanged) // Commitments, or undefined; the commitments sheet shows while set
+    Q_PROPERTY(QVariant plan READ planValue NOTIFY planChanged) // PlanView
+    Q_PROPERTY(QVariant terms READ termsValue NOTIFY termsChanged) // RepaymentView
+    Q_PROPERTY(QVariant builderDeal READ builderDealValue NOTIFY builderDealChanged) // DealView, or undefined
+    Q_PROPERTY(bool builderLoading READ builderLoading NOTIFY builderLoadingChanged)
+    Q_PROPERTY(QVariant builderProblem READ builderProblemValue NOTIFY builderProblemChanged) // text, or undefined
+    Q_PROPERTY(QVariantList compared READ comparedValue NOTIFY comparedChanged) // DealView values, in the order added
+
+public:
+    explicit BuildState(QObject* parent = nullptr);
+
+    const QString& salesPromise() const { return salesPromise_; }
+    void setSalesPromise(const QString& value);
+    const std::vector<QuoteLine>& worksheet() const { return worksheet_; }
+    void setWorksheet(std::vector<QuoteLine> value);
+    const std::optional<VASBundle>& chosenBundle() const { return chosenBundle_; }
+    void setChosenBundle(std::optional<VASBundle> value);
+    const QMap<QString, VASCatalogue::Option>& chosenOptions() const { return chosenOptions_; }
+    void setChosenOptions(QMap<QString, VASCatalogue::Option> value);
+    const std::optional<DriveAway::Term>& warranty() const { return warranty_; }
+    void setWarranty(std::optional<DriveAway::Term> value);
+    const std::optional<DriveAway::Term>& servicing() const { return servicing_; }
+    void setServicing(std::optional<DriveAway::Term> value);
+    const std::optional<VASCatalogue::Option>& plates() const { return plates_; }
+    void setPlates(std::optional<VASCatalogue::Option> value);
+    const std::optional<Commitments>& confirming() const { return confirming_; }
+    void setConfirming(std::optional<Commitments> value);
+    const CommissionPlan& plan() const { return plan_; }
+    void setPlan(CommissionPlan value);
+    const Repayment& terms() const { return terms_; }
+    void setTerms(Repayment value);
+    const std::optional<HubSpotDeal>& builderDeal() const { return builderDeal_; }
+    void setBuilderDeal(std::optional<HubSpotDeal> value);
+    bool builderLoading() const { return builderLoading_; }
+    void setBuilderLoading(bool value);
+    const std::optional<QString>& builderProblem() const { return builderProblem_; }
+    void setBuilderProblem(std::optional<QString> value);
+    const std::vector<HubSpotDeal>& compared() const { return compared_; }
+    void setCompared(std::vector<HubSpotDeal> value);
+
+    // The four lines every run starts with, all at 0: "Trade-in" and "Discount" (credits),
+    // "Full tank" and "Additional".
+    static std::vector<QuoteLine> startingWorksheet();
+    // The pay plan and the repayment terms every run starts with; neither is stored.
+    static CommissionPlan defaultPlan();
+    static Repayment defaultTerms();
+
+    QVariantList worksheetValue() const;
+    QVariant chosenBundleValue() const;
+    QVariantMap chosenOptionsValue() const;
+    QVariant warrantyValue() const;
+    QVariant servicingValue() const;
+    QVariant platesValue() const;
+    QVariant confirmingValue() const;
+    QVariant planValue() const;
+    QVariant termsValue() const;
+    QVariant builderDealValue() const;
+    QVariant builderProblemValue() const;
+    QVariantList comparedValue() const;
+
+Q_SIGNALS:
+    void salesPromiseChanged();
+    void worksheetChanged();
+    void chosenBundleChanged();
+    void chosenOptionsChanged();
+    void warrantyChanged();
+    void servicingChanged();
+    void platesChanged();
+    void confirmingChanged();
+    void planChanged();
+    void termsChanged();
+    void builderDealChanged();
+    void builderLoadingChanged();
+    void builderProblemChanged();
+    void comparedChanged();
+
+private:
+    QString salesPromise_;
+    std::vector<QuoteLine> worksheet_;
+    std::optional<VASBundle> chosenBundle_;
+    QMap<QString, VASCatalogue::Option> chosenOptions_;
+    std::optional<DriveAway::Term> warranty_;
+    std::optional<DriveAway::Term> servicing_;
+    std::optional<VASCatalogue::Option> plates_;
+    std::optional<Commitments> confirming_;
+    CommissionPlan plan_;
+    Repayment terms_;
+    std::optional<HubSpotDeal> builderDeal_;
+    bool builderLoading_ = false;
+    std::optional<QString> builderProblem_;
+    std::vector<HubSpotDeal> compared_;
+};
+
+} // namespace kestrove

@@ -1,0 +1,57 @@
+#include "controller_values.h"
+
+#include "record_views.h"
+
+namespace kestrove {
+
+QVariantList Commitments::linesValue() const
+{
+    return viewList<QuoteLineView>(lines);
+}
+
+QVariantList Commitments::fromTheBuildValue() const
+{
+    return viewList<QuoteLineView>(fromTheBuild);
+}
+
+QVariant Commitments::outcomeValue() const
+{
+    return outcome ? QVariant(outcome->text()) : QVariant();
+}
+
+RecentlyFiled::RecentlyFiled()
+    : deal(QString(), QString(), std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt)
+{
+}
+
+RecentlyFiled::RecentlyFiled(QUuid id, HubSpotDeal deal, SessionSummary summary)
+    : id(id), deal(std::move(deal)), summary(std::move(summary))
+{
+}
+
+QVariant RecentlyFiled::dealValue() const
+{
+    return QVariant::fromValue(DealView(deal));
+}
+
+QVariant RecentlyFiled::summaryValue() const
+{
+    return QVariant::fromValue(SummaryView(summary));
+}
+
+QVariantList PendingConfirmation::candidatesValue() const
+{
+    return viewList<DealView>(candidates);
+}
+
+QVariant PendingConfirmation::summaryValue() const
+{
+    return QVariant::fromValue(SummaryView(summary));
+}
+
+QVariantList Drilldown::dealsValue() const
+{
+    return viewList<DealView>(deals);
+}
+
+} // namespace kestrove

@@ -1,0 +1,175 @@
+#pragma once
+
+// The controller's own value types. Each is a plain value for C++ and a gadget for QML: its
+// properties show the fields in QML's types (optional fields undefined when absent, core records
+// as their views, lists as QVariantLists of views).
+
+#include "deal/hubspot_deal.h"
+#include "deal/quote_line.h"
+#include "notes/session_summary.h"
+#include "pipeline/queued_session.h"
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace kestrove {
+
+// The recording desk's state: at rest, recording, or the last desk action failed with a message.
+class AppState {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(bool isIdle READ isIdle CONSTANT)
+    Q_PROPERTY(bool isRecording READ isRecording CONSTANT)
+    Q_PROPERTY(bool isFailed READ isFailed CONSTANT)
+    Q_PROPERTY(QString message READ message CONSTANT) // empty unless failed
+
+public:
+    enum class Kind { failed, idle, recording };
+
+    AppState() = default; // idle
+    static AppState idle() { return {}; }
+    static AppState recording() { return AppState(Kind::recording, {}); }
+    static AppState failed(QString message) { return AppState(Kind::failed, std::move(message)); }
+
+    Kind kind() const { return kind_; }
+    bool isIdle() const { return kind_ == Kind::idle; }
+    bool isRecording() const { return kind_ == Kind::recording; }
+    bool isFailed() const { return kind_ == Kind::failed; }
+    const QString& message() const { return message_; }
+
+    friend bool operator==(const AppState&, const AppState&) = default;
+
+private:
+    AppState(Kind kind, QString message) : kind_(kind), message_(std::move(message)) { }
+    Kind kind_ = Kind::idle;
+    QString message_;
+};
+
+// One row of the readiness checks: "Transcription" or "HubSpot".
+struct ReadinessCheck {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QUuid id MEMBER id CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(bool isReady MEMBER isReady CONSTANT)
+    Q_PROPERTY(QVariant detail READ detailValue CONSTANT)
+
+public:
+    static inline const QString transcription = QStringLiteral("Transcription");
+    static inline const QString hubSpot = QStringLiteral("HubSpot");
+
+    QUuid id = QUuid::createUuid(); // new for every row built
+    QString name;
+    bool isReady = false;
+    std::optional<QString> detail; // shown under a row that is not ready
+
+    QVariant detailValue() const { return detail ? QVariant(*detail) : QVariant(); }
+
+    friend bool operator==(const ReadinessCheck&, const ReadinessCheck&) = default;
+};
+
+// What the rep promised and agreed at the end of a visit, as the commitments sheet edits it.
+struct Commitments {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QUuid id MEMBER id CONSTANT)
+    Q_PROPERTY(QString promise MEMBER promise CONSTANT)
+    Q_PROPERTY(QVariantList lines READ linesValue CONSTANT)
+    Q_PROPERTY(QVariantList fromTheBuild READ fromTheBuildValue CONSTANT)
+    Q_PROPERTY(QVariant outcome READ outcomeValue CONSTANT) // the outcome's stored text, or undefined
+
+public:
+    QUuid id; // the queued visit's id
+    QString promise; // as typed, not trimmed
+    std::vector<QuoteLine> lines; // the whole worksheet as it stood, zero lines included
+    std::vector<QuoteLine> fromTheBuild;
+    std::optional<QueuedSession::Outcome> outcome;
+
+    QVariantList linesValue() const;
+    QVariantList fromTheBuildValue() const;
+    QVariant outcomeValue() const;
+
+    friend bool operator==(const Commitments&, const Commitments&) = default;
+};
+
+// A filed visit as the result cards show it.
+struct RecentlyFiled {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QUuid id MEMBER id CONSTANT)
+    Q_PROPERTY(QVariant deal READ dealValue CONSTANT)
+    Q_PROPERTY(QVariant summary READ summaryValue CONSTANT)
+
+public:
+    RecentlyFiled();
+    RecentlyFiled(QUuid id, HubSpotDeal deal, SessionSummary summary);
+
+    QUuid id; // the queued visit's id
+    HubSpotDeal deal; // as filing left it
+    SessionSummary summary;
+
+    QVariant dealValue() const;
+    QVariant summaryValue() const;
+
+    friend bool operator==(const RecentlyFiled&, const RecentlyFiled&) = default;
+};
+
+// A processed visit waiting for the rep to pick its deal.
+struct PendingConfirmation {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QUuid id MEMBER id CONSTANT)
+    Q_PROPERTY(QDateTime recordedAt MEMBER recordedAt CONSTANT)
+    Q_PROPERTY(QVariantList candidates READ candidatesValue CONSTANT)
+    Q_PROPERTY(QString reason MEMBER reason CONSTANT)
+    Q_PROPERTY(QVariant summary READ summaryValue CONSTANT)
+
+public:
+    QUuid id; // the queued visit's id
+    QDateTime recordedAt;
+    std::vector<HubSpotDeal> candidates; // in the worker's order; empty when nothing matched
+    QString reason;
+    SessionSummary summary;
+
+    QVariantList candidatesValue() const;
+    QVariant summaryValue() const;
+
+    friend bool operator==(const PendingConfirmation&, const PendingConfirmation&) = default;
+};
+
+// The deals behind one scoreboard figure.
+struct Drilldown {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QUuid id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QVariantList deals READ dealsValue CONSTANT)
+    Q_PROPERTY(bool loading MEMBER loading CONSTANT)
+
+public:
+    QUuid id = QUuid::createUuid();
+    QString title;
+    std::vector<HubSpotDeal> deals;
+    bool loading = false;
+
+    QVariantList dealsValue() const;
+
+    friend bool operator==(const Drilldown&, const Drilldown&) = default;
+};
+
+} // namespace kestrove
+
+Q_DECLARE_METATYPE(kestrove::AppState)
+Q_DECLARE_METATYPE(kestrove::ReadinessCheck)
+Q_DECLARE_METATYPE(kestrove::Commitments)
+Q_DECLARE_METATYPE(kestrove::RecentlyFiled)
+Q_DECLARE_METATYPE(kestrove::PendingConfirmation)
+Q_DECLARE_METATYPE(kestrove::Drilldown)

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "audio/customer_bench.h"
+#include "audio/session_recorder.h"
+#include "controller_values.h"
+#include "deal/hubspot_deal.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace kestrove {
+
+// The recording desk: the desk's state, the references typed on it, the live check-in line and
+// the deal of the customer in hand, and the recorder and customer bench that the desk views read
+// directly. Held by the controller, which alone writes it (screens write the two typed texts).
+class DeskState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the SessionViewModel")
+    Q_PROPERTY(kestrove::AppState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString manualEntry READ manualEntry WRITE setManualEntry NOTIFY manualEntryChanged)
+    Q_PROPERTY(QVariant checkIn READ checkInValue NOTIFY checkInChanged) // text, or undefined
+    Q_PROPERTY(QVariant currentDeal READ currentDealValue NOTIFY currentDealChanged) // DealView, or undefined
+    Q_PROPERTY(QString liveReference READ liveReference WRITE setLiveReference NOTIFY liveReferenceChanged)
+    Q_PROPERTY(bool isJuggling READ isJuggling NOTIFY isJugglingChanged)
+    Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
+    Q_PROPERTY(kestrove::SessionRecorder* recorder READ recorder CONSTANT)
+    Q_PROPERTY(kestrove::CustomerBench* bench READ bench CONSTANT)
+
+public:
+    DeskState(SessionRecorder* recorder, CustomerBench* bench, QObject* parent = nullptr);
+
+    const AppState& state() const { return state_; }
+    void setState(AppState value);
+    const QString& manualEntry() const { return manualEntry_; }
+    void setManualEntry(const QString& value);
+    const std::optional<QString>& checkIn() const { return checkIn_; }
+    void setCheckIn(std::optional<QString> value);
+    const std::optional<HubSpotDeal>& currentDeal() const { return currentDeal_; }
+    void setCurrentDeal(std::optional<HubSpotDeal> value);
+    const QString& liveReference() const { return liveReference_; }
+    void setLiveReference(const QString& value);
+    bool isJuggling() const { return isJuggling_; }
+    void setIsJuggling(bool value);
+    // The bench has a paused customer.
+    bool isPaused() const;
+
+    SessionRecorder* recorder() const { return recorder_; }
+    CustomerBench* bench() const { return bench_; }
+
+    QVariant checkInValue() const;
+    QVariant currentDealValue() const;
+
+    // Not published: the deal checked in from an opening clip (kept until the desk is reset), and
+    // the last opening clip taken in hand, so that each clip is handled once.
+    std::optional<HubSpotDeal> checkedInDeal;
+    std::optional<QString> handledOpeningClip;
+
+Q_SIGNALS:
+    void stateChanged();
+    void manualEntryChanged();
+    void checkInChanged();
+    void currentDealChanged();
+    void liveReferenceChanged();
+    void isJugglingChanged();
+    void isPausedChanged();
+
+private:
+    SessionRecorder* recorder_;
+    CustomerBench* bench_;
+    AppState state_;
+    QString manualEntry_;
+    std::optional<QString> checkIn_;
+    std::optional<HubSpotDeal> currentDeal_;
+    QString liveReference_;
+    bool isJuggling_ = false;
+};
+
+} // namespace kestrove

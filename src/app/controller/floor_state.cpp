@@ -1,0 +1,92 @@
+#include "floor_state.h"
+
+#include "record_views.h"
+#include "state_fields.h"
+
+namespace kestrove {
+
+FloorState::FloorState(QObject* parent) : QObject(parent)
+{
+}
+
+void FloorState::setFollowUps(std::vector<FollowUp> value)
+{
+    assign(this, followUps_, std::move(value), &FloorState::followUpsChanged);
+}
+
+void FloorState::setFollowUpTotal(int value)
+{
+    assign(this, followUpTotal_, value, &FloorState::followUpTotalChanged);
+}
+
+void FloorState::setFollowUpsLoading(bool value)
+{
+    assign(this, followUpsLoading_, value, &FloorState::followUpsLoadingChanged);
+}
+
+void FloorState::setFollowUpProblem(std::optional<QString> value)
+{
+    assign(this, followUpProblem_, std::move(value), &FloorState::followUpProblemChanged);
+}
+
+void FloorState::setWaiting(std::vector<WaitingCustomer> value)
+{
+    replace(this, waiting_, std::move(value), &FloorState::waitingChanged);
+}
+
+void FloorState::setGreeted(QMap<QString, Team::Greeting> value)
+{
+    assign(this, greeted_, std::move(value), &FloorState::greetedChanged);
+}
+
+void FloorState::setWaitingLoading(bool value)
+{
+    assign(this, waitingLoading_, value, &FloorState::waitingLoadingChanged);
+}
+
+void FloorState::setMySite(std::optional<QString> value)
+{
+    assign(this, mySite_, std::move(value), &FloorState::mySiteChanged);
+}
+
+void FloorState::setDayBookings(std::vector<HubSpotDeal> value)
+{
+    assign(this, dayBookings_, std::move(value), &FloorState::dayBookingsChanged);
+}
+
+void FloorState::setDayLoading(bool value)
+{
+    assign(this, dayLoading_, value, &FloorState::dayLoadingChanged);
+}
+
+QVariantList FloorState::followUpsValue() const
+{
+    return viewList<FollowUpView>(followUps_);
+}
+
+QVariant FloorState::followUpProblemValue() const
+{
+    return optionalValue(followUpProblem_);
+}
+
+QVariantList FloorState::waitingValue() const
+{
+    return viewList<WaitingView>(waiting_);
+}
+
+QVariantMap FloorState::greetedValue() const
+{
+    return viewMap<GreetingView>(greeted_);
+}
+
+QVariant FloorState::mySiteValue() const
+{
+    return optionalValue(mySite_);
+}
+
+QVariantList FloorState::dayBookingsValue() const
+{
+    return viewList<DealView>(dayBookings_);
+}
+
+} // namespace kestrove

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "accounts/team.h"
+#include "deal/hubspot_deal.h"
+#include "hubspot/follow_up.h"
+#include "hubspot/waiting_customer.h"
+#include <QDateTime>
+#include <QMap>
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace kestrove {
+
+// The rep's working day: the follow-ups, the customers waiting on the floor with the workspace's
+// greetings, the rep's site and one day's bookings.
+class FloorState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the SessionViewModel")
+    Q_PROPERTY(QVariantList followUps READ followUpsValue NOTIFY followUpsChanged) // FollowUpView values
+    Q_PROPERTY(int followUpTotal READ followUpTotal NOTIFY followUpTotalChanged)
+    Q_PROPERTY(bool followUpsLoading READ followUpsLoading NOTIFY followUpsLoadingChanged)
+    Q_PROPERTY(QVariant followUpProblem READ followUpProblemValue NOTIFY followUpProblemChanged) // text, or undefined
+    Q_PROPERTY(QVariantList waiting READ waitingValue NOTIFY waitingChanged) // WaitingView values
+    Q_PROPERTY(QVariantMap greeted READ greetedValue NOTIFY greetedChanged) // GreetingView values by CRM deal id
+    Q_PROPERTY(bool waitingLoading READ waitingLoading NOTIFY waitingLoadingChanged)
+    Q_PROPERTY(QVariant mySite READ mySiteValue NOTIFY mySiteChanged) // state code, or undefined
+    Q_PROPERTY(QVariantList dayBookings READ dayBookingsValue NOTIFY dayBookingsChanged) // DealView values
+    Q_PROPERTY(bool dayLoading READ dayLoading NOTIFY dayLoadingChanged)
+
+public:
+    explicit FloorState(QObject* parent = nullptr);
+
+    const std::vector<FollowUp>& followUps() const { return followUps_; }
+    void setFollowUps(std::vector<FollowUp> value);
+    int followUpTotal() const { return followUpTotal_; }
+    void setFollowUpTotal(int value);
+    bool followUpsLoading() const { return followUpsLoading_; }
+    void setFollowUpsLoading(bool value);
+    const std::optional<QString>& followUpProblem() const { return followUpProblem_; }
+    void setFollowUpProblem(std::optional<QString> value);
+    const std::vector<WaitingCustomer>& waiting() const { return waiting_; }
+    void setWaiting(std::vector<WaitingCustomer> value);
+    const QMap<QString, Team::Greeting>& greeted() const { return greeted_; }
+    void setGreeted(QMap<QString, Team::Greeting> value);
+    bool waitingLoading() const { return waitingLoading_; }
+    void setWaitingLoading(bool value);
+    const std::optional<QString>& mySite() const { return mySite_; }
+    void setMySite(std::optional<QString> value);
+    const std::vector<HubSpotDeal>& dayBookings() const { return dayBookings_; }
+    void setDayBookings(std::vector<HubSpotDeal> value);
+    bool dayLoading() const { return dayLoading_; }
+    void setDayLoading(bool value);
+
+    // Not published: when the follow-ups were last read, when the floor list was last asked for,
+    // and the start of the day whose bookings were last asked for.
+    std::optional<QDateTime> followUpsRead;
+    std::optional<QDateTime> floorRead;
+    std::optional<QDateTime> dayShown;
+
+    QVariantList followUpsValue() const;
+    QVariant followUpProblemValue() const;
+    QVariantList waitingValue() const;
+    QVariantMap greetedValue() const;
+    QVariant mySiteValue() const;
+    QVariantList dayBookingsValue() const;
+
+Q_SIGNALS:
+    void followUpsChanged();
+    void followUpTotalChanged();
+    void followUpsLoadingChanged();
+    void followUpProblemChanged();
+    void waitingChanged();
+    void greetedChanged();
+    void waitingLoadingChanged();
+    void mySiteChanged();
+    void dayBookingsChanged();
+    void dayLoadingChanged();
+
+private:
+    std::vector<FollowUp> followUps_;
+    int followUpTotal_ = 0;
+    bool followUpsLoading_ = false;
+    std::optional<QString> followUpProblem_;
+    std::vector<WaitingCustomer> waiting_;
+    QMap<QString, Team::Greeting> greeted_;
+    bool waitingLoading_ = false;
+    std::optional<QString> mySite_;
+    std::vector<HubSpotDeal> dayBookings_;
+    bool dayLoading_ = false;
+};
+
+} // namespace kestrove

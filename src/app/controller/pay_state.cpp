@@ -1,0 +1,82 @@
+#include "pay_state.h"
+
+#include "record_views.h"
+#include "state_fields.h"
+
+namespace kestrove {
+
+PayState::PayState(QObject* parent) : QObject(parent)
+{
+}
+
+void PayState::setRecordedDeals(QSet<QString> value)
+{
+    assign(this, recordedDeals_, std::move(value), &PayState::recordedDealsChanged);
+}
+
+void PayState::setPay(CommissionStatement value)
+{
+    replace(this, pay_, std::move(value), &PayState::payChanged);
+}
+
+void PayState::setPayLoading(bool value)
+{
+    assign(this, payLoading_, value, &PayState::payLoadingChanged);
+}
+
+void PayState::setPayProblem(std::optional<QString> value)
+{
+    assign(this, payProblem_, std::move(value), &PayState::payProblemChanged);
+}
+
+void PayState::setScore(RepScore value)
+{
+    assign(this, score_, std::move(value), &PayState::scoreChanged);
+}
+
+void PayState::setDrilldown(std::optional<Drilldown> value)
+{
+    assign(this, drilldown_, std::move(value), &PayState::drilldownChanged);
+}
+
+void PayState::setVasLosses(std::vector<VASWatch::Loss> value)
+{
+    assign(this, vasLosses_, std::move(value), &PayState::vasLossesChanged);
+}
+
+void PayState::setMonthMargin(double value)
+{
+    assign(this, monthMargin_, value, &PayState::monthMarginChanged);
+}
+
+QStringList PayState::recordedDealsValue() const
+{
+    return QStringList(recordedDeals_.cbegin(), recordedDeals_.cend());
+}
+
+QVariant PayState::payValue() const
+{
+    return QVariant::fromValue(StatementView(pay_));
+}
+
+QVariant PayState::payProblemValue() const
+{
+    return optionalValue(payProblem_);
+}
+
+QVariant PayState::scoreValue() const
+{
+    return QVariant::fromValue(ScoreView(score_));
+}
+
+QVariant PayState::drilldownValue() const
+{
+    return optionalValue(drilldown_);
+}
+
+QVariantList PayState::vasLossesValue() const
+{
+    return viewList<LossView>(vasLosses_);
+}
+
+} // namespace kestrove

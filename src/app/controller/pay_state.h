@@ -1,0 +1,92 @@
+#pragma once
+
+#include "boards/commission_statement.h"
+#include "boards/rep_figure.h"
+#include "boards/vas_watch.h"
+#include "controller_values.h"
+#include <QDateTime>
+#include <QSet>
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace kestrove {
+
+// The rep's money and figures: the month's pay statement, the scoreboard and its drill-down, and the
+// value-added products that came off the rep's deals.
+class PayState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the SessionViewModel")
+    Q_PROPERTY(QStringList recordedDeals READ recordedDealsValue NOTIFY
+            recordedDealsChanged) // ids of deals that carry a filed recording
+    Q_PROPERTY(QVariant pay READ payValue NOTIFY payChanged) // StatementView
+    Q_PROPERTY(bool payLoading READ payLoading NOTIFY payLoadingChanged)
+    Q_PROPERTY(QVariant payProblem READ payProblemValue NOTIFY payProblemChanged) // text, or undefined
+    Q_PROPERTY(QVariant score READ scoreValue NOTIFY scoreChanged) // ScoreView
+    Q_PROPERTY(QVariant drilldown READ drilldownValue NOTIFY
+            drilldownChanged) // Drilldown, or undefined; the sheet shows while set
+    Q_PROPERTY(QVariantList vasLosses READ vasLossesValue NOTIFY vasLossesChanged) // LossView values, newest first
+    Q_PROPERTY(double monthMargin READ monthMargin NOTIFY
+            monthMarginChanged) // the rep's margin so far this month, as the last watch pass found it
+
+public:
+    explicit PayState(QObject* parent = nullptr);
+
+    const QSet<QString>& recordedDeals() const { return recordedDeals_; }
+    void setRecordedDeals(QSet<QString> value);
+    const CommissionStatement& pay() const { return pay_; }
+    void setPay(CommissionStatement value);
+    bool payLoading() const { return payLoading_; }
+    void setPayLoading(bool value);
+    const std::optional<QString>& payProblem() const { return payProblem_; }
+    void setPayProblem(std::optional<QString> value);
+    const RepScore& score() const { return score_; }
+    void setScore(RepScore value);
+    const std::optional<Drilldown>& drilldown() const { return drilldown_; }
+    void setDrilldown(std::optional<Drilldown> value);
+    const std::vector<VASWatch::Loss>& vasLosses() const { return vasLosses_; }
+    void setVasLosses(std::vector<VASWatch::Loss> value);
+    double monthMargin() const { return monthMargin_; }
+    void setMonthMargin(double value);
+
+    // Not published: the owner id the statement was last read for, and when that read began.
+    std::optional<QString> paidFor;
+    std::optional<QDateTime> payRead;
+
+    QStringList recordedDealsValue() const;
+    QVariant payValue() const;
+    QVariant payProblemValue() const;
+    QVariant scoreValue() const;
+    QVariant drilldownValue() const;
+    QVariantList vasLossesValue() const;
+
+Q_SIGNALS:
+    void recordedDealsChanged();
+    void payChanged();
+    void payLoadingChanged();
+    void payProblemChanged();
+    void scoreChanged();
+    void drilldownChanged();
+    void vasLossesChanged();
+    void monthMarginChanged();
+
+private:
+    QSet<QString> recordedDeals_;
+    CommissionStatement pay_;
+    bool payLoading_ = false;
+    std::optional<QString> payProblem_;
+    RepScore score_;
+    std::optional<Drilldown> drilldown_;
+    std::vector<VASWatch::Loss> vasLosses_;
+    double monthMargin_ = 0;
+};
+
+} // namespace kestrove

@@ -1,0 +1,287 @@
+#pragma once
+
+// The application's one controller. It builds the processing core when it is made, holds every
+// piece of state the screens show, and runs the operations the screens call. It lives on the main
+// thread for the whole run; every screen is handed the same instance as the QML property
+// `session` (type SessionViewModel).
+//
+// State, in groups (each a CONSTANT property holding an object with one property and one NOTIFY
+// signal per field; C++ reads a field as `desk()->state()` and writes it through its setter):
+//   desk       the recording desk: state, manualEntry, checkIn, currentDeal, liveReference,
+//              isJuggling, isPaused, recorder, bench (checkedInDeal, handledOpeningClip in C++)
+//   build      the deal build: salesPromise, worksheet, chosenBundle, chosenOptions, warranty,
+//              servicing, plates, confirming, plan, terms, builderDeal, builderLoading,
+//              builderProblem, compared
+//   filing     filing results: unplaced, showingUnplaced, placing, unplacedProblem, queue,
+//              confirmations, recentlyFiled, filedToday, lastFiledName
+//   floor      the working day: followUps, followUpTotal, followUpsLoading, followUpProblem,
+//              waiting, greeted, waitingLoading, mySite, dayBookings, dayLoading (followUpsRead,
+//              floorRead, dayShown in C++)
+//   boards     manager and national boards: vas, vasLoading, executive, executiveLoading,
+//              floorBookings, floorLoading, assigning (vasRequest, executiveReadAt in C++)
+//   pay        pay and score: recordedDeals, pay, payLoading, payProblem, score, drilldown,
+//              vasLosses, monthMargin (paidFor, payRead in C++)
+//   readiness  CRM token and readiness: hubSpotToken (C++ only), checks, isCheckingReadiness,
+//              salesPeople, salesPeopleProblem, readinessText, readinessColour, setupProblem
+//   settings   kept across runs: pastedKey, repName, ownerID, solidBackground, appearance,
+//              accent, portalID
+// The core objects (recorder, bench, queue, worker, deal cache, value-added watch, the desk's
+// transcriber and language model) are the controller's own and go with it.
+//
+// Values in QML. The controller's own value types (AppState, ReadinessCheck, Commitments,
+// PendingConfirmation, RecentlyFiled, Drilldown; controller_values.h) are gadgets. The core's
+// records reach QML through read-only gadget views, one per record type (DealView, FollowUpView,
+// StatementView, …; record_views.h), each holding a copy of its record: a list field is a
+// QVariantList of views, an optional field a QVariant that is undefined when absent, a map a
+// QVariantMap keyed as the field is. An operation that QML calls with a record takes the view's
+// QVariant back and unwraps it with recordOf<View>().
+//
+// Operations. Synchronous ones are Q_INVOKABLE members here. Asynchronous ones are coroutines
+// (QCoro::Task) under the names the screens know; QML starts them through `session.tasks`, which
+// has a Q_INVOKABLE of the same name for each and returns a QCoro::QmlTask: QML may ignore it, or
+// call .then(function (result) {…}) to act when it ends. Results land in the group properties.
+//
+// Loops and waits (the CRM token refresh and every later one) wait through the environment's
+// sleep with the controller as the lifetime: a wait ends early when the controller goes, and every
+// coroutine checks a QPointer to the controller after each co_await, so nothing outlives it or
+// touches it once it is gone.
+
+#include "boards_state.h"
+#include "build_state.h"
+#include "controller_values.h"
+#include "desk_state.h"
+#include "filing_state.h"
+#include "floor_state.h"
+#include "pay_state.h"
+#include "readiness_state.h"
+#include "record_views.h"
+#include "settings_state.h"
+
+#include "accounts/seat_session.h"
+#include "audio/audio_input.h"
+#include "audio/transcriber.h"
+#include "intelligence/language_model.h"
+#include "intelligence/local_runtime.h"
+#include "support/service_addresses.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kestrove {
+
+class CRM;
+class CustomerBench;
+class DealCache;
+class HubSpotClient;
+class SessionQueue;
+class SessionRecorder;
+class SessionTasks;
+class SessionWorker;
+class Team;
+class VASWatch;
+struct FiledSession;
+struct ProcessedSession;
+struct QueueStatus;
+struct QueuedSession;
+
+class SessionViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application makes the one controller")
+    Q_PROPERTY(kestrove::DeskState* desk READ desk CONSTANT)
+    Q_PROPERTY(kestrove::BuildState* build READ build CONSTANT)
+    Q_PROPERTY(kestrove::FilingState* filing READ filing CONSTANT)
+    Q_PROPERTY(kestrove::FloorState* floor READ floor CONSTANT)
+    Q_PROPERTY(kestrove::BoardsState* boards READ boards CONSTANT)
+    Q_PROPERTY(kestrove::PayState* pay READ pay CONSTANT)
+    Q_PROPERTY(kestrove::ReadinessState* readiness READ readiness CONSTANT)
+    Q_PROPERTY(kestrove::SettingsState* settings READ settings CONSTANT)
+    Q_PROPERTY(kestrove::SessionTasks* tasks READ tasks CONSTANT)
+
+public:
+    using Clock = std::function<QDateTime()>;
+    // Waits `duration`, on a clock that keeps counting while the computer sleeps, or less: it
+    // returns as soon as `lifetime` is destroyed.
+    using Sleep = std::function<QCoro::Task<>(std::chrono::milliseconds duration, QObject* lifetime)>;
+
+    // A transcriber and how to load its speech model ahead of the first transcription (throws the
+    // reason when the model cannot be prepared).
+    struct Speech {
+        std::shared_ptr<Transcriber> transcriber;
+        std::function<QCoro::Task<>()> prepare;
+    };
+
+    // What a test, or the application's test stage, points elsewhere. Every member left empty
+    // takes the application's own: the data root, the shared seat session, team, local engine and
+    // CRM token broker, ServiceAddresses::current(), the wall clock, a sleep on the boot-time
+    // clock, the speech model "small.en", the local engine's chat client and the microphone.
+    // The keychain and the user defaults are those of the process (Keychain::open and QSettings).
+    struct Environment {
+        QString dataFolder;
+        SeatSession* seat = nullptr;
+        Team* team = nullptr;
+        LocalRuntime* runtime = nullptr;
+        CRM* crm = nullptr;
+        std::optional<ServiceAddresses> addresses;
+        Clock now;
+        Sleep sleep;
+        std::function<Speech()> makeSpeech; // called twice: the desk's, then the processor's
+        std::function<std::shared_ptr<const LanguageModel>()> makeModel; // likewise
+        std::function<std::unique_ptr<AudioInput>()> makeInput; // the recorder's input
+    };
+
+    static constexpr std::chrono::seconds tokenRefresh { 600 }; // after a refresh that left a token
+    static constexpr std::chrono::seconds tokenRetry { 60 }; // after one that left none
+
+    // The application passes a default Environment.
+    explicit SessionViewModel(Environment environment, QObject* parent = nullptr);
+    ~SessionViewModel() override;
+
+    DeskState* desk() const { return desk_; }
+    BuildState* build() const { return build_; }
+    FilingState* filing() const { return filing_; }
+    FloorState* floor() const { return floor_; }
+    BoardsState* boards() const { return boards_; }
+    PayState* pay() const { return pay_; }
+    ReadinessState* readiness() const { return readiness_; }
+    SettingsState* settings() const { return settings_; }
+    SessionTasks* tasks() const { return tasks_; }
+
+    // The core objects.
+    SessionRecorder& recorder() const { return *recorder_; }
+    CustomerBench& bench() const { return *bench_; }
+    SessionQueue& queueStore() const { return *queueStore_; }
+    SessionWorker& worker() const { return *worker_; }
+    DealCache& dealCache() const { return *dealCache_; }
+    VASWatch& vasWatch() const { return *vasWatch_; }
+    const QString& support() const { return support_; } // the data folder
+    const Environment& environment() const { return environment_; }
+
+    // The worker's CRM token: borrowed through `crm` for the signed-in seat, else the pasted key,
+    // else none; the keychain is read afresh at every call. Holds nothing of the controller.
+    static QCoro::Task<std::optional<QString>> workerToken(QPointer<CRM> crm);
+
+    // A CRM client over `hubSpotToken` (empty when not connected) and the CRM's address.
+    HubSpotClient client() const;
+    QDateTime now() const { return environment_.now(); }
+
+    // MARK: Settings and who is selling
+
+    // The rep picks who they are from the CRM's sales people.
+    void choose(const SalesPerson& person);
+    Q_INVOKABLE void choose(const QVariant& person); // a SalesPersonView
+    // The CRM account id for web links.
+    QString portalID() const { return settings_->portalID(); }
+
+    // MARK: CRM token, readiness and sales people
+
+    // Takes a token now (borrowed for the signed-in seat, else the pasted key): true when one is
+    // held afterwards.
+    QCoro::Task<bool> refreshCRM();
+    // Refreshes the token at once, then every 600 s while one is held and every 60 s while none
+    // is. Runs until the controller goes; a second call while it runs returns at once.
+    QCoro::Task<> keepCRMFresh();
+    // Rebuilds the readiness rows.
+    QCoro::Task<> checkReadiness();
+    // Reads the CRM's sales people.
+    QCoro::Task<> loadTeam();
+
+    // MARK: Recording desk and live check-in
+
+    // The opening-clip check-in, run on the recorder's every change.
+    QCoro::Task<> checkInFromOpeningIfNeeded();
+
+    // MARK: Filing results
+
+    // The worker's three reports, each run in a main-thread task of its own.
+    void reportFiled(const QueuedSession& visit, const FiledSession& filed);
+    void reportNeedsDeal(const QueuedSession& visit, const ProcessedSession& processed,
+        const std::vector<HubSpotDeal>& candidates, const QString& reason);
+    void reportProgress(const QueueStatus& status);
+
+    // MARK: Floor, day and follow-ups
+
+    QCoro::Task<> loadSite();
+    QCoro::Task<> warmTheFloor();
+
+    // MARK: Pay, scoreboard and value-added losses
+
+    QCoro::Task<> loadPay(bool force);
+    QCoro::Task<> refreshScore();
+    QCoro::Task<> watchVAS();
+
+Q_SIGNALS:
+    // The worker has been told of the controller and woken for the first time.
+    void working();
+
+private:
+    void subscribe();
+    QCoro::Task<> startWorking();
+    // Runs `work` in a main-thread task of its own once the current event is done, unless the
+    // controller is gone by then.
+    void later(std::function<void()> work);
+
+    // The signed-in holder and who is selling.
+    void seatChanged(const SeatSession::State& state);
+    void take(const SeatSession::Holder& holder);
+    // The new owner's score, site and pay.
+    QCoro::Task<> ownerTaken();
+    QCoro::Task<> takeTask(SeatSession::Holder holder);
+    QCoro::Task<> settleOwner(SeatSession::Holder holder);
+    void pastedKeyWritten(const QString& before);
+    // The seat signed out: a borrowed token goes, with what was read with it.
+    void signedOut();
+    void forgetCRMData();
+
+    void adopt(const QString& token, bool borrowed);
+    void engineStageChanged(const LocalRuntime::Stage& stage);
+    QCoro::Task<> prepareSpeech();
+    // The "Transcription" row as the last preparation of the speech model left it.
+    ReadinessCheck transcriptionRow() const;
+    void refreshSetupProblem();
+
+    Environment environment_;
+    QString support_;
+    ServiceAddresses addresses_;
+
+    DeskState* desk_ = nullptr;
+    BuildState* build_ = nullptr;
+    FilingState* filing_ = nullptr;
+    FloorState* floor_ = nullptr;
+    BoardsState* boards_ = nullptr;
+    PayState* pay_ = nullptr;
+    ReadinessState* readiness_ = nullptr;
+    SettingsState* settings_ = nullptr;
+    SessionTasks* tasks_ = nullptr;
+
+    std::unique_ptr<DealCache> dealCache_;
+    Speech speech_; // the desk's
+    std::shared_ptr<const LanguageModel> model_; // the desk's
+    std::unique_ptr<VASWatch> vasWatch_;
+    SessionRecorder* recorder_ = nullptr;
+    CustomerBench* bench_ = nullptr;
+    std::shared_ptr<SessionQueue> queueStore_;
+    SessionWorker* worker_ = nullptr;
+
+    std::optional<SeatSession::Holder> lastHolder_; // the last holder taken
+    bool signedIn_ = false;
+    bool engineSeen_ = false;
+    bool settled_ = false; // the engine's last stage was failed or ready
+    bool tokenBorrowed_ = false; // hubSpotToken was borrowed for the seat, not pasted
+    int seatTurn_ = 0; // counts sign-outs, so a borrow that ends after one is dropped
+    bool keepingFresh_ = false;
+    std::optional<QString> speechProblem_; // why the speech model could not be prepared
+};
+
+} // namespace kestrove
