@@ -3,6 +3,7 @@
 #include "synthetic_input.h"
 #include "test_support.h"
 
+#include "pipeline/session_worker.h"
 #include "support/data_root.h"
 #include "support/network.h"
 
@@ -159,6 +160,8 @@ SessionViewModel& ControllerFixture::make()
     await(Keychain::flushed());
     await(Keychain::open(keychain));
     session = std::make_unique<SessionViewModel>(environment());
+    // Filed visits are archived in the test's data root, not in the Documents folder.
+    session->worker().setArchiveRoot(DataRoot::file(QStringLiteral("Kestrove Sessions")));
     return *session;
 }
 

@@ -97,6 +97,9 @@ SessionViewModel::SessionViewModel(Environment environment, QObject* parent)
     bench_ = new CustomerBench(*recorder_, utcNow, this);
     desk_ = new DeskState(recorder_, bench_, this);
     queueStore_ = std::make_shared<SessionQueue>(support_);
+    // Another queue holds the folder: nothing recorded here could be queued, and the desk says so.
+    if (const std::optional<QString>& refusal = queueStore_->refusal())
+        desk_->setState(AppState::failed(*refusal));
     const Speech processorSpeech = env.makeSpeech();
     SessionProcessor processor { processorSpeech.transcriber, env.makeModel(), AudioTrimmer { 44100, 64000 },
         GapDetectorSettings::defaults(), true, false, false };

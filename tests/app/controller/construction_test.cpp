@@ -62,6 +62,15 @@ TEST(ControllerConstruction, StartsTheWorkerOnceTheConstructorHasReturned)
     EXPECT_TRUE(test::ControllerFixture::waitUntil([&] { return working; }));
 }
 
+TEST(ControllerConstruction, ADeskWhoseQueueIsHeldElsewhereSaysSo)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& first = fixture.make();
+    EXPECT_TRUE(first.desk()->state().isIdle());
+    SessionViewModel second(fixture.environment());
+    EXPECT_EQ(second.desk()->state(), AppState::failed(SessionQueue::alreadyOpen));
+}
+
 struct StartingSettings {
     const char* name;
     std::map<QString, QString> keychain;
