@@ -150,7 +150,11 @@ SessionViewModel::Environment ControllerFixture::environment()
         return SessionViewModel::Speech { speech->transcriber,
             [this, speech] { return prepareSpeech(speech, speechFailure); } };
     };
-    environment.makeInput = [] { return std::make_unique<SyntheticInput>(); };
+    environment.makeInput = [this] {
+        auto made = std::make_unique<SyntheticInput>();
+        input = made.get();
+        return made;
+    };
     return environment;
 }
 

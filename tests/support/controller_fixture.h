@@ -20,6 +20,7 @@
 #include "hubspot/crm.h"
 #include "intelligence/local_runtime.h"
 #include "scripted_transcriber.h"
+#include "synthetic_input.h"
 #include "test_support.h"
 
 #include <QDateTime>
@@ -114,6 +115,8 @@ public:
     FixtureSpeech processorSpeech;
     // When set, preparing the speech model fails with this text.
     std::optional<QString> speechFailure;
+    // The recorder's input, owned by the recorder: push() feeds it sound (once make() has run).
+    SyntheticInput* input = nullptr;
 
     std::unique_ptr<SessionViewModel> session;
 };
