@@ -3,6 +3,8 @@
 #include "record_views.h"
 #include "state_fields.h"
 
+#include <algorithm>
+
 namespace kestrove {
 
 std::vector<QuoteLine> BuildState::startingWorksheet()
@@ -129,6 +131,102 @@ void BuildState::setBuilderProblem(std::optional<QString> value)
 void BuildState::setCompared(std::vector<HubSpotDeal> value)
 {
     assign(this, compared_, std::move(value), &BuildState::comparedChanged);
+}
+
+void BuildState::openSheet(Commitments commitments)
+{
+    if (confirming_)
+        waitingSheets_.push_back(std::move(commitments));
+    else
+        setConfirming(std::move(commitments));
+}
+
+bool BuildState::closeSheet(const QUuid& id)
+{
+    if (!confirming_ || confirming_->id != id)
+        return false;
+    std::optional<Commitments> next;
+    if (!waitingSheets_.empty()) {
+        next = std::move(waitingSheets_.front());
+        waitingSheets_.pop_front();
+    }
+    // Two sheets may be equal field for field (two empty visits): the next one is still news.
+    replace(this, confirming_, std::move(next), &BuildState::confirmingChanged);
+    return true;
+}
+
+void BuildState::setWorksheetAmount(int index, double amount)
+{
+    if (index < 0 || index >= int(worksheet_.size()))
+        return;
+    std::vector<QuoteLine> lines = worksheet_;
+    lines[size_t(index)].amount = amount;
+    setWorksheet(std::move(lines));
+}
+
+void BuildState::chooseBundle(const QVariant& bundle)
+{
+    setChosenBundle(recordOf<BundleView>(bundle));
+}
+
+void BuildState::chooseOption(const QString& category, const QVariant& option)
+{
+    QMap<QString, VASCatalogue::Option> chosen = chosenOptions_;
+    if (const std::optional<VASCatalogue::Option> record = recordOf<OptionView>(option))
+        chosen.insert(category, *record);
+    else
+        chosen.remove(category);
+    setChosenOptions(std::move(chosen));
+}
+
+void BuildState::chooseWarranty(const QVariant& term)
+{
+    setWarranty(recordOf<TermView>(term));
+}
+
+void BuildState::chooseServicing(const QVariant& term)
+{
+    setServicing(recordOf<TermView>(term));
+}
+
+void BuildState::choosePlates(const QVariant& option)
+{
+    setPlates(recordOf<OptionView>(option));
+}
+
+void BuildState::removeCompared(const QString& dealID)
+{
+    std::vector<HubSpotDeal> kept = compared_;
+    std::erase_if(kept, [&](const HubSpotDeal& deal) { return deal.id() == dealID; });
+    setCompared(std::move(kept));
+}
+
+void BuildState::setConfirmingPromise(const QString& promise)
+{
+    if (!confirming_)
+        return;
+    Commitments edited = *confirming_;
+    edited.promise = promise;
+    setConfirming(std::move(edited));
+}
+
+void BuildState::setConfirmingLineAmount(int index, double amount)
+{
+    if (!confirming_ || index < 0 || index >= int(confirming_->lines.size()))
+        return;
+    Commitments edited = *confirming_;
+    edited.lines[size_t(index)].amount = amount;
+    setConfirming(std::move(edited));
+}
+
+void BuildState::setConfirmingOutcome(const QVariant& outcome)
+{
+    if (!confirming_)
+        return;
+    Commitments edited = *confirming_;
+    edited.outcome = outcome.typeId() == QMetaType::QString ? QueuedSession::Outcome::fromText(outcome.toString())
+                                                             : std::nullopt;
+    setConfirming(std::move(edited));
 }
 
 QVariantList BuildState::worksheetValue() const

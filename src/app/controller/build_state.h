@@ -8,15 +8,17 @@
 #include "deal/repayment.h"
 #include "deal/vas_bundle.h"
 #include "deal/vas_catalogue.h"
-#include <QMap>
 
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -25,7 +27,9 @@ namespace kestrove {
 // The deal build: what the rep puts together for the customer in front of them on the deal-builder
 // screen and the record page (the car loaded by its reference, the cars compared, the chosen
 // value-added products and cover, the worksheet, the repayment terms and the pay plan), and the
-// commitments being confirmed at the end of a visit.
+// commitments being confirmed at the end of a visit. Visits that end while a commitments sheet is
+// open wait in line: `confirming` is the oldest sheet not yet confirmed. Screens change the build
+// through the Q_INVOKABLE edits below.
 class BuildState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -79,6 +83,29 @@ public:
     const std::vector<HubSpotDeal>& compared() const { return compared_; }
     void setCompared(std::vector<HubSpotDeal> value);
 
+    // The commitments sheets: a sheet opens at once when none shows, else waits in line.
+    void openSheet(Commitments commitments);
+    // Closes the sheet showing `id` and shows the next in line; false when it is not the one
+    // showing.
+    bool closeSheet(const QUuid& id);
+    int sheetsWaiting() const { return int(waitingSheets_.size()); }
+
+    // The screens' edits. A value QML hands over that is not of the named view counts as none.
+    Q_INVOKABLE void setWorksheetAmount(int index, double amount);
+    Q_INVOKABLE void chooseBundle(const QVariant& bundle); // a BundleView, or undefined for none
+    // One category's single product: an OptionView, or undefined to take the category's out.
+    Q_INVOKABLE void chooseOption(const QString& category, const QVariant& option);
+    Q_INVOKABLE void chooseWarranty(const QVariant& term); // a TermView, or undefined
+    Q_INVOKABLE void chooseServicing(const QVariant& term); // a TermView, or undefined
+    Q_INVOKABLE void choosePlates(const QVariant& option); // an OptionView, or undefined
+    // Takes every car with that deal id out of the comparison.
+    Q_INVOKABLE void removeCompared(const QString& dealID);
+    // The commitments sheet's edits of the sheet showing; nothing while none shows.
+    Q_INVOKABLE void setConfirmingPromise(const QString& promise);
+    Q_INVOKABLE void setConfirmingLineAmount(int index, double amount);
+    // An outcome's stored text ("sold", "deciding", "noDeal"), or undefined for none.
+    Q_INVOKABLE void setConfirmingOutcome(const QVariant& outcome);
+
     // The four lines every run starts with, all at 0: "Trade-in" and "Discount" (credits),
     // "Full tank" and "Additional".
     static std::vector<QuoteLine> startingWorksheet();
@@ -130,6 +157,7 @@ private:
     bool builderLoading_ = false;
     std::optional<QString> builderProblem_;
     std::vector<HubSpotDeal> compared_;
+    std::deque<Commitments> waitingSheets_; // behind `confirming`, oldest first
 };
 
 } // namespace kestrove

@@ -4,6 +4,18 @@
 
 namespace kestrove {
 
+std::vector<QueuedSession::WorksheetLine> Commitments::agreed() const
+{
+    std::vector<QueuedSession::WorksheetLine> kept;
+    for (const std::vector<QuoteLine>* part : { &lines, &fromTheBuild }) {
+        for (const QuoteLine& line : *part) {
+            if (line.amount != 0)
+                kept.push_back({ line.label, line.amount, line.isCredit });
+        }
+    }
+    return kept;
+}
+
 QVariantList Commitments::linesValue() const
 {
     return viewList<QuoteLineView>(lines);

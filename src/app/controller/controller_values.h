@@ -93,6 +93,9 @@ public:
     std::vector<QuoteLine> fromTheBuild;
     std::optional<QueuedSession::Outcome> outcome;
 
+    // What the rep agreed, as the queue keeps it: lines, then fromTheBuild, without the zero ones.
+    std::vector<QueuedSession::WorksheetLine> agreed() const;
+
     QVariantList linesValue() const;
     QVariantList fromTheBuildValue() const;
     QVariant outcomeValue() const;

@@ -1,13 +1,408 @@
-// The recording desk and the live check-in.
+// The recording desk: customers started, paused, switched and finished, each finished customer
+// queued as one visit; and the live check-in of the customer in hand.
 
 #include "session_view_model.h"
 
+#include "accounts/team.h"
+#include "audio/customer_bench.h"
+#include "audio/recording_joiner.h"
+#include "audio/session_recorder.h"
+#include "hubspot/hubspot_client.h"
+#include "notes/routing_extractor.h"
+#include "pipeline/deal_resolver.h"
+#include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
+#include "support/error_text.h"
+
+#include <QDir>
+#include <QUrl>
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+
 namespace kestrove {
+namespace {
+
+constexpr double confidenceFloor = 0.8;
+constexpr int openingCharacters = 700;
+const QString listening = QStringLiteral("Listening for the deal reference");
+
+// "Checked in " and whom, as the desk shows a customer with a deal.
+std::optional<QString> checkedInText(const std::optional<HubSpotDeal>& deal)
+{
+    if (!deal)
+        return std::nullopt;
+    return QStringLiteral("Checked in ") + deal->customerName().value_or(deal->reference());
+}
+
+std::vector<QueuedSession::WorksheetLine> worksheetLines(const std::vector<QuoteLine>& lines)
+{
+    std::vector<QueuedSession::WorksheetLine> converted;
+    for (const QuoteLine& line : lines)
+        converted.push_back({ line.label, line.amount, line.isCredit });
+    return converted;
+}
+
+// The live check-in's lines, kept out of the coroutines, where GCC cannot build such literals.
+QString checkingIn(const QString& reference)
+{
+    return QStringLiteral("Checking in %1…").arg(reference.toUpper());
+}
+
+QString heardText(const std::optional<QString>& heard)
+{
+    return heard && !heard->isEmpty() ? QStringLiteral("Heard \"%1\" — you'll pick the deal at the end").arg(*heard)
+                 : QStringLiteral("Heard a reference — you'll pick the deal at the end");
+}
+
+std::optional<QString> unlessEmpty(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+// What a finished customer leaves for the queue and the commitments sheet, taken when the customer
+// is finished: the joining may take a while, and the build meanwhile belongs to the next customer.
+struct SessionViewModel::FinishedVisit {
+    ActiveCustomer customer;
+    QueuedSession entry; // all but the recording
+    Commitments sheet; // all but the entry's id
+    bool opensSheet = true; // also wakes the worker
+};
+
+void SessionViewModel::toggleRecording()
+{
+    if (desk_->isPaused()) {
+        finish(bench_->pausedID());
+        return;
+    }
+    if (!bench_->isRecording()) {
+        addCustomer(desk_->manualEntry().trimmed(), false);
+        return;
+    }
+    if (!bench_->currentID().isNull())
+        finish(bench_->currentID());
+}
+
+void SessionViewModel::togglePause()
+{
+    try {
+        if (desk_->isPaused())
+            bench_->unpause();
+        else
+            bench_->pause();
+    } catch (const std::exception& error) {
+        desk_->setState(AppState::failed(QStringLiteral("Couldn't pause: ") + describeError(error)));
+    }
+}
+
+bool SessionViewModel::addCustomer(const QString& reference, bool isWalkUp)
+{
+    try {
+        bench_->start(unlessEmpty(reference), isWalkUp);
+    } catch (const std::exception& error) {
+        desk_->setState(AppState::failed(describeError(error)));
+        return false;
+    }
+    desk_->setCurrentDeal(std::nullopt);
+    desk_->setCheckIn(std::nullopt);
+    desk_->setLiveReference(QString());
+    desk_->setIsJuggling(bench_->customers().size() > 1);
+    desk_->setState(AppState::recording());
+    desk_->setManualEntry(QString());
+    // Checked in on its reference: the task goes on by itself once the CRM is asked.
+    const QUuid current = bench_->currentID();
+    if (!current.isNull())
+        checkIn(current);
+    return true;
+}
+
+void SessionViewModel::switchTo(const QUuid& id)
+{
+    try {
+        bench_->switchTo(id);
+    } catch (const std::exception& error) {
+        desk_->setState(AppState::failed(describeError(error)));
+        return;
+    }
+    std::optional<HubSpotDeal> deal;
+    for (const ActiveCustomer& customer : bench_->customers()) {
+        if (customer.id == id) {
+            deal = customer.deal;
+            break;
+        }
+    }
+    desk_->setCurrentDeal(deal);
+    desk_->setCheckIn(checkedInText(deal));
+    desk_->setLiveReference(QString());
+    desk_->setState(AppState::recording());
+}
+
+void SessionViewModel::finish(const QUuid& id)
+{
+    finishCustomer(id, true);
+}
+
+bool SessionViewModel::finishCustomer(const QUuid& id, bool opensSheet)
+{
+    std::optional<ActiveCustomer> customer;
+    try {
+        customer = bench_->finish(id);
+    } catch (const std::exception& error) {
+        desk_->setState(AppState::failed(describeError(error)));
+        return false;
+    }
+    desk_->setIsJuggling(bench_->customers().size() > 1);
+    if (bench_->customers().isEmpty())
+        desk_->setState(AppState::idle());
+    if (!customer)
+        return false;
+    const std::optional<ActiveCustomer> current = bench_->current();
+    const std::optional<HubSpotDeal> deal = current ? current->deal : std::nullopt;
+    desk_->setCurrentDeal(deal);
+    desk_->setCheckIn(checkedInText(deal));
+    if (const std::optional<QString>& refusal = queueStore_->refusal()) {
+        // Another Kestrove owns the queue: nothing can be queued here. The stints stay in
+        // Recordings, and the build stays for the rep.
+        desk_->setState(AppState::failed(*refusal));
+        return false;
+    }
+
+    FinishedVisit visit;
+    visit.customer = *customer;
+    visit.opensSheet = opensSheet;
+    QueuedSession& entry = visit.entry;
+    entry.id = QUuid::createUuid();
+    entry.recordedAt = customer->startedAt;
+    entry.typedReference = customer->reference;
+    entry.dealID = customer->deal ? std::optional<QString>(customer->deal->id()) : std::nullopt;
+    entry.salesAssociate = unlessEmpty(settings_->repName());
+    entry.ownerID = unlessEmpty(settings_->ownerID());
+    entry.state = QueuedSession::State::waiting;
+    entry.salesPromise = unlessEmpty(build_->salesPromise().trimmed());
+    const std::vector<QuoteLine> agreed = commitments();
+    if (!agreed.empty())
+        entry.worksheet = worksheetLines(agreed);
+    entry.builtVehicle = builtVehicleName();
+    visit.sheet.id = entry.id;
+    visit.sheet.promise = build_->salesPromise();
+    visit.sheet.lines = build_->worksheet();
+    visit.sheet.fromTheBuild = builtExtras();
+    if (opensSheet)
+        clearTheBuild();
+    queueVisit(std::move(visit));
+    return true;
+}
+
+QCoro::Task<> SessionViewModel::queueVisit(FinishedVisit visit)
+{
+    // (Locals that outlive a wait are declared at the top: GCC 12 destroys some inner ones twice.)
+    const QPointer<SessionViewModel> self(this);
+    ++queueing_;
+    const QStringList stints = visit.customer.recordings;
+    const QString joined = QDir(support_).filePath(
+        QStringLiteral("Recordings/visit-%1.m4a").arg(visit.customer.id.toString(QUuid::WithoutBraces).toUpper()));
+    std::optional<QString> made;
+    QueuedSession& entry = visit.entry;
+    entry.recordingURL = QUrl::fromLocalFile(stints.first());
+    if (stints.size() > 1) {
+        // A join can fail for a reason of the moment (a full disk that clears): once more, then
+        // the first stint stands for the visit and the others stay where they are.
+        for (int attempt = 0; attempt < 2 && !made; ++attempt) {
+            try {
+                made = co_await RecordingJoiner::join(stints, joined);
+            } catch (const std::exception&) {
+            }
+        }
+        if (!self)
+            co_return;
+        if (made) {
+            entry.recordingURL = QUrl::fromLocalFile(*made);
+            std::vector<QUrl> sources;
+            for (const QString& stint : stints)
+                sources.push_back(QUrl::fromLocalFile(stint));
+            entry.sourceRecordings = std::move(sources);
+        } else {
+            // Only the stint that is filed may go with the visit: the others are no one's yet.
+            entry.sourceRecordings = std::vector<QUrl> { entry.recordingURL };
+            entry.detail = partlyJoined;
+        }
+    }
+
+    const SessionQueue::Saved saved = queueStore_->add(entry);
+    if (!saved)
+        desk_->setState(AppState::failed(*saved.failure));
+    else if (entry.detail)
+        desk_->setState(AppState::failed(*entry.detail));
+    if (visit.opensSheet) {
+        worker_->wake();
+        build_->openSheet(visit.sheet);
+    }
+    --queueing_;
+    Q_EMIT visitQueued();
+}
+
+QCoro::Task<> SessionViewModel::finishAll()
+{
+    const QPointer<SessionViewModel> self(this);
+    const QList<ActiveCustomer> customers = bench_->customers();
+    for (const ActiveCustomer& customer : customers)
+        finishCustomer(customer.id, false);
+    while (self && queueing_ > 0)
+        co_await qCoro(this, &SessionViewModel::visitQueued);
+}
+
+void SessionViewModel::inputStopped()
+{
+    if (!bench_->isRecording())
+        return;
+    // Parked as paused, the customer's stint is complete with what it holds, and the rep resumes
+    // or ends the visit as for any pause.
+    try {
+        bench_->pause();
+    } catch (const std::exception&) {
+    }
+    desk_->setState(AppState::failed(microphoneStopped));
+}
+
+// MARK: Live check-in
+//
+// (In these coroutines every local that outlives a wait is declared at the top, and every callee
+// and argument of a wait is named: GCC 12 destroys some inner locals and temporaries twice.)
+
+QCoro::Task<> SessionViewModel::attachTypedReference()
+{
+    const QString typed = desk_->liveReference().trimmed();
+    if (typed.isEmpty())
+        co_return;
+    const QUuid current = bench_->currentID();
+    if (current.isNull())
+        co_return;
+    bench_->setReference(typed, current);
+    desk_->setLiveReference(QString());
+    if (readiness_->hubSpotToken().isEmpty())
+        co_return;
+    desk_->setCheckIn(checkingIn(typed));
+    co_await checkIn(current);
+}
+
+QCoro::Task<> SessionViewModel::checkIn(QUuid customerID)
+{
+    const QPointer<SessionViewModel> self(this);
+    QString reference;
+    for (const ActiveCustomer& customer : bench_->customers()) {
+        if (customer.id == customerID)
+            reference = customer.reference.value_or(QString());
+    }
+    if (reference.isEmpty() || readiness_->hubSpotToken().isEmpty())
+        co_return;
+    const HubSpotClient crm = client();
+    const DealResolver resolver { crm, confidenceFloor };
+    DealResolution resolution;
+    try {
+        resolution = co_await resolver.resolveTyped(reference);
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    if (resolution.kind != DealResolution::Kind::resolved || !resolution.deal) {
+        desk_->setCheckIn(QStringLiteral("Couldn't find ") + reference.toUpper());
+        co_return;
+    }
+
+    const HubSpotDeal deal = *resolution.deal;
+    const std::vector<WaitingCustomer>& waiting = floor_->waiting();
+    const bool stampArrival = std::none_of(
+        waiting.begin(), waiting.end(), [&](const WaitingCustomer& customer) { return customer.id == deal.id(); });
+    const QString dealID = deal.id();
+    const std::optional<QString> rep = settings_->repName();
+    const std::optional<QString> owner = unlessEmpty(settings_->ownerID());
+    const QDateTime at = now();
+    std::optional<QString> failure;
+    try {
+        co_await crm.checkIn(dealID, rep, owner, at, stampArrival);
+    } catch (const std::exception& error) {
+        failure = describeError(error);
+    }
+    if (!self)
+        co_return;
+    // The deal goes on the customer either way, so that the visit files on it.
+    bench_->setDeal(deal, customerID);
+    desk_->setCurrentDeal(deal);
+    if (failure) {
+        desk_->setCheckIn(QStringLiteral("Couldn't check in: ") + *failure);
+        co_return;
+    }
+    desk_->setCheckIn(checkedInText(deal));
+    const QPointer<Team> team(environment_.team);
+    if (team)
+        co_await team->greet(dealID, rep);
+    if (!self)
+        co_return;
+    co_await loadWaiting();
+}
 
 QCoro::Task<> SessionViewModel::checkInFromOpeningIfNeeded()
 {
-    // Stub until the live check-in is built: no opening clip is handled yet.
-    co_return;
+    // Every guard and the marking of the clip come before the first wait: of the many runs the
+    // recorder's ticks start, one takes a clip.
+    if (!desk_->manualEntry().trimmed().isEmpty() || desk_->checkedInDeal || readiness_->hubSpotToken().isEmpty())
+        co_return;
+    const QString clip = recorder_->openingClipURL();
+    if (clip.isEmpty() || desk_->handledOpeningClip == clip)
+        co_return;
+    desk_->handledOpeningClip = clip;
+
+    const QPointer<SessionViewModel> self(this);
+    const std::shared_ptr<Transcriber> transcriber = speech_.transcriber;
+    const RoutingExtractor extractor { model_, openingCharacters };
+    const DealResolver resolver { client(), confidenceFloor };
+    Transcript opening;
+    QString openingText;
+    RoutingExtraction heard;
+    DealResolution resolution;
+    std::optional<HubSpotDeal> deal;
+    QString dealID;
+    std::optional<QString> rep;
+    std::optional<QString> owner;
+    QDateTime at;
+    try {
+        opening = co_await transcriber->transcribe(clip);
+        openingText = opening.text();
+        heard = co_await extractor.extract(openingText);
+        if (!self)
+            co_return;
+        if (!heard.dealReference && !heard.phone) {
+            desk_->setCheckIn(listening);
+            co_return;
+        }
+        resolution = co_await resolver.resolve(heard);
+        if (!self)
+            co_return;
+        deal = resolution.deal;
+        if (resolution.kind == DealResolution::Kind::needsConfirmation && resolution.candidates.size() == 1)
+            deal = resolution.candidates.front();
+        if (deal) {
+            dealID = deal->id();
+            rep = settings_->repName();
+            owner = unlessEmpty(settings_->ownerID());
+            at = now();
+            co_await resolver.client.checkIn(dealID, rep, owner, at, true);
+            if (!self)
+                co_return;
+            desk_->checkedInDeal = deal;
+            desk_->setCheckIn(checkedInText(deal));
+        } else if (resolution.kind == DealResolution::Kind::needsConfirmation) {
+            desk_->setCheckIn(heardText(heard.heard));
+        } else {
+            desk_->setCheckIn(resolution.reason);
+        }
+    } catch (const std::exception&) {
+        if (self)
+            desk_->setCheckIn(listening);
+    }
 }
 
 } // namespace kestrove

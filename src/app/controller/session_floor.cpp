@@ -16,4 +16,10 @@ QCoro::Task<> SessionViewModel::warmTheFloor()
     co_return;
 }
 
+QCoro::Task<> SessionViewModel::loadWaiting()
+{
+    // Stub until the floor is built.
+    co_return;
+}
+
 } // namespace kestrove

@@ -36,4 +36,19 @@ QCoro::QmlTask SessionTasks::loadTeam()
     return session_->loadTeam();
 }
 
+QCoro::QmlTask SessionTasks::finishAll()
+{
+    return session_->finishAll();
+}
+
+QCoro::QmlTask SessionTasks::attachTypedReference()
+{
+    return session_->attachTypedReference();
+}
+
+QCoro::QmlTask SessionTasks::loadBuilderDeal(const QString& reference, bool comparing)
+{
+    return session_->loadBuilderDeal(reference, comparing);
+}
+
 } // namespace kestrove

@@ -27,6 +27,11 @@ public:
     Q_INVOKABLE QCoro::QmlTask checkReadiness();
     Q_INVOKABLE QCoro::QmlTask loadTeam();
 
+    // The recording desk and the deal build.
+    Q_INVOKABLE QCoro::QmlTask finishAll();
+    Q_INVOKABLE QCoro::QmlTask attachTypedReference();
+    Q_INVOKABLE QCoro::QmlTask loadBuilderDeal(const QString& reference, bool comparing);
+
 private:
     SessionViewModel* session_;
 };

@@ -156,6 +156,7 @@ void SessionViewModel::subscribe()
     connect(recorder_, &SessionRecorder::levelChanged, this, recorderChanged);
     connect(recorder_, &SessionRecorder::openingClipURLChanged, this, recorderChanged);
     connect(recorder_, &SessionRecorder::problemChanged, this, recorderChanged);
+    connect(recorder_, &SessionRecorder::inputStopped, this, &SessionViewModel::inputStopped);
 }
 
 void SessionViewModel::later(std::function<void()> work)

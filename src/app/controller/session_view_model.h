@@ -40,6 +40,8 @@
 // (QCoro::Task) under the names the screens know; QML starts them through `session.tasks`, which
 // has a Q_INVOKABLE of the same name for each and returns a QCoro::QmlTask: QML may ignore it, or
 // call .then(function (result) {…}) to act when it ends. Results land in the group properties.
+// A screen's edit of one part of a group's field (one amount of a list, one key of a map, one field
+// of a record) is a Q_INVOKABLE of that group, since QML cannot change a C++ value in place.
 //
 // Loops and waits (the CRM token refresh and every later one) wait through the environment's
 // sleep with the controller as the lifetime: a wait ends early when the controller goes, and every
@@ -68,6 +70,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUuid>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -77,6 +80,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrove {
 
@@ -199,8 +203,51 @@ public:
 
     // MARK: Recording desk and live check-in
 
+    // The record button: ends the paused visit; else, when nothing records, starts a customer on
+    // the typed entry; else ends the current customer's visit.
+    Q_INVOKABLE void toggleRecording();
+    // The pause button: parks the current customer as paused, or resumes the paused one.
+    Q_INVOKABLE void togglePause();
+    // Starts a customer (the one being recorded is parked) and checks it in on its reference; an
+    // empty reference is none. True when the customer really started; the desk says why not.
+    Q_INVOKABLE bool addCustomer(const QString& reference, bool isWalkUp);
+    // Records for another customer on the bench.
+    Q_INVOKABLE void switchTo(const QUuid& id);
+    // The customer has left: its stints are joined and queued as one visit, and the visit's
+    // commitments sheet opens (after any still open).
+    Q_INVOKABLE void finish(const QUuid& id);
+    // Finishes every customer at the desk as finish() does, without commitments sheets and
+    // without waking the worker, and ends once every visit finished so far is in the queue. The
+    // quit sequence runs it.
+    QCoro::Task<> finishAll();
+    // The live reference field was submitted: it goes on the current customer, who is checked in
+    // on it.
+    QCoro::Task<> attachTypedReference();
     // The opening-clip check-in, run on the recorder's every change.
     QCoro::Task<> checkInFromOpeningIfNeeded();
+
+    // The desk's texts of our own.
+    static inline const QString microphoneStopped = QStringLiteral("The microphone stopped. What was recorded is kept.");
+    static inline const QString partlyJoined = QStringLiteral(
+        "Only the first part of this visit could be joined; the other parts are kept in the Recordings folder.");
+
+    // MARK: The deal build and commitments
+
+    // Looks a car up by what the rep typed: into builderDeal, or with `comparing` onto compared.
+    // Only the newest of overlapping look-ups publishes.
+    QCoro::Task<> loadBuilderDeal(QString reference, bool comparing);
+    // The lines made from the chosen bundle, cover, plates and single products.
+    std::vector<QuoteLine> builtExtras() const;
+    // The worksheet lines that carry an amount, then builtExtras().
+    std::vector<QuoteLine> commitments() const;
+    // The car built for the customer, when one is loaded and it is not the customer's own deal.
+    std::optional<QString> builtVehicleName() const;
+    // Empties the build for the next customer; the loaded car, the comparison, the terms and the
+    // plan stay.
+    void clearTheBuild();
+    // Writes the commitments sheet showing `id` to its queued visit and brings the next sheet; does
+    // nothing when that sheet is not the one showing (it was confirmed already).
+    Q_INVOKABLE void confirmCommitments(const QUuid& id);
 
     // MARK: Filing results
 
@@ -214,6 +261,8 @@ public:
 
     QCoro::Task<> loadSite();
     QCoro::Task<> warmTheFloor();
+    // The customers waiting on the floor.
+    QCoro::Task<> loadWaiting();
 
     // MARK: Pay, scoreboard and value-added losses
 
@@ -224,9 +273,19 @@ public:
 Q_SIGNALS:
     // The worker has been told of the controller and woken for the first time.
     void working();
+    // A finished customer's visit has gone to the queue (or could not).
+    void visitQueued();
 
 private:
     void subscribe();
+
+    // The desk: the finishing of one customer, with what it leaves in the queue and on the sheet.
+    struct FinishedVisit;
+    bool finishCustomer(const QUuid& id, bool opensSheet);
+    QCoro::Task<> queueVisit(FinishedVisit visit);
+    QCoro::Task<> checkIn(QUuid customerID);
+    // The input stopped delivering mid-stint: the stint ends with what it holds.
+    void inputStopped();
     QCoro::Task<> startWorking();
     // Runs `work` in a main-thread task of its own once the current event is done, unless the
     // controller is gone by then.
@@ -282,6 +341,8 @@ private:
     int seatTurn_ = 0; // counts sign-outs, so a borrow that ends after one is dropped
     bool keepingFresh_ = false;
     std::optional<QString> speechProblem_; // why the speech model could not be prepared
+    int queueing_ = 0; // finished visits on their way to the queue
+    int builderLookUps_ = 0; // counts builder look-ups, so that only the newest publishes
 };
 
 } // namespace kestrove

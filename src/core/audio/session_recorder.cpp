@@ -61,6 +61,8 @@ public:
         const float bufferLevel = level(samples, frames, captureChannels_);
         std::lock_guard guard(lock_);
         latestLevel_ = bufferLevel;
+        if (frames > 0)
+            received_ += frames;
         const float* mono = converted(samples, frames);
         if (!mono)
             return;
@@ -115,6 +117,13 @@ public:
     {
         std::lock_guard guard(lock_);
         return latestLevel_;
+    }
+
+    // Frames the input has handed over so far.
+    qint64 received()
+    {
+        std::lock_guard guard(lock_);
+        return received_;
     }
 
     std::optional<QString> failure()
@@ -188,6 +197,7 @@ private:
     std::mutex lock_;
     std::unique_ptr<AacWriter> file_;
     float latestLevel_ = kQuietLevel;
+    qint64 received_ = 0;
     std::optional<QString> failure_;
     bool stopped_ = false;
     std::unique_ptr<AacWriter> openingFile_;
@@ -276,6 +286,9 @@ QString SessionRecorder::start()
 
     currentURL_ = stintPath;
     startedAt_ = now;
+    heardFrames_ = 0;
+    lastHeardAt_ = now;
+    inputLost_ = false;
     setIsRecording(true);
     setElapsed(0);
     setProblem({});
@@ -334,6 +347,24 @@ void SessionRecorder::tick()
         }
     }
     publishFailure();
+    if (sink_ != sink)
+        return;
+    watchInput(*sink);
+}
+
+void SessionRecorder::watchInput(AudioSink& sink)
+{
+    const qint64 heard = sink.received();
+    const QDateTime now = now_();
+    if (heard != heardFrames_) {
+        heardFrames_ = heard;
+        lastHeardAt_ = now;
+        return;
+    }
+    if (inputLost_ || lastHeardAt_.msecsTo(now) < kInputTimeoutMilliseconds)
+        return;
+    inputLost_ = true;
+    Q_EMIT inputStopped();
 }
 
 void SessionRecorder::publishFailure()

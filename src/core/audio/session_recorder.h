@@ -50,6 +50,9 @@ public:
 
     // The level of silence and of no input, in dBFS.
     static constexpr float kQuietLevel = -60.0f;
+    // How long a stint may go without a single buffer from the input before the input counts as
+    // stopped (unplugged, or failed): a working input hands one over several times a second.
+    static constexpr qint64 kInputTimeoutMilliseconds = 5000;
 
     // Creates no folder and no file. Without an input, the computer's default audio input.
     SessionRecorder(QString directory, double openingSeconds, std::unique_ptr<AudioInput> input = nullptr,
@@ -75,8 +78,8 @@ public:
     double openingSeconds() const { return openingSeconds_; }
     void setOpeningSeconds(double seconds) { openingSeconds_ = seconds; } // from the next start
 
-    // The quarter-second refresh of elapsed time, level, opening clip and problem. The
-    // recorder's own timer calls it while recording; elsewhere it does nothing.
+    // The quarter-second refresh of elapsed time, level, opening clip and problem, and the watch on
+    // the input. The recorder's own timer calls it while recording; elsewhere it does nothing.
     void tick();
 
 Q_SIGNALS:
@@ -85,6 +88,9 @@ Q_SIGNALS:
     void levelChanged(float level);
     void openingClipURLChanged(const QString& openingClipURL);
     void problemChanged(const QString& problem);
+    // The input has handed over nothing for kInputTimeoutMilliseconds of the current stint; said
+    // once a stint, last in a refresh. The stint goes on until it is stopped, keeping what it holds.
+    void inputStopped();
 
 private:
     class AudioSink;
@@ -95,6 +101,8 @@ private:
     void setOpeningClipURL(const QString& value);
     void setProblem(const QString& value);
     void publishFailure();
+    // Says inputStopped() once the input has been silent past its time-out.
+    void watchInput(AudioSink& sink);
 
     QString directory_;
     double openingSeconds_;
@@ -111,6 +119,9 @@ private:
     std::optional<QDateTime> startedAt_;
     std::unique_ptr<QTimer> ticker_;
     QString pendingOpeningURL_;
+    qint64 heardFrames_ = 0; // frames the input had handed over at the last refresh
+    QDateTime lastHeardAt_; // when that count last grew (the stint's start before any)
+    bool inputLost_ = false; // inputStopped() was said for this stint
 };
 
 } // namespace kestrove

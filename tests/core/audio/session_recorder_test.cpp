@@ -315,6 +315,42 @@ TEST_F(SessionRecorderTest, SamplesThatAreNotNumbersOrPastFullScaleNeverEndTheSt
     EXPECT_NEAR(decodedLevel(path), 20 * std::log10(0.5 / std::sqrt(2.0)), 0.3);
 }
 
+TEST_F(SessionRecorderTest, AnInputThatHandsOverNothingForFiveSecondsIsSaidToHaveStoppedOnce)
+{
+    make();
+    const auto stopped = counting(recorder.get(), &SessionRecorder::inputStopped);
+    const QString path = recorder->start();
+    // Buffers keep it alive however long the stint runs, quiet ones too.
+    for (int second = 0; second < 8; ++second) {
+        input->push(std::vector<float>(kBuffer, 0.0f));
+        clock = clock.addSecs(1);
+        recorder->tick();
+    }
+    pushBuffers(12);
+    recorder->tick();
+    EXPECT_EQ(*stopped, 0);
+
+    // Then nothing more comes.
+    clock = clock.addMSecs(SessionRecorder::kInputTimeoutMilliseconds - 1);
+    recorder->tick();
+    EXPECT_EQ(*stopped, 0);
+    clock = clock.addMSecs(1);
+    recorder->tick();
+    EXPECT_EQ(*stopped, 1);
+    clock = clock.addSecs(30);
+    recorder->tick();
+    EXPECT_EQ(*stopped, 1);
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_EQ(recorder->stop(), path);
+    expectFrames(path, 20 * kBuffer);
+
+    // A new stint is watched afresh, from its start.
+    recorder->start();
+    clock = clock.addMSecs(SessionRecorder::kInputTimeoutMilliseconds);
+    recorder->tick();
+    EXPECT_EQ(*stopped, 2);
+}
+
 TEST_F(SessionRecorderTest, StartingWhileRecordingFailsAndTheStintRecordsOn)
 {
     make();

@@ -1,0 +1,313 @@
+#include "desk_fixture.h"
+
+#include "app_modules.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+
+namespace kestrove {
+namespace {
+
+using namespace std::chrono_literals;
+using fakes::FakeHubSpot;
+using test::ControllerFixture;
+
+class Build : public test::DeskTest {
+protected:
+    void beforeMake() override
+    {
+        addDeal("101", "AB12CD - Cy Dow");
+        addDeal("202", "EF34GH - Di Ray");
+    }
+
+    // Runs a look-up to its end in the background; `done` says when.
+    void lookUp(const QString& reference, bool comparing, bool* done = nullptr)
+    {
+        [](SessionViewModel& session, QString reference, bool comparing, bool* done) -> QCoro::Task<> {
+            co_await session.loadBuilderDeal(reference, comparing);
+            if (done)
+                *done = true;
+        }(*session, reference, comparing, done);
+    }
+
+    void lookUpToTheEnd(const QString& reference, bool comparing)
+    {
+        bool done = false;
+        lookUp(reference, comparing, &done);
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return done; }));
+    }
+
+    static QStringList ids(const std::vector<HubSpotDeal>& deals)
+    {
+        QStringList found;
+        for (const HubSpotDeal& deal : deals)
+            found << deal.id();
+        return found;
+    }
+};
+
+struct LookUpCase {
+    const char* name;
+    std::function<void(test::ControllerFixture&, SessionViewModel&)> arrange;
+    QString typed;
+    std::optional<QString> loaded; // the builder's deal afterwards
+    std::optional<QString> problem; // the whole line, or how it begins (see begins)
+    bool begins = false;
+};
+
+class BuilderLookUp : public Build, public ::testing::WithParamInterface<LookUpCase> { };
+
+TEST_P(BuilderLookUp, LandsInTheBuilderOrSaysWhatWentWrong)
+{
+    const LookUpCase& c = GetParam();
+    session->build()->setBuilderDeal(std::nullopt);
+    session->build()->setBuilderProblem(QStringLiteral("An earlier look-up failed."));
+    c.arrange(fixture, *session);
+    lookUpToTheEnd(c.typed, false);
+    EXPECT_FALSE(session->build()->builderLoading());
+    const std::optional<HubSpotDeal>& loaded = session->build()->builderDeal();
+    EXPECT_EQ(loaded ? std::optional(loaded->id()) : std::nullopt, c.loaded);
+    const std::optional<QString>& problem = session->build()->builderProblem();
+    if (c.begins) {
+        ASSERT_TRUE(problem);
+        EXPECT_TRUE(problem->startsWith(*c.problem)) << problem->toStdString();
+        EXPECT_GT(problem->size(), c.problem->size());
+    } else {
+        EXPECT_EQ(problem, c.problem);
+    }
+    EXPECT_TRUE(session->build()->compared().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BuilderLookUp,
+    ::testing::Values(
+        LookUpCase { "found", [](test::ControllerFixture&, SessionViewModel&) {}, " ab12cd\n", "101", std::nullopt },
+        LookUpCase { "no_match", [](test::ControllerFixture&, SessionViewModel&) {}, " zz99zz ", std::nullopt,
+            "Nothing in HubSpot matches ZZ99ZZ." },
+        LookUpCase { "crm_failure",
+            [](test::ControllerFixture& fixture, SessionViewModel&) {
+                fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(400, "Bad search"));
+            },
+            "ab12cd", std::nullopt, "Couldn't reach HubSpot: ", true },
+        LookUpCase { "not_connected",
+            [](test::ControllerFixture&, SessionViewModel& session) { session.readiness()->setHubSpotToken(QString()); },
+            "ab12cd", std::nullopt, "Not connected to HubSpot" },
+        LookUpCase { "blank", [](test::ControllerFixture&, SessionViewModel&) {}, " \n", std::nullopt,
+            "An earlier look-up failed." }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Build, ComparingAddsEachCarOnceAndLeavesTheBuilderAlone)
+{
+    lookUpToTheEnd("ab12cd", false);
+    lookUpToTheEnd("ab12cd", true);
+    lookUpToTheEnd("AB12CD", true);
+    lookUpToTheEnd("ef34gh", true);
+    EXPECT_EQ(ids(session->build()->compared()), QStringList({ "101", "202" }));
+    EXPECT_EQ(session->build()->builderDeal()->id(), "101");
+    session->build()->removeCompared("101");
+    EXPECT_EQ(ids(session->build()->compared()), QStringList({ "202" }));
+}
+
+// The CRM holds each search whose text begins with a held reference until it is let go.
+class HeldSearches {
+public:
+    explicit HeldSearches(fakes::FakeHttpServer::Handler answer) : answer_(std::move(answer)) { }
+
+    fakes::FakeHttpServer::Handler handler()
+    {
+        return [this](const fakes::RecordedRequest& request) {
+            const QString asked = QString::fromUtf8(request.body);
+            std::unique_lock held(lock_);
+            ++arrived_;
+            changed_.notify_all();
+            // Bounded, so that a fault shows as a failed expectation rather than a hang.
+            changed_.wait_for(held, 20s, [&] {
+                return std::none_of(
+                    holding_.begin(), holding_.end(), [&](const QString& text) { return asked.contains(text); });
+            });
+            return answer_(request);
+        };
+    }
+    void hold(const QString& text)
+    {
+        std::lock_guard held(lock_);
+        holding_.insert(text);
+    }
+    void letGo(const QString& text)
+    {
+        std::lock_guard held(lock_);
+        holding_.erase(text);
+        changed_.notify_all();
+    }
+    int arrived()
+    {
+        std::lock_guard held(lock_);
+        return arrived_;
+    }
+
+private:
+    fakes::FakeHttpServer::Handler answer_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::set<QString> holding_;
+    int arrived_ = 0;
+};
+
+class OverlappingLookUps : public Build, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(OverlappingLookUps, OnlyTheNewestPublishesAndTheBuilderLoadsUntilItHas)
+{
+    const bool olderAnswersFirst = GetParam();
+    HeldSearches searches(dealSearch());
+    searches.hold("AB12CD");
+    searches.hold("EF34GH");
+    fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, searches.handler());
+    bool olderDone = false;
+    bool newerDone = false;
+    lookUp("ab12cd", false, &olderDone);
+    lookUp("ef34gh", false, &newerDone);
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return searches.arrived() == 2; }));
+    EXPECT_TRUE(session->build()->builderLoading());
+
+    if (olderAnswersFirst) {
+        searches.letGo("AB12CD");
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return olderDone; }));
+        EXPECT_EQ(session->build()->builderDeal(), std::nullopt);
+        EXPECT_TRUE(session->build()->builderLoading());
+        searches.letGo("EF34GH");
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return newerDone; }));
+    } else {
+        searches.letGo("EF34GH");
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return newerDone; }));
+        EXPECT_EQ(session->build()->builderDeal()->id(), "202");
+        searches.letGo("AB12CD");
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return olderDone; }));
+    }
+    ASSERT_TRUE(session->build()->builderDeal());
+    EXPECT_EQ(session->build()->builderDeal()->id(), "202");
+    EXPECT_FALSE(session->build()->builderLoading());
+    fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, dealSearch());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, OverlappingLookUps, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "older_answers_first" : "newer_answers_first"); });
+
+TEST_F(Build, TheBuildMakesItsLinesInOrderAndTheWorksheetLeadsTheCommitments)
+{
+    BuildState& build = *session->build();
+    build.setChosenOptions({ { "Tint", VASCatalogue::Option("Tint", "Tint — full car", 695, 200) },
+        { "Dashcam", VASCatalogue::Option("Dashcam", "Dashcam — front", 799, 300) } });
+    build.setPlates(VASCatalogue::Option("Plates", "Custom plates", 450, 300));
+    build.setServicing(DriveAway::Term("3 years", 36, 1290));
+    build.setWarranty(DriveAway::Term("2 years", 24, 2149));
+    build.setChosenBundle(VASBundle("Protect", {}, 1990, 2500, 700, false));
+    const std::vector<QuoteLine> built { { "Protect", 1990, false }, { "Warranty — 2 years", 2149, false },
+        { "Service plan — 3 years", 1290, false }, { "Custom plates", 450, false }, { "Dashcam — front", 799, false },
+        { "Tint — full car", 695, false } };
+    EXPECT_EQ(session->builtExtras(), built);
+
+    build.setWorksheetAmount(0, 5000);
+    build.setWorksheetAmount(2, 80);
+    std::vector<QuoteLine> agreed { { "Trade-in", 5000, true }, { "Full tank", 80, false } };
+    agreed.insert(agreed.end(), built.begin(), built.end());
+    EXPECT_EQ(session->commitments(), agreed);
+
+    session->clearTheBuild();
+    EXPECT_TRUE(session->builtExtras().empty());
+    EXPECT_EQ(build.worksheet(), BuildState::startingWorksheet());
+}
+
+TEST_F(Build, TheBuiltCarIsNamedOnlyWhenItIsNotTheCustomersOwn)
+{
+    BuildState& build = *session->build();
+    EXPECT_EQ(session->builtVehicleName(), std::nullopt);
+    HubSpotDeal car("202", "EF34GH - Di Ray", std::nullopt, std::nullopt, false, std::nullopt,
+        HubSpotDeal::Vehicle(QStringLiteral(" Toyota"), QStringLiteral("Hilux SR5 "), QStringLiteral("2019"),
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt),
+        std::nullopt);
+    build.setBuilderDeal(car);
+    EXPECT_EQ(session->builtVehicleName(), "2019 Toyota Hilux SR5");
+    session->desk()->setCurrentDeal(car);
+    EXPECT_EQ(session->builtVehicleName(), std::nullopt);
+    session->desk()->setCurrentDeal(std::nullopt);
+    car.vehicle = HubSpotDeal::Vehicle(QStringLiteral("Mazda"), std::nullopt, QStringLiteral("  "), std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt);
+    build.setBuilderDeal(car);
+    EXPECT_EQ(session->builtVehicleName(), "Mazda");
+}
+
+// What the screens do through QML: edit one part of a field, start a customer, confirm the sheet
+// that shows by its id.
+TEST_F(Build, ScreensEditTheBuildAndConfirmTheSheetThroughQml)
+{
+    session->build()->setCompared({ HubSpotDeal("101", "AB12CD - Cy Dow", std::nullopt, std::nullopt, false,
+                                        std::nullopt, std::nullopt, std::nullopt),
+        HubSpotDeal("202", "EF34GH - Di Ray", std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
+            std::nullopt) });
+    session->build()->setChosenOptions({ { "Tint", VASCatalogue::Option("Tint", "Tint — full car", 695, 200) } });
+    session->build()->setPlates(VASCatalogue::Option("Plates", "Custom plates", 450, 300));
+
+    QQmlEngine engine;
+    importApplicationModules(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQml
+        import Kestrove.Controller
+        QtObject {
+            required property SessionViewModel session
+            property bool started: false
+            function edit() {
+                session.build.setWorksheetAmount(3, 120)
+                session.build.chooseOption("Dashcam", session.build.chosenOptions["Tint"])
+                session.build.chooseOption("Tint", undefined)
+                session.build.choosePlates(undefined)
+                session.build.removeCompared(session.build.compared[0].id)
+                started = session.addCustomer("", true)
+            }
+            function finish() { session.toggleRecording() }
+            function confirm() {
+                session.build.setConfirmingPromise("Rego sorted")
+                session.build.setConfirmingLineAmount(3, 150)
+                session.build.setConfirmingOutcome("sold")
+                session.confirmCommitments(session.build.confirming.id)
+            }
+        }
+    )",
+        QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> screen(
+        component.createWithInitialProperties({ { "session", QVariant::fromValue(session) } }));
+    ASSERT_TRUE(screen) << component.errorString().toStdString();
+
+    QMetaObject::invokeMethod(screen.get(), "edit");
+    BuildState& build = *session->build();
+    EXPECT_EQ(build.worksheet()[3].amount, 120);
+    EXPECT_EQ(build.chosenOptions().keys(), QStringList({ "Dashcam" }));
+    EXPECT_EQ(build.chosenOptions().constFind("Dashcam")->label, "Tint — full car");
+    EXPECT_EQ(build.plates(), std::nullopt);
+    EXPECT_EQ(ids(build.compared()), QStringList({ "202" }));
+    EXPECT_TRUE(screen->property("started").toBool());
+    speak(3);
+
+    QMetaObject::invokeMethod(screen.get(), "finish");
+    ASSERT_TRUE(queuedCount(1));
+    ASSERT_TRUE(build.confirming());
+    QMetaObject::invokeMethod(screen.get(), "confirm");
+    EXPECT_EQ(build.confirming(), std::nullopt);
+    const QueuedSession visit = queued().front();
+    EXPECT_EQ(visit.salesPromise, "Rego sorted");
+    EXPECT_EQ(visit.outcome, QueuedSession::Outcome::sold);
+    const std::vector<QueuedSession::WorksheetLine> agreed { { "Additional", 150, false },
+        { "Tint — full car", 695, false } };
+    EXPECT_EQ(visit.worksheet, agreed);
+}
+
+} // namespace
+} // namespace kestrove

@@ -1,0 +1,233 @@
+#include "desk_fixture.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kestrove {
+namespace {
+
+using fakes::FakeBackend;
+using fakes::FakeHubSpot;
+using test::ControllerFixture;
+
+class CheckIn : public test::DeskTest {
+protected:
+    void beforeMake() override
+    {
+        // A signed-in seat's key, which greetings go with.
+        fixture.keychain->put("seat-key", "seat-key-1");
+        addDeal("101", "B8FNSA - Jo Citizen");
+        addDeal("4321", "CX77QP - Al Bloggs");
+        fixture.hubspot.script("GET", FakeHubSpot::contactsOfDeal, FakeHubSpot::associations({ "c1" }));
+    }
+
+    std::optional<QString> status() const { return session->desk()->checkIn(); }
+    bool statusBegins(const QString& text) const
+    {
+        return ControllerFixture::waitUntil([&] { return status() && status()->startsWith(text); });
+    }
+    std::vector<fakes::RecordedRequest> dealUpdates() const { return fixture.hubspot.requests("PATCH", FakeHubSpot::deal); }
+    std::vector<fakes::RecordedRequest> contactUpdates() const
+    {
+        return fixture.hubspot.requests("PATCH", FakeHubSpot::contact);
+    }
+    int greetings() const { return fixture.backend.count("POST", FakeBackend::procedure("greet")); }
+
+    // A recording whose opening clip holds `spoken`, once the recorder has closed it.
+    void recordOpening(const QString& spoken)
+    {
+        fixture.deskSpeech.transcriber->answer(Transcript { { { 0, 3, spoken } }, QStringLiteral("en") });
+        session->recorder().setOpeningSeconds(0.2);
+        ASSERT_TRUE(session->addCustomer(QString(), true));
+        speak(3);
+        session->recorder().tick();
+        ASSERT_FALSE(session->recorder().openingClipURL().isEmpty());
+    }
+};
+
+struct TypedRoute {
+    const char* name;
+    std::function<void(CheckIn&, SessionViewModel&)> type;
+    QString dealID;
+    QString greeting;
+};
+
+class TypedCheckIn : public CheckIn, public ::testing::WithParamInterface<TypedRoute> { };
+
+TEST_P(TypedCheckIn, PutsTheDealOnTheCustomerChecksItInGreetsAndStampsTheArrival)
+{
+    const TypedRoute& route = GetParam();
+    route.type(*this, *session);
+    ASSERT_TRUE(statusBegins(QStringLiteral("Checked in ")));
+    EXPECT_EQ(status(), QStringLiteral("Checked in ") + route.greeting);
+    ASSERT_TRUE(session->desk()->currentDeal());
+    EXPECT_EQ(session->desk()->currentDeal()->id(), route.dealID);
+    ASSERT_TRUE(bench().current()->deal);
+    EXPECT_EQ(bench().current()->deal->id(), route.dealID);
+
+    const std::vector<fakes::RecordedRequest> onDeal = dealUpdates();
+    ASSERT_EQ(onDeal.size(), 1u);
+    EXPECT_EQ(onDeal[0].path, "/crm/v3/objects/deals/" + route.dealID);
+    const QJsonObject properties = onDeal[0].json().value("properties").toObject();
+    EXPECT_EQ(properties.value("test_drive_status"), "Checked-In");
+    EXPECT_EQ(properties.value("sales_associate_name"), "Sam Reps");
+    EXPECT_EQ(properties.value("ticket_owner"), "77");
+    const std::vector<fakes::RecordedRequest> onContact = contactUpdates();
+    ASSERT_EQ(onContact.size(), 1u);
+    EXPECT_EQ(onContact[0].json().value("properties").toObject().value("check_in_walk_in_date").toVariant().toLongLong(),
+        fixture.now.toMSecsSinceEpoch());
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return greetings() == 1; }));
+    const QJsonObject greeted = fixture.backend.requests("POST", FakeBackend::procedure("greet"))[0].json();
+    EXPECT_EQ(greeted.value("deal"), route.dealID);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, TypedCheckIn,
+    ::testing::Values(
+        TypedRoute { "typed_before_recording",
+            [](CheckIn&, SessionViewModel& session) {
+                session.desk()->setManualEntry(QStringLiteral(" b8fnsa "));
+                session.toggleRecording();
+            },
+            "101", "Jo Citizen" },
+        TypedRoute { "typed_during_recording",
+            [](CheckIn& test, SessionViewModel& session) {
+                ASSERT_TRUE(session.addCustomer(QString(), false));
+                session.desk()->setLiveReference(QStringLiteral("  b8fnsa\n"));
+                session.attachTypedReference();
+                // Until the CRM answers, the desk says what it is doing.
+                EXPECT_EQ(session.desk()->checkIn(), QStringLiteral("Checking in B8FNSA…"));
+                EXPECT_EQ(session.desk()->liveReference(), "");
+                EXPECT_EQ(test.customer(session.bench().currentID())->reference, "b8fnsa");
+            },
+            "101", "Jo Citizen" },
+        TypedRoute { "deal_number",
+            [](CheckIn&, SessionViewModel& session) { ASSERT_TRUE(session.addCustomer(QStringLiteral("4321"), false)); },
+            "4321", "Al Bloggs" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CheckIn, ACustomerAlreadyWaitingOnTheFloorIsNotStampedAsArrivingAgain)
+{
+    session->floor()->setWaiting({ WaitingCustomer { "101", "B8FNSA", std::nullopt, std::nullopt, std::nullopt,
+        std::nullopt, fixture.now, std::nullopt, std::nullopt } });
+    ASSERT_TRUE(session->addCustomer(QStringLiteral("B8FNSA"), false));
+    ASSERT_TRUE(statusBegins(QStringLiteral("Checked in ")));
+    ASSERT_EQ(contactUpdates().size(), 1u);
+    const QJsonObject stamped = contactUpdates()[0].json().value("properties").toObject();
+    EXPECT_FALSE(stamped.contains("check_in_walk_in_date"));
+    EXPECT_EQ(stamped.value("sales_associate_"), "77");
+}
+
+TEST_F(CheckIn, AReferenceThatNamesNoDealIsNotCheckedIn)
+{
+    ASSERT_TRUE(session->addCustomer(QStringLiteral("zz99zz"), false));
+    ASSERT_TRUE(statusBegins(QStringLiteral("Couldn't find ")));
+    EXPECT_EQ(status(), "Couldn't find ZZ99ZZ");
+    EXPECT_TRUE(dealUpdates().empty());
+    EXPECT_EQ(session->desk()->currentDeal(), std::nullopt);
+}
+
+TEST_F(CheckIn, ACheckInTheCRMRefusesKeepsTheDealOnTheCustomerButIsNeverShownAsDone)
+{
+    fixture.hubspot.script("PATCH", FakeHubSpot::deal, FakeHubSpot::error(400, "Property values were not valid"));
+    ASSERT_TRUE(session->addCustomer(QStringLiteral("B8FNSA"), false));
+    ASSERT_TRUE(statusBegins(QStringLiteral("Couldn't check in: ")));
+    EXPECT_GT(status()->size(), QStringLiteral("Couldn't check in: ").size());
+    EXPECT_FALSE(status()->contains(QStringLiteral("Checked in")));
+    // The visit still files on the deal.
+    ASSERT_TRUE(bench().current()->deal);
+    EXPECT_EQ(bench().current()->deal->id(), "101");
+    ControllerFixture::settle();
+    EXPECT_EQ(greetings(), 0);
+}
+
+TEST_F(CheckIn, WithoutATokenATypedReferenceStaysOnTheCustomerAndNothingIsAsked)
+{
+    session->readiness()->setHubSpotToken(QString());
+    ASSERT_TRUE(session->addCustomer(QString(), false));
+    session->desk()->setLiveReference(QStringLiteral("b8fnsa"));
+    session->attachTypedReference();
+    ControllerFixture::settle();
+    EXPECT_EQ(customer(bench().currentID())->reference, "b8fnsa");
+    EXPECT_EQ(status(), std::nullopt);
+    EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::dealSearch), 0);
+}
+
+struct OpeningCase {
+    const char* name;
+    QString spoken;
+    QString status;
+    bool checksIn;
+};
+
+class Openings : public CheckIn {
+protected:
+    void beforeMake() override
+    {
+        CheckIn::beforeMake();
+        for (const char* name : { "B8FN11 - Ann Ames", "B8FN22 - Ben Bose", "B8FN33 - Cy Cole" })
+            addDeal(QString::fromUtf8(name).left(6), QString::fromUtf8(name));
+        // Nothing written in the opening: the model hears nothing either.
+        fixture.engine.setScript(QJsonObject { { "chat",
+            QJsonArray { QJsonObject { { "content",
+                R"({"reference_phrase": null, "deal_phrase": null, "phone_phrase": null, "confidence": 0})" } } } } });
+    }
+};
+
+class OpeningClip : public Openings, public ::testing::WithParamInterface<OpeningCase> { };
+
+TEST_P(OpeningClip, ChecksInOnlyOnADealItIsSureOf)
+{
+    const OpeningCase& opening = GetParam();
+    recordOpening(opening.spoken);
+    ASSERT_TRUE(statusBegins(opening.status.left(8)));
+    EXPECT_EQ(status(), opening.status);
+    ASSERT_EQ(fixture.deskSpeech.transcriber->calls().size(), 1u);
+    EXPECT_EQ(fixture.deskSpeech.transcriber->calls()[0].path, session->recorder().openingClipURL());
+    // The opening's check-in is the desk's own: the customer's deal is left to filing.
+    EXPECT_EQ(session->desk()->currentDeal(), std::nullopt);
+    EXPECT_FALSE(bench().current()->deal);
+    if (opening.checksIn) {
+        ASSERT_EQ(dealUpdates().size(), 1u);
+        EXPECT_EQ(dealUpdates()[0].path, "/crm/v3/objects/deals/101");
+        ASSERT_TRUE(session->desk()->checkedInDeal);
+        EXPECT_EQ(session->desk()->checkedInDeal->id(), "101");
+    } else {
+        EXPECT_TRUE(dealUpdates().empty());
+        EXPECT_EQ(session->desk()->checkedInDeal, std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, OpeningClip,
+    ::testing::Values(OpeningCase { "resolved", "Okay, recording. Deal B8FNSA. Right, take a seat.",
+                          "Checked in Jo Citizen", true },
+        OpeningCase { "ambiguous", "Okay, recording. Deal B8FNQX. Right, take a seat.",
+            "Heard \"B8FNQX\" — you'll pick the deal at the end", false },
+        OpeningCase { "no_match", "Okay, recording. Deal QQ42RT. Right, take a seat.",
+            "No deal in HubSpot matches QQ42RT — heard \"QQ42RT\".", false },
+        OpeningCase { "nothing_heard", "So what brings you in today?", "Listening for the deal reference", false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Openings, NothingHeardAsksTheCRMNothing)
+{
+    recordOpening(QStringLiteral("So what brings you in today?"));
+    ASSERT_TRUE(statusBegins(QStringLiteral("Listening")));
+    EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::dealSearch), 0);
+}
+
+TEST_F(Openings, OnceADealIsCheckedInNoLaterClipIsHeard)
+{
+    recordOpening(QStringLiteral("Deal B8FNSA, take a seat."));
+    ASSERT_TRUE(statusBegins(QStringLiteral("Checked in ")));
+    fixture.deskSpeech.transcriber->answer(Transcript { { { 0, 3, QStringLiteral("Deal B8FN22.") } }, QStringLiteral("en") });
+    ASSERT_TRUE(session->addCustomer(QString(), true));
+    speak(3);
+    session->recorder().tick();
+    ControllerFixture::settle();
+    EXPECT_EQ(fixture.deskSpeech.transcriber->calls().size(), 1u);
+}
+
+} // namespace
+} // namespace kestrove
