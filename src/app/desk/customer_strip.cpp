@@ -1,0 +1,190 @@
+#include "customer_strip.h"
+
+#include "clock.h"
+#include "notes/text_characters.h"
+
+#include "audio/customer_bench.h"
+
+#include <QTextBoundaryFinder>
+
+namespace kestrove {
+
+namespace {
+
+const QString newCustomer = QStringLiteral("New customer");
+
+// The first character of a text as the reader sees it: a letter with its accents, an emoji with
+// its modifiers and joined parts.
+QString firstCharacter(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = finder.toNextBoundary();
+    return text.left(end > 0 ? end : text.size());
+}
+
+} // namespace
+
+namespace CustomerChip {
+
+QString initials(const QString& name)
+{
+    if (name == newCustomer)
+        return {};
+    const QStringList pieces = name.split(u' ', Qt::SkipEmptyParts);
+    QString initials;
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, pieces.size()); ++i)
+        initials += firstCharacter(pieces.at(i));
+    return initials.isEmpty() ? QStringLiteral("?") : initials.toUpper();
+}
+
+QString title(const ActiveCustomer& customer)
+{
+    const QString name = customer.name();
+    if (name != newCustomer)
+        return name;
+    return customer.isWalkUp ? QStringLiteral("Walk-up") : QStringLiteral("Finding the deal…");
+}
+
+QString status(bool isCurrent, double elapsed)
+{
+    return isCurrent ? QStringLiteral("recording") : QStringLiteral("paused · ") + Clock::text(elapsed);
+}
+
+QString finishHelp(const QString& name)
+{
+    return name + QStringLiteral(" has left — file this visit");
+}
+
+} // namespace CustomerChip
+
+namespace CustomerStrip {
+
+QString count(qsizetype customers)
+{
+    return QString::asprintf("%lld of %d", static_cast<long long>(customers), limit);
+}
+
+bool canAdd(qsizetype customers)
+{
+    return customers < limit;
+}
+
+} // namespace CustomerStrip
+
+CustomerStripModel::CustomerStripModel(QObject* parent) : QAbstractListModel(parent)
+{
+}
+
+void CustomerStripModel::setSession(SessionViewModel* session)
+{
+    if (!session_.set(session, this))
+        return;
+    if (session) {
+        QObject* const watching = session_.context();
+        CustomerBench* bench = session->desk()->bench();
+        connect(bench, &CustomerBench::customersChanged, watching, [this] { follow(); });
+        connect(bench, &CustomerBench::currentIDChanged, watching, [this] { follow(); });
+    }
+    follow();
+    Q_EMIT sessionChanged();
+}
+
+void CustomerStripModel::follow()
+{
+    const QList<ActiveCustomer> customers
+        = session() ? session()->desk()->bench()->customers() : QList<ActiveCustomer>();
+    const QUuid current = session() ? session()->desk()->bench()->currentID() : QUuid();
+    const QUuid wasCurrent = current_;
+    current_ = current;
+    const qsizetype before = rows_.size();
+
+    const auto indexIn = [](const QList<ActiveCustomer>& list, const QUuid& id) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list.at(i).id == id)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    // Customers who left go; the rest keep their rows.
+    for (qsizetype row = rows_.size() - 1; row >= 0; --row) {
+        if (indexIn(customers, rows_.at(row).id) < 0) {
+            beginRemoveRows({}, int(row), int(row));
+            rows_.removeAt(row);
+            endRemoveRows();
+        }
+    }
+    // The bench never reorders its customers; should the order differ all the same, start afresh.
+    for (qsizetype row = 1; row < rows_.size(); ++row) {
+        if (indexIn(customers, rows_.at(row - 1).id) > indexIn(customers, rows_.at(row).id)) {
+            beginResetModel();
+            rows_ = customers;
+            endResetModel();
+            break;
+        }
+    }
+    // Customers who came take their places; those who stayed show their changes.
+    for (qsizetype at = 0; at < customers.size(); ++at) {
+        const ActiveCustomer& customer = customers.at(at);
+        if (at >= rows_.size() || rows_.at(at).id != customer.id) {
+            beginInsertRows({}, int(at), int(at));
+            rows_.insert(at, customer);
+            endInsertRows();
+            continue;
+        }
+        const bool currentChanged = (customer.id == current) != (customer.id == wasCurrent);
+        if (rows_.at(at) != customer || currentChanged) {
+            rows_[at] = customer;
+            Q_EMIT dataChanged(index(int(at)), index(int(at)));
+        }
+    }
+    if (rows_.size() != before)
+        Q_EMIT customersChanged();
+}
+
+int CustomerStripModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant CustomerStripModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ActiveCustomer& customer = rows_.at(index.row());
+    const bool isCurrent = customer.id == current_;
+    switch (role) {
+    case IdRole:
+        return QVariant::fromValue(customer.id);
+    case TitleRole:
+        return CustomerChip::title(customer);
+    case InitialsRole:
+        return CustomerChip::initials(customer.name());
+    case StatusRole:
+        return CustomerChip::status(isCurrent, customer.elapsed);
+    case IsCurrentRole:
+        return isCurrent;
+    case FinishHelpRole:
+        return CustomerChip::finishHelp(customer.name());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CustomerStripModel::roleNames() const
+{
+    return {
+        { IdRole, "customerID" },
+        { TitleRole, "title" },
+        { InitialsRole, "initials" },
+        { StatusRole, "status" },
+        { IsCurrentRole, "isCurrent" },
+        { FinishHelpRole, "finishHelp" },
+    };
+}
+
+QString CustomerStripModel::reference(const QString& typed)
+{
+    return TextCharacters::trimmedOf(typed, u" \t");
+}
+
+} // namespace kestrove

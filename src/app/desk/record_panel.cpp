@@ -1,0 +1,142 @@
+#include "record_panel.h"
+
+#include "notes/text_characters.h"
+
+#include "audio/customer_bench.h"
+#include "audio/session_recorder.h"
+
+namespace kestrove {
+
+namespace RecordPanel {
+
+namespace {
+
+const QString newCustomer = QStringLiteral("New customer");
+
+} // namespace
+
+QString headline(const Desk& desk)
+{
+    if (desk.isPaused)
+        return QStringLiteral("Paused");
+    if (desk.isRecording && desk.current && *desk.current != newCustomer)
+        return QStringLiteral("With ") + *desk.current;
+    if (desk.isRecording)
+        return QStringLiteral("Recording — no deal yet");
+    return QStringLiteral("Ready when you are");
+}
+
+QString instruction(const Desk& desk)
+{
+    if (desk.isPaused) {
+        return QStringLiteral("Nothing is being recorded. ") + desk.paused.value_or(QStringLiteral("The visit"))
+            + QStringLiteral(" is still open.");
+    }
+    if (desk.isRecording)
+        return QStringLiteral("Tap stop when they leave — or add anyone else who walks up.");
+    return QStringLiteral("Tap to start, then say the deal reference.");
+}
+
+Sections sections(const Desk& desk)
+{
+    // A visit paused while the recorder runs for another customer keeps the recording parts.
+    Sections shown;
+    shown.pause = desk.isRecording || desk.isPaused;
+    shown.badge = desk.isRecording && desk.checkIn.has_value();
+    shown.whichDeal = desk.isRecording && !desk.hasDeal;
+    shown.entry = !desk.isRecording;
+    shown.promise = desk.isRecording;
+    shown.problem = desk.isRecording && desk.setupProblem.has_value();
+    return shown;
+}
+
+Look badge(const QString& checkIn)
+{
+    if (checkIn.startsWith(QStringLiteral("Checked in"), Qt::CaseSensitive))
+        return { QStringLiteral("checkmark-circle"), QStringLiteral("good") };
+    return { QStringLiteral("ear"), QStringLiteral("secondary") };
+}
+
+Pause pause(bool isPaused)
+{
+    if (isPaused) {
+        return { { QStringLiteral("play"), QStringLiteral("good") }, QStringLiteral("Resume recording"),
+            QStringLiteral("Start capturing again") };
+    }
+    return { { QStringLiteral("pause"), QStringLiteral("secondary") }, QStringLiteral("Pause"),
+        QStringLiteral("Stop capturing without ending the visit") };
+}
+
+QString prompt(int customers)
+{
+    return customers < 2 ? QStringLiteral("Say it, or type it here") : QStringLiteral("Which deal is this one?");
+}
+
+bool canCheckIn(const QString& liveReference)
+{
+    return !TextCharacters::trimmedOf(liveReference, u" \t").isEmpty();
+}
+
+} // namespace RecordPanel
+
+RecordPanelModel::RecordPanelModel(QObject* parent) : QObject(parent)
+{
+}
+
+void RecordPanelModel::setSession(SessionViewModel* session)
+{
+    if (!session_.set(session, this))
+        return;
+    if (session) {
+        QObject* const watching = session_.context();
+        const auto changed = [this] { Q_EMIT this->changed(); };
+        DeskState* desk = session->desk();
+        SessionRecorder* recorder = desk->recorder();
+        CustomerBench* bench = desk->bench();
+        connect(recorder, &SessionRecorder::isRecordingChanged, watching, changed);
+        connect(recorder, &SessionRecorder::levelChanged, watching, [this] { Q_EMIT levelChanged(); });
+        connect(bench, &CustomerBench::customersChanged, watching, changed);
+        connect(bench, &CustomerBench::currentIDChanged, watching, changed);
+        connect(bench, &CustomerBench::pausedIDChanged, watching, changed);
+        connect(desk, &DeskState::isPausedChanged, watching, changed);
+        connect(desk, &DeskState::checkInChanged, watching, changed);
+        connect(desk, &DeskState::currentDealChanged, watching, changed);
+        connect(desk, &DeskState::liveReferenceChanged, watching, changed);
+        connect(session->readiness(), &ReadinessState::summaryChanged, watching, changed);
+    }
+    Q_EMIT sessionChanged();
+    Q_EMIT changed();
+    Q_EMIT levelChanged();
+}
+
+RecordPanel::Desk RecordPanelModel::desk() const
+{
+    RecordPanel::Desk desk;
+    if (!session())
+        return desk;
+    const DeskState* state = session()->desk();
+    const CustomerBench* bench = state->bench();
+    desk.isRecording = state->recorder()->isRecording();
+    desk.isPaused = state->isPaused();
+    if (const std::optional<ActiveCustomer> current = bench->current())
+        desk.current = current->name();
+    if (const std::optional<ActiveCustomer> paused = bench->paused())
+        desk.paused = paused->name();
+    desk.customers = int(bench->customers().size());
+    desk.checkIn = state->checkIn();
+    desk.hasDeal = state->currentDeal().has_value();
+    desk.setupProblem = session()->readiness()->setupProblem();
+    return desk;
+}
+
+double RecordPanelModel::level() const
+{
+    return session() ? double(session()->desk()->recorder()->level()) : -160.0;
+}
+
+bool RecordPanelModel::canCheckIn() const
+{
+    return session() && RecordPanel::canCheckIn(session()->desk()->liveReference());
+}
+
+} // namespace kestrove

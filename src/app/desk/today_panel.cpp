@@ -1,0 +1,88 @@
+#include "today_panel.h"
+
+#include <QVariantMap>
+
+namespace kestrove {
+
+namespace TodayPanel {
+
+std::vector<Tally> tallies(qint64 filedToday, const QueueStatus& queue, qint64 confirmations)
+{
+    struct Kind {
+        qint64 count;
+        const char* singular;
+        const char* plural;
+        const char* symbol;
+        const char* tone;
+    };
+    const Kind kinds[] = {
+        { filedToday, "visit filed", "visits filed", "checkmark-circle", "good" },
+        { qint64(queue.waiting) + (queue.working ? 1 : 0), "being written", "being written", "pencil-circle",
+            "accent" },
+        { confirmations, "needs a deal", "need a deal", "questionmark-circle", "warning" },
+    };
+    std::vector<Tally> shown;
+    for (const Kind& kind : kinds) {
+        if (kind.count < 1)
+            continue;
+        const char* words = kind.count == 1 ? kind.singular : kind.plural;
+        shown.push_back(
+            { kind.count, QString::asprintf("%lld ", static_cast<long long>(kind.count)) + QString::fromUtf8(words),
+                QString::fromUtf8(kind.symbol), QString::fromUtf8(kind.tone) });
+    }
+    return shown;
+}
+
+std::optional<QString> last(const std::optional<QString>& lastFiledName)
+{
+    if (!lastFiledName)
+        return std::nullopt;
+    return QStringLiteral("Last: ") + *lastFiledName;
+}
+
+} // namespace TodayPanel
+
+TodayPanelModel::TodayPanelModel(QObject* parent) : QObject(parent)
+{
+}
+
+void TodayPanelModel::setSession(SessionViewModel* session)
+{
+    if (!session_.set(session, this))
+        return;
+    if (session) {
+        QObject* const watching = session_.context();
+        const auto changed = [this] { Q_EMIT this->changed(); };
+        FilingState* filing = session->filing();
+        connect(filing, &FilingState::filedTodayChanged, watching, changed);
+        connect(filing, &FilingState::queueChanged, watching, changed);
+        connect(filing, &FilingState::confirmationsChanged, watching, changed);
+        connect(filing, &FilingState::lastFiledNameChanged, watching, changed);
+    }
+    Q_EMIT sessionChanged();
+    Q_EMIT changed();
+}
+
+QVariantList TodayPanelModel::tallies() const
+{
+    QVariantList list;
+    if (!session())
+        return list;
+    const FilingState* filing = session()->filing();
+    for (const TodayPanel::Tally& tally :
+        TodayPanel::tallies(filing->filedToday(), filing->queue(), qint64(filing->confirmations().size()))) {
+        list.append(QVariantMap {
+            { QStringLiteral("text"), tally.text },
+            { QStringLiteral("symbol"), tally.symbol },
+            { QStringLiteral("tone"), tally.tone },
+        });
+    }
+    return list;
+}
+
+QString TodayPanelModel::last() const
+{
+    return session() ? TodayPanel::last(session()->filing()->lastFiledName()).value_or(QString()) : QString();
+}
+
+} // namespace kestrove

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "session_link.h"
+#include "session_view_model.h"
+
+#include "pipeline/queue_status.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace kestrove {
+
+// The one-line tally of the rep's filing so far.
+namespace TodayPanel {
+
+struct Tally {
+    qint64 count = 0;
+    QString text; // "1 visit filed", "3 being written", "2 need a deal"
+    QString symbol; // one of the design system's icons
+    QString tone; // a colour of `Style`: "good", "accent", "warning"
+
+    friend bool operator==(const Tally&, const Tally&) = default;
+};
+
+// Visits filed, visits being written (those waiting and the one in the works) and visits that need
+// their deal, in that order, each only when there is at least one.
+std::vector<Tally> tallies(qint64 filedToday, const QueueStatus& queue, qint64 confirmations);
+
+// "Last: " and the customer of the last visit filed; none before the first.
+std::optional<QString> last(const std::optional<QString>& lastFiledName);
+
+} // namespace TodayPanel
+
+// The today panel's rules over the controller, for QML.
+class TodayPanelModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
+    // Objects with `text`, `symbol` and `tone`.
+    Q_PROPERTY(QVariantList tallies READ tallies NOTIFY changed)
+    Q_PROPERTY(QString last READ last NOTIFY changed) // empty before the first filing
+
+public:
+    explicit TodayPanelModel(QObject* parent = nullptr);
+
+    SessionViewModel* session() const { return session_.get(); }
+    void setSession(SessionViewModel* session);
+
+    QVariantList tallies() const;
+    QString last() const;
+
+Q_SIGNALS:
+    void sessionChanged();
+    void changed();
+
+private:
+    SessionLink session_;
+};
+
+} // namespace kestrove

@@ -1,0 +1,54 @@
+#include "today_panel.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrove {
+namespace {
+
+QStringList texts(const std::vector<TodayPanel::Tally>& tallies)
+{
+    QStringList list;
+    for (const TodayPanel::Tally& tally : tallies)
+        list << tally.text;
+    return list;
+}
+
+QueueStatus queue(int waiting, bool working, int needingConfirmation = 0, int failed = 0)
+{
+    return { waiting, working, needingConfirmation, failed };
+}
+
+TEST(TodayPanel, TalliesInOrderEachOnlyWhenThereIsOne)
+{
+    const struct {
+        const char* name;
+        qint64 filed;
+        QueueStatus queue;
+        qint64 confirmations;
+        QStringList texts;
+    } cases[] = {
+        { "one of each, two waiting and one in the works", 1, queue(2, true), 1,
+            { QStringLiteral("1 visit filed"), QStringLiteral("3 being written"), QStringLiteral("1 needs a deal") } },
+        { "plurals", 2, queue(1, false), 3,
+            { QStringLiteral("2 visits filed"), QStringLiteral("1 being written"), QStringLiteral("3 need a deal") } },
+        { "only the one in the works", 0, queue(0, true), 0, { QStringLiteral("1 being written") } },
+        { "gaps close up", 12, queue(0, false), 2,
+            { QStringLiteral("12 visits filed"), QStringLiteral("2 need a deal") } },
+        // Left over from an earlier run: the queue's own counts are not tallies.
+        { "only failed and unconfirmed entries", 0, queue(0, false, 2, 1), 0, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(texts(TodayPanel::tallies(c.filed, c.queue, c.confirmations)), c.texts);
+    }
+}
+
+TEST(TodayPanel, LastFiled)
+{
+    EXPECT_FALSE(TodayPanel::last(std::nullopt));
+    EXPECT_EQ(TodayPanel::last(QStringLiteral("Jane Smith")), QStringLiteral("Last: Jane Smith"));
+    EXPECT_EQ(TodayPanel::last(QStringLiteral("LFCYDJ")), QStringLiteral("Last: LFCYDJ"));
+}
+
+} // namespace
+} // namespace kestrove
