@@ -1,0 +1,135 @@
+import QtQuick
+import Kestrove.Design
+import Kestrove.Controller
+
+// One customer at the desk: avatar, name, whether they are being recorded or how long they have
+// talked so far, and the mark that ends their visit. A click on a parked chip records them.
+Item {
+    id: chip
+
+    required property SessionViewModel session
+    property var customerID
+    property string title
+    property string initials
+    property string status
+    property bool isCurrent: false
+    property string finishHelp
+    readonly property bool hovering: hover.hovered
+
+    // 0 parked, 1 being recorded: the colours change over together.
+    property real current: isCurrent ? 1 : 0
+    Behavior on current { SpringAnimation { spring: 4; damping: 0.45; epsilon: 0.01 } }
+
+    function tone(alphaCurrent, alphaParked) {
+        const a = Style.recording
+        const b = Style.secondary
+        const t = Math.max(0, Math.min(1, chip.current))
+        return Qt.rgba(b.r + (a.r - b.r) * t, b.g + (a.g - b.g) * t, b.b + (a.b - b.b) * t,
+            alphaParked + (alphaCurrent - alphaParked) * t)
+    }
+
+    implicitWidth: content.implicitWidth + 24
+    implicitHeight: content.implicitHeight + 18
+    width: implicitWidth
+    height: implicitHeight
+
+    HoverHandler { id: hover }
+
+    Rectangle {
+        objectName: "frame"
+        anchors.fill: parent
+        radius: 12
+        antialiasing: true
+        color: chip.tone(0.06, 0.05)
+        border.width: chip.current > 0.01 ? 1.5 : 0
+        border.color: Qt.rgba(Style.recording.r, Style.recording.g, Style.recording.b, 0.35 * chip.current)
+
+        // A click anywhere but on the finish mark.
+        TapHandler {
+            onTapped: if (!chip.isCurrent) chip.session.switchTo(chip.customerID)
+        }
+    }
+
+    Row {
+        id: content
+        x: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        Rectangle {
+            objectName: "avatar"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 30
+            height: 30
+            radius: 15
+            antialiasing: true
+            color: chip.tone(0.15, 0.12)
+
+            Text {
+                objectName: "initials"
+                anchors.centerIn: parent
+                visible: chip.initials.length > 0
+                text: chip.initials
+                textFormat: Text.PlainText
+                color: chip.tone(1, 1)
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
+            Icon {
+                objectName: "walkUp"
+                anchors.centerIn: parent
+                visible: chip.initials.length === 0
+                name: "figure-walk"
+                size: 14
+                color: chip.tone(1, 1)
+            }
+        }
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+
+            Text {
+                objectName: "title"
+                text: chip.title
+                textFormat: Text.PlainText
+                maximumLineCount: 1
+                color: Style.primary
+                font.family: Style.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+            Row {
+                spacing: 5
+
+                Rectangle {
+                    visible: chip.isCurrent
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 5
+                    height: 5
+                    radius: 2.5
+                    color: Style.recording
+                }
+                Text {
+                    objectName: "status"
+                    text: chip.status
+                    textFormat: Text.PlainText
+                    color: chip.isCurrent ? Style.recording : Style.secondary
+                    font.family: Style.fontFamily
+                    font.pixelSize: 11
+                }
+            }
+        }
+
+        PlainButton {
+            objectName: "finish"
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "checkmark-circle"
+            fontSize: 15
+            color: chip.hovering ? Style.good : Style.tertiary
+            help: chip.finishHelp
+            onClicked: chip.session.finish(chip.customerID)
+        }
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import Kestrove.Design
+import Kestrove.Controller
+import Kestrove.Desk
+
+// The customers at the desk: who is being recorded, who is parked and for how long, and the way
+// to add another. Every action is one call on the controller.
+Item {
+    id: strip
+
+    required property SessionViewModel session
+
+    implicitWidth: 400
+    implicitHeight: column.implicitHeight
+
+    CustomerStripModel {
+        id: customers
+        session: strip.session
+    }
+
+    Column {
+        id: column
+        width: strip.width
+        spacing: 10
+
+        Item {
+            width: parent.width
+            height: Math.max(heading.implicitHeight, count.implicitHeight)
+
+            Text {
+                id: heading
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: "With you now"
+                textFormat: Text.PlainText
+                color: Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+                font.weight: Font.Medium
+            }
+            Text {
+                id: count
+                objectName: "count"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: customers.countText
+                textFormat: Text.PlainText
+                color: Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+            }
+        }
+
+        ListView {
+            id: row
+            objectName: "chips"
+            width: parent.width
+            height: 52
+            orientation: ListView.Horizontal
+            spacing: 10
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: customers
+
+            delegate: Item {
+                id: place
+                required property var customerID
+                required property string title
+                required property string initials
+                required property string status
+                required property bool isCurrent
+                required property string finishHelp
+
+                width: chip.width
+                height: row.height
+
+                CustomerChip {
+                    id: chip
+                    anchors.verticalCenter: parent.verticalCenter
+                    session: strip.session
+                    customerID: place.customerID
+                    title: place.title
+                    initials: place.initials
+                    status: place.status
+                    isCurrent: place.isCurrent
+                    finishHelp: place.finishHelp
+                }
+            }
+
+            footer: Item {
+                width: customers.canAdd ? adder.width + row.spacing : 0
+                height: row.height
+                visible: customers.canAdd
+
+                AddCustomerChip {
+                    id: adder
+                    x: row.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    session: strip.session
+                }
+            }
+        }
+    }
+}

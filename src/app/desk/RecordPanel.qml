@@ -1,0 +1,362 @@
+import QtQuick
+import Kestrove.Design
+import Kestrove.Controller
+import Kestrove.Desk
+
+// The head of the record page: the record button, the pause control, what the desk is doing, the
+// live check-in, the places to type a deal reference and the sales promise. Everything shown is
+// the controller's; every action is one call on it.
+Item {
+    id: panel
+
+    required property SessionViewModel session
+
+    implicitWidth: 400
+    implicitHeight: column.implicitHeight + 14
+
+    RecordPanelModel {
+        id: rules
+        session: panel.session
+    }
+
+    // The panel's parts spring into place as recording starts or stops.
+    Column {
+        id: column
+        width: panel.width
+        spacing: 24
+
+        move: Transition {
+            NumberAnimation { property: "y"; duration: 380; easing.type: Easing.OutBack; easing.overshoot: 0.5 }
+        }
+        add: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 380; easing.type: Easing.OutCubic }
+        }
+
+        Item {
+            width: parent.width
+            height: record.height + 18
+
+            RecordButton {
+                id: record
+                objectName: "recordButton"
+                y: 18
+                anchors.horizontalCenter: parent.horizontalCenter
+                isRecording: rules.isRecording
+                level: rules.level
+                onClicked: panel.session.toggleRecording()
+            }
+        }
+
+        PlainButton {
+            id: pause
+            objectName: "pauseButton"
+            visible: rules.showsPause
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: rules.pauseText
+            symbol: rules.pauseSymbol
+            help: rules.pauseHelp
+            color: Style[rules.pauseTone]
+            fontSize: 12.5
+            symbolSize: 11
+            weight: Font.Medium
+            spacing: 7
+            leftPadding: 14
+            rightPadding: 14
+            topPadding: 8
+            bottomPadding: 8
+            background: Rectangle {
+                radius: height / 2
+                antialiasing: true
+                color: pause.color
+                opacity: 0.12
+            }
+            onClicked: panel.session.togglePause()
+        }
+
+        Column {
+            width: parent.width
+            spacing: 7
+
+            Text {
+                id: headline
+                objectName: "headline"
+                width: parent.width
+                height: 38
+                text: rules.headline
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Style.primary
+                font.family: Style.fontFamily
+                font.pixelSize: 30
+                font.weight: Font.Normal
+
+                Behavior on text {
+                    SequentialAnimation {
+                        NumberAnimation { target: headline; property: "opacity"; to: 0; duration: 110; easing.type: Easing.InQuad }
+                        PropertyAction { }
+                        NumberAnimation { target: headline; property: "opacity"; to: 1; duration: 170; easing.type: Easing.OutQuad }
+                    }
+                }
+            }
+
+            Text {
+                objectName: "instruction"
+                width: Math.min(360, parent.width)
+                height: Math.max(34, implicitHeight)
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: rules.instruction
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignTop
+                wrapMode: Text.Wrap
+                color: Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: 14
+            }
+        }
+
+        // The live check-in: it fades in and out, and keeps its last text while it fades out.
+        Rectangle {
+            id: badge
+            objectName: "checkInBadge"
+            property string shownText
+            property string symbol: rules.badgeSymbol
+            property color tone: Style[rules.badgeTone]
+            opacity: rules.showsBadge ? 1 : 0
+            visible: opacity > 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(badgeRow.implicitWidth + 26, parent.width)
+            height: badgeRow.implicitHeight + 16
+            radius: height / 2
+            antialiasing: true
+            color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
+
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+            Behavior on tone { ColorAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+
+            Binding on shownText {
+                when: rules.showsBadge
+                value: rules.badgeText
+                restoreMode: Binding.RestoreNone
+            }
+
+            Row {
+                id: badgeRow
+                anchors.centerIn: parent
+                spacing: 8
+
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: badge.symbol
+                    size: 13
+                    color: badge.tone
+                }
+                Text {
+                    id: badgeText
+                    objectName: "checkInText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, badge.parent.width - 26 - 21)
+                    text: badge.shownText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: badge.tone
+                    font.family: Style.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+
+                    Behavior on text {
+                        SequentialAnimation {
+                            NumberAnimation { target: badgeText; property: "opacity"; to: 0.2; duration: 100; easing.type: Easing.InOutQuad }
+                            PropertyAction { }
+                            NumberAnimation { target: badgeText; property: "opacity"; to: 1; duration: 100; easing.type: Easing.InOutQuad }
+                        }
+                    }
+                }
+            }
+        }
+
+        // While recording with no deal yet: the reference, typed or said.
+        Rectangle {
+            id: whichDeal
+            objectName: "whichDeal"
+            visible: rules.showsWhichDeal
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(360, parent.width)
+            height: whichDealColumn.implicitHeight + 24
+            radius: 13
+            antialiasing: true
+            color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.09)
+            border.width: 1
+            border.color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.28)
+
+            function attach() {
+                panel.session.tasks.attachTypedReference()
+            }
+
+            Column {
+                id: whichDealColumn
+                x: 14
+                y: 12
+                width: parent.width - 28
+                spacing: 8
+
+                Text {
+                    objectName: "prompt"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: rules.prompt
+                    textFormat: Text.PlainText
+                    color: Style.accent
+                    font.family: Style.fontFamily
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                }
+
+                Row {
+                    width: parent.width
+                    spacing: 8
+
+                    FieldBox {
+                        id: liveReference
+                        objectName: "liveReference"
+                        width: parent.width - checkIn.width - parent.spacing
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: panel.session.desk.liveReference
+                        placeholder: "Type the deal reference"
+                        fontSize: 13.5
+                        weight: Font.Medium
+                        mono: true
+                        fillOpacity: 0.3
+                        focusedFillOpacity: 0.45
+                        radius: 10
+                        horizontalPadding: 12
+                        verticalPadding: 9
+                        onEdited: (text) => panel.session.desk.liveReference = text
+                        onAccepted: whichDeal.attach()
+                    }
+
+                    BorderedButton {
+                        id: checkIn
+                        objectName: "checkInButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        prominent: true
+                        text: "Check in"
+                        enabled: rules.canCheckIn
+                        onClicked: whichDeal.attach()
+                    }
+                }
+            }
+        }
+
+        // Before recording: the reference the next visit starts with.
+        Column {
+            objectName: "dealReferenceEntry"
+            visible: rules.showsEntry
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(340, parent.width)
+            spacing: 8
+
+            FieldLabel {
+                width: parent.width
+                text: "Deal reference"
+            }
+
+            UnderlinedField {
+                objectName: "manualEntry"
+                width: parent.width
+                text: panel.session.desk.manualEntry
+                placeholder: "e.g. LFCYDJ"
+                fontSize: 17
+                weight: Font.Medium
+                mono: true
+                verticalPadding: 9
+                onEdited: (text) => panel.session.desk.manualEntry = text
+            }
+
+            Text {
+                width: parent.width
+                text: "Type it and they're checked in the moment you hit record."
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+            }
+        }
+
+        // While recording: what the rep promised, and what keeps visits from filing.
+        Column {
+            objectName: "salesPromise"
+            visible: rules.showsPromise
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(340, parent.width)
+            spacing: 8
+
+            FieldLabel {
+                width: parent.width
+                text: "Sales promise"
+            }
+
+            UnderlinedField {
+                objectName: "promiseField"
+                width: parent.width
+                text: panel.session.build.salesPromise
+                placeholder: "Full tank, tint before pickup…"
+                fontSize: 13.5
+                minLines: 1
+                maxLines: 3
+                verticalPadding: 8
+                onEdited: (text) => panel.session.build.salesPromise = text
+            }
+
+            Text {
+                width: parent.width
+                text: "Goes to the top of the note and into HubSpot's own field."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+            }
+        }
+
+        Rectangle {
+            objectName: "setupProblem"
+            visible: rules.showsProblem
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(340, parent.width)
+            height: problemRow.implicitHeight + 18
+            radius: 10
+            antialiasing: true
+            color: Qt.rgba(Style.warning.r, Style.warning.g, Style.warning.b, 0.12)
+
+            Row {
+                id: problemRow
+                x: 13
+                y: 9
+                width: parent.width - 26
+                spacing: 8
+
+                Icon {
+                    y: 1
+                    name: "exclamationmark-triangle"
+                    size: 12
+                    color: Style.warning
+                }
+                Text {
+                    objectName: "problemText"
+                    width: parent.width - 20
+                    text: rules.problem
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Style.warning
+                    font.family: Style.fontFamily
+                    font.pixelSize: 12
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,171 @@
+import QtQuick
+import QtTest
+import Kestrove.Desk
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "Desk"
+    when: windowShown
+    visible: true
+    width: 620
+    height: 700
+
+    Component { id: panelComponent; RecordPanel { width: 560; session: DeskStage.session } }
+    Component { id: stripComponent; CustomerStrip { width: 560; session: DeskStage.session } }
+    Component { id: cardComponent; CarCard { width: 560; session: DeskStage.session; deal: DeskStage.session.desk.currentDeal } }
+
+    function init() {
+        DeskStage.reset()
+    }
+
+    // Types `text` key by key into whichever item has the keyboard.
+    function type(text) {
+        for (const c of text)
+            keyClick(c === " " ? Qt.Key_Space : c)
+    }
+
+    // The field has the keyboard before keys are sent to it.
+    function typeInto(field, text) {
+        field.forceActiveFocus()
+        tryVerify(() => field.focused)
+        type(text)
+    }
+
+    function test_returnInTheTypedReferenceReachesTheController() {
+        DeskStage.start([""])
+        const panel = createTemporaryObject(panelComponent, suite)
+        const box = findChild(panel, "whichDeal")
+        verify(box.visible)
+        const field = findChild(panel, "liveReference")
+        const checkIn = findChild(panel, "checkInButton")
+        verify(!checkIn.enabled)
+        typeInto(field, "  ")
+        compare(DeskStage.session.desk.liveReference, "  ")
+        verify(!checkIn.enabled)
+        DeskStage.session.desk.liveReference = " \t "
+        verify(!checkIn.enabled)
+        DeskStage.session.desk.liveReference = ""
+        typeInto(field, "lfcydj")
+        verify(checkIn.enabled)
+        keyClick(Qt.Key_Return)
+        // The controller put the reference on the customer and emptied the field.
+        tryVerify(() => DeskStage.references()[0] === "lfcydj")
+        compare(DeskStage.session.desk.liveReference, "")
+        compare(field.text, "")
+    }
+
+    function test_theDealReferenceEntryWritesThroughAndReturnDoesNothing() {
+        const panel = createTemporaryObject(panelComponent, suite)
+        const entry = findChild(panel, "manualEntry")
+        verify(entry.visible)
+        verify(!findChild(panel, "whichDeal").visible)
+        typeInto(entry, "LFCYDJ")
+        compare(DeskStage.session.desk.manualEntry, "LFCYDJ")
+        keyClick(Qt.Key_Return)
+        compare(DeskStage.customers(), 0)
+        compare(DeskStage.session.desk.manualEntry, "LFCYDJ")
+    }
+
+    function test_recordStartsAndStopsTheVisit() {
+        const panel = createTemporaryObject(panelComponent, suite)
+        DeskStage.session.desk.manualEntry = "abc123"
+        mouseClick(findChild(panel, "recordButton"))
+        compare(DeskStage.customers(), 1)
+        compare(DeskStage.references(), ["abc123"])
+        tryVerify(() => findChild(panel, "headline").text === "With ABC123")
+        verify(findChild(panel, "pauseButton").visible)
+        verify(findChild(panel, "salesPromise").visible)
+        verify(!findChild(panel, "dealReferenceEntry").visible)
+        mouseClick(findChild(panel, "recordButton"))
+        compare(DeskStage.customers(), 0)
+        tryVerify(() => findChild(panel, "headline").text === "Ready when you are")
+    }
+
+    function test_anotherCustomerOpensFocusedAndAddsTheTrimmedReference() {
+        DeskStage.start(["first"])
+        const strip = createTemporaryObject(stripComponent, suite)
+        mouseClick(findChild(strip, "anotherCustomer"))
+        const field = findChild(strip, "reference")
+        tryVerify(() => field.visible && field.focused)
+        type("  ab12 ")
+        keyClick(Qt.Key_Return)
+        compare(DeskStage.customers(), 2)
+        compare(DeskStage.references(), ["first", "ab12"])
+        compare(DeskStage.walkUps(), [false, false])
+        compare(DeskStage.current(), 1)
+        // Closed and emptied.
+        tryVerify(() => findChild(strip, "anotherCustomer").visible)
+        verify(!findChild(strip, "adding").visible)
+        mouseClick(findChild(strip, "anotherCustomer"))
+        tryVerify(() => findChild(strip, "reference").focused)
+        compare(findChild(strip, "reference").text, "")
+    }
+
+    function test_addWithNothingTypedStartsAFindingCustomer() {
+        DeskStage.start(["first"])
+        const strip = createTemporaryObject(stripComponent, suite)
+        mouseClick(findChild(strip, "anotherCustomer"))
+        tryVerify(() => findChild(strip, "reference").focused)
+        type("   ")
+        mouseClick(findChild(strip, "add"))
+        compare(DeskStage.references(), ["first", ""])
+        compare(DeskStage.walkUps(), [false, false])
+        tryVerify(() => findChild(strip, "chips").itemAtIndex(1) !== null)
+        compare(findChild(findChild(strip, "chips").itemAtIndex(1), "title").text, "Finding the deal…")
+    }
+
+    function test_walkUpAndCancel() {
+        DeskStage.start(["first"])
+        const strip = createTemporaryObject(stripComponent, suite)
+        mouseClick(findChild(strip, "anotherCustomer"))
+        tryVerify(() => findChild(strip, "reference").focused)
+        type("zz")
+        mouseClick(findChild(strip, "cancel"))
+        compare(DeskStage.customers(), 1)
+        tryVerify(() => findChild(strip, "walkUp").visible)
+        mouseClick(findChild(strip, "walkUp"))
+        compare(DeskStage.customers(), 2)
+        compare(DeskStage.walkUps(), [false, true])
+        compare(DeskStage.references(), ["first", ""])
+    }
+
+    function test_fiveCustomersHideTheAddControlUntilOneIsFinished() {
+        DeskStage.start(["a1", "b2", "c3", "d4", "e5"])
+        const strip = createTemporaryObject(stripComponent, suite)
+        compare(findChild(strip, "count").text, "5 of 5")
+        const chips = findChild(strip, "chips")
+        verify(!findChild(strip, "anotherCustomer").visible)
+        chips.positionViewAtIndex(0, ListView.Beginning)
+        tryVerify(() => chips.itemAtIndex(0) !== null)
+        mouseClick(findChild(chips.itemAtIndex(0), "finish"))
+        compare(DeskStage.customers(), 4)
+        compare(findChild(strip, "count").text, "4 of 5")
+        tryVerify(() => findChild(strip, "anotherCustomer").visible)
+    }
+
+    function test_aClickOnTheCurrentChipChangesNothingOnAParkedOneSwitches() {
+        DeskStage.start(["a1", "b2"])
+        const strip = createTemporaryObject(stripComponent, suite)
+        const chips = findChild(strip, "chips")
+        tryVerify(() => chips.itemAtIndex(1) !== null)
+        compare(DeskStage.current(), 1)
+        mouseClick(findChild(chips.itemAtIndex(1), "frame"))
+        compare(DeskStage.current(), 1)
+        compare(findChild(chips.itemAtIndex(0), "status").text.indexOf("paused · "), 0)
+        mouseClick(findChild(chips.itemAtIndex(0), "frame"))
+        compare(DeskStage.current(), 0)
+        tryCompare(findChild(chips.itemAtIndex(0), "status"), "text", "recording")
+        verify(findChild(chips.itemAtIndex(1), "status").text.startsWith("paused · "))
+    }
+
+    function test_theListingLinkHandsItsAddressToLinks() {
+        DeskStage.showDeal("LFCYDJ - Jane Smith", "https://cars.example.com/cx5", "")
+        const card = createTemporaryObject(cardComponent, suite)
+        compare(findChild(card, "title").text, "Jane Smith")
+        const listing = findChild(card, "listing")
+        verify(listing.visible)
+        mouseClick(listing)
+        compare(DeskStage.opened(), ["https://cars.example.com/cx5"])
+    }
+}
