@@ -1,0 +1,114 @@
+#pragma once
+
+#include "controller_values.h"
+#include "session_view_model.h"
+#include "pipeline/queued_session.h"
+#include "worksheet_lines.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace kestrove {
+
+// Rules of the sheet on which the rep confirms how a visit ended, what was promised and the agreed
+// numbers.
+namespace CommitmentsSheet {
+
+using Outcome = QueuedSession::Outcome;
+
+inline const QString nothingChosen = QStringLiteral(
+    "Nothing chosen. This will file as a follow-up — it will never be recorded as a sale unless you say so.");
+
+// A click on the tile of `clicked`: the chosen tile un-chooses, any other becomes the choice.
+std::optional<Outcome> toggled(std::optional<Outcome> chosen, Outcome clicked);
+// The line under the tiles: "Filing as still deciding.", or the note that nothing is chosen.
+QString filingLine(std::optional<Outcome> chosen);
+// The Style colour of an outcome: "good", "warning" or "recording".
+QString colour(Outcome outcome);
+// The icon of an outcome's tile.
+QString icon(Outcome outcome);
+// What "Nothing to add" leaves before it commits: no promise and every number 0; the outcome and
+// the lines from the build stay.
+Commitments cleared(Commitments commitments);
+
+} // namespace CommitmentsSheet
+
+
+// The commitments sheet over the controller's `confirming`: every edit goes straight into it, and
+// either button commits the visit the sheet shows. From the first press both buttons are off
+// until the sheet shows another visit, so one sheet commits once; when the next visit in line
+// takes the place of the one just committed, its buttons wait `settle` milliseconds more, so the
+// second press of a double press never commits a visit the rep has not seen.
+class CommitmentsSheetModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
+    Q_PROPERTY(bool present READ present NOTIFY changed) // there are commitments to confirm
+    Q_PROPERTY(QVariantList outcomes READ outcomes CONSTANT) // {value, label, detail, icon, colour}
+    Q_PROPERTY(QString chosen READ chosen NOTIFY changed) // the outcome's stored text, or empty
+    Q_PROPERTY(QString filingLine READ filingLine NOTIFY changed)
+    Q_PROPERTY(QString filingColour READ filingColour NOTIFY changed) // empty while nothing is chosen
+    Q_PROPERTY(QString promise READ promise NOTIFY changed)
+    Q_PROPERTY(kestrove::WorksheetLines* numbers READ numbers CONSTANT)
+    Q_PROPERTY(QVariantList onTheCar READ onTheCar NOTIFY changed) // {label, amount} of the build's lines
+    Q_PROPERTY(bool committing READ committing NOTIFY committingChanged)
+    Q_PROPERTY(int settle READ settle WRITE setSettle NOTIFY settleChanged)
+
+public:
+    explicit CommitmentsSheetModel(QObject* parent = nullptr);
+
+    SessionViewModel* session() const { return session_; }
+    void setSession(SessionViewModel* session);
+
+    bool present() const;
+    QVariantList outcomes() const;
+    QString chosen() const;
+    QString filingLine() const;
+    QString filingColour() const;
+    QString promise() const;
+    WorksheetLines* numbers() { return &numbers_; }
+    QVariantList onTheCar() const;
+    bool committing() const { return committing_; }
+    int settle() const { return settling_.interval(); }
+    void setSettle(int milliseconds);
+
+    // A click on an outcome's tile (its stored text).
+    Q_INVOKABLE void choose(const QString& outcome);
+    Q_INVOKABLE void setPromise(const QString& promise);
+    // "Confirm": commits what the sheet shows.
+    Q_INVOKABLE void confirm();
+    // "Nothing to add": no promise, every number 0, then commits.
+    Q_INVOKABLE void nothingToAdd();
+
+Q_SIGNALS:
+    void sessionChanged();
+    void changed();
+    void committingChanged();
+    void settleChanged();
+
+private:
+    std::optional<Commitments> shown() const;
+    // Writes `edit` of the commitments shown, while they are still the controller's.
+    void edit(const std::function<void(Commitments&)>& edit);
+    void follow();
+    void commit();
+    void setCommitting(bool committing);
+
+    QPointer<SessionViewModel> session_;
+    QMetaObject::Connection following_;
+    WorksheetLines numbers_;
+    std::optional<QUuid> showing_; // the visit the sheet shows
+    bool committing_ = false;
+    QTimer settling_;
+};
+
+} // namespace kestrove

@@ -1,0 +1,70 @@
+#include "result_texts.h"
+
+#include "confirm_card.h"
+#include "filed_card.h"
+#include "links.h"
+#include "record_views.h"
+#include "unplaced_sheet.h"
+#include "vas_loss_card.h"
+
+namespace kestrove {
+
+QString ResultTexts::recorded(const QDateTime& date) const
+{
+    return ConfirmCard::recorded(date, QDateTime::currentDateTime());
+}
+
+QString ResultTexts::time(const QDateTime& date) const
+{
+    return ConfirmCard::time(date);
+}
+
+bool ResultTexts::canFile(const QString& typed) const
+{
+    return ConfirmCard::canFile(typed);
+}
+
+QString ResultTexts::typedReference(const QString& text) const
+{
+    return UnplacedSheet::typed(text);
+}
+
+QString ResultTexts::length(const QVariant& visit) const
+{
+    const std::optional<QueuedSession> record = recordOf<QueuedSessionView>(visit);
+    return UnplacedSheet::lengthOf(record ? record->recordingURL : QUrl());
+}
+
+QString ResultTexts::dealName(const QVariant& deal) const
+{
+    const std::optional<HubSpotDeal> record = recordOf<DealView>(deal);
+    return record ? FiledCard::displayName(*record) : QString();
+}
+
+QString ResultTexts::lossHeadline(const QVariant& loss) const
+{
+    const std::optional<VASWatch::Loss> record = recordOf<LossView>(loss);
+    return record ? VASLossCard::headline(*record) : QString();
+}
+
+QString ResultTexts::lossWhose(const QVariant& loss) const
+{
+    const std::optional<VASWatch::Loss> record = recordOf<LossView>(loss);
+    return record ? VASLossCard::whose(*record) : QString();
+}
+
+QString ResultTexts::costLine(const QString& cost) const
+{
+    return VASLossCard::costLine(cost);
+}
+
+bool ResultTexts::openLoss(const QVariant& loss, const QString& portalID) const
+{
+    const std::optional<VASWatch::Loss> record = recordOf<LossView>(loss);
+    if (!record)
+        return false;
+    const std::optional<QUrl> page = VASLossCard::dealPage(*record, portalID);
+    return page && Links::shared()->open(*page);
+}
+
+} // namespace kestrove
