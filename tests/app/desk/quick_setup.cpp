@@ -1,16 +1,29 @@
 // One controller on the fakes for the desk's QML tests, and a stage to set the desk up and read
-// back what the views asked of the controller.
+// back what the views asked of the controller; and a stage of fresh controllers for the tests of
+// the visits' results.
 
 #include "controller_fixture.h"
 #include "links.h"
 
 #include "audio/customer_bench.h"
+#include "boards/vas_watch.h"
+#include "pipeline/processed_session.h"
+#include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
 #include "support/data_root.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqml.h>
+
+#include <memory>
+#include <utility>
 
 namespace kestrove::test {
 
@@ -156,6 +169,209 @@ private:
     QStringList opened_;
 };
 
+using fakes::FakeHubSpot;
+
+// A controller on fresh fakes for each test of the visits' results, with the visits, cards and
+// queue entries put in front of the screens.
+class ResultsStage : public QObject {
+    Q_OBJECT
+public:
+    ResultsStage()
+    {
+        Links::setOpener([this](const QUrl& url) {
+            opened_.append(url.toString(QUrl::FullyEncoded));
+            return true;
+        });
+    }
+    ~ResultsStage() override
+    {
+        Links::setOpener({});
+        release();
+    }
+
+    // A controller on fresh fakes, the one the stage's other calls act on. `crm` is how the CRM's
+    // deal search answers: "nothing" (no deal), "failing" (500) or "one" (the deal AB1234).
+    Q_INVOKABLE QObject* make(bool connected, const QString& crm = QStringLiteral("nothing"))
+    {
+        fixture_.reset();
+        // A data root of its own, so no queue of an earlier test is read.
+        root_ = std::make_unique<QTemporaryDir>();
+        DataRoot::setPath(root_->path());
+        fixture_ = std::make_unique<ControllerFixture>();
+        if (connected)
+            fixture_->keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
+        if (crm == QLatin1String("failing"))
+            fixture_->hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(500, "Internal error."));
+        else
+            fixture_->hubspot.script("POST", FakeHubSpot::dealSearch,
+                FakeHubSpot::searchAnswer(crm == QLatin1String("one")
+                        ? QList<QJsonObject> { FakeHubSpot::record("101",
+                              QJsonObject { { "dealname", "AB1234 - Mia Chen" } }) }
+                        : QList<QJsonObject> {}));
+        SessionViewModel& session = fixture_->make();
+        ControllerFixture::settle();
+        return &session;
+    }
+
+    // Ends the controller and its fakes.
+    Q_INVOKABLE void release()
+    {
+        fixture_.reset();
+        DataRoot::reset();
+        root_.reset();
+    }
+
+    // A visit in the queue, waiting for its deal (so the worker leaves it alone) or failed, with a
+    // recording of `bytes` bytes (none for -1); `minutesAgo` before now. Returns its id.
+    Q_INVOKABLE QString queue(const QString& state, int minutesAgo, int bytes)
+    {
+        QueuedSession visit;
+        visit.id = QUuid::createUuid();
+        const QString file = DataRoot::file(QStringLiteral("Recordings/visit-%1.m4a").arg(visit.id.toString(QUuid::WithoutBraces)));
+        QDir().mkpath(QFileInfo(file).path());
+        if (bytes >= 0) {
+            QFile recording(file);
+            if (recording.open(QIODevice::WriteOnly))
+                recording.write(QByteArray(bytes, '\0'));
+        }
+        visit.recordingURL = QUrl::fromLocalFile(file);
+        visit.recordedAt = QDateTime::currentDateTime().addSecs(-60 * qint64(minutesAgo));
+        visit.state = state == QLatin1String("failed") ? QueuedSession::State::failed
+                                                       : QueuedSession::State::needsConfirmation;
+        if (state == QLatin1String("failed"))
+            visit.detail = QStringLiteral("Couldn't write this one up.");
+        session().queueStore().add(visit);
+        return visit.id.toString(QUuid::WithoutBraces);
+    }
+
+    // Two visits recorded at one instant, in queue order; their ids.
+    Q_INVOKABLE QStringList queueTwins()
+    {
+        const QString first = queue(QStringLiteral("needsConfirmation"), 5, 8000);
+        const QString second = queue(QStringLiteral("needsConfirmation"), 5, 16000);
+        // Put the second's instant on the first's.
+        std::vector<QueuedSession> all = session().queueStore().all();
+        QDateTime instant;
+        for (const QueuedSession& entry : all)
+            if (entry.id == QUuid(first))
+                instant = entry.recordedAt;
+        QueuedSession twin;
+        for (const QueuedSession& entry : all)
+            if (entry.id == QUuid(second))
+                twin = entry;
+        session().queueStore().discard(twin.id);
+        twin.recordedAt = instant;
+        session().queueStore().add(twin);
+        return { first, second };
+    }
+
+    // The visit ends at the desk: queued, and its commitments sheet opens (after any open).
+    Q_INVOKABLE QString endVisit(const QString& promise, const QVariantList& build)
+    {
+        const QString id = queue(QStringLiteral("needsConfirmation"), 0, 8000);
+        Commitments commitments;
+        commitments.id = QUuid(id);
+        commitments.promise = promise;
+        commitments.lines = BuildState::startingWorksheet();
+        for (const QVariant& line : build) {
+            const QVariantMap map = line.toMap();
+            commitments.fromTheBuild.push_back({ map.value("label").toString(), map.value("amount").toDouble(), false });
+        }
+        session().build()->openSheet(std::move(commitments));
+        return id;
+    }
+
+    // Processing could not settle the visit's deal: a needs-a-deal card, with `candidates` deals.
+    Q_INVOKABLE QString needsDeal(int candidates)
+    {
+        const QString id = queue(QStringLiteral("needsConfirmation"), 3, 8000);
+        std::vector<HubSpotDeal> deals;
+        for (int i = 0; i < candidates; ++i)
+            deals.emplace_back(QString::number(201 + i), QStringLiteral("CD%1 - Sam Ng").arg(4401 + i), std::nullopt,
+                QStringLiteral("Test drive booked"), false, std::nullopt, std::nullopt, std::nullopt);
+        QueuedSession visit;
+        for (const QueuedSession& entry : session().queueStore().all())
+            if (entry.id == QUuid(id))
+                visit = entry;
+        Q_EMIT session().worker().needsDeal(visit, ProcessedSession {}, deals, QStringLiteral("Two deals match the name."));
+        ControllerFixture::settle();
+        return id;
+    }
+
+    // What the queue holds for a visit: promise, outcome, how many worksheet lines, its deal; an
+    // empty map when it is not in the queue.
+    Q_INVOKABLE QVariantMap queued(const QString& id)
+    {
+        for (const QueuedSession& entry : session().queueStore().all()) {
+            if (entry.id != QUuid(id))
+                continue;
+            return { { "promise", entry.salesPromise ? QVariant(*entry.salesPromise) : QVariant() },
+                { "outcome", entry.outcome ? QVariant(entry.outcome->text()) : QVariant() },
+                { "lines", entry.worksheet ? int(entry.worksheet->size()) : 0 },
+                { "dealID", entry.dealID ? QVariant(*entry.dealID) : QVariant() },
+                { "state", QueuedSession::text(entry.state) } };
+        }
+        return {};
+    }
+
+    // A visit filed on the deal AB1234 for Mia Chen, put at the top of the filed cards; the entry.
+    Q_INVOKABLE QVariant filed(const QVariant& narrative, const QVariant& outcome)
+    {
+        SessionSummary summary;
+        if (narrative.isValid())
+            summary.narrative = narrative.toString();
+        if (outcome.isValid())
+            summary.outcome = outcome.toString();
+        const HubSpotDeal deal(QStringLiteral("101"), QStringLiteral("AB1234 - Mia Chen"), std::nullopt, std::nullopt,
+            false, std::nullopt, std::nullopt, std::nullopt);
+        const RecentlyFiled entry(QUuid::createUuid(), deal, std::move(summary));
+        std::vector<RecentlyFiled> all = session().filing()->recentlyFiled();
+        all.insert(all.begin(), entry);
+        session().filing()->setRecentlyFiled(std::move(all));
+        return QVariant::fromValue(entry);
+    }
+
+    // A value-added loss on the deal 101 (AB1234): the whole deal cancelled, or its tyre cover.
+    Q_INVOKABLE QVariant loss(bool wholeDeal, const QVariant& customer) const
+    {
+        VASWatch::Loss loss;
+        loss.id = QStringLiteral("101-tyre");
+        loss.kind = wholeDeal ? VASWatch::Loss::Kind::wholeDeal : VASWatch::Loss::Kind::product;
+        loss.dealID = QStringLiteral("101");
+        loss.reference = QStringLiteral("AB1234");
+        if (customer.isValid())
+            loss.customer = customer.toString();
+        loss.vehicle = QStringLiteral("2021 Toyota Corolla");
+        loss.product = QStringLiteral("Tyre & rim");
+        loss.margin = 300;
+        return QVariant::fromValue(LossView(loss));
+    }
+
+    // The addresses handed to the browser since the last call.
+    Q_INVOKABLE QStringList opened()
+    {
+        return std::exchange(opened_, {});
+    }
+
+    Q_INVOKABLE bool recordingExists(const QString& id) const
+    {
+        return QFile::exists(
+            DataRoot::file(QStringLiteral("Recordings/visit-%1.m4a").arg(QUuid(id).toString(QUuid::WithoutBraces))));
+    }
+
+    Q_INVOKABLE int searches() const
+    {
+        return fixture_ ? fixture_->hubspot.count("POST", FakeHubSpot::dealSearch) : 0;
+    }
+
+private:
+    SessionViewModel& session() { return *fixture_->session; }
+
+    QStringList opened_;
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<ControllerFixture> fixture_;
+};
+
 } // namespace
 
 void quickSetup(QQmlEngine&)
@@ -165,6 +381,8 @@ void quickSetup(QQmlEngine&)
     static const bool registered = [] {
         qmlRegisterSingletonType<DeskStage>(
             "Kestrove.TestStage", 1, 0, "DeskStage", [](QQmlEngine*, QJSEngine*) -> QObject* { return new DeskStage; });
+        qmlRegisterSingletonType<ResultsStage>("Kestrove.TestStage", 1, 0, "ResultsStage",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new ResultsStage; });
         return true;
     }();
     Q_UNUSED(registered);

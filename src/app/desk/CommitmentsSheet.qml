@@ -1,0 +1,316 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Controller
+import Kestrove.Design
+import Kestrove.Desk
+
+// What the rep confirms as a visit ends: how it ended, what was promised and the agreed numbers,
+// edited in place on the controller's `confirming`. The content of the window's sheet; Return
+// presses "Confirm" (the promise editor keeps Return as a new line).
+FocusScope {
+    id: sheet
+
+    required property SessionViewModel session
+
+    readonly property alias model: sheetModel
+
+    implicitWidth: 480
+    implicitHeight: 560
+
+    CommitmentsSheetModel {
+        id: sheetModel
+        session: sheet.session
+    }
+
+    Component.onCompleted: sheet.forceActiveFocus()
+    Keys.onReturnPressed: (event) => event.accepted = sheet.pressConfirm()
+    Keys.onEnterPressed: (event) => event.accepted = sheet.pressConfirm()
+
+    function pressConfirm() {
+        if (!confirm.enabled)
+            return false
+        confirm.clicked()
+        return true
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 26
+            Layout.rightMargin: 26
+            Layout.topMargin: 22
+            Layout.bottomMargin: 18
+            spacing: 3
+            Text {
+                Layout.fillWidth: true
+                text: "Before this files"
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 20
+                color: Style.primary
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "Thirty seconds now saves somebody reading a transcript later."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+                color: Style.secondary
+            }
+        }
+
+        Divider {}
+
+        C.ScrollView {
+            id: scroller
+            objectName: "scroller"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            contentHeight: sections.implicitHeight + 44
+            C.ScrollBar.vertical.policy: C.ScrollBar.AlwaysOn
+
+            ColumnLayout {
+                id: sections
+                x: 26
+                y: 22
+                width: scroller.availableWidth - 52
+                spacing: 26
+
+                Section {
+                    title: "How did it end"
+
+                    RowLayout {
+                        objectName: "outcomes"
+                        Layout.fillWidth: true
+                        spacing: 9
+                        Repeater {
+                            model: sheetModel.outcomes
+                            // One outcome: its symbol, label and detail; chosen, it takes the outcome's
+                            // colour. A click on the chosen tile un-chooses it; tiles never take the
+                            // keyboard focus.
+                            delegate: Rectangle {
+                                id: tile
+                                required property var modelData
+                                readonly property bool chosen: sheetModel.chosen === modelData.value
+                                readonly property color tone: Style[modelData.colour]
+                                readonly property color ink: chosen ? tone : Style.secondary
+
+                                objectName: "tile-" + modelData.value
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                Layout.fillHeight: true
+                                implicitHeight: tileColumn.implicitHeight + 26
+                                radius: 11
+                                antialiasing: true
+                                color: chosen ? Qt.rgba(tone.r, tone.g, tone.b, 0.14)
+                                              : Qt.rgba(Style.secondary.r, Style.secondary.g, Style.secondary.b, 0.07)
+                                border.width: chosen ? 1.5 : 0
+                                border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.55)
+                                Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+
+                                ColumnLayout {
+                                    id: tileColumn
+                                    x: 6
+                                    width: parent.width - 12
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 6
+                                    Icon {
+                                        Layout.alignment: Qt.AlignHCenter
+                                        name: tile.modelData.icon
+                                        size: 17
+                                        color: tile.ink
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        horizontalAlignment: Text.AlignHCenter
+                                        text: tile.modelData.label
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font.family: Style.fontFamily
+                                        font.pixelSize: 13
+                                        font.weight: Font.Medium
+                                        color: tile.ink
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        horizontalAlignment: Text.AlignHCenter
+                                        text: tile.modelData.detail
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font.family: Style.fontFamily
+                                        font.pixelSize: 11
+                                        color: tile.chosen ? tile.tone : Style.secondary
+                                    }
+                                }
+
+                                TapHandler {
+                                    onTapped: sheetModel.choose(tile.modelData.value)
+                                }
+                            }
+                        }
+                    }
+
+                    RowLayout {
+                        objectName: "filingLine"
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Icon {
+                            objectName: "filingMark"
+                            visible: sheetModel.chosen.length > 0
+                            name: "checkmark-circle"
+                            size: 12
+                            color: visible ? Style[sheetModel.filingColour] : "transparent"
+                        }
+                        Text {
+                            objectName: "filingText"
+                            Layout.fillWidth: true
+                            text: sheetModel.filingLine
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: Style.fontFamily
+                            font.pixelSize: sheetModel.chosen.length > 0 ? 12 : 11
+                            font.weight: sheetModel.chosen.length > 0 ? Font.Medium : Font.Normal
+                            color: sheetModel.chosen.length > 0 ? Style.primary : Style.secondary
+                        }
+                    }
+                }
+
+                Section {
+                    title: "Sales promise"
+
+                    UnderlinedField {
+                        id: promise
+                        objectName: "promise"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 66
+                        minLines: 3
+                        maxLines: 3
+                        text: sheetModel.promise
+                        placeholder: "Full tank, tint before pickup, rego sorted…"
+                        onEdited: (text) => sheetModel.setPromise(text)
+                    }
+
+                    Note { text: "Goes to the top of the note and into HubSpot's own field." }
+                }
+
+                Section {
+                    title: "Numbers"
+
+                    ColumnLayout {
+                        objectName: "numbers"
+                        Layout.fillWidth: true
+                        spacing: 8
+                        WorksheetRows {
+                            lines: sheetModel.numbers
+                            labelWidth: 88
+                        }
+                    }
+                }
+
+                Section {
+                    objectName: "onTheCar"
+                    visible: sheetModel.onTheCar.length > 0
+                    title: "On the car"
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 7
+                        Repeater {
+                            model: sheetModel.onTheCar
+                            delegate: RowLayout {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: modelData.label
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font.family: Style.fontFamily
+                                    font.pixelSize: 13
+                                    color: Style.primary
+                                }
+                                Text {
+                                    text: modelData.amount
+                                    textFormat: Text.PlainText
+                                    font.family: Style.monoFamily
+                                    font.pixelSize: 13
+                                    color: Style.secondary
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Divider {}
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 26
+            Layout.rightMargin: 26
+            Layout.topMargin: 16
+            Layout.bottomMargin: 16
+            spacing: 12
+
+            BorderedButton {
+                id: nothing
+                objectName: "nothingToAdd"
+                large: true
+                text: "Nothing to add"
+                enabled: sheetModel.present && !sheetModel.committing
+                onClicked: sheetModel.nothingToAdd()
+            }
+            Item { Layout.fillWidth: true }
+            BorderedButton {
+                id: confirm
+                objectName: "confirm"
+                large: true
+                prominent: true
+                text: "Confirm"
+                enabled: sheetModel.present && !sheetModel.committing
+                onClicked: sheetModel.confirm()
+            }
+        }
+    }
+
+    component Divider: Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Style.quaternary
+    }
+
+    component Note: Text {
+        Layout.fillWidth: true
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Style.fontFamily
+        font.pixelSize: 11
+        color: Style.secondary
+    }
+
+    // A heading in upper case over its content.
+    component Section: ColumnLayout {
+        id: section
+        property string title
+        default property alias content: body.data
+        Layout.fillWidth: true
+        spacing: 9
+        FieldLabel {
+            objectName: "heading"
+            Layout.fillWidth: true
+            text: section.title
+        }
+        ColumnLayout {
+            id: body
+            Layout.fillWidth: true
+            spacing: 9
+        }
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import QtTest
+import Kestrove.Design
+import Kestrove.Desk
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "CommitmentsSheet"
+    when: windowShown
+    visible: true
+    width: 480
+    height: 560
+
+    readonly property string nothingChosen:
+        "Nothing chosen. This will file as a follow-up — it will never be recorded as a sale unless you say so."
+
+    Component {
+        id: sheetComponent
+        CommitmentsSheet {
+            anchors.fill: parent
+        }
+    }
+
+    function cleanup() {
+        ResultsStage.release()
+    }
+
+    // A visit ends with `build` on the car, and its sheet opens.
+    function opened(build) {
+        const session = ResultsStage.make(false)
+        const id = ResultsStage.endVisit("", build === undefined ? [] : build)
+        const sheet = createTemporaryObject(sheetComponent, suite, { session: session })
+        verify(sheet)
+        return { sheet: sheet, id: id, session: session }
+    }
+
+    function test_aClickChoosesAnOutcomeAndASecondClickUnchoosesIt() {
+        const s = opened()
+        const line = findChild(s.sheet, "filingText")
+        compare(line.text, nothingChosen)
+        verify(!findChild(s.sheet, "filingMark").visible)
+
+        mouseClick(findChild(s.sheet, "tile-deciding"))
+        compare(line.text, "Filing as still deciding.")
+        verify(Qt.colorEqual(findChild(s.sheet, "filingMark").color, Style.warning))
+        compare(s.session.build.confirming.outcome, "deciding")
+
+        mouseClick(findChild(s.sheet, "tile-deciding"))
+        compare(line.text, nothingChosen)
+        compare(s.session.build.confirming.outcome, undefined)
+
+        mouseClick(findChild(s.sheet, "tile-sold"))
+        mouseClick(findChild(s.sheet, "tile-noDeal"))
+        compare(line.text, "Filing as no deal.")
+        verify(Qt.colorEqual(findChild(s.sheet, "filingMark").color, Style.recording))
+    }
+
+    function test_thePlaceholderGoesWithOneSpace() {
+        const s = opened()
+        const promise = findChild(s.sheet, "promise")
+        const placeholder = findChild(promise, "placeholder")
+        verify(placeholder.visible)
+        mouseClick(promise)
+        tryVerify(() => promise.focused)
+        keyClick(Qt.Key_Space)
+        verify(!placeholder.visible)
+        compare(s.session.build.confirming.promise, " ")
+    }
+
+    function test_onTheCarShowsOnlyWithBuildLines_data() {
+        return [ { tag: "no build", build: [], shows: false },
+                 { tag: "built", build: [ { label: "Tint", amount: 450 } ], shows: true } ]
+    }
+
+    function test_onTheCarShowsOnlyWithBuildLines(data) {
+        const s = opened(data.build)
+        compare(findChild(s.sheet, "onTheCar").visible, data.shows)
+        verify(findChild(s.sheet, "numbers").visible)
+    }
+
+    function test_returnConfirmsWhatTheSheetShows() {
+        const s = opened([ { label: "Tint", amount: 450 } ])
+        mouseClick(findChild(s.sheet, "tile-sold"))
+        s.sheet.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        const stored = ResultsStage.queued(s.id)
+        compare(stored.outcome, "sold")
+        compare(stored.lines, 1)
+        compare(stored.promise, undefined)
+        compare(s.session.build.confirming, undefined)
+    }
+
+    function test_aDoublePressCommitsOnceAndTheNextVisitWaitsToBeSeen() {
+        const s = opened()
+        const second = ResultsStage.endVisit("Call Friday", [])
+        mouseClick(findChild(s.sheet, "tile-sold"))
+        const confirm = findChild(s.sheet, "confirm")
+        mouseClick(confirm)
+        mouseClick(confirm)
+        compare(ResultsStage.queued(s.id).outcome, "sold")
+        // The next visit's sheet shows, its buttons off a moment, nothing of it stored.
+        compare(findChild(s.sheet, "promise").text, "Call Friday")
+        verify(!confirm.enabled)
+        compare(ResultsStage.queued(second).promise, undefined)
+        tryVerify(() => confirm.enabled)
+        mouseClick(confirm)
+        compare(ResultsStage.queued(second).promise, "Call Friday")
+        compare(s.session.build.confirming, undefined)
+    }
+}

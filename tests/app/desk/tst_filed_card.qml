@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Layouts
+import QtTest
+import Kestrove.Design
+import Kestrove.Desk
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "FiledCard"
+    when: windowShown
+    visible: true
+    width: 640
+    height: 400
+
+    Component {
+        id: cardComponent
+        FiledCard {
+            width: 600
+        }
+    }
+
+    function cleanup() {
+        ResultsStage.release()
+    }
+
+    function card(session, filed) {
+        const made = createTemporaryObject(cardComponent, suite, { session: session, filed: filed })
+        verify(made)
+        return made
+    }
+
+    function test_whatTheCardOffers_data() {
+        return [ { tag: "write-up and outcome", narrative: "Sold\nDeposit paid.", outcome: "Sold", writeUp: true, pill: true },
+                 { tag: "empty write-up", narrative: "", outcome: undefined, writeUp: false, pill: false },
+                 { tag: "no write-up", narrative: undefined, outcome: "Still deciding", writeUp: false, pill: true },
+                 { tag: "spaces only", narrative: "  ", outcome: undefined, writeUp: true, pill: false } ]
+    }
+
+    function test_whatTheCardOffers(data) {
+        const session = ResultsStage.make(false)
+        const filed = card(session, ResultsStage.filed(data.narrative, data.outcome))
+        compare(findChild(filed, "name").text, "Mia Chen")
+        compare(findChild(filed, "reference").text, "AB1234")
+        compare(findChild(filed, "readWriteUp").visible, data.writeUp)
+        compare(findChild(filed, "outcomePill").visible, data.pill)
+        verify(findChild(filed, "openInHubSpot").visible)
+    }
+
+    function test_theCrossTakesOnlyItsCardAway() {
+        const session = ResultsStage.make(false)
+        ResultsStage.filed("One", undefined)
+        const mine = ResultsStage.filed("Two", undefined)
+        ResultsStage.filed("Three", undefined)
+        const filed = card(session, mine)
+        mouseClick(findChild(filed, "close"))
+        compare(session.filing.recentlyFiled.length, 2)
+        compare(session.filing.recentlyFiled[0].summary.narrative, "Three")
+        compare(session.filing.recentlyFiled[1].summary.narrative, "One")
+    }
+
+    function test_readingTheWriteUpOpensItsSheetUntilDone() {
+        const session = ResultsStage.make(false)
+        const filed = card(session, ResultsStage.filed("Where it stands\n- Tint before pickup", undefined))
+        mouseClick(findChild(filed, "readWriteUp"))
+        const loader = findChild(filed, "writeUpSheet")
+        tryVerify(() => loader.item !== null)
+        compare(loader.item.portalID, session.settings.portalID)
+        verify(findChild(loader.item, "openInHubSpot").visible)
+        compare(loader.item.width, 620)
+        compare(loader.item.height, 620)
+        // "Done" closes it.
+        loader.item.finished()
+        verify(!filed.reading)
+        compare(loader.item, null)
+    }
+}
