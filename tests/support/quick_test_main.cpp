@@ -3,6 +3,8 @@
 
 #include "app_modules.h"
 
+#include "support/data_root.h"
+
 #include <QLocale>
 #include <QQmlEngine>
 #include <QSettings>
@@ -47,6 +49,8 @@ public Q_SLOTS:
     {
         root_ = std::make_unique<QTemporaryDir>();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root_->path() + "/settings");
+        // The data folder (visit queue, recordings) of this run alone, as for the C++ tests.
+        kestrove::DataRoot::setPath(root_->path() + "/data");
     }
 
 private:

@@ -1,12 +1,202 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kestrove.Controller
 import Kestrove.Design
+import Kestrove.Shell
 
-// The main window's content.
+// The main window: its background and colour wash, the header, the tool tabs, the engine set-up
+// banner and the page of the selected tool, and the window's four sheets.
+//
+// Screens of other modules sit in Slots, placed by type name; each gets `session` (the controller)
+// and what its slot lists below. The header and the tool tabs get `contentView` (this item) to
+// set `showingSettings`, `showingLosses` and `tool`.
 Item {
     id: view
 
+    required property SessionViewModel session
+    // The seat session whose tier decides the tools.
+    property QtObject seatSession: KestroveApp.seatSession
+
+    property bool showingSettings: false
+    property bool showingLosses: false
+    property string tool: "record"
+
+    readonly property bool recording: session.desk.recorder.isRecording
+    readonly property alias appointmentID: model.appointmentID
+
+    ContentViewModel {
+        id: model
+        session: view.session
+    }
+
+    // A tier that no longer grants the tool shown sends the window back to the record page.
+    Connections {
+        target: view.seatSession
+        function onStateChanged() {
+            view.tool = Tools.afterPlanChange(view.tool, view.seatSession)
+        }
+    }
+
     Rectangle {
+        objectName: "solidBackground"
         anchors.fill: parent
+        visible: view.session.settings.solidBackground
         color: Style.page
+    }
+
+    Backdrop {
+        objectName: "backdrop"
+        visible: !view.session.settings.solidBackground
+    }
+
+    // The wash: the tint at the top fading to clear at the middle, red while recording.
+    Rectangle {
+        id: wash
+        objectName: "wash"
+        property color tint: view.recording ? Style.recording : Style.accent
+        Behavior on tint {
+            ColorAnimation { duration: 600; easing.type: Easing.InOutQuad }
+        }
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: parent.height / 2
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(wash.tint.r, wash.tint.g, wash.tint.b, 0.055) }
+            GradientStop { position: 1; color: Qt.rgba(wash.tint.r, wash.tint.g, wash.tint.b, 0) }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Slot {
+            objectName: "header"
+            Layout.fillWidth: true
+            type: "Kestrove.Shell/Header"
+            properties: ({ session: view.session, contentView: view })
+        }
+
+        Slot {
+            objectName: "toolTabs"
+            Layout.fillWidth: true
+            type: "Kestrove.Shell/ToolTabs"
+            properties: ({ contentView: view, appointmentID: view.appointmentID })
+        }
+
+        Slot {
+            objectName: "setupBanner"
+            Layout.fillWidth: true
+            type: "Kestrove.Shell/SetupBanner"
+            properties: ({ session: view.session })
+        }
+
+        Loader {
+            id: page
+            objectName: "page"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: view.tool === "record" ? recordPage : toolPage
+        }
+    }
+
+    Component {
+        id: recordPage
+        ScrollView {
+            objectName: "recordScroll"
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            RecordPage {
+                width: parent.width
+                session: view.session
+                seatSession: view.seatSession
+            }
+        }
+    }
+
+    // The page of every other tool: a screen of a later module, made afresh each time its tool is
+    // chosen, so its own state starts anew.
+    Component {
+        id: toolPage
+        Slot {
+            objectName: "toolPage"
+            type: ({
+                dashboard: "Kestrove.Dashboards/DashboardView",
+                deal: "Kestrove.Builder/BuilderView",
+                aged: "Kestrove.Shell/ToolPage",
+                championship: "Kestrove.Shell/ToolPage",
+                manager: "Kestrove.Boards/ManagerView",
+                iphone: "Kestrove.Shell/ComingToPhone",
+                more: "Kestrove.Dashboards/MoreView"
+            })[view.tool] || ""
+            properties: ({
+                session: view.session,
+                tool: view.tool,
+                appointmentID: view.appointmentID,
+                site: "qld",
+                period: "today",
+                page: "day"
+            })
+        }
+    }
+
+    // The sheets, in this order: settings, commitments, unplaced recordings, drill-down.
+    Sheet {
+        objectName: "settingsSheet"
+        width: 740
+        height: 540
+        shown: view.showingSettings
+        onDismissed: view.showingSettings = false
+        Slot {
+            anchors.fill: parent
+            active: view.showingSettings
+            type: "Kestrove.Settings/SettingsView"
+            properties: ({ session: view.session })
+        }
+    }
+
+    Sheet {
+        objectName: "commitmentsSheet"
+        width: 480
+        height: 560
+        shown: view.session.build.confirming !== undefined
+        // However it goes, what it holds is committed; the controller then clears `confirming`.
+        onDismissed: model.commitmentsDismissed()
+        Slot {
+            anchors.fill: parent
+            active: view.session.build.confirming !== undefined
+            type: "Kestrove.Desk/CommitmentsSheet"
+            properties: ({ session: view.session })
+        }
+    }
+
+    Sheet {
+        objectName: "unplacedSheet"
+        width: 520
+        height: 520
+        shown: view.session.filing.showingUnplaced
+        onDismissed: model.unplacedDismissed()
+        Slot {
+            anchors.fill: parent
+            active: view.session.filing.showingUnplaced
+            type: "Kestrove.Desk/UnplacedSheet"
+            properties: ({ session: view.session })
+        }
+    }
+
+    Sheet {
+        objectName: "drilldownSheet"
+        width: 560
+        height: 600
+        shown: view.session.pay.drilldown !== undefined
+        onDismissed: model.drilldownDismissed()
+        Slot {
+            anchors.fill: parent
+            active: view.session.pay.drilldown !== undefined
+            type: "Kestrove.Dashboards/DrilldownSheet"
+            properties: ({ session: view.session, drilldown: view.session.pay.drilldown, portalID: model.portalID })
+        }
     }
 }

@@ -14,7 +14,8 @@ ApplicationWindow {
     width: 720
     height: 820
     visible: true
-    color: Style.page
+    // The main view paints the background, translucent unless a solid one is chosen.
+    color: "transparent"
     // The accent tints the controls.
     palette.highlight: Style.accent
 
@@ -56,6 +57,7 @@ ApplicationWindow {
                 ContentView {
                     objectName: "contentView"
                     anchors.fill: parent
+                    session: KestroveApp.session
                 }
 
                 Slot {

@@ -1,5 +1,7 @@
 #include "kestrove_app.h"
 
+#include "session_view_model.h"
+
 #include "accounts/keychain.h"
 #include "accounts/seat_session.h"
 #include "accounts/secret_service_keychain.h"
@@ -22,10 +24,25 @@ QCoro::Task<> started(std::function<void()> start)
     co_return;
 }
 
+QCoro::Task<> nothing()
+{
+    co_return;
+}
+
 } // namespace
 
 KestroveApp::KestroveApp(Options options, QObject* parent) : QObject(parent), options_(std::move(options))
 {
+    if (!options_.quit.finishCustomers) {
+        // The customers at the desk are finished as the desk finishes one (stints joined, visit
+        // queued) and file at the next start. A kill skips this: their stint files stay whole on
+        // disk but are never queued.
+        options_.quit.finishCustomers = [this]() -> QCoro::Task<> {
+            QPointer<SessionViewModel> controller = session_;
+            if (controller)
+                co_await controller->finishAll();
+        };
+    }
     delegate_ = new AppDelegate(options_.quit, this);
     quiet_ = new QuietUpdates(this);
     tasks_.setTable(options_.tasks ? *options_.tasks : defaultTasks());
@@ -53,11 +70,31 @@ KestroveApp* KestroveApp::create(QQmlEngine*, QJSEngine*)
     return current;
 }
 
+SessionViewModel* KestroveApp::session()
+{
+    if (!session_) {
+        session_ = options_.makeController ? options_.makeController(this) : new SessionViewModel({}, this);
+        // The controller's appearance and accent settings are what the theme draws.
+        Style* style = Style::shared();
+        connect(session_->settings(), &SettingsState::appearanceChanged, style, &Style::reload);
+        connect(session_->settings(), &SettingsState::accentChanged, style, &Style::reload);
+        style->reload();
+    }
+    return session_;
+}
+
 QList<StartupTasks::Entry> KestroveApp::defaultTasks()
 {
     return {
         { QStringLiteral("load the workspace's people and rights"), [] { return Team::shared().load(); } },
         { QStringLiteral("start the local engine"), [] { return started([] { LocalRuntime::shared().start(); }); } },
+        { QStringLiteral("keep the CRM token fresh"), [this] { return session()->keepCRMFresh(); } },
+        { QStringLiteral("check readiness"), [this] { return session()->checkReadiness(); } },
+        { QStringLiteral("load the CRM sales people"), [this] { return session()->loadTeam(); } },
+        // TODO(keepWatchingVAS): start session()->keepWatchingVAS() here once the controller
+        // offers the loop.
+        { QStringLiteral("keep watching value-added products"), [] { return nothing(); } },
+        { QStringLiteral("warm the floor list"), [this] { return session()->warmTheFloor(); } },
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session_view_model.h"
+
 #include "app_delegate.h"
 #include "quiet_updates.h"
 #include "startup_tasks.h"
@@ -12,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +33,8 @@ class KestroveApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The one session controller, built the first time it is read.
+    Q_PROPERTY(kestrove::SessionViewModel* session READ session CONSTANT)
     Q_PROPERTY(kestrove::AppDelegate* delegate READ delegate CONSTANT)
     Q_PROPERTY(kestrove::QuietUpdates* quiet READ quiet CONSTANT)
     Q_PROPERTY(QObject* seatSession READ seatSessionObject CONSTANT)
@@ -43,6 +48,8 @@ public:
         // The start-up tasks; by default the application's seven.
         std::optional<QList<StartupTasks::Entry>> tasks;
         AppDelegate::Steps quit = AppDelegate::Steps::defaults();
+        // Builds the controller; by default on the application's own environment.
+        std::function<SessionViewModel*(QObject* parent)> makeController;
     };
 
     explicit KestroveApp(Options options, QObject* parent = nullptr);
@@ -52,6 +59,8 @@ public:
     static KestroveApp* instance();
     static KestroveApp* create(QQmlEngine*, QJSEngine*);
 
+    // The controller, built on the first call (after the keychain is read: see prepare()).
+    SessionViewModel* session();
     AppDelegate* delegate() const { return delegate_; }
     QuietUpdates* quiet() const { return quiet_; }
 
@@ -81,6 +90,7 @@ private:
     QList<StartupTasks::Entry> defaultTasks();
 
     Options options_;
+    SessionViewModel* session_ = nullptr;
     AppDelegate* delegate_ = nullptr;
     QuietUpdates* quiet_ = nullptr;
     StartupTasks tasks_;

@@ -57,26 +57,4 @@ QString name(Item item)
 
 } // namespace RecordPage
 
-QStringList RecordPageRules::items(const QVariantMap& state)
-{
-    RecordPage::State read;
-    read.hasCurrentDeal = state.value(QStringLiteral("hasCurrentDeal")).toBool();
-    read.customers = state.value(QStringLiteral("customers")).toInt();
-    read.ownerID = state.value(QStringLiteral("ownerID")).toString();
-    read.grantsBridgetop = state.value(QStringLiteral("grantsBridgetop")).toBool();
-    read.filedToday = state.value(QStringLiteral("filedToday")).toInt();
-    read.queue.waiting = state.value(QStringLiteral("waiting")).toInt();
-    read.queue.working = state.value(QStringLiteral("working")).toBool();
-    read.queue.needingConfirmation = state.value(QStringLiteral("needingConfirmation")).toInt();
-    read.queue.failed = state.value(QStringLiteral("failedVisits")).toInt();
-    read.confirmations = state.value(QStringLiteral("confirmations")).toInt();
-    read.recentlyFiled = state.value(QStringLiteral("recentlyFiled")).toInt();
-    read.failed = state.value(QStringLiteral("failed")).toBool();
-    read.recording = state.value(QStringLiteral("recording")).toBool();
-    QStringList names;
-    for (const RecordPage::Item item : RecordPage::items(read))
-        names << RecordPage::name(item);
-    return names;
-}
-
 } // namespace kestrove

@@ -3,11 +3,8 @@
 #include "pipeline/queue_status.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 namespace kestrove {
 
@@ -45,20 +42,5 @@ QList<Item> items(const State& state);
 QString name(Item item);
 
 } // namespace RecordPage
-
-// The record page's rules for QML.
-class RecordPageRules : public QObject {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(RecordPage)
-    QML_SINGLETON
-
-public:
-    explicit RecordPageRules(QObject* parent = nullptr) : QObject(parent) { }
-
-    // The names of the items shown ("recordPanel", "carCard", …) for a state given with the
-    // fields of RecordPage::State ("waiting", "working", "needingConfirmation" and "failedVisits"
-    // for the queue; "failed" for the desk).
-    Q_INVOKABLE static QStringList items(const QVariantMap& state);
-};
 
 } // namespace kestrove

@@ -51,11 +51,5 @@ TEST(RecordPage, ItemsFollowTheDesksState)
         EXPECT_EQ(RecordPage::items(row.state), row.items) << row.name;
 }
 
-TEST(RecordPage, QmlReadsTheSameRulesByName)
-{
-    const QVariantMap state { { "customers", 1 }, { "failedVisits", 2 }, { "recording", true } };
-    EXPECT_EQ(RecordPageRules::items(state), QStringList({ "recordPanel", "customerStrip", "builder", "todayPanel" }));
-}
-
 } // namespace
 } // namespace kestrove

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "session_view_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace kestrove {
+
+
+// What the main window reads of the controller beyond its fields, and how its sheets go away.
+class ContentViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
+    // The appointment id of the current customer's deal; undefined without a deal or an id.
+    Q_PROPERTY(QVariant appointmentID READ appointmentID NOTIFY appointmentIDChanged)
+    // The CRM account id for deal links, as every deal link takes it.
+    Q_PROPERTY(QString portalID READ portalID NOTIFY sessionChanged)
+
+public:
+    explicit ContentViewModel(QObject* parent = nullptr) : QObject(parent) { }
+
+    SessionViewModel* session() const { return session_; }
+    void setSession(SessionViewModel* session);
+    QVariant appointmentID() const;
+    QString portalID() const;
+
+    // The commitments sheet went away, by any means: what it holds is committed, and the
+    // controller clears `confirming` itself once it has.
+    Q_INVOKABLE void commitmentsDismissed();
+    // The drill-down sheet went away: the controller's drill-down goes.
+    Q_INVOKABLE void drilldownDismissed();
+    // The unplaced sheet went away.
+    Q_INVOKABLE void unplacedDismissed();
+
+Q_SIGNALS:
+    void sessionChanged();
+    void appointmentIDChanged();
+
+private:
+    QPointer<SessionViewModel> session_;
+    QMetaObject::Connection dealConnection_;
+};
+
+} // namespace kestrove

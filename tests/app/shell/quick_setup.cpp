@@ -1,0 +1,124 @@
+// A controller on the fakes for the main window's QML tests, with the seat session it watches.
+
+#include "controller_fixture.h"
+#include "kestrove_app.h"
+#include "synthetic_input.h"
+
+#include "audio/session_recorder.h"
+#include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
+
+#include <memory>
+
+namespace kestrove::test {
+
+namespace {
+
+class ShellStage : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* session READ session CONSTANT)
+    Q_PROPERTY(QObject* seatSession READ seatSession CONSTANT)
+
+public:
+    ShellStage()
+    {
+        fixture_.make();
+        KestroveApp::Options options;
+        options.keychain = fixture_.keychain;
+        options.seatSession = fixture_.seat.get();
+        options.tasks = QList<StartupTasks::Entry> {};
+        SessionViewModel* made = fixture_.session.get();
+        options.makeController = [made](QObject*) { return made; };
+        app_ = std::make_unique<KestroveApp>(options);
+    }
+
+    ~ShellStage() override
+    {
+        // A visit the worker holds for its transcription goes on, so nothing waits past the test.
+        fixture_.processorSpeech.transcriber->release();
+        ControllerFixture::waitUntil([&] { return !fixture_.session->worker().isDraining(); });
+    }
+
+    QObject* session() const { return fixture_.session.get(); }
+    QObject* seatSession() const { return fixture_.seat.get(); }
+
+    // Signs a seat of this tier in ("recorder", "bridgetop" or "manager"); the seat session
+    // publishes it before this returns.
+    Q_INVOKABLE void signInAs(const QString& plan)
+    {
+        SeatSession::Holder holder;
+        holder.name = QStringLiteral("Sam");
+        holder.workspace = QStringLiteral("Northside");
+        holder.plan = SeatSession::Holder::tier(plan);
+        fixture_.signIn(holder);
+    }
+    // Opens a drill-down as the scoreboard does.
+    Q_INVOKABLE void openDrilldown()
+    {
+        Drilldown drilldown;
+        drilldown.id = QUuid::createUuid();
+        drilldown.title = QStringLiteral("Sold this month");
+        fixture_.session->pay()->setDrilldown(drilldown);
+    }
+    // `count` visits filed, as filing reports them.
+    Q_INVOKABLE void fileVisits(int count)
+    {
+        std::vector<RecentlyFiled> filed;
+        for (int i = 0; i < count; ++i) {
+            RecentlyFiled visit;
+            visit.id = QUuid::createUuid();
+            filed.push_back(visit);
+        }
+        fixture_.session->filing()->setRecentlyFiled(filed);
+        fixture_.session->filing()->setFiledToday(count);
+    }
+
+    // A customer recorded for a few seconds, then finished as the record button does: the visit is
+    // queued and its commitments sheet opens.
+    Q_INVOKABLE bool finishAVisit()
+    {
+        const qsizetype before = fixture_.session->queueStore().all().size();
+        if (!fixture_.session->addCustomer(QString(), false))
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            fixture_.input->push(sineBuffer(4096, 48000, 0.5, 1, spoken_));
+            spoken_ += 4096;
+        }
+        fixture_.session->toggleRecording();
+        return ControllerFixture::waitUntil([&] { return fixture_.session->queueStore().all().size() > before; });
+    }
+    // A promise typed on the commitments sheet showing.
+    Q_INVOKABLE void typePromise(const QString& promise) { fixture_.session->build()->setConfirmingPromise(promise); }
+    // The sales promise of the last visit queued, as the queue holds it.
+    Q_INVOKABLE QString queuedPromise() const
+    {
+        const std::vector<QueuedSession> queued = fixture_.session->queueStore().all();
+        return queued.empty() ? QString() : queued.back().salesPromise.value_or(QString());
+    }
+
+private:
+    ControllerFixture fixture_;
+    qint64 spoken_ = 0;
+    std::unique_ptr<KestroveApp> app_;
+};
+
+} // namespace
+
+void quickSetup(QQmlEngine&)
+{
+    // One stage per engine, owned by it: it goes with the engine, while the application object
+    // its network and engine need still stands.
+    static const bool registered = [] {
+        qmlRegisterSingletonType<ShellStage>("Kestrove.TestStage", 1, 0, "ShellStage",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new ShellStage; });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace kestrove::test
+
+#include "quick_setup.moc"

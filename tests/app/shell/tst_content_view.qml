@@ -1,0 +1,90 @@
+import QtQuick
+import QtTest
+import Kestrove.Shell
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "ContentView"
+    when: windowShown
+    visible: true
+    width: 720
+    height: 820
+
+    Component {
+        id: viewComponent
+        ContentView {
+            anchors.fill: parent
+            session: ShellStage.session
+            seatSession: ShellStage.seatSession
+        }
+    }
+
+    function test_aFreshWindowShowsTheRecordPageWithNoSheetOpen() {
+        ShellStage.signInAs("manager")
+        const view = createTemporaryObject(viewComponent, suite)
+        compare(view.tool, "record")
+        verify(!view.showingSettings)
+        verify(!view.showingLosses)
+        verify(findChild(view, "recordColumn") !== null)
+        for (const sheet of ["settingsSheet", "commitmentsSheet", "unplacedSheet", "drilldownSheet"])
+            verify(!findChild(view, sheet).visible, sheet)
+    }
+
+    function test_aTierThatNoLongerGrantsTheToolGoesBackToRecord_data() {
+        return [
+            { tag: "manager board, down to recorder", from: "manager", tool: "manager", to: "recorder", shown: "record" },
+            { tag: "manager board, down to bridgetop", from: "manager", tool: "manager", to: "bridgetop", shown: "record" },
+            { tag: "dashboard, down to bridgetop", from: "manager", tool: "dashboard", to: "bridgetop", shown: "dashboard" },
+            { tag: "iPhone page, down to recorder", from: "bridgetop", tool: "iphone", to: "recorder", shown: "iphone" },
+        ]
+    }
+
+    function test_aTierThatNoLongerGrantsTheToolGoesBackToRecord(data) {
+        ShellStage.signInAs(data.from)
+        const view = createTemporaryObject(viewComponent, suite)
+        view.tool = data.tool
+        ShellStage.signInAs(data.to)
+        compare(view.tool, data.shown)
+    }
+
+    function test_closingTheDrilldownClearsTheControllers() {
+        ShellStage.signInAs("manager")
+        const view = createTemporaryObject(viewComponent, suite)
+        const sheet = findChild(view, "drilldownSheet")
+        ShellStage.openDrilldown()
+        tryVerify(() => sheet.visible)
+        sheet.dismissed()
+        compare(ShellStage.session.pay.drilldown, undefined)
+        tryVerify(() => !sheet.visible)
+    }
+
+    function test_filedVisitsGetACardEachAndEndTheQuietState() {
+        ShellStage.signInAs("recorder")
+        ShellStage.fileVisits(0)
+        const view = createTemporaryObject(viewComponent, suite)
+        const page = findChild(view, "recordColumn").parent
+        verify(page.shows("quietState"))
+        verify(!page.shows("filedCards"))
+        ShellStage.fileVisits(2)
+        tryVerify(() => page.shows("filedCards"))
+        verify(!page.shows("quietState"))
+        compare(findChild(view, "filedCards").count, 2)
+        ShellStage.fileVisits(0)
+    }
+
+    function test_escapeOnTheCommitmentsSheetCommitsWhatItHolds() {
+        ShellStage.signInAs("recorder")
+        const view = createTemporaryObject(viewComponent, suite)
+        const sheet = findChild(view, "commitmentsSheet")
+        verify(ShellStage.finishAVisit())
+        tryVerify(() => sheet.visible)
+        ShellStage.typePromise("Tint before Saturday")
+        sheet.requestActivate()
+        tryVerify(() => sheet.activeFocusItem !== null)
+        keyClick(Qt.Key_Escape)
+        compare(ShellStage.session.build.confirming, undefined)
+        tryVerify(() => !sheet.visible)
+        compare(ShellStage.queuedPromise(), "Tint before Saturday")
+    }
+}
