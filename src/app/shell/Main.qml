@@ -47,6 +47,11 @@ ApplicationWindow {
         }
     }
 
+    // The rep's own update check, over whatever the window shows.
+    UpdateCheckDialog {
+        check: KestroveApp.updateCheck
+    }
+
     SignInGate {
         id: gate
         objectName: "gate"
@@ -65,7 +70,7 @@ ApplicationWindow {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     type: "Kestrove.Shell/UpdateCorner"
-                    properties: ({ updates: KestroveApp.quiet })
+                    properties: ({ updates: KestroveApp.quiet, install: () => KestroveApp.checkForUpdates() })
                 }
             }
         }

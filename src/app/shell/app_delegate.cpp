@@ -81,6 +81,9 @@ QCoro::Task<> AppDelegate::bounded()
     co_await run(steps_.stopEngine);
     if (!self)
         co_return;
+    co_await run(steps_.closeUpdates);
+    if (!self)
+        co_return;
     co_await run(steps_.flushKeychain);
     if (self)
         leave();

@@ -14,8 +14,9 @@ namespace kestrove {
 
 // How Kestrove ends. Closing the window, Ctrl+Q and the signals SIGTERM, SIGINT and SIGHUP all
 // run one sequence: the customers still at the desk are finished (their stints joined and queued,
-// so they file at the next start), the local engine is stopped and the keychain's last writes
-// reach the store; then the event loop is left. A request while the sequence runs is ignored.
+// so they file at the next start), the local engine is stopped, the update facility is closed and
+// the keychain's last writes reach the store; then the event loop is left. A request while the
+// sequence runs is ignored.
 class AppDelegate : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,9 +28,10 @@ public:
     struct Steps {
         Step finishCustomers; // runs to its end, however long
         Step stopEngine;
+        Step closeUpdates;
         Step flushKeychain;
         std::function<void()> leave; // leaves the event loop
-        // Bounds the engine stop and the keychain flush together.
+        // Bounds the engine stop, the updates' close and the keychain flush together.
         std::chrono::milliseconds deadline = std::chrono::seconds(10);
 
         // The engine of LocalRuntime::shared(), Keychain::flushed() and QCoreApplication::exit(0);

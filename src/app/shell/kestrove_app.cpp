@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include <utility>
+
 namespace kestrove {
 
 namespace {
@@ -43,8 +45,15 @@ KestroveApp::KestroveApp(Options options, QObject* parent) : QObject(parent), op
                 co_await controller->finishAll();
         };
     }
+    if (!options_.quit.closeUpdates)
+        options_.quit.closeUpdates = [this] { return updates_->close(); };
     delegate_ = new AppDelegate(options_.quit, this);
     quiet_ = new QuietUpdates(this);
+    // The box exists before the facility that tells it; the facility looks from the start, before
+    // any window.
+    quietDelegate_ = new QuietUpdatesBox(this);
+    updates_ = UpdateFacility::make(*quietDelegate_, options_.updates, this);
+    updates_->start();
     tasks_.setTable(options_.tasks ? *options_.tasks : defaultTasks());
     if (!options_.keychain)
         options_.keychain = std::make_shared<SecretServiceKeychainStore>();
@@ -53,6 +62,8 @@ KestroveApp::KestroveApp(Options options, QObject* parent) : QObject(parent), op
 
 KestroveApp::~KestroveApp()
 {
+    // The facility tells the box to the last.
+    delete std::exchange(updates_, nullptr);
     if (current == this)
         current = nullptr;
 }
@@ -140,7 +151,13 @@ void KestroveApp::takeFromLaterStart(const QStringList& arguments)
 
 void KestroveApp::windowShown()
 {
+    quietDelegate_->setListener(quiet_);
     tasks_.start();
+}
+
+void KestroveApp::checkForUpdates()
+{
+    updates_->checkForUpdates();
 }
 
 } // namespace kestrove

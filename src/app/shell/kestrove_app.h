@@ -5,6 +5,7 @@
 #include "app_delegate.h"
 #include "quiet_updates.h"
 #include "startup_tasks.h"
+#include "update_facility.h"
 
 #include <QList>
 #include <QObject>
@@ -27,8 +28,9 @@ class KeychainStore;
 class SeatSession;
 
 // The application object: what lives for the whole run, in this order: the holder of the one
-// session controller (built the first time it is read), the quit handler and the quiet-updates
-// state; and the start-up tasks. QML reaches the one instance as the singleton `KestroveApp`.
+// session controller (built the first time it is read), the quit handler, the quiet-updates
+// state, the box that fills it and the update facility, which starts looking at once; and the
+// start-up tasks. QML reaches the one instance as the singleton `KestroveApp`.
 class KestroveApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,6 +39,8 @@ class KestroveApp : public QObject {
     Q_PROPERTY(kestrove::SessionViewModel* session READ session CONSTANT)
     Q_PROPERTY(kestrove::AppDelegate* delegate READ delegate CONSTANT)
     Q_PROPERTY(kestrove::QuietUpdates* quiet READ quiet CONSTANT)
+    // The dialog of the rep's own update check.
+    Q_PROPERTY(kestrove::UpdateCheck* updateCheck READ updateCheck CONSTANT)
     Q_PROPERTY(QObject* seatSession READ seatSessionObject CONSTANT)
 
 public:
@@ -50,6 +54,8 @@ public:
         AppDelegate::Steps quit = AppDelegate::Steps::defaults();
         // Builds the controller; by default on the application's own environment.
         std::function<SessionViewModel*(QObject* parent)> makeController;
+        // Where updates come from: the Flatpak portal inside a Flatpak, else nowhere of ours.
+        UpdateFacility::Options updates;
     };
 
     explicit KestroveApp(Options options, QObject* parent = nullptr);
@@ -63,6 +69,9 @@ public:
     SessionViewModel* session();
     AppDelegate* delegate() const { return delegate_; }
     QuietUpdates* quiet() const { return quiet_; }
+    QuietUpdatesBox* quietDelegate() const { return quietDelegate_; }
+    UpdateFacility* updates() const { return updates_; }
+    UpdateCheck* updateCheck() const { return updates_->check(); }
 
     // Reads the keychain and sets the seat session settling who is signed in; the window is
     // loaded once this is done, so every screen finds the stored settings in place.
@@ -77,8 +86,13 @@ public:
     // What a later start handed over: taken as above, and the window is raised.
     void takeFromLaterStart(const QStringList& arguments);
 
-    // The window showed: starts the start-up tasks, the first time only.
+    // The window showed: the quiet card's state starts taking scheduled updates, and the start-up
+    // tasks start, the first time only.
     Q_INVOKABLE void windowShown();
+
+    // The rep's own update check ("Check for Updates…" and the update card's "Install"): the
+    // update dialog opens and follows it. Always available, also while a check runs.
+    Q_INVOKABLE void checkForUpdates();
 
     static bool isSignInCallback(const QUrl& address);
 
@@ -93,6 +107,8 @@ private:
     SessionViewModel* session_ = nullptr;
     AppDelegate* delegate_ = nullptr;
     QuietUpdates* quiet_ = nullptr;
+    QuietUpdatesBox* quietDelegate_ = nullptr;
+    UpdateFacility* updates_ = nullptr;
     StartupTasks tasks_;
 };
 

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Design
+import Kestrove.Shell
+
+// The rep's own update check: what it is doing, the install's progress, and its outcome with "OK".
+Sheet {
+    id: dialog
+
+    property UpdateCheck check: null
+
+    objectName: "updateCheckDialog"
+    title: "Check for Updates"
+    width: 400
+    height: 150
+    shown: check !== null && check.open
+    defaultButton: ok
+    onDismissed: check.dismiss()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 22
+        spacing: 10
+
+        Text {
+            objectName: "text"
+            Layout.fillWidth: true
+            text: dialog.check ? dialog.check.text : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+            font.family: Style.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Style.primary
+        }
+
+        RowLayout {
+            objectName: "progress"
+            Layout.fillWidth: true
+            visible: dialog.check !== null && dialog.check.percent >= 0
+            spacing: 10
+
+            Rectangle {
+                Layout.fillWidth: true
+                height: 4
+                radius: 2
+                color: Style.quaternary
+                Rectangle {
+                    width: parent.width * (dialog.check ? Math.max(0, dialog.check.percent) : 0) / 100
+                    height: parent.height
+                    radius: 2
+                    color: Style.accent
+                }
+            }
+            Text {
+                objectName: "percent"
+                text: dialog.check ? dialog.check.percentText : ""
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+                color: Style.secondary
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        PlainButton {
+            id: ok
+            objectName: "ok"
+            Layout.alignment: Qt.AlignRight
+            visible: dialog.check !== null && dialog.check.finished
+            text: "OK"
+            color: "white"
+            weight: Font.Medium
+            leftPadding: 18
+            rightPadding: 18
+            topPadding: 6
+            bottomPadding: 6
+            background: Rectangle { radius: 7; color: Style.accent }
+            onClicked: dialog.check.dismiss()
+        }
+    }
+}
