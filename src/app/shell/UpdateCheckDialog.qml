@@ -66,19 +66,14 @@ Sheet {
 
         Item { Layout.fillHeight: true }
 
-        PlainButton {
+        BorderedButton {
             id: ok
             objectName: "ok"
             Layout.alignment: Qt.AlignRight
             visible: dialog.check !== null && dialog.check.finished
             text: "OK"
-            color: "white"
-            weight: Font.Medium
-            leftPadding: 18
-            rightPadding: 18
-            topPadding: 6
-            bottomPadding: 6
-            background: Rectangle { radius: 7; color: Style.accent }
+            prominent: true
+            large: true
             onClicked: dialog.check.dismiss()
         }
     }
