@@ -6,17 +6,22 @@ import Kestrove.Design
 // The "iPhone" tool's page: a drawn phone with the record button on its screen, which pulses very
 // slightly, then what is coming and three promises. Static apart from the pulse.
 Item {
-    id: page
+    id: phonePage
 
-    // Given to every tool page; this one reads nothing from it.
+    // What the window gives every tool page; this one reads none of it.
     property var session
+    property string tool
+    property var appointmentID
+    property string site
+    property string period
+    property string page
     // Set when the phone appears; drives its pulse.
     property bool breathing: false
     // 0…1 through one breath of the pulse.
     property real breath: 0
 
     SequentialAnimation on breath {
-        running: page.breathing
+        running: phonePage.breathing
         loops: Animation.Infinite
         // An ease-in-ease-out curve each way, 3.4 s, reversing.
         NumberAnimation { from: 0; to: 1; duration: 3400; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
@@ -37,9 +42,9 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 190
             implicitHeight: 380
-            scale: 1 + 0.006 * page.breath
+            scale: 1 + 0.006 * phonePage.breath
 
-            Component.onCompleted: page.breathing = true
+            Component.onCompleted: phonePage.breathing = true
 
             // The case.
             Item {
