@@ -81,7 +81,8 @@ TestCase {
         tryVerify(() => sheet.visible)
         ShellStage.typePromise("Tint before Saturday")
         sheet.requestActivate()
-        tryVerify(() => sheet.activeFocusItem !== null)
+        // Keys go to the active window.
+        tryVerify(() => sheet.active && sheet.activeFocusItem !== null)
         keyClick(Qt.Key_Escape)
         compare(ShellStage.session.build.confirming, undefined)
         tryVerify(() => !sheet.visible)
