@@ -24,6 +24,7 @@ Item {
             spacing: 12
 
             Icon {
+                objectName: "symbol"
                 Layout.alignment: Qt.AlignTop
                 name: "exclamationmark-triangle"
                 size: 18
@@ -36,6 +37,7 @@ Item {
                 spacing: 4
 
                 Text {
+                    objectName: "title"
                     Layout.fillWidth: true
                     text: "That didn't finish"
                     textFormat: Text.PlainText

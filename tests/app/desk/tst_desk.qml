@@ -13,6 +13,7 @@ TestCase {
 
     Component { id: panelComponent; RecordPanel { width: 560; session: DeskStage.session } }
     Component { id: stripComponent; CustomerStrip { width: 560; session: DeskStage.session } }
+    Component { id: failureComponent; FailureCard { width: 420; session: DeskStage.session } }
     Component { id: cardComponent; CarCard { width: 560; session: DeskStage.session; deal: DeskStage.session.desk.currentDeal } }
 
     function init() {
@@ -140,6 +141,9 @@ TestCase {
         tryVerify(() => chips.itemAtIndex(0) !== null)
         mouseClick(findChild(chips.itemAtIndex(0), "finish"))
         compare(DeskStage.customers(), 4)
+        // Finishing a parked customer leaves the recording where it was.
+        compare(DeskStage.current(), 3)
+        verify(!DeskStage.session.desk.state.isFailed)
         compare(findChild(strip, "count").text, "4 of 5")
         tryVerify(() => findChild(strip, "anotherCustomer").visible)
     }
@@ -167,5 +171,16 @@ TestCase {
         verify(listing.visible)
         mouseClick(listing)
         compare(DeskStage.opened(), ["https://cars.example.com/cx5"])
+    }
+
+    function test_aLongFailureWrapsWithTheSymbolAndTheButtonAtTheTop() {
+        const card = createTemporaryObject(failureComponent, suite,
+            { message: "Couldn't pause: " + "the microphone stopped answering. ".repeat(6) })
+        const message = findChild(card, "message")
+        tryVerify(() => message.lineCount > 2)
+        const top = (name) => findChild(card, name).mapToItem(card, 0, 0).y
+        verify(top("symbol") < top("message"))
+        verify(top("dismiss") < top("message"))
+        verify(Math.abs(top("dismiss") - top("title")) < 8)
     }
 }
