@@ -8,11 +8,14 @@ Rectangle {
 
     // Why the backend ended the last seat, shown while no attempt has a problem of its own.
     property string notice
-    // The problem of the current attempt; empty when it has none.
+    // The problem of the last attempt; empty when it had none.
     property string problem
+    // An attempt waits for the browser.
+    property bool working: false
     readonly property string problemLine: problem.length > 0 ? problem : notice
 
     signal googleClicked()
+    signal cancelClicked()
 
     color: Style.page
 
@@ -59,7 +62,9 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: label.implicitHeight + 22
             radius: 10
-            color: Style.accent
+            color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, card.working ? 0.5 : 1)
+            Accessible.role: Accessible.Button
+            Accessible.name: buttonText.text
 
             Row {
                 id: label
@@ -74,7 +79,9 @@ Rectangle {
                 }
 
                 Text {
-                    text: "Continue with Google"
+                    id: buttonText
+                    objectName: "googleLabel"
+                    text: card.working ? "Waiting for Google…" : "Continue with Google"
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     font.family: Style.fontFamily
@@ -85,10 +92,23 @@ Rectangle {
             }
 
             MouseArea {
+                objectName: "googleArea"
                 anchors.fill: parent
+                enabled: !card.working
                 cursorShape: Qt.PointingHandCursor
                 onClicked: card.googleClicked()
             }
+        }
+
+        // The browser never says when the rep closes its tab: the rep can give up waiting.
+        PlainButton {
+            objectName: "cancelGoogle"
+            visible: card.working
+            Layout.alignment: Qt.AlignHCenter
+            text: "Cancel"
+            fontSize: 12
+            link: true
+            onClicked: card.cancelClicked()
         }
 
         Text {

@@ -17,9 +17,16 @@ Item {
     property alias indicatorDelay: model.indicatorDelay
     property alias wayOutDelay: model.wayOutDelay
     property alias model: model
+    // The web sign-in, one for as long as the gate lives.
+    property alias google: google
     readonly property Item contentItem: contentLoader.item
 
     SignInGateModel { id: model }
+
+    GoogleSignIn {
+        id: google
+        seatSession: model.seatSession
+    }
 
     Rectangle {
         objectName: "blankPage"
@@ -80,7 +87,13 @@ Item {
         objectName: "card"
         anchors.fill: parent
         active: model.view === "card"
-        sourceComponent: SignInCard { notice: model.notice }
+        sourceComponent: SignInCard {
+            notice: model.notice
+            problem: google.problem
+            working: google.working
+            onGoogleClicked: google.start()
+            onCancelClicked: google.cancel()
+        }
     }
 
     Loader {

@@ -6,6 +6,7 @@
 #include "accounts/seat_session.h"
 #include "accounts/secret_service_keychain.h"
 #include "accounts/team.h"
+#include "google_sign_in.h"
 #include "intelligence/local_runtime.h"
 #include "style.h"
 
@@ -137,8 +138,15 @@ bool KestroveApp::isSignInCallback(const QUrl& address)
 void KestroveApp::take(const QStringList& arguments)
 {
     for (const QString& argument : arguments) {
+        // Anyone can start Kestrove with a link: an oversized one is not even read.
+        if (argument.size() > maximumCallback)
+            continue;
         const QUrl address(argument, QUrl::StrictMode);
-        if (address.isValid() && isSignInCallback(address))
+        if (!address.isValid() || !isSignInCallback(address))
+            continue;
+        // The sign-in card waiting for the browser takes it; else the seat session, which
+        // ignores it unless a sign-in is pending.
+        if (!GoogleSignIn::deliver(address))
             seatSession().finishGoogle(address);
     }
 }

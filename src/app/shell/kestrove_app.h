@@ -95,6 +95,8 @@ public:
     Q_INVOKABLE void checkForUpdates();
 
     static bool isSignInCallback(const QUrl& address);
+    // The longest argument read as a sign-in callback.
+    static constexpr qsizetype maximumCallback = 8 * 1024;
 
 Q_SIGNALS:
     // A later start asked for the window.

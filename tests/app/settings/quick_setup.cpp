@@ -4,6 +4,7 @@
 #include "accounts/keychain.h"
 #include "accounts/seat_session.h"
 #include "fake_backend.h"
+#include "links.h"
 #include "support/network.h"
 #include "support/stored_json.h"
 
@@ -12,6 +13,7 @@
 #include <QNetworkReply>
 #include <QQmlEngine>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtQml/qqml.h>
 
@@ -61,6 +63,16 @@ public:
             settings.setValue(SeatSession::holderSetting, StoredJson::serialize(holder.toJson()));
         }));
     }
+    // From now on the browser is this stage: it records what it is asked to open, and opens it
+    // when `opens` is true.
+    Q_INVOKABLE void browser(bool opens)
+    {
+        Links::setOpener([this, opens](const QUrl& address) {
+            opened_.append(address.toString());
+            return opens;
+        });
+    }
+    Q_INVOKABLE QStringList opened() const { return opened_; }
     // How often the backend was asked who holds the seat.
     Q_INVOKABLE int seatLookups() const { return backend_.count("POST", FakeBackend::mySeat); }
     // No request of the application is waiting for its answer, so nothing is cut off at the end.
@@ -92,6 +104,7 @@ private:
     std::shared_ptr<MemoryKeychainStore> keychain_ = std::make_shared<MemoryKeychainStore>();
     QTemporaryDir folder_;
     int made_ = 0;
+    QStringList opened_;
 };
 
 } // namespace

@@ -96,4 +96,49 @@ TestCase {
         tryVerify(() => findChild(gate, "card").item !== null)
         verify(!findChild(gate, "stalled").visible)
     }
+
+    function signInCard() {
+        const gate = makeGate(GateStage.needsKey())
+        tryVerify(() => findChild(gate, "card").item !== null)
+        return gate
+    }
+
+    function test_continueWithGoogleWaitsForTheBrowserAndCanBeCancelled() {
+        GateStage.browser(true)
+        const before = GateStage.opened().length
+        const gate = signInCard()
+        const label = findChild(gate, "googleLabel")
+        compare(label.text, "Continue with Google")
+        verify(!findChild(gate, "cancelGoogle").visible)
+
+        mouseClick(findChild(gate, "googleButton"))
+        compare(GateStage.opened().length, before + 1)
+        verify(GateStage.opened()[before].indexOf("/auth/v1/authorize?") > 0)
+        verify(gate.google.working)
+        compare(label.text, "Waiting for Google…")
+        compare(findChild(gate, "googleButton").color.a, 0.5)
+        verify(!findChild(gate, "googleArea").enabled)
+        // A second press while waiting opens nothing.
+        mouseClick(findChild(gate, "googleButton"))
+        compare(GateStage.opened().length, before + 1)
+
+        const cancel = findChild(gate, "cancelGoogle")
+        verify(cancel.visible)
+        mouseClick(cancel)
+        verify(!gate.google.working)
+        compare(label.text, "Continue with Google")
+        verify(!findChild(gate, "problemLine").visible)
+        verify(!cancel.visible)
+    }
+
+    function test_aBrowserThatWillNotOpenShowsTheProblemUnderTheButton() {
+        GateStage.browser(false)
+        const gate = signInCard()
+        mouseClick(findChild(gate, "googleButton"))
+        const problem = findChild(gate, "problemLine")
+        tryVerify(() => problem.visible)
+        compare(problem.text, "Google sign-in didn't complete: no web browser could be opened.")
+        compare(findChild(gate, "googleLabel").text, "Continue with Google")
+        verify(findChild(gate, "googleArea").enabled)
+    }
 }

@@ -1,5 +1,7 @@
+#include "google_sign_in.h"
 #include "helper_process.h"
 #include "kestrove_app.h"
+#include "links.h"
 #include "shell_test_support.h"
 #include "single_instance.h"
 
@@ -112,6 +114,42 @@ TEST_F(SingleInstanceTest, ALinkWhileNoSignInIsPendingChangesNothing)
     EXPECT_EQ(secondStart({ QStringLiteral("kestrove://auth?code=forged"), QStringLiteral("--other") }), 0);
     EXPECT_EQ(handed, QStringList({ "kestrove://auth?code=forged", "--other" }));
     EXPECT_EQ(seat->state().kind(), Kind::needsKey);
+    EXPECT_EQ(backend.count("POST", FakeBackend::authToken), 0);
+}
+
+TEST_F(SingleInstanceTest, TheLinkFinishesTheAttemptOfTheWaitingSignInCard)
+{
+    SingleInstance first(socket);
+    ASSERT_EQ(first.claim({}), SingleInstance::Outcome::first);
+    QObject::connect(&first, &SingleInstance::received, app.get(), &KestroveApp::takeFromLaterStart);
+    backend.script("POST", FakeBackend::authToken, Answer::json(R"({"access_token":"google-access"})"));
+    backend.script("POST", FakeBackend::myKey, FakeBackend::seatKeyAnswer(QStringLiteral("seat-7")));
+    backend.script("POST", FakeBackend::mySeat, FakeBackend::seatAnswer("Northside Motors", "manager", "Sam"));
+    GoogleSignIn google;
+    google.setSeatSession(seat.get());
+    QList<QUrl> opened;
+    const Links::Opener former = Links::setOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    google.start();
+    Links::setOpener(former);
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_TRUE(google.working());
+
+    EXPECT_EQ(secondStart({ QStringLiteral("kestrove://auth?code=one-time-code") }), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return !google.working(); }));
+    EXPECT_EQ(google.problem(), std::nullopt);
+    EXPECT_EQ(seat->state().kind(), Kind::allowed);
+}
+
+TEST_F(SingleInstanceTest, AnOversizedLinkIsNotTaken)
+{
+    backend.script("POST", FakeBackend::authToken, Answer::json(R"({"access_token":"google-access"})"));
+    ASSERT_TRUE(seat->googleURL());
+    const QString code(KestroveApp::maximumCallback, u'c');
+    app->take({ QStringLiteral("kestrove://auth?code=") + code });
+    EXPECT_TRUE(seat->googlePending());
     EXPECT_EQ(backend.count("POST", FakeBackend::authToken), 0);
 }
 
