@@ -1,0 +1,330 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Qt5Compat.GraphicalEffects as Effects
+import Kestrove.Controller
+import Kestrove.Design
+import Kestrove.Desk
+import Kestrove.Shell
+
+// The strip across the top of the main window: the brand for the rep's showroom, the rep's name,
+// one status area (the recording, the readiness or the visit queue), the bell of value-added
+// products that came off deals, the walk-up button, settings and the menu.
+Item {
+    id: header
+
+    required property SessionViewModel session
+    // The main window: `showingSettings` and `showingLosses` are set on it.
+    property var contentView: null
+
+    readonly property alias model: model
+    // The loss popover shows while the main window says so.
+    readonly property bool showingLosses: contentView ? contentView.showingLosses === true : false
+
+    implicitHeight: row.implicitHeight + 20
+
+    HeaderModel {
+        id: model
+        session: header.session
+        seatSession: header.contentView && header.contentView.seatSession ? header.contentView.seatSession : null
+    }
+
+    function setLosses(shown) {
+        if (contentView)
+            contentView.showingLosses = shown
+    }
+
+    Rectangle {
+        objectName: "background"
+        anchors.fill: parent
+        color: model.solidChrome ? Style.chrome : Style.material
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 22
+        anchors.rightMargin: 22
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 11
+
+        Item {
+            id: brand
+            objectName: "brand"
+            Layout.alignment: Qt.AlignVCenter
+            // The artwork's width at the brand's height.
+            implicitWidth: mark.sourceSize.height > 0 ? 95 * mark.sourceSize.width / mark.sourceSize.height : 95
+            implicitHeight: 95
+            Accessible.role: Accessible.Graphic
+            Accessible.name: model.brandText
+
+            Image {
+                id: mark
+                objectName: "mark"
+                anchors.fill: parent
+                source: "brand/" + model.mark + ".svg"
+                sourceSize.height: 95 * 2
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                layer.enabled: true
+                layer.effect: Effects.DropShadow {
+                    transparentBorder: true
+                    color: Qt.rgba(0, 0, 0, 0.16)
+                    radius: 7
+                    samples: 15
+                    horizontalOffset: 0
+                    verticalOffset: 2
+                }
+            }
+
+            HelpTip { text: model.brandText }
+        }
+
+        Text {
+            objectName: "repName"
+            visible: model.repName.length > 0
+            Layout.alignment: Qt.AlignVCenter
+            Layout.maximumWidth: 180
+            text: model.repName
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: Style.fontFamily
+            font.pixelSize: 12
+            color: Style.secondary
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        // The recording form keeps its whole size and fades in and out.
+        Row {
+            id: recordingForm
+            objectName: "recordingForm"
+            Layout.alignment: Qt.AlignVCenter
+            Layout.minimumWidth: implicitWidth
+            Layout.preferredWidth: shown ? implicitWidth : 0
+            spacing: 11
+            readonly property bool shown: model.status === "recording"
+            visible: opacity > 0
+            opacity: shown ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+
+            StatusPill {
+                objectName: "recordingPill"
+                anchors.verticalCenter: parent.verticalCenter
+                text: model.recordingText
+                colour: model.recordingColour
+                pulses: model.recordingPulses
+            }
+
+            Text {
+                objectName: "clock"
+                anchors.verticalCenter: parent.verticalCenter
+                text: Clock.text(header.session.desk.bench.timeWithCurrent)
+                textFormat: Text.PlainText
+                font.family: Style.monoFamily
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Style.secondary
+            }
+
+            LevelBars {
+                anchors.verticalCenter: parent.verticalCenter
+                level: header.session.desk.recorder.level
+                colour: Style.recording
+                bars: 16
+            }
+        }
+
+        StatusPill {
+            objectName: "readinessPill"
+            visible: model.status === "readiness"
+            Layout.alignment: Qt.AlignVCenter
+            text: header.session.readiness.readinessText
+            colour: header.session.readiness.readinessColour
+        }
+
+        PlainButton {
+            id: queueButton
+            objectName: "queuePill"
+            visible: model.status === "queue"
+            Layout.alignment: Qt.AlignVCenter
+            enabled: model.queueEnabled
+            // The pill keeps its colour: a disabled pill only has nothing to open.
+            opacity: down ? 0.6 : 1
+            help: "Recordings still waiting for a deal"
+            Accessible.name: model.queueText
+            contentItem: StatusPill {
+                text: model.queueText
+                colour: model.queueColour
+                pulses: model.queuePulses
+            }
+            onClicked: header.session.filing.showingUnplaced = true
+        }
+
+        PlainButton {
+            id: bell
+            objectName: "bell"
+            visible: model.showsBell
+            Layout.alignment: Qt.AlignVCenter
+            padding: 6
+            help: "Money worth chasing — something you sold came off a deal"
+            Accessible.name: "Money worth chasing"
+            contentItem: Item {
+                implicitWidth: 13
+                implicitHeight: 13
+
+                Icon {
+                    id: bellSymbol
+                    anchors.centerIn: parent
+                    name: "bell"
+                    size: 13
+                    color: Style.recording
+                    SequentialAnimation on opacity {
+                        running: bell.visible
+                        loops: Animation.Infinite
+                        NumberAnimation { from: 1; to: 0.45; duration: 700; easing.type: Easing.InOutQuad }
+                        NumberAnimation { from: 0.45; to: 1; duration: 700; easing.type: Easing.InOutQuad }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "badge"
+                    visible: model.badge.length > 0
+                    x: parent.width - width / 2 + 3
+                    y: -height / 2 - 1
+                    width: Math.max(height, badgeText.implicitWidth + 8)
+                    height: badgeText.implicitHeight + 2
+                    radius: height / 2
+                    color: Style.recording
+
+                    Text {
+                        id: badgeText
+                        anchors.centerIn: parent
+                        text: model.badge
+                        textFormat: Text.PlainText
+                        font.family: Style.fontFamily
+                        font.pixelSize: 9
+                        font.bold: true
+                        color: "white"
+                    }
+                }
+            }
+            onClicked: header.setLosses(!header.showingLosses)
+
+            Popover {
+                objectName: "lossPopover"
+                anchor: bell
+                shown: header.showingLosses && bell.visible
+                padding: 16
+                width: 460
+                onDismissed: header.setLosses(false)
+                background: Rectangle {
+                    radius: 12
+                    color: Style.page
+                    border.width: 1
+                    border.color: Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.08)
+                }
+
+                ColumnLayout {
+                    width: 460 - 32
+                    spacing: 10
+
+                    Text {
+                        text: "Worth a call"
+                        textFormat: Text.PlainText
+                        font.family: Style.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: Style.primary
+                    }
+
+                    Text {
+                        text: "Click one to open the deal."
+                        textFormat: Text.PlainText
+                        font.family: Style.fontFamily
+                        font.pixelSize: 12
+                        color: Style.secondary
+                    }
+
+                    Repeater {
+                        model: header.session.pay.vasLosses
+                        delegate: Slot {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            type: "Kestrove.Desk/VASLossCard"
+                            properties: ({ session: header.session, loss: modelData })
+                        }
+                    }
+                }
+            }
+        }
+
+        PlainButton {
+            objectName: "walkUp"
+            Layout.alignment: Qt.AlignVCenter
+            leftPadding: 9
+            rightPadding: 9
+            topPadding: 5
+            bottomPadding: 5
+            help: "Records straight away for someone not in the system. You attach the deal later."
+            Accessible.name: "Walk up"
+            background: Rectangle {
+                radius: height / 2
+                color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.11)
+            }
+            contentItem: Row {
+                spacing: 5
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "plus"
+                    size: 11
+                    color: Style.accent
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Walk up"
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: Style.accent
+                }
+            }
+            onClicked: header.session.addCustomer("", true)
+        }
+
+        PlainButton {
+            objectName: "settings"
+            Layout.alignment: Qt.AlignVCenter
+            padding: 6
+            symbol: "gear"
+            symbolSize: 13.5
+            color: Style.secondary
+            help: "Settings"
+            Accessible.name: "Settings"
+            onClicked: if (header.contentView) header.contentView.showingSettings = true
+        }
+
+        // Linux has no application menu bar: the menu command lives here.
+        MenuButton {
+            objectName: "menu"
+            Layout.alignment: Qt.AlignVCenter
+            padding: 6
+            symbol: "ellipsis"
+            symbolSize: 13.5
+            color: Style.secondary
+            Accessible.name: "Menu"
+
+            C.Action {
+                text: "Check for Updates…"
+                onTriggered: {
+                    if (typeof KestroveApp.checkForUpdates === "function")
+                        KestroveApp.checkForUpdates()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,214 @@
+#include "header_model.h"
+
+#include "session_view_model.h"
+
+#include "audio/session_recorder.h"
+
+namespace kestrove {
+
+HeaderModel::HeaderModel(QObject* parent) : QObject(parent)
+{
+    connect(Style::shared(), &Style::changed, this, &HeaderModel::changed);
+}
+
+HeaderModel::~HeaderModel() = default;
+
+QString HeaderModel::mark(const std::optional<QString>& site)
+{
+    if (site == QLatin1String("QLD"))
+        return QStringLiteral("HalvaneQLD");
+    if (site == QLatin1String("NSW"))
+        return QStringLiteral("HalvaneNSW");
+    if (site == QLatin1String("VIC"))
+        return QStringLiteral("HalvaneVIC");
+    return QStringLiteral("Halvane");
+}
+
+QString HeaderModel::brandText(const std::optional<QString>& site)
+{
+    return site ? QStringLiteral("HALVANE ") + *site : QStringLiteral("HALVANE");
+}
+
+HeaderModel::Status HeaderModel::status(bool recording, bool paused, const QueueStatus& queue)
+{
+    if (recording || paused)
+        return Status::recording;
+    return queue.isIdle() ? Status::readiness : Status::queue;
+}
+
+HeaderModel::Pill HeaderModel::recordingPill(bool paused)
+{
+    if (paused)
+        return { QStringLiteral("Paused"), Tone::secondary, false, false };
+    return { QStringLiteral("Recording"), Tone::recording, true, false };
+}
+
+HeaderModel::Pill HeaderModel::queuePill(const QueueStatus& queue)
+{
+    Pill pill { queue.summary(), Tone::secondary, queue.working, false };
+    if (queue.failed >= 1)
+        pill.tone = Tone::recording;
+    else if (queue.needingConfirmation >= 1)
+        pill.tone = Tone::warning;
+    else if (queue.working)
+        pill.tone = Tone::accent;
+    pill.enabled = queue.needingConfirmation >= 1 || queue.failed >= 1;
+    return pill;
+}
+
+bool HeaderModel::showsBell(qsizetype losses, SeatSession::Tier tier)
+{
+    return losses > 0 && tier >= SeatSession::Tier::bridgetop;
+}
+
+QString HeaderModel::badge(qsizetype losses)
+{
+    return losses >= 2 ? QString::asprintf("%lld", qint64(losses)) : QString();
+}
+
+bool HeaderModel::solidChrome(bool solidBackground, Style::Accent accent)
+{
+    return solidBackground && accent != Style::Accent::kestrove;
+}
+
+QColor HeaderModel::colour(Tone tone)
+{
+    const Style* style = Style::shared();
+    switch (tone) {
+    case Tone::accent:
+        return style->accentColour();
+    case Tone::warning:
+        return style->warningColour();
+    case Tone::recording:
+        return style->recordingColour();
+    case Tone::secondary:
+        break;
+    }
+    return style->secondaryColour();
+}
+
+void HeaderModel::setSession(SessionViewModel* session)
+{
+    if (session == session_)
+        return;
+    session_ = session;
+    follow();
+    Q_EMIT sessionChanged();
+    Q_EMIT changed();
+}
+
+QObject* HeaderModel::seatSessionObject() const
+{
+    return seat();
+}
+
+void HeaderModel::setSeatSession(QObject* session)
+{
+    SeatSession* seat = qobject_cast<SeatSession*>(session);
+    if (seat == seat_)
+        return;
+    seat_ = seat;
+    follow();
+    Q_EMIT seatSessionChanged();
+    Q_EMIT changed();
+}
+
+SeatSession* HeaderModel::seat() const
+{
+    if (seat_)
+        return seat_;
+    return session_ ? session_->environment().seat : nullptr;
+}
+
+void HeaderModel::follow()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(connections_))
+        disconnect(connection);
+    connections_.clear();
+    if (SeatSession* seat = this->seat())
+        connections_.append(connect(seat, &SeatSession::stateChanged, this, &HeaderModel::changed));
+    if (!session_)
+        return;
+    DeskState* desk = session_->desk();
+    SettingsState* settings = session_->settings();
+    connections_ << connect(desk->recorder(), &SessionRecorder::isRecordingChanged, this, &HeaderModel::changed)
+                 << connect(desk, &DeskState::isPausedChanged, this, &HeaderModel::changed)
+                 << connect(session_->filing(), &FilingState::queueChanged, this, &HeaderModel::changed)
+                 << connect(session_->pay(), &PayState::vasLossesChanged, this, &HeaderModel::changed)
+                 << connect(session_->floor(), &FloorState::mySiteChanged, this, &HeaderModel::changed)
+                 << connect(settings, &SettingsState::repNameChanged, this, &HeaderModel::changed)
+                 << connect(settings, &SettingsState::solidBackgroundChanged, this, &HeaderModel::changed)
+                 << connect(settings, &SettingsState::accentChanged, this, &HeaderModel::changed);
+}
+
+std::optional<QString> HeaderModel::site() const
+{
+    return session_ ? session_->floor()->mySite() : std::nullopt;
+}
+
+bool HeaderModel::paused() const
+{
+    return session_ && session_->desk()->isPaused();
+}
+
+QueueStatus HeaderModel::queue() const
+{
+    return session_ ? session_->filing()->queue() : QueueStatus {};
+}
+
+qsizetype HeaderModel::losses() const
+{
+    return session_ ? qsizetype(session_->pay()->vasLosses().size()) : 0;
+}
+
+QString HeaderModel::mark() const
+{
+    return mark(site());
+}
+
+QString HeaderModel::brandText() const
+{
+    return brandText(site());
+}
+
+QString HeaderModel::repName() const
+{
+    return session_ ? session_->settings()->repName() : QString();
+}
+
+HeaderModel::Status HeaderModel::status() const
+{
+    const bool recording = session_ && session_->desk()->recorder()->isRecording();
+    return status(recording, paused(), queue());
+}
+
+QString HeaderModel::statusName() const
+{
+    switch (status()) {
+    case Status::recording:
+        return QStringLiteral("recording");
+    case Status::queue:
+        return QStringLiteral("queue");
+    case Status::readiness:
+        break;
+    }
+    return QStringLiteral("readiness");
+}
+
+bool HeaderModel::showsBell() const
+{
+    const SeatSession* seat = this->seat();
+    return seat && showsBell(losses(), seat->plan());
+}
+
+QString HeaderModel::badge() const
+{
+    return badge(losses());
+}
+
+bool HeaderModel::solidChrome() const
+{
+    return session_ && solidChrome(session_->settings()->solidBackground(), session_->settings()->accent());
+}
+
+} // namespace kestrove

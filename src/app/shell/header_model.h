@@ -1,0 +1,121 @@
+#pragma once
+
+#include "session_view_model.h"
+#include "style.h"
+
+#include "accounts/seat_session.h"
+#include "pipeline/queue_status.h"
+
+#include <QColor>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace kestrove {
+
+// What the window's header shows, decided from the controller and the seat: the brand for the
+// rep's showroom, one status area (the recording, else the readiness while the visit queue is
+// idle, else the queue), the bell of value-added products that came off deals, and the header's
+// background. The rules are static functions; the object follows its inputs for the QML.
+class HeaderModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
+    // The seat whose tier decides the bell; the controller's seat unless one is set.
+    Q_PROPERTY(QObject* seatSession READ seatSessionObject WRITE setSeatSession NOTIFY seatSessionChanged)
+    Q_PROPERTY(QString mark READ mark NOTIFY changed)
+    Q_PROPERTY(QString brandText READ brandText NOTIFY changed)
+    Q_PROPERTY(QString repName READ repName NOTIFY changed)
+    // "recording", "readiness" or "queue".
+    Q_PROPERTY(QString status READ statusName NOTIFY changed)
+    Q_PROPERTY(QString recordingText READ recordingText NOTIFY changed)
+    Q_PROPERTY(QColor recordingColour READ recordingColour NOTIFY changed)
+    Q_PROPERTY(bool recordingPulses READ recordingPulses NOTIFY changed)
+    Q_PROPERTY(QString queueText READ queueText NOTIFY changed)
+    Q_PROPERTY(QColor queueColour READ queueColour NOTIFY changed)
+    Q_PROPERTY(bool queuePulses READ queuePulses NOTIFY changed)
+    Q_PROPERTY(bool queueEnabled READ queueEnabled NOTIFY changed)
+    Q_PROPERTY(bool showsBell READ showsBell NOTIFY changed)
+    // Empty when the bell has no number.
+    Q_PROPERTY(QString badge READ badge NOTIFY changed)
+    // The accent's chrome colour rather than the translucent bar material.
+    Q_PROPERTY(bool solidChrome READ solidChrome NOTIFY changed)
+
+public:
+    enum class Status { recording, readiness, queue };
+    // The colours a pill takes, named by the role they play.
+    enum class Tone { secondary, accent, warning, recording };
+
+    struct Pill {
+        QString text;
+        Tone tone = Tone::secondary;
+        bool pulses = false;
+        bool enabled = false;
+        bool operator==(const Pill&) const = default;
+    };
+
+    explicit HeaderModel(QObject* parent = nullptr);
+    ~HeaderModel() override;
+
+    // The brand image's name for a showroom site, and its help and accessible text.
+    static QString mark(const std::optional<QString>& site);
+    static QString brandText(const std::optional<QString>& site);
+    // Which status form shows: the recording while a customer records or is paused, the readiness
+    // while the queue is idle, else the queue.
+    static Status status(bool recording, bool paused, const QueueStatus& queue);
+    // The recording form's pill.
+    static Pill recordingPill(bool paused);
+    // The queue form's pill: opens the sheet of recordings waiting for a deal, so it is enabled
+    // only when some visit needs the rep.
+    static Pill queuePill(const QueueStatus& queue);
+    // The bell shows for losses on a seat of bridgetop or above; two or more carry their count.
+    static bool showsBell(qsizetype losses, SeatSession::Tier tier);
+    static QString badge(qsizetype losses);
+    static bool solidChrome(bool solidBackground, Style::Accent accent);
+    static QColor colour(Tone tone);
+
+    SessionViewModel* session() const { return session_; }
+    void setSession(SessionViewModel* session);
+    QObject* seatSessionObject() const;
+    void setSeatSession(QObject* session);
+
+    QString mark() const;
+    QString brandText() const;
+    QString repName() const;
+    Status status() const;
+    QString statusName() const;
+    QString recordingText() const { return recordingPill(paused()).text; }
+    QColor recordingColour() const { return colour(recordingPill(paused()).tone); }
+    bool recordingPulses() const { return recordingPill(paused()).pulses; }
+    QString queueText() const { return queuePill(queue()).text; }
+    QColor queueColour() const { return colour(queuePill(queue()).tone); }
+    bool queuePulses() const { return queuePill(queue()).pulses; }
+    bool queueEnabled() const { return queuePill(queue()).enabled; }
+    bool showsBell() const;
+    QString badge() const;
+    bool solidChrome() const;
+
+Q_SIGNALS:
+    void sessionChanged();
+    void seatSessionChanged();
+    void changed();
+
+private:
+    SeatSession* seat() const;
+    std::optional<QString> site() const;
+    bool paused() const;
+    QueueStatus queue() const;
+    qsizetype losses() const;
+    void follow();
+
+    QPointer<SessionViewModel> session_;
+    QPointer<SeatSession> seat_;
+    QList<QMetaObject::Connection> connections_;
+};
+
+} // namespace kestrove
