@@ -1,0 +1,374 @@
+#include "builder_model.h"
+
+#include "comparison.h"
+#include "earnings.h"
+#include "pay_view.h"
+#include "repayments.h"
+#include "vehicle_section.h"
+
+#include "choices.h"
+#include "record_views.h"
+
+namespace kestrove {
+
+namespace {
+
+const QString none = QStringLiteral("None");
+
+QVariantList rowValues(const std::vector<BuilderRow::Row>& rows)
+{
+    QVariantList values;
+    for (const BuilderRow::Row& row : rows)
+        values.append(BuilderModel::rowValue(row));
+    return values;
+}
+
+QVariantList pairValues(const std::vector<std::pair<QString, QString>>& pairs)
+{
+    QVariantList values;
+    for (const auto& [name, value] : pairs)
+        values.append(QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("value"), value } });
+    return values;
+}
+
+QVariantMap choice(const QString& label, const QVariant& value)
+{
+    return { { QStringLiteral("label"), label }, { QStringLiteral("value"), value } };
+}
+
+QVariant nothing()
+{
+    return QVariant::fromValue(nullptr);
+}
+
+// What a picker handed back, as text; empty for none.
+QString key(const QVariant& value)
+{
+    return Choices::same(value, QVariant()) ? QString() : Choices::label(value);
+}
+
+QVariantList termChoices(const std::vector<DriveAway::Term>& terms)
+{
+    QVariantList choices;
+    if (terms.empty())
+        return choices;
+    choices.append(choice(none, nothing()));
+    for (const DriveAway::Term& term : terms)
+        choices.append(choice(BuilderRow::choiceText(term.label, term.price, BuilderRow::Grouping::grouped), term.label));
+    return choices;
+}
+
+QVariantList optionChoices(const std::vector<VASCatalogue::Option>& options)
+{
+    QVariantList choices { choice(none, nothing()) };
+    for (const VASCatalogue::Option& option : options)
+        choices.append(choice(BuilderRow::choiceText(option.label, option.price, BuilderRow::Grouping::digitsOnly), option.id()));
+    return choices;
+}
+
+QVariant termNamed(const std::vector<DriveAway::Term>& terms, const QVariant& label)
+{
+    const QString wanted = key(label);
+    for (const DriveAway::Term& term : terms) {
+        if (!wanted.isEmpty() && term.label == wanted)
+            return QVariant::fromValue(TermView(term));
+    }
+    return {};
+}
+
+QVariant optionWithID(const std::vector<VASCatalogue::Option>& options, const QVariant& id)
+{
+    const QString wanted = key(id);
+    for (const VASCatalogue::Option& option : options) {
+        if (!wanted.isEmpty() && option.id() == wanted)
+            return QVariant::fromValue(OptionView(option));
+    }
+    return {};
+}
+
+template <class T> QVariant labelOf(const std::optional<T>& chosen)
+{
+    return chosen ? QVariant(chosen->label) : nothing();
+}
+
+} // namespace
+
+BuilderModel::BuilderModel(QObject* parent) : QObject(parent)
+{
+    connect(this, &BuilderModel::changed, this, &BuilderModel::earningsChanged);
+    connect(this, &BuilderModel::shareChanged, this, &BuilderModel::earningsChanged);
+}
+
+void BuilderModel::setSession(SessionViewModel* session)
+{
+    if (session_ == session)
+        return;
+    if (session_) {
+        disconnect(session_->build(), nullptr, this, nullptr);
+        disconnect(session_->desk(), nullptr, this, nullptr);
+    }
+    session_ = session;
+    if (session_) {
+        BuildState* build = session_->build();
+        for (auto signal : { &BuildState::worksheetChanged, &BuildState::chosenBundleChanged,
+                 &BuildState::chosenOptionsChanged, &BuildState::warrantyChanged, &BuildState::servicingChanged,
+                 &BuildState::platesChanged, &BuildState::planChanged, &BuildState::termsChanged,
+                 &BuildState::builderDealChanged, &BuildState::comparedChanged })
+            connect(build, signal, this, &BuilderModel::changed);
+        connect(session_->desk(), &DeskState::currentDealChanged, this, &BuilderModel::changed);
+    }
+    Q_EMIT sessionChanged();
+    Q_EMIT changed();
+}
+
+void BuilderModel::setShare(double share)
+{
+    if (share_ == share)
+        return;
+    share_ = share;
+    Q_EMIT shareChanged();
+}
+
+QVariantMap BuilderModel::rowValue(const BuilderRow::Row& row)
+{
+    return { { QStringLiteral("label"), row.label }, { QStringLiteral("amount"), BuilderRow::amountText(row.amount) },
+        { QStringLiteral("bold"), row.bold }, { QStringLiteral("good"), row.tint == BuilderRow::Tint::good } };
+}
+
+BuildChoices BuilderModel::choices() const
+{
+    if (!session_)
+        return {};
+    const BuildState& build = *session_->build();
+    return { build.chosenBundle(), build.warranty(), build.servicing(), build.chosenOptions(), build.plates(),
+        build.worksheet() };
+}
+
+const HubSpotDeal* BuilderModel::deal() const
+{
+    if (!session_)
+        return nullptr;
+    return Quote::deal(session_->build()->builderDeal(), session_->desk()->currentDeal());
+}
+
+DriveAway BuilderModel::quote() const
+{
+    return Quote::quote(deal(), choices());
+}
+
+QVariantMap BuilderModel::vehicle() const
+{
+    const HubSpotDeal* priced = deal();
+    if (!priced)
+        return {};
+    return {
+        { QStringLiteral("name"), VehicleSection::name(*priced) },
+        { QStringLiteral("reference"), priced->reference() },
+        { QStringLiteral("customer"), priced->customerName().value_or(QString()) },
+        { QStringLiteral("image"), VehicleSection::image(*priced) },
+        { QStringLiteral("egc"), BuilderRow::dollars(priced->driveAway.egc) },
+        { QStringLiteral("chips"), pairValues(VehicleSection::chips(*priced)) },
+        { QStringLiteral("charges"), rowValues(VehicleSection::charges(*priced)) },
+    };
+}
+
+QVariantList BuilderModel::warrantyChoices() const
+{
+    const HubSpotDeal* priced = deal();
+    return priced ? termChoices(priced->driveAway.warrantyTerms) : QVariantList();
+}
+
+QVariant BuilderModel::warrantyValue() const
+{
+    return session_ ? labelOf(session_->build()->warranty()) : nothing();
+}
+
+QVariantList BuilderModel::servicingChoices() const
+{
+    const HubSpotDeal* priced = deal();
+    return priced ? termChoices(Quote::servicingTerms(*priced)) : QVariantList();
+}
+
+QVariant BuilderModel::servicingValue() const
+{
+    return session_ ? labelOf(session_->build()->servicing()) : nothing();
+}
+
+QVariantList BuilderModel::bundles() const
+{
+    const std::optional<VASBundle> chosen = choices().bundle;
+    QVariantList cards;
+    for (const VASBundle& bundle : VASBundle::all()) {
+        cards.append(QVariantMap {
+            { QStringLiteral("name"), bundle.name },
+            { QStringLiteral("contents"), bundle.contents.join(QStringLiteral(" · ")) },
+            { QStringLiteral("price"), BuilderRow::dollars(bundle.price) },
+            { QStringLiteral("separately"), BuilderRow::dollars(bundle.separately) },
+            { QStringLiteral("saving"), QStringLiteral("save ") + BuilderRow::dollars(bundle.saves()) },
+            { QStringLiteral("recommended"), bundle.recommended },
+            { QStringLiteral("chosen"), chosen && chosen->name == bundle.name },
+        });
+    }
+    return cards;
+}
+
+QString BuilderModel::bundleSaving() const
+{
+    const std::optional<VASBundle> chosen = choices().bundle;
+    return chosen ? QStringLiteral("saving ") + BuilderRow::dollars(chosen->saves()) : QString();
+}
+
+QVariantList BuilderModel::categories() const
+{
+    const BuildChoices chosen = choices();
+    const QSet<QString> covered = Quote::covered(chosen);
+    QVariantList rows;
+    for (const VASCatalogue::Category& category : VASCatalogue::categories()) {
+        const auto picked = chosen.options.find(category.name);
+        rows.append(QVariantMap {
+            { QStringLiteral("name"), category.name },
+            { QStringLiteral("covered"), !category.options.empty() && covered.contains(category.options.front().product) },
+            { QStringLiteral("choices"), optionChoices(category.options) },
+            { QStringLiteral("value"), picked != chosen.options.end() ? QVariant(picked->id()) : nothing() },
+        });
+    }
+    return rows;
+}
+
+QVariantList BuilderModel::platesChoices() const
+{
+    return optionChoices(VASCatalogue::plates());
+}
+
+QVariant BuilderModel::platesValue() const
+{
+    if (!session_ || !session_->build()->plates())
+        return nothing();
+    return session_->build()->plates()->id();
+}
+
+QVariantList BuilderModel::worksheet() const
+{
+    QVariantList lines;
+    for (const QuoteLine& line : choices().worksheet) {
+        lines.append(QVariantMap { { QStringLiteral("label"), line.label }, { QStringLiteral("amount"), line.amount },
+            { QStringLiteral("comesOff"), line.isCredit && line.amount > 0 } });
+    }
+    return lines;
+}
+
+double BuilderModel::driveAway() const
+{
+    return Quote::driveAway(quote(), Quote::typedTotal(choices().worksheet));
+}
+
+QVariantMap BuilderModel::total() const
+{
+    const BuildChoices chosen = choices();
+    const DriveAway priced = Quote::quote(deal(), chosen);
+    const Repayment terms = session_ ? session_->build()->terms() : BuildState::defaultTerms();
+    const Repayments::Figures figures
+        = Repayments::figures(Quote::driveAway(priced, Quote::typedTotal(chosen.worksheet)), terms);
+    return {
+        { QStringLiteral("weekly"), figures.weekly },
+        { QStringLiteral("monthly"), figures.monthly },
+        { QStringLiteral("driveAway"), figures.driveAway },
+        { QStringLiteral("rows"), rowValues(Repayments::buildUp(priced, chosen.worksheet)) },
+        { QStringLiteral("footnote"), Repayments::footnote(terms) },
+    };
+}
+
+QVariantList BuilderModel::comparison() const
+{
+    if (!session_)
+        return {};
+    QVariantList columns;
+    for (const Comparison::Column& column : Comparison::columns(session_->build()->compared(), session_->build()->terms())) {
+        columns.append(QVariantMap {
+            { QStringLiteral("id"), column.id },
+            { QStringLiteral("title"), column.title },
+            { QStringLiteral("reference"), column.reference },
+            { QStringLiteral("image"), column.image },
+            { QStringLiteral("weekly"), column.weekly },
+            { QStringLiteral("driveAway"), column.driveAway },
+            { QStringLiteral("rows"), rowValues(column.rows) },
+            { QStringLiteral("specifications"), pairValues(column.specifications) },
+            { QStringLiteral("best"), column.best },
+            { QStringLiteral("cheapest"), column.cheapest },
+        });
+    }
+    return columns;
+}
+
+QVariantMap BuilderModel::earnings() const
+{
+    const CommissionPlan plan = session_ ? session_->build()->plan() : BuildState::defaultPlan();
+    const Earnings::Figures figures = Earnings::of(quote(), plan, share_);
+    return {
+        { QStringLiteral("pay"), figures.pay },
+        { QStringLiteral("margin"), figures.margin },
+        { QStringLiteral("extras"), figures.extras.value_or(QString()) },
+        { QStringLiteral("footnote"), figures.footnote },
+        { QStringLiteral("share"), PayView::share(share_) },
+    };
+}
+
+QString BuilderModel::referencePlaceholder() const
+{
+    return hasDeal() ? QStringLiteral("Pricing a different car? Reference here")
+                     : QStringLiteral("Deal reference, appointment or stock number");
+}
+
+bool BuilderModel::loadable(const QString& reference)
+{
+    for (const QChar character : reference) {
+        if (character != u' ' && character != u'\t')
+            return true;
+    }
+    return false;
+}
+
+QString BuilderModel::shareText(double share)
+{
+    return PayView::share(share);
+}
+
+QVariant BuilderModel::warrantyTerm(const QVariant& label) const
+{
+    const HubSpotDeal* priced = deal();
+    return priced ? termNamed(priced->driveAway.warrantyTerms, label) : QVariant();
+}
+
+QVariant BuilderModel::servicingTerm(const QVariant& label) const
+{
+    const HubSpotDeal* priced = deal();
+    return priced ? termNamed(Quote::servicingTerms(*priced), label) : QVariant();
+}
+
+QVariant BuilderModel::option(const QString& category, const QVariant& id) const
+{
+    for (const VASCatalogue::Category& each : VASCatalogue::categories()) {
+        if (each.name == category)
+            return optionWithID(each.options, id);
+    }
+    return {};
+}
+
+QVariant BuilderModel::plate(const QVariant& id) const
+{
+    return optionWithID(VASCatalogue::plates(), id);
+}
+
+QVariant BuilderModel::bundleAfterClick(const QString& name) const
+{
+    const std::optional<VASBundle> chosen = choices().bundle;
+    if (chosen && chosen->name == name)
+        return {};
+    for (const VASBundle& bundle : VASBundle::all()) {
+        if (bundle.name == name)
+            return QVariant::fromValue(BundleView(bundle));
+    }
+    return {};
+}
+
+} // namespace kestrove
