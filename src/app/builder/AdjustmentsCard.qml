@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Design
+import Kestrove.Controller
+import Kestrove.Builder
+
+// The trade-in and the other agreed adjustments, typed straight into the controller's worksheet.
+Card {
+    id: card
+
+    property SessionViewModel session
+    property BuilderModel builder
+
+    SectionTitle { text: "Trade-in and adjustments" }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 7
+
+        // By position, so a field keeps its focus and text while its amount changes.
+        Repeater {
+            model: card.builder ? card.builder.worksheet.length : 0
+
+            RowLayout {
+                id: row
+                required property int index
+                readonly property var line: card.builder.worksheet[index]
+                objectName: "line" + index
+                Layout.fillWidth: true
+                spacing: 10
+
+                Text {
+                    Layout.preferredWidth: 92
+                    text: row.line.label
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.family: Style.fontFamily
+                    font.pixelSize: 13
+                    color: Style.primary
+                }
+
+                Rectangle {
+                    implicitWidth: field.implicitWidth + 18
+                    implicitHeight: field.implicitHeight + 12
+                    radius: 8
+                    antialiasing: true
+                    color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.3 * Style.quaternary.a)
+
+                    AmountField {
+                        id: field
+                        objectName: "amount"
+                        x: 9
+                        y: 6
+                        fieldWidth: 110
+                        amount: row.line.amount
+                        onAmountEdited: (value) => card.session.build.setWorksheetAmount(row.index, value)
+                    }
+                }
+
+                Text {
+                    objectName: "comesOff"
+                    visible: row.line.comesOff
+                    text: "comes off"
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 11
+                    color: Style.good
+                }
+
+                Item { Layout.fillWidth: true }
+            }
+        }
+    }
+}

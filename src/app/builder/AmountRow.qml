@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Design
+
+// The builder's label-and-amount line. `row` is the model's row: label, amount (its text), bold
+// and good. A bold row is a total, in the primary colour throughout.
+RowLayout {
+    id: line
+
+    property var row: ({})
+    // The amount's colour when the row is neither bold nor a credit.
+    property color tint: Style.secondary
+
+    Layout.fillWidth: true
+    spacing: 8
+
+    Text {
+        objectName: "label"
+        Layout.fillWidth: true
+        text: line.row.label ?? ""
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.family: Style.fontFamily
+        font.pixelSize: line.row.bold ? 12 : 11
+        font.weight: line.row.bold ? Font.Medium : Font.Normal
+        color: line.row.bold ? Style.primary : Style.secondary
+    }
+
+    Text {
+        objectName: "amount"
+        text: line.row.amount ?? ""
+        textFormat: Text.PlainText
+        font.family: Style.monoFamily
+        font.pixelSize: line.row.bold ? 12 : 11
+        font.weight: Font.Medium
+        color: line.row.bold ? Style.primary : (line.row.good ? Style.good : line.tint)
+    }
+}

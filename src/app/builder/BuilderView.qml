@@ -1,0 +1,290 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Design
+import Kestrove.Controller
+import Kestrove.Builder
+
+// The deal builder: a car priced for the customer in front of the rep, or cars side by side.
+// Stand-alone (the tool "deal") it has a header with the mode, the reference field and the pay
+// button; embedded on the record page it is a reference row and, once there is a deal, the priced
+// deal. Everything it shows comes from the controller; it keeps only what is being typed, the mode,
+// whether the pay panel is open and the share on it.
+Item {
+    id: view
+
+    property SessionViewModel session
+    property bool embedded: false
+    // What the window gives every tool page; the builder uses none of it.
+    property string tool
+    property var appointmentID
+    property var site
+    property var period
+    property var page
+
+    property string reference: ""
+    property bool comparing: false
+    property bool showingEarnings: false
+    readonly property BuilderModel builder: model
+
+    implicitWidth: 620
+    implicitHeight: embedded ? form.implicitHeight + 8 : 600
+
+    BuilderModel {
+        id: model
+        session: view.session
+    }
+
+    // Looks the reference up as typed; in Compare mode the field empties for the next car.
+    function load() {
+        if (!view.session)
+            return
+        const typed = view.reference
+        const adding = view.comparing
+        view.session.tasks.loadBuilderDeal(typed, adding).then(function () {
+            if (adding)
+                view.reference = ""
+        })
+    }
+
+    Loader {
+        id: form
+        y: view.embedded ? 8 : 0
+        width: view.embedded ? Math.min(700, view.width) : view.width
+        height: view.embedded ? implicitHeight : view.height
+        anchors.horizontalCenter: parent.horizontalCenter
+        sourceComponent: view.embedded ? embeddedForm : standaloneForm
+    }
+
+    // The embedded form: the reference row, then the priced deal.
+    Component {
+        id: embeddedForm
+        ColumnLayout {
+            objectName: "embedded"
+            spacing: 14
+
+            FieldBox {
+                id: loader
+                objectName: "loader"
+                Layout.fillWidth: true
+                text: view.reference
+                onEdited: (text) => view.reference = text
+                onAccepted: view.load()
+                placeholder: model.referencePlaceholder
+                fontSize: 12.5
+                weight: Font.Medium
+                mono: true
+                fillOpacity: 0.25
+                radius: 10
+                horizontalPadding: 13
+                verticalPadding: 10
+                spacing: 9
+                leading: Icon {
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    name: "car"
+                    size: 12
+                    color: Style.secondary
+                }
+                trailing: PlainButton {
+                    objectName: "embeddedLoad"
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    visible: model.loadable(view.reference)
+                    text: "Load"
+                    fontSize: 12
+                    weight: Font.Medium
+                    color: Style.accent
+                    leftPadding: 11
+                    rightPadding: 11
+                    topPadding: 5
+                    bottomPadding: 5
+                    background: Rectangle {
+                        radius: height / 2
+                        color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.13)
+                    }
+                    onClicked: view.load()
+                }
+            }
+
+            Loader {
+                objectName: "embeddedDeal"
+                Layout.fillWidth: true
+                active: model.hasDeal
+                visible: active
+                sourceComponent: PricedDeal {
+                    session: view.session
+                    builder: model
+                }
+            }
+        }
+    }
+
+    // The stand-alone form: the header, then the comparison, the priced deal or the empty state.
+    Component {
+        id: standaloneForm
+        Flickable {
+            id: scroller
+            objectName: "standalone"
+            contentWidth: width
+            contentHeight: standaloneColumn.implicitHeight + 16 + 24
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
+
+            ColumnLayout {
+                id: standaloneColumn
+                y: 16
+                width: Math.min(700, scroller.width - 60)
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 14
+
+                RowLayout {
+                    objectName: "header"
+                    Layout.fillWidth: true
+                    spacing: 9
+
+                    Text {
+                        text: "Build"
+                        textFormat: Text.PlainText
+                        font.family: Style.fontFamily
+                        font.pixelSize: 22
+                        font.weight: Font.DemiBold
+                        color: Style.primary
+                    }
+
+                    SegmentedPicker {
+                        objectName: "mode"
+                        Layout.preferredWidth: 148
+                        Layout.minimumWidth: 148
+                        choices: [{ label: "Single", value: false }, { label: "Compare", value: true }]
+                        value: view.comparing
+                        onPicked: (value) => view.comparing = value
+                    }
+
+                    Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+
+                    FieldBox {
+                        id: referenceField
+                        objectName: "reference"
+                        Layout.minimumWidth: 150
+                        Layout.preferredWidth: 220
+                        Layout.maximumWidth: 220
+                        Layout.fillWidth: true
+                        text: view.reference
+                        onEdited: (text) => view.reference = text
+                        onAccepted: view.load()
+                        placeholder: "Ref, appointment or stock"
+                        fontSize: 12.5
+                        weight: Font.Medium
+                        mono: true
+                        fillOpacity: 0.3
+                        radius: 9
+                        horizontalPadding: 10
+                        verticalPadding: 7
+                    }
+
+                    BorderedButton {
+                        objectName: "load"
+                        prominent: true
+                        text: view.comparing ? "Add" : "Load"
+                        enabled: model.loadable(view.reference)
+                        onClicked: view.load()
+                    }
+
+                    PlainButton {
+                        id: pay
+                        objectName: "pay"
+                        symbol: "dollar-circle"
+                        symbolSize: 16
+                        weight: Font.Medium
+                        color: Style.good
+                        padding: 5
+                        help: "What does this deal pay me?"
+                        onClicked: view.showingEarnings = !view.showingEarnings
+
+                        Popover {
+                            objectName: "earnings"
+                            anchor: pay
+                            shown: view.showingEarnings
+                            onDismissed: view.showingEarnings = false
+                            width: 300
+
+                            EarningsPanel {
+                                width: 300 - 36
+                                builder: model
+                            }
+                        }
+                    }
+
+                    C.BusyIndicator {
+                        objectName: "loading"
+                        visible: model.session ? view.session.build.builderLoading : false
+                        running: visible
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                    }
+                }
+
+                ComparisonView {
+                    objectName: "comparison"
+                    visible: view.comparing
+                    Layout.fillWidth: true
+                    session: view.session
+                    builder: model
+                }
+
+                Loader {
+                    objectName: "standaloneDeal"
+                    Layout.fillWidth: true
+                    active: !view.comparing && model.hasDeal
+                    visible: active
+                    sourceComponent: PricedDeal {
+                        session: view.session
+                        builder: model
+                    }
+                }
+
+                Card {
+                    objectName: "empty"
+                    visible: !view.comparing && !model.hasDeal
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 6
+                        Layout.bottomMargin: 6
+                        spacing: 8
+
+                        Icon {
+                            Layout.alignment: Qt.AlignHCenter
+                            name: "car-gear"
+                            size: 24
+                            color: Style.secondary
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Type a deal reference, or start recording a customer and their car appears here."
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            font.family: Style.fontFamily
+                            font.pixelSize: 13
+                            color: Style.secondary
+                        }
+                        Text {
+                            objectName: "problem"
+                            readonly property var problem: view.session ? view.session.build.builderProblem : undefined
+                            visible: typeof problem === "string"
+                            Layout.fillWidth: true
+                            text: visible ? problem : ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            font.family: Style.fontFamily
+                            font.pixelSize: 12
+                            color: Style.warning
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Design
+import Kestrove.Controller
+import Kestrove.Builder
+
+// Two or three cars side by side; a row wider than the page scrolls sideways.
+ColumnLayout {
+    id: comparison
+
+    property SessionViewModel session
+    property BuilderModel builder
+    readonly property var columns: builder ? builder.comparison : []
+    readonly property var problem: session ? session.build.builderProblem : undefined
+
+    spacing: 14
+
+    Card {
+        objectName: "empty"
+        visible: comparison.columns.length === 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            Layout.bottomMargin: 6
+            spacing: 8
+
+            Icon {
+                Layout.alignment: Qt.AlignHCenter
+                name: "rectangle-split"
+                size: 24
+                color: Style.secondary
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "Add two or three cars by reference, appointment id or stock id."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Style.fontFamily
+                font.pixelSize: 13
+                color: Style.secondary
+            }
+            Text {
+                objectName: "comparisonProblem"
+                visible: typeof comparison.problem === "string"
+                Layout.fillWidth: true
+                text: visible ? comparison.problem : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+                color: Style.warning
+            }
+        }
+    }
+
+    Flickable {
+        id: strip
+        objectName: "columns"
+        visible: comparison.columns.length > 0
+        Layout.fillWidth: true
+        implicitHeight: row.implicitHeight + 24
+        contentWidth: row.implicitWidth
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        // Clipped only while it scrolls, so the cards' shadows show.
+        clip: contentWidth > width
+        C.ScrollBar.horizontal: C.ScrollBar { policy: strip.contentWidth > strip.width ? C.ScrollBar.AlwaysOn : C.ScrollBar.AlwaysOff }
+
+        Row {
+            id: row
+            y: 8
+            spacing: 12
+
+            Repeater {
+                model: comparison.columns
+
+                CompareColumn {
+                    required property var modelData
+                    column: modelData
+                    onRemoved: (id) => comparison.session.build.removeCompared(id)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Design
+
+// A titled row with a pop-up of priced choices; a note in its place when nothing is on offer, and
+// "in the bundle" when the chosen cover already pays for it.
+RowLayout {
+    id: row
+
+    property string title
+    property var choices: []
+    property var value: null
+    property string empty
+    property bool covered: false
+
+    signal picked(var value)
+
+    Layout.fillWidth: true
+    spacing: 10
+
+    Text {
+        objectName: "title"
+        Layout.preferredWidth: 92
+        text: row.title
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font.family: Style.fontFamily
+        font.pixelSize: 13
+        color: row.covered ? Style.good : Style.primary
+    }
+
+    Row {
+        objectName: "inTheBundle"
+        visible: row.covered
+        spacing: 5
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "checkmark-circle"
+            size: 11
+            color: Style.good
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "in the bundle"
+            textFormat: Text.PlainText
+            font.family: Style.fontFamily
+            font.pixelSize: 11
+            color: Style.good
+        }
+    }
+
+    Text {
+        objectName: "empty"
+        visible: !row.covered && row.choices.length === 0
+        Layout.fillWidth: true
+        text: row.empty
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Style.fontFamily
+        font.pixelSize: 11
+        color: Style.secondary
+    }
+
+    PopUpPicker {
+        objectName: "picker"
+        visible: !row.covered && row.choices.length > 0
+        Layout.maximumWidth: 280
+        Layout.preferredWidth: Math.min(implicitWidth, 280)
+        fontSize: 12
+        choices: row.choices
+        value: row.value
+        onPicked: (chosen) => row.picked(chosen)
+    }
+
+    Item { Layout.fillWidth: row.covered || row.choices.length > 0 }
+}

@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects as Effects
+import Kestrove.Design
+import Kestrove.Builder
+
+// The drive-away price, the repayments on it, what builds it up, and the finance footnote. It
+// springs whenever the drive-away price changes.
+Card {
+    id: card
+
+    property BuilderModel builder
+    readonly property var total: builder ? builder.total : ({})
+    readonly property real driveAway: builder ? builder.driveAway : 0
+
+    tint: Style.accent
+    transformOrigin: Item.Center
+    onDriveAwayChanged: spring.restart()
+
+    SequentialAnimation {
+        id: spring
+        NumberAnimation { target: card; property: "scale"; to: 1.012; duration: 90; easing.type: Easing.OutQuad }
+        NumberAnimation { target: card; property: "scale"; to: 1; duration: 160; easing.type: Easing.OutBack }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 18
+
+        ColumnLayout {
+            spacing: 0
+
+            Text {
+                text: "PER WEEK"
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.2
+                color: Style.secondary
+            }
+
+            Row {
+                spacing: 3
+
+                // The weekly figure in the accent's gradient; the new figure slides up into place.
+                Item {
+                    id: weekly
+                    implicitWidth: weeklyText.implicitWidth
+                    implicitHeight: weeklyText.implicitHeight
+                    baselineOffset: weeklyText.baselineOffset
+
+                    Text {
+                        id: weeklyText
+                        objectName: "weekly"
+                        visible: false
+                        text: card.total.weekly ?? ""
+                        textFormat: Text.PlainText
+                        font.family: Style.fontFamily
+                        font.pixelSize: 48
+                        font.weight: Font.Bold
+                        onTextChanged: roll.restart()
+                    }
+
+                    Effects.LinearGradient {
+                        id: weeklyFill
+                        anchors.fill: weeklyText
+                        source: weeklyText
+                        start: Qt.point(0, 0)
+                        end: Qt.point(0, height)
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: Style.accent }
+                            GradientStop { position: 1; color: Style.inHouse }
+                        }
+                        transform: Translate { id: shift }
+                    }
+
+                    ParallelAnimation {
+                        id: roll
+                        NumberAnimation { target: shift; property: "y"; from: 16; to: 0; duration: 220; easing.type: Easing.OutCubic }
+                        NumberAnimation { target: weeklyFill; property: "opacity"; from: 0.2; to: 1; duration: 220; easing.type: Easing.OutCubic }
+                    }
+                }
+
+                Text {
+                    anchors.baseline: weekly.baseline
+                    text: "/wk"
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: Style.secondary
+                }
+            }
+
+            Text {
+                objectName: "monthly"
+                text: card.total.monthly ?? ""
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+                color: Style.secondary
+            }
+        }
+
+        Rectangle {
+            implicitWidth: 1
+            implicitHeight: 54
+            color: Style.quaternary
+        }
+
+        ColumnLayout {
+            spacing: 1
+            Text {
+                text: "DRIVE AWAY"
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.2
+                color: Style.secondary
+            }
+            RollingText {
+                objectName: "driveAway"
+                text: card.total.driveAway ?? ""
+                font.family: Style.fontFamily
+                font.pixelSize: 23
+                font.weight: Font.DemiBold
+                color: Style.primary
+            }
+        }
+
+        Item { Layout.fillWidth: true }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Style.quaternary
+        opacity: 0.4
+    }
+
+    ColumnLayout {
+        objectName: "buildUp"
+        Layout.fillWidth: true
+        spacing: 4
+        Repeater {
+            model: card.total.rows ?? []
+            AmountRow {
+                required property var modelData
+                row: modelData
+            }
+        }
+    }
+
+    Text {
+        objectName: "footnote"
+        Layout.fillWidth: true
+        text: card.total.footnote ?? ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Style.fontFamily
+        font.pixelSize: 10
+        color: Style.secondary
+    }
+}

@@ -1,0 +1,92 @@
+// One controller on the fakes for the builder's QML tests, and a stage to set its build: the
+// desk's deal, the loaded deal, the compared cars, and what the fake CRM finds next.
+
+#include "controller_fixture.h"
+
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
+
+#include <memory>
+
+namespace kestrove::test {
+
+namespace {
+
+class BuilderStage : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* session READ session CONSTANT)
+
+public:
+    BuilderStage()
+    {
+        fixture_.keychain->put("hubspot-token", "pat-1");
+        fixture_.make();
+        ControllerFixture::settle();
+    }
+
+    QObject* session() const { return fixture_.session.get(); }
+
+    // Every test starts on an empty build: no deal, no cars, nothing chosen or typed.
+    Q_INVOKABLE void reset()
+    {
+        BuildState& build = *fixture_.session->build();
+        build.setBuilderDeal(std::nullopt);
+        build.setCompared({});
+        build.setBuilderProblem(std::nullopt);
+        fixture_.session->desk()->setCurrentDeal(std::nullopt);
+        fixture_.session->clearTheBuild();
+        fixture_.hubspot.script("POST", fakes::FakeHubSpot::dealSearch, fakes::FakeHubSpot::searchAnswer({}));
+    }
+
+    // The desk's customer has a deal "<name>" priced at `egc`.
+    Q_INVOKABLE void seatCustomer(const QString& id, const QString& name, double egc)
+    {
+        fixture_.session->desk()->setCurrentDeal(deal(id, name, egc));
+    }
+
+    // The builder has a deal "<name>" loaded, priced at `egc`.
+    Q_INVOKABLE void loadDeal(const QString& id, const QString& name, double egc)
+    {
+        fixture_.session->build()->setBuilderDeal(deal(id, name, egc));
+    }
+
+    // The next look-ups find the deal "<name>" in the CRM.
+    Q_INVOKABLE void willFind(const QString& id, const QString& name)
+    {
+        const QJsonObject properties { { "dealname", name }, { "hs_is_closed", "false" } };
+        fixture_.hubspot.putDeal(id, properties);
+        fixture_.hubspot.script("POST", fakes::FakeHubSpot::dealSearch,
+            fakes::FakeHubSpot::searchAnswer({ fakes::FakeHubSpot::record(id, properties) }));
+    }
+
+    Q_INVOKABLE QStringList chosenCategories() const { return fixture_.session->build()->chosenOptions().keys(); }
+
+private:
+    static HubSpotDeal deal(const QString& id, const QString& name, double egc)
+    {
+        HubSpotDeal made(id, name, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt);
+        made.driveAway.egc = egc;
+        return made;
+    }
+
+    ControllerFixture fixture_;
+};
+
+} // namespace
+
+void quickSetup(QQmlEngine&)
+{
+    // One stage per engine, which owns it and ends it (its fakes and the controller's threads
+    // included) while the application is still there.
+    static const bool registered = [] {
+        qmlRegisterSingletonType<BuilderStage>("Kestrove.TestStage", 1, 0, "BuilderStage",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new BuilderStage; });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace kestrove::test
+
+#include "quick_setup.moc"

@@ -1,0 +1,187 @@
+import QtQuick
+import QtTest
+import Kestrove.Builder
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "Builder"
+    when: windowShown
+    visible: true
+    width: 760
+    height: 900
+
+    Component {
+        id: viewComponent
+        BuilderView {
+            anchors.fill: parent
+            session: BuilderStage.session
+        }
+    }
+
+    Component {
+        id: embeddedComponent
+        BuilderView {
+            width: parent.width
+            session: BuilderStage.session
+            embedded: true
+        }
+    }
+
+    function init() {
+        BuilderStage.reset()
+    }
+
+    // Waits for every look-up to answer.
+    function cleanup() {
+        tryVerify(() => !BuilderStage.session.build.builderLoading)
+    }
+
+    function make(component) {
+        const view = createTemporaryObject(component || viewComponent, suite)
+        verify(view)
+        return view
+    }
+
+    function typeReference(view, field, text) {
+        findChild(view, field).edit(text)
+        compare(view.reference, text)
+    }
+
+    function test_compareEmptiesTheFieldAfterEachLoadAndSingleKeepsIt() {
+        const view = make()
+        BuilderStage.willFind("101", "AB12CD - Cy Dow")
+        typeReference(view, "reference", "ab12cd")
+        mouseClick(findChild(view, "load"))
+        tryVerify(() => BuilderStage.session.build.builderDeal !== undefined)
+        tryCompare(BuilderStage.session.build, "builderLoading", false)
+        compare(view.reference, "ab12cd")
+
+        findChild(view, "mode").pickAt(1)
+        verify(view.comparing)
+        compare(findChild(view, "load").text, "Add")
+        verify(findChild(view, "comparison").visible)
+        verify(!findChild(view, "standaloneDeal").visible) // the loaded deal stays, unseen
+        for (const car of [["202", "EF34GH - Di Ray"], ["303", "JK56LM - Bo Lee"]]) {
+            BuilderStage.willFind(car[0], car[1])
+            typeReference(view, "reference", car[1].split(" ")[0])
+            findChild(view, "reference").accepted()
+            tryCompare(view, "reference", "")
+        }
+        compare(BuilderStage.session.build.compared.length, 2)
+        compare(view.builder.comparison.length, 2)
+        compare(BuilderStage.session.build.builderDeal.id, "101")
+    }
+
+    function test_onlyBlanksCannotBeLoaded() {
+        const view = make()
+        typeReference(view, "reference", " \t ")
+        verify(!findChild(view, "load").enabled)
+        const embedded = make(embeddedComponent)
+        typeReference(embedded, "loader", "  ")
+        verify(!findChild(embedded, "embeddedLoad").visible)
+        typeReference(embedded, "loader", " ab ")
+        verify(findChild(embedded, "embeddedLoad").visible)
+    }
+
+    function test_theEmptyStateShowsTheLastProblem() {
+        const view = make()
+        verify(findChild(view, "empty").visible)
+        const problem = findChild(view, "problem")
+        verify(!problem.visible)
+        typeReference(view, "reference", "zz99zz")
+        findChild(view, "reference").accepted()
+        tryVerify(() => problem.visible)
+        compare(problem.text, "Nothing in HubSpot matches ZZ99ZZ.")
+    }
+
+    function test_theEmbeddedPlaceholderSwitchesWithADeal() {
+        const view = make(embeddedComponent)
+        const loader = findChild(view, "loader")
+        compare(loader.placeholder, "Deal reference, appointment or stock number")
+        verify(!findChild(view, "embeddedDeal").visible)
+        BuilderStage.seatCustomer("7", "AB12CD - Cy Dow", 20000)
+        compare(loader.placeholder, "Pricing a different car? Reference here")
+        verify(findChild(view, "embeddedDeal").visible)
+        verify(findChild(view, "totalCard"))
+        // Nothing of the stand-alone header shows.
+        compare(findChild(view, "standalone"), null)
+        compare(findChild(view, "pay"), null)
+    }
+
+    function test_aCardClickChoosesAndUnchooses() {
+        BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 20000)
+        const view = make()
+        const build = BuilderStage.session.build
+        const first = findChild(view, "bundle0")
+        const second = findChild(view, "bundle1")
+        tryVerify(() => second.x > first.x) // laid out side by side
+        mouseClick(first)
+        compare(build.chosenBundle.name, first.bundle.name)
+        verify(first.chosen)
+        verify(findChild(view, "clear").visible)
+        mouseClick(second)
+        compare(build.chosenBundle.name, second.bundle.name)
+        verify(!first.chosen)
+        verify(second.chosen)
+        mouseClick(second)
+        compare(build.chosenBundle, undefined)
+        verify(!findChild(view, "clear").visible)
+    }
+
+    function test_aCoveredCategorySaysSoAndItsOptionComesBack() {
+        BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 20000)
+        const view = make()
+        const tint = findChild(view, "category1") // "Tint"
+        compare(tint.title, "Tint")
+        findChild(tint, "picker").pick("Tint|Ceramic")
+        compare(BuilderStage.chosenCategories(), ["Tint"])
+        verify(findChild(tint, "picker").visible)
+
+        mouseClick(findChild(view, "bundle0")) // a dashcam and tint
+        verify(findChild(tint, "inTheBundle").visible)
+        verify(!findChild(tint, "picker").visible)
+        mouseClick(findChild(view, "clear"))
+        verify(!findChild(tint, "inTheBundle").visible)
+        compare(findChild(tint, "picker").value, "Tint|Ceramic")
+
+        // "None" takes the category out.
+        findChild(tint, "picker").pick(null)
+        compare(BuilderStage.chosenCategories(), [])
+    }
+
+    function test_theSliderSnapsToItsFiveStops() {
+        BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 35000)
+        const view = make()
+        mouseClick(findChild(view, "pay"))
+        const popover = findChild(view, "earnings")
+        tryVerify(() => popover.opened)
+        const slider = findChild(popover.contentItem, "slider")
+        const share = findChild(popover.contentItem, "share")
+        compare(share.text, "10%")
+        const seen = []
+        for (let step = 0; step <= 10; ++step) {
+            const x = slider.leftPadding + step / 10 * slider.availableWidth
+            mouseClick(slider, x, slider.height / 2)
+            if (seen.indexOf(share.text) < 0)
+                seen.push(share.text)
+        }
+        compare(seen, ["2.5%", "5%", "7.5%", "10%", "12.5%"])
+        fuzzyCompare(view.builder.share, 0.125, 1e-9)
+        compare(findChild(popover.contentItem, "pay").text, "$93") // 750 × 0.125
+    }
+
+    function test_typingAnAdjustmentChangesTheTotal() {
+        BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 30000)
+        const view = make()
+        const driveAway = findChild(findChild(view, "totalCard"), "driveAway")
+        compare(driveAway.text, "$30,000")
+        const tradeIn = findChild(findChild(view, "line0"), "amount")
+        tradeIn.typeText("5000")
+        compare(driveAway.text, "$25,000")
+        verify(findChild(findChild(view, "line0"), "comesOff").visible)
+        findChild(findChild(view, "line2"), "amount").typeText("150") // Full tank
+        compare(driveAway.text, "$25,150")
+        compare(BuilderStage.session.build.worksheet[2].amount, 150)
+    }
+}
