@@ -51,6 +51,20 @@ public:
         fixture_.session->build()->setBuilderDeal(deal(id, name, egc));
     }
 
+    // The builder has a whole deal loaded: a car with its specifications, on-road charges, a
+    // trade-in and warranty terms.
+    Q_INVOKABLE void loadWholeDeal()
+    {
+        HubSpotDeal whole = deal("9", "HX42QP - Ana Ruiz", 41990.5);
+        whole.vehicle = HubSpotDeal::Vehicle(QStringLiteral("Toyota"), QStringLiteral("Hilux SR5"),
+            QStringLiteral("2021"), std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+        whole.driveAway.charges = { { "Transfer fee", 41.2 }, { "Registration", 812.5 }, { "CTP", 450 } };
+        whole.driveAway.specifications = { { "Odometer|45,000 km", 0 }, { "Fuel|Diesel", 0 }, { "VIN", 0 } };
+        whole.driveAway.tradeIn = 3000;
+        whole.driveAway.warrantyTerms = { { "3 years", 36, 1299 }, { "5 years", 60, 1899 } };
+        fixture_.session->build()->setBuilderDeal(whole);
+    }
+
     // The next look-ups find the deal "<name>" in the CRM.
     Q_INVOKABLE void willFind(const QString& id, const QString& name)
     {

@@ -171,6 +171,32 @@ TestCase {
         compare(findChild(popover.contentItem, "pay").text, "$93") // 750 × 0.125
     }
 
+    function test_aWholeDealShowsItsCarChargesAndTerms() {
+        BuilderStage.loadWholeDeal()
+        const view = make()
+        const vehicle = findChild(view, "vehicleCard")
+        compare(findChild(vehicle, "name").text, "2021 Toyota Hilux SR5")
+        compare(findChild(vehicle, "customer").text, "Ana Ruiz")
+        compare(findChild(vehicle, "egc").text, "$41,990")
+        compare(findChild(vehicle, "chips").children.length - 1, 2) // and its repeater
+        const charges = view.builder.vehicle.charges
+        compare(charges.length, 4)
+        compare(charges[3].label, "On-roads and fees")
+        compare(charges[3].amount, "$1,303")
+        verify(charges[3].bold)
+
+        const warranty = findChild(findChild(view, "coverCard"), "warranty")
+        verify(findChild(warranty, "picker").visible)
+        verify(!findChild(warranty, "empty").visible)
+        findChild(warranty, "picker").pick("5 years")
+        compare(BuilderStage.session.build.warranty.price, 1899)
+        const rows = view.builder.total.rows
+        compare(rows[2].label, "Warranty — 5 years")
+        compare(rows[rows.length - 1].label, "Trade-in")
+        compare(rows[rows.length - 1].amount, "−$3,000")
+        compare(findChild(findChild(view, "totalCard"), "driveAway").text, "$42,193") // 41,990.50 + 1,303.70 + 1,899 − 3,000
+    }
+
     function test_typingAnAdjustmentChangesTheTotal() {
         BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 30000)
         const view = make()
