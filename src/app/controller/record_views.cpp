@@ -219,7 +219,7 @@ VASRepLineView::VASRepLineView(const VASBoard::RepLine& line)
 VASBoardView::VASBoardView(const VASBoard& board)
     : deals(board.deals), lines(viewList<VASLineView>(board.lines)), revenue(board.revenue), bare(board.bare),
       inHouse(board.inHouse), bringYourOwn(board.bringYourOwn), online(board.online), interstate(board.interstate),
-      checkedIn(board.checkedIn), booked(board.booked), reps(viewList<VASRepLineView>(board.reps)),
+      checkedIn(optionalValue(board.checkedIn)), booked(optionalValue(board.booked)), reps(viewList<VASRepLineView>(board.reps)),
       showRate(optionalValue(board.showRate())), closingRate(optionalValue(board.closingRate())),
       financePenetration(optionalValue(board.financePenetration())), record(board)
 {

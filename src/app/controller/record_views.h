@@ -739,8 +739,8 @@ class VASBoardView {
     Q_PROPERTY(int bringYourOwn MEMBER bringYourOwn CONSTANT)
     Q_PROPERTY(int online MEMBER online CONSTANT)
     Q_PROPERTY(int interstate MEMBER interstate CONSTANT)
-    Q_PROPERTY(int checkedIn MEMBER checkedIn CONSTANT)
-    Q_PROPERTY(int booked MEMBER booked CONSTANT)
+    Q_PROPERTY(QVariant checkedIn MEMBER checkedIn CONSTANT) // undefined until counted, and when the count failed
+    Q_PROPERTY(QVariant booked MEMBER booked CONSTANT) // likewise
     Q_PROPERTY(QVariantList reps MEMBER reps CONSTANT)
     Q_PROPERTY(QVariant showRate MEMBER showRate CONSTANT)
     Q_PROPERTY(QVariant closingRate MEMBER closingRate CONSTANT)
@@ -758,8 +758,8 @@ public:
     int bringYourOwn = 0;
     int online = 0;
     int interstate = 0;
-    int checkedIn = 0;
-    int booked = 0;
+    QVariant checkedIn;
+    QVariant booked;
     QVariantList reps;
     QVariant showRate;
     QVariant closingRate;

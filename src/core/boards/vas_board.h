@@ -10,7 +10,8 @@
 namespace kestrove {
 
 // The manager's value-added-product board over the deals sold in one state and period. The two
-// floor figures, `checkedIn` and `booked`, come from other CRM queries and are set by the loader.
+// floor figures, `checkedIn` and `booked`, come from other CRM queries and are set by the loader;
+// each is unknown (none) until it has been counted, and stays so when its count fails.
 struct VASBoard {
     // One catalogue product.
     struct Line {
@@ -42,8 +43,8 @@ struct VASBoard {
     int bringYourOwn = 0;
     int online = 0; // the payment text mentions "online", in any case
     int interstate = 0;
-    int checkedIn = 0;
-    int booked = 0;
+    std::optional<int> checkedIn;
+    std::optional<int> booked;
     std::vector<RepLine> reps; // most cars first, then most revenue
 
     static VASBoard from(const std::vector<HubSpotDeal>& deals);
@@ -51,9 +52,12 @@ struct VASBoard {
     // A deal's value-added revenue: its recorded total, else the sum of its priced extras.
     static double revenueOf(const HubSpotDeal& deal);
 
-    // Rates as fractions; none while the divisor is below 1.
-    std::optional<double> showRate() const { return rate(checkedIn, booked); }
-    std::optional<double> closingRate() const { return rate(deals, checkedIn); }
+    // Rates as fractions; none while the divisor is below 1 or a count is unknown.
+    std::optional<double> showRate() const
+    {
+        return checkedIn && booked ? rate(*checkedIn, *booked) : std::nullopt;
+    }
+    std::optional<double> closingRate() const { return checkedIn ? rate(deals, *checkedIn) : std::nullopt; }
     std::optional<double> financePenetration() const { return rate(inHouse, deals); }
 
     friend bool operator==(const VASBoard&, const VASBoard&) = default;

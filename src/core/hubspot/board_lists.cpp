@@ -89,6 +89,23 @@ QJsonArray salesFilters(const QDateTime& since, const std::optional<QDateTime>& 
     return filters;
 }
 
+QJsonArray unsoldGroups(const QDateTime& since, const std::optional<QDateTime>& until,
+    const std::optional<QString>& state, const QDateTime& modifiedSince, const QStringList& cancelledStages)
+{
+    using namespace BoardSearch;
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    QJsonArray window { gte(dateOfSale, dayMilliseconds(since, local)), gte(lastModified, epochMilliseconds(modifiedSince)) };
+    if (until)
+        window.append(lt(dateOfSale, dayMilliseconds(*until, local)));
+    if (given(state))
+        window.append(eq(stateProperty, *state));
+    QJsonArray inStage = window;
+    inStage.append(in(QStringLiteral("dealstage"), cancelledStages));
+    QJsonArray dated = window;
+    dated.append(hasProperty(QStringLiteral("cancelled___return_date")));
+    return QJsonArray { group(inStage), group(dated) };
+}
+
 QStringList salesProperties(bool lean, const QStringList& dealProperties)
 {
     QStringList properties = lean ? boardProperties() : dealProperties + saleAdditions();
@@ -99,8 +116,14 @@ QStringList salesProperties(bool lean, const QStringList& dealProperties)
 QJsonObject salesPageBody(
     const QJsonArray& filters, const QStringList& properties, int pageLimit, const std::optional<QString>& cursor)
 {
-    QJsonObject body = BoardSearch::body(QJsonArray { BoardSearch::group(filters) }, properties,
-        QJsonArray { BoardSearch::descending(dateOfSale) }, pageLimit);
+    return salesGroupsPageBody(QJsonArray { BoardSearch::group(filters) }, properties, pageLimit, cursor);
+}
+
+QJsonObject salesGroupsPageBody(
+    const QJsonArray& groups, const QStringList& properties, int pageLimit, const std::optional<QString>& cursor)
+{
+    QJsonObject body
+        = BoardSearch::body(groups, properties, QJsonArray { BoardSearch::descending(dateOfSale) }, pageLimit);
     if (cursor)
         body.insert(QStringLiteral("after"), *cursor);
     return body;

@@ -38,12 +38,21 @@ QJsonArray salesFilters(const QDateTime& since, const std::optional<QDateTime>& 
     const std::optional<QString>& ownerID, const std::optional<QString>& state,
     const std::optional<QDateTime>& modifiedSince, const QStringList& cancelledStages);
 
+// The filter groups of the deals of a sales window that left it since `modifiedSince`: sold in the
+// window (and state) but now in one of the cancelled stages or carrying a cancellation or return
+// date, changed at or after that moment. Exactly what salesFilters leaves out of the window.
+QJsonArray unsoldGroups(const QDateTime& since, const std::optional<QDateTime>& until,
+    const std::optional<QString>& state, const QDateTime& modifiedSince, const QStringList& cancelledStages);
+
 // The properties of a sales-list page: lean or full, then always "hs_lastmodifieddate".
 QStringList salesProperties(bool lean, const QStringList& dealProperties);
 
-// One page: newest sale first, at most `pageLimit` deals, after `cursor` when given.
+// One page of the filter group `filters` (or of the ORed `groups`): newest sale first, at most
+// `pageLimit` deals, after `cursor` when given.
 QJsonObject salesPageBody(
     const QJsonArray& filters, const QStringList& properties, int pageLimit, const std::optional<QString>& cursor);
+QJsonObject salesGroupsPageBody(
+    const QJsonArray& groups, const QStringList& properties, int pageLimit, const std::optional<QString>& cursor);
 
 // The answer's "paging"."next"."after" as text (an integer as its digits), or none: the last page.
 std::optional<QString> nextCursor(const QJsonObject& answer);

@@ -58,6 +58,13 @@ QJsonObject lt(const QString& property, qint64 milliseconds)
     return filter(property, "LT", milliseconds);
 }
 
+QJsonObject in(const QString& property, const QStringList& values)
+{
+    QJsonObject object = filter(property, "IN");
+    object.insert(QStringLiteral("values"), QJsonArray::fromStringList(values));
+    return object;
+}
+
 QJsonObject notIn(const QString& property, const QStringList& values)
 {
     QJsonObject object = filter(property, "NOT_IN");

@@ -14,10 +14,11 @@
 
 namespace kestrove::BoardSearch {
 
-// Filters: {"propertyName", "operator"} plus "value" (EQ, GTE, LT) or "values" (NOT_IN).
+// Filters: {"propertyName", "operator"} plus "value" (EQ, GTE, LT) or "values" (IN, NOT_IN).
 QJsonObject eq(const QString& property, const QString& value);
 QJsonObject gte(const QString& property, qint64 milliseconds);
 QJsonObject lt(const QString& property, qint64 milliseconds);
+QJsonObject in(const QString& property, const QStringList& values);
 QJsonObject notIn(const QString& property, const QStringList& values);
 QJsonObject hasProperty(const QString& property);
 QJsonObject notHasProperty(const QString& property);

@@ -107,6 +107,14 @@ std::optional<DealCache::Entry> DealCache::entry(const QString& key) const
     return *found;
 }
 
+QHash<QString, QDateTime> DealCache::syncTimes() const
+{
+    QHash<QString, QDateTime> times;
+    for (auto stored = entries_.constBegin(); stored != entries_.constEnd(); ++stored)
+        times.insert(stored.key(), stored->synced);
+    return times;
+}
+
 void DealCache::merge(const std::vector<HubSpotDeal>& deals, const QString& key, const QDateTime& at)
 {
     std::vector<HubSpotDeal> merged;

@@ -39,6 +39,8 @@ public:
     DealCache& operator=(const DealCache&) = delete;
 
     std::optional<Entry> entry(const QString& key) const;
+    // Every key with the time its list was last brought up to date.
+    QHash<QString, QDateTime> syncTimes() const;
 
     // Puts each deal over the stored deal with its id (a later repeat wins), adds the new ones and
     // moves `synced` to `at`. Stored deals keep their places; new ones follow in the given order.

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -189,6 +190,10 @@ public:
     QCoro::Task<std::vector<HubSpotDeal>> dealsSold(QDateTime since, std::optional<QDateTime> until,
         std::optional<QString> ownerID, std::optional<QString> state, int limit, bool lean,
         std::optional<QDateTime> modifiedSince) const;
+    // The ids of the deals that dealsSold no longer gives for a window because they were cancelled
+    // or returned at or after `modifiedSince`, read as dealsSold reads, up to `limit`.
+    QCoro::Task<QSet<QString>> dealsNoLongerSold(QDateTime since, std::optional<QDateTime> until,
+        std::optional<QString> state, QDateTime modifiedSince, int limit) const;
 
     // Check-ins: contacts checked in at or after the moment `since`, by one rep when `ownerID` is
     // not empty; the CRM's "total".
@@ -225,6 +230,9 @@ private:
     QCoro::Task<QJsonObject> sendJson(const QByteArray& method, const QString& path, const QJsonObject& body) const;
 
     QCoro::Task<std::vector<Stage>> readStages(QString pipeline) const;
+    // Sales-list pages of the ORed filter groups, until `limit` deals or the last page.
+    static QCoro::Task<std::vector<HubSpotDeal>> salesPages(
+        HubSpotClient self, QJsonArray groups, QStringList properties, int limit);
     // The total of a deal search of one filter group.
     QCoro::Task<qint64> countDeals(QJsonArray filters) const;
 

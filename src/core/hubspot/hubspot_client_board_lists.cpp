@@ -1,6 +1,7 @@
 // Bookings and sales lists, check-in counts and the deals of checked-in contacts.
 
 #include "hubspot/board_lists.h"
+#include "hubspot/board_search.h"
 #include "hubspot/crm_answer.h"
 #include "hubspot/hubspot_client.h"
 
@@ -45,17 +46,36 @@ QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::dealsSold(QDateTime since, 
     std::optional<QString> ownerID, std::optional<QString> state, int limit, bool lean,
     std::optional<QDateTime> modifiedSince) const
 {
-    const HubSpotClient self = *this;
+    QJsonArray groups;
+    groups.append(BoardSearch::group(
+        BoardLists::salesFilters(since, until, ownerID, state, modifiedSince, cancelledStages)));
+    const QStringList properties = BoardLists::salesProperties(lean, dealProperties());
+    co_return co_await salesPages(*this, groups, properties, limit);
+}
+
+QCoro::Task<QSet<QString>> HubSpotClient::dealsNoLongerSold(QDateTime since, std::optional<QDateTime> until,
+    std::optional<QString> state, QDateTime modifiedSince, int limit) const
+{
+    const QJsonArray groups = BoardLists::unsoldGroups(since, until, state, modifiedSince, cancelledStages);
+    const QStringList properties { QStringLiteral("dealstage") };
+    const std::vector<HubSpotDeal> gone = co_await salesPages(*this, groups, properties, limit);
+    QSet<QString> ids;
+    for (const HubSpotDeal& deal : gone)
+        ids.insert(deal.id());
+    co_return ids;
+}
+
+QCoro::Task<std::vector<HubSpotDeal>> HubSpotClient::salesPages(
+    HubSpotClient self, QJsonArray groups, QStringList properties, int limit)
+{
     std::vector<HubSpotDeal> gathered;
     if (limit <= 0)
         co_return gathered;
-    const QJsonArray filters = BoardLists::salesFilters(since, until, ownerID, state, modifiedSince, cancelledStages);
-    const QStringList properties = BoardLists::salesProperties(lean, dealProperties());
     std::optional<QString> cursor;
     for (;;) {
         const int pageLimit = std::min(BoardLists::pageSize, limit - static_cast<int>(gathered.size()));
-        const QJsonObject answer = co_await self.sendJson(
-            QByteArrayLiteral("POST"), dealSearch, BoardLists::salesPageBody(filters, properties, pageLimit, cursor));
+        const QJsonObject answer = co_await self.sendJson(QByteArrayLiteral("POST"), dealSearch,
+            BoardLists::salesGroupsPageBody(groups, properties, pageLimit, cursor));
         std::vector<HubSpotDeal> page = CrmAnswer::deals(answer);
         const bool nothingRead = page.empty();
         std::move(page.begin(), page.end(), std::back_inserter(gathered));

@@ -50,8 +50,9 @@ TEST(VASBoard, CountsTheDealsAndTheirProducts)
     EXPECT_EQ(board.bringYourOwn, 1);
     EXPECT_EQ(board.online, 2);
     EXPECT_EQ(board.interstate, 1);
-    EXPECT_EQ(board.checkedIn, 0);
-    EXPECT_EQ(board.booked, 0);
+    // The floor figures are the loader's to count: unknown until then.
+    EXPECT_EQ(board.checkedIn, std::nullopt);
+    EXPECT_EQ(board.booked, std::nullopt);
 
     // The empty owner is in no rep line.
     ASSERT_EQ(board.reps.size(), 2u);
@@ -84,22 +85,23 @@ TEST(VASBoard, AProductSoldTwiceOnOneDealAttachesAboveOne)
     EXPECT_EQ(board.lines[5], (VASBoard::Line { "Tint", 2, 1200, 2 }));
 }
 
-TEST(VASBoard, RatesNeedADivisorOfAtLeastOne)
+TEST(VASBoard, RatesNeedKnownCountsAndADivisorOfAtLeastOne)
 {
     struct Case {
-        int checkedIn;
-        int booked;
+        std::optional<int> checkedIn;
+        std::optional<int> booked;
         std::optional<double> show;
         std::optional<double> closing;
     };
     // Two deals, one of them in-house.
     VASBoard board = VASBoard::from({ ownedBy("A", {}, Kind::inHouse), ownedBy("A", {}) });
     for (const Case& c : { Case { 0, 0, std::nullopt, std::nullopt }, Case { 4, 0, std::nullopt, 0.5 },
-             Case { 0, 5, 0.0, std::nullopt }, Case { 8, 10, 0.8, 0.25 } }) {
+             Case { 0, 5, 0.0, std::nullopt }, Case { 8, 10, 0.8, 0.25 },
+             Case { std::nullopt, 10, std::nullopt, std::nullopt }, Case { 8, std::nullopt, std::nullopt, 0.25 } }) {
         board.checkedIn = c.checkedIn;
         board.booked = c.booked;
-        EXPECT_EQ(board.showRate(), c.show) << c.checkedIn << "/" << c.booked;
-        EXPECT_EQ(board.closingRate(), c.closing) << c.checkedIn << "/" << c.booked;
+        EXPECT_EQ(board.showRate(), c.show) << c.checkedIn.value_or(-1) << "/" << c.booked.value_or(-1);
+        EXPECT_EQ(board.closingRate(), c.closing) << c.checkedIn.value_or(-1) << "/" << c.booked.value_or(-1);
         EXPECT_EQ(board.financePenetration(), 0.5);
     }
 }

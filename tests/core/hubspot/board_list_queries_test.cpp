@@ -185,6 +185,38 @@ TEST_F(BoardListQueries, AFailedPageFailsTheWholeSalesList)
     EXPECT_EQ(error, HubSpotError::api(400, "bad cursor"));
 }
 
+TEST_F(BoardListQueries, DealsNoLongerSoldAreTheWindowsCancelledOrReturnedDealsSinceAMoment)
+{
+    crm.script("POST", FakeHubSpot::dealSearch,
+        { Answer::json(R"({"results":[{"id":"11"},{"id":"12"}],"paging":{"next":{"after":"c1"}}})"),
+            Answer::json(R"({"results":[{"id":"12"},{"id":"13"}]})") });
+    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(1714557600123, QTimeZone::utc());
+    const QSet<QString> gone = QCoro::waitFor(client().dealsNoLongerSold(
+        brisbane(2024, 3, 1), brisbane(2024, 4, 1), QString("QLD"), modified, 500));
+
+    EXPECT_EQ(gone, QSet<QString>({ "11", "12", "13" }));
+    const auto sent = crm.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].json()["after"], QJsonValue("c1"));
+    // Either in a cancelled stage or carrying a cancellation or return date, within the window,
+    // changed since the moment: what the sales list of that window leaves out.
+    const QJsonArray groups = sent[0].json()["filterGroups"].toArray();
+    ASSERT_EQ(groups.size(), 2);
+    const QJsonArray window = test::props(R"({"f":[
+            {"propertyName":"date_of_sale","operator":"GTE","value":1709251200000},
+            {"propertyName":"hs_lastmodifieddate","operator":"GTE","value":1714557600123},
+            {"propertyName":"date_of_sale","operator":"LT","value":1711929600000},
+            {"propertyName":"car_location_at_time_of_sale","operator":"EQ","value":"QLD"}]})")["f"]
+                                  .toArray();
+    QJsonArray inStage = window;
+    inStage.append(QJsonObject {
+        { "propertyName", "dealstage" }, { "operator", "IN" }, { "values", QJsonArray { "14804242", "1310031289" } } });
+    QJsonArray dated = window;
+    dated.append(QJsonObject { { "propertyName", "cancelled___return_date" }, { "operator", "HAS_PROPERTY" } });
+    EXPECT_EQ(groups[0].toObject()["filters"].toArray(), inStage);
+    EXPECT_EQ(groups[1].toObject()["filters"].toArray(), dated);
+}
+
 class CheckedInDeals : public test::CrmTest {
 protected:
     void contacts(const char* results)
