@@ -70,4 +70,34 @@ QVariant BoardsState::assigningValue() const
     return optionalValue(assigning_);
 }
 
+void BoardsState::setFloorBookingsDay(std::optional<QDateTime> value)
+{
+    assign(this, floorBookingsDay_, std::move(value), &BoardsState::floorBookingsDayChanged);
+}
+
+void BoardsState::setFloorBookingsState(std::optional<QString> value)
+{
+    assign(this, floorBookingsState_, std::move(value), &BoardsState::floorBookingsStateChanged);
+}
+
+void BoardsState::setFloorProblem(std::optional<QString> value)
+{
+    assign(this, floorProblem_, std::move(value), &BoardsState::floorProblemChanged);
+}
+
+QVariant BoardsState::floorBookingsDayValue() const
+{
+    return optionalValue(floorBookingsDay_);
+}
+
+QVariant BoardsState::floorBookingsStateValue() const
+{
+    return optionalValue(floorBookingsState_);
+}
+
+QVariant BoardsState::floorProblemValue() const
+{
+    return optionalValue(floorProblem_);
+}
+
 } // namespace kestrove

@@ -30,6 +30,12 @@ class BoardsState : public QObject {
     Q_PROPERTY(bool executiveLoading READ executiveLoading NOTIFY executiveLoadingChanged)
     Q_PROPERTY(QVariantList floorBookings READ floorBookingsValue NOTIFY floorBookingsChanged) // DealView values
     Q_PROPERTY(bool floorLoading READ floorLoading NOTIFY floorLoadingChanged)
+    Q_PROPERTY(QVariant floorBookingsDay READ floorBookingsDayValue NOTIFY
+            floorBookingsDayChanged) // the start of the day floorBookings belongs to, or undefined
+    Q_PROPERTY(QVariant floorBookingsState READ floorBookingsStateValue NOTIFY
+            floorBookingsStateChanged) // the state code floorBookings belongs to, or undefined for all
+    Q_PROPERTY(QVariant floorProblem READ floorProblemValue NOTIFY
+            floorProblemChanged) // why the last diary day asked for could not be read, or undefined
     Q_PROPERTY(QVariant assigning READ assigningValue NOTIFY
             assigningChanged) // set and cleared by the manager board alone while it assigns a test drive
 
@@ -48,6 +54,12 @@ public:
     void setFloorBookings(std::vector<HubSpotDeal> value);
     bool floorLoading() const { return floorLoading_; }
     void setFloorLoading(bool value);
+    const std::optional<QDateTime>& floorBookingsDay() const { return floorBookingsDay_; }
+    void setFloorBookingsDay(std::optional<QDateTime> value);
+    const std::optional<QString>& floorBookingsState() const { return floorBookingsState_; }
+    void setFloorBookingsState(std::optional<QString> value);
+    const std::optional<QString>& floorProblem() const { return floorProblem_; }
+    void setFloorProblem(std::optional<QString> value);
     const std::optional<QString>& assigning() const { return assigning_; }
     void setAssigning(std::optional<QString> value);
 
@@ -57,11 +69,16 @@ public:
     // Not published: the latest value-added board request, and when the last national read began.
     QUuid vasRequest = QUuid::createUuid();
     std::optional<QDateTime> executiveReadAt;
+    // Counts diary reads, so that only the latest one publishes.
+    int floorRequest = 0;
 
     QVariant vasValue() const;
     QVariant executiveValue() const;
     QVariantList floorBookingsValue() const;
     QVariant assigningValue() const;
+    QVariant floorBookingsDayValue() const;
+    QVariant floorBookingsStateValue() const;
+    QVariant floorProblemValue() const;
 
 Q_SIGNALS:
     void vasChanged();
@@ -71,6 +88,9 @@ Q_SIGNALS:
     void floorBookingsChanged();
     void floorLoadingChanged();
     void assigningChanged();
+    void floorBookingsDayChanged();
+    void floorBookingsStateChanged();
+    void floorProblemChanged();
 
 private:
     VASBoard vas_;
@@ -80,6 +100,9 @@ private:
     std::vector<HubSpotDeal> floorBookings_;
     bool floorLoading_ = false;
     std::optional<QString> assigning_;
+    std::optional<QDateTime> floorBookingsDay_;
+    std::optional<QString> floorBookingsState_;
+    std::optional<QString> floorProblem_;
 };
 
 } // namespace kestrove

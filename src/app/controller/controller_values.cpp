@@ -61,9 +61,19 @@ QVariant PendingConfirmation::summaryValue() const
     return QVariant::fromValue(SummaryView(summary));
 }
 
+QVariant PendingConfirmation::problemValue() const
+{
+    return optionalValue(problem);
+}
+
 QVariantList Drilldown::dealsValue() const
 {
     return viewList<DealView>(deals);
+}
+
+QVariant Drilldown::problemValue() const
+{
+    return optionalValue(problem);
 }
 
 } // namespace kestrove

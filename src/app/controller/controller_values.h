@@ -134,6 +134,7 @@ struct PendingConfirmation {
     Q_PROPERTY(QVariantList candidates READ candidatesValue CONSTANT)
     Q_PROPERTY(QString reason MEMBER reason CONSTANT)
     Q_PROPERTY(QVariant summary READ summaryValue CONSTANT)
+    Q_PROPERTY(QVariant problem READ problemValue CONSTANT) // text, or undefined
 
 public:
     QUuid id; // the queued visit's id
@@ -141,9 +142,11 @@ public:
     std::vector<HubSpotDeal> candidates; // in the worker's order; empty when nothing matched
     QString reason;
     SessionSummary summary;
+    std::optional<QString> problem; // why a reference typed on the card filed nothing
 
     QVariantList candidatesValue() const;
     QVariant summaryValue() const;
+    QVariant problemValue() const;
 
     friend bool operator==(const PendingConfirmation&, const PendingConfirmation&) = default;
 };
@@ -156,14 +159,17 @@ struct Drilldown {
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QVariantList deals READ dealsValue CONSTANT)
     Q_PROPERTY(bool loading MEMBER loading CONSTANT)
+    Q_PROPERTY(QVariant problem READ problemValue CONSTANT) // text, or undefined
 
 public:
     QUuid id = QUuid::createUuid();
     QString title;
     std::vector<HubSpotDeal> deals;
     bool loading = false;
+    std::optional<QString> problem; // why the deals could not be read
 
     QVariantList dealsValue() const;
+    QVariant problemValue() const;
 
     friend bool operator==(const Drilldown&, const Drilldown&) = default;
 };

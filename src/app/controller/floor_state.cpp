@@ -59,6 +59,16 @@ void FloorState::setDayLoading(bool value)
     assign(this, dayLoading_, value, &FloorState::dayLoadingChanged);
 }
 
+void FloorState::setDayOfBookings(std::optional<QDateTime> value)
+{
+    assign(this, dayOfBookings_, std::move(value), &FloorState::dayOfBookingsChanged);
+}
+
+void FloorState::setDayProblem(std::optional<QString> value)
+{
+    assign(this, dayProblem_, std::move(value), &FloorState::dayProblemChanged);
+}
+
 QVariantList FloorState::followUpsValue() const
 {
     return viewList<FollowUpView>(followUps_);
@@ -87,6 +97,16 @@ QVariant FloorState::mySiteValue() const
 QVariantList FloorState::dayBookingsValue() const
 {
     return viewList<DealView>(dayBookings_);
+}
+
+QVariant FloorState::dayOfBookingsValue() const
+{
+    return optionalValue(dayOfBookings_);
+}
+
+QVariant FloorState::dayProblemValue() const
+{
+    return optionalValue(dayProblem_);
 }
 
 } // namespace kestrove

@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -35,6 +36,10 @@ class FloorState : public QObject {
     Q_PROPERTY(QVariant mySite READ mySiteValue NOTIFY mySiteChanged) // state code, or undefined
     Q_PROPERTY(QVariantList dayBookings READ dayBookingsValue NOTIFY dayBookingsChanged) // DealView values
     Q_PROPERTY(bool dayLoading READ dayLoading NOTIFY dayLoadingChanged)
+    Q_PROPERTY(QVariant dayOfBookings READ dayOfBookingsValue NOTIFY
+            dayOfBookingsChanged) // the start of the day dayBookings belongs to, or undefined
+    Q_PROPERTY(QVariant dayProblem READ dayProblemValue NOTIFY
+            dayProblemChanged) // why the last day asked for could not be read, or undefined
 
 public:
     explicit FloorState(QObject* parent = nullptr);
@@ -59,12 +64,20 @@ public:
     void setDayBookings(std::vector<HubSpotDeal> value);
     bool dayLoading() const { return dayLoading_; }
     void setDayLoading(bool value);
+    const std::optional<QDateTime>& dayOfBookings() const { return dayOfBookings_; }
+    void setDayOfBookings(std::optional<QDateTime> value);
+    const std::optional<QString>& dayProblem() const { return dayProblem_; }
+    void setDayProblem(std::optional<QString> value);
 
     // Not published: when the follow-ups were last read, when the floor list was last asked for,
     // and the start of the day whose bookings were last asked for.
     std::optional<QDateTime> followUpsRead;
     std::optional<QDateTime> floorRead;
     std::optional<QDateTime> dayShown;
+    // Counts day reads, so that only the latest one publishes.
+    int dayRequest = 0;
+    // Lives while the floor is watched; destroying it ends the watch.
+    QPointer<QObject> watch;
 
     QVariantList followUpsValue() const;
     QVariant followUpProblemValue() const;
@@ -72,6 +85,8 @@ public:
     QVariantMap greetedValue() const;
     QVariant mySiteValue() const;
     QVariantList dayBookingsValue() const;
+    QVariant dayOfBookingsValue() const;
+    QVariant dayProblemValue() const;
 
 Q_SIGNALS:
     void followUpsChanged();
@@ -84,6 +99,8 @@ Q_SIGNALS:
     void mySiteChanged();
     void dayBookingsChanged();
     void dayLoadingChanged();
+    void dayOfBookingsChanged();
+    void dayProblemChanged();
 
 private:
     std::vector<FollowUp> followUps_;
@@ -96,6 +113,8 @@ private:
     std::optional<QString> mySite_;
     std::vector<HubSpotDeal> dayBookings_;
     bool dayLoading_ = false;
+    std::optional<QDateTime> dayOfBookings_;
+    std::optional<QString> dayProblem_;
 };
 
 } // namespace kestrove

@@ -60,6 +60,10 @@ public:
     // Not published: the owner id the statement was last read for, and when that read began.
     std::optional<QString> paidFor;
     std::optional<QDateTime> payRead;
+    // Counts drill-downs opened, so that only the latest one publishes.
+    int drilldownRequest = 0;
+    // The value-added watch loop runs.
+    bool watchingVAS = false;
 
     QStringList recordedDealsValue() const;
     QVariant payValue() const;

@@ -2,26 +2,190 @@
 
 #include "session_view_model.h"
 
+#include "pipeline/deal_resolver.h"
 #include "pipeline/processed_session.h"
 #include "pipeline/queue_status.h"
 #include "pipeline/queued_session.h"
+#include "pipeline/session_worker.h"
+#include "support/error_text.h"
+
+#include <algorithm>
 
 namespace kestrove {
+namespace {
 
-void SessionViewModel::reportFiled(const QueuedSession&, const FiledSession&)
+constexpr int recentKept = 3;
+constexpr double confidenceFloor = 0.8;
+
+// The cards without the visit's.
+std::vector<PendingConfirmation> without(std::vector<PendingConfirmation> cards, const QUuid& id)
 {
-    // Stub until the filing results are built: the report is dropped.
+    std::erase_if(cards, [&](const PendingConfirmation& card) { return card.id == id; });
+    return cards;
 }
 
-void SessionViewModel::reportNeedsDeal(
-    const QueuedSession&, const ProcessedSession&, const std::vector<HubSpotDeal>&, const QString&)
+} // namespace
+
+QString SessionViewModel::noMatch(const QString& reference)
 {
-    // Stub until the filing results are built: the report is dropped.
+    return QStringLiteral("No deal in HubSpot matches ") + reference.toUpper();
+}
+
+QString SessionViewModel::unreachable(const std::exception& error)
+{
+    return QStringLiteral("Couldn't reach HubSpot: ") + describeError(error);
+}
+
+void SessionViewModel::reportFiled(const QueuedSession& visit, const FiledSession& filed)
+{
+    filing_->setConfirmations(without(filing_->confirmations(), visit.id));
+    std::vector<RecentlyFiled> recent = filing_->recentlyFiled();
+    recent.insert(recent.begin(), RecentlyFiled(visit.id, filed.deal, filed.summary));
+    if (recent.size() > recentKept)
+        recent.resize(recentKept);
+    filing_->setRecentlyFiled(std::move(recent));
+    filing_->setFiledToday(filing_->filedToday() + 1);
+    filing_->setLastFiledName(filed.deal.customerName().value_or(filed.deal.reference()));
+    later([this] { refreshScore(); });
+}
+
+void SessionViewModel::reportNeedsDeal(const QueuedSession& visit, const ProcessedSession& processed,
+    const std::vector<HubSpotDeal>& candidates, const QString& reason)
+{
+    // The first report of a visit stands.
+    std::vector<PendingConfirmation> cards = filing_->confirmations();
+    if (std::any_of(cards.begin(), cards.end(), [&](const PendingConfirmation& card) { return card.id == visit.id; }))
+        return;
+    PendingConfirmation card;
+    card.id = visit.id;
+    card.recordedAt = visit.recordedAt;
+    card.candidates = candidates;
+    card.reason = reason;
+    card.summary = processed.summary;
+    cards.push_back(std::move(card));
+    filing_->setConfirmations(std::move(cards));
 }
 
 void SessionViewModel::reportProgress(const QueueStatus& status)
 {
     filing_->setQueue(status);
+}
+
+void SessionViewModel::confirm(const HubSpotDeal& deal, const PendingConfirmation& pending)
+{
+    filing_->setConfirmations(without(filing_->confirmations(), pending.id));
+    worker_->assign(deal, pending.id);
+}
+
+void SessionViewModel::confirm(const QVariant& deal, const QVariant& pending)
+{
+    const std::optional<HubSpotDeal> picked = recordOf<DealView>(deal);
+    if (picked && pending.canConvert<PendingConfirmation>())
+        confirm(*picked, pending.value<PendingConfirmation>());
+}
+
+QCoro::Task<> SessionViewModel::fileTyped(QString text, PendingConfirmation pending)
+{
+    const QPointer<SessionViewModel> self(this);
+    const QString reference = text.trimmed();
+    if (reference.isEmpty())
+        co_return;
+    // The card says why nothing was filed, while it is still shown.
+    const auto say = [this, id = pending.id](const QString& problem) {
+        std::vector<PendingConfirmation> cards = filing_->confirmations();
+        for (PendingConfirmation& card : cards)
+            if (card.id == id)
+                card.problem = problem;
+        filing_->setConfirmations(std::move(cards));
+    };
+    if (readiness_->hubSpotToken().isEmpty()) {
+        say(notConnected);
+        co_return;
+    }
+    const DealResolver resolver { client(), confidenceFloor };
+    std::optional<DealResolution> resolution;
+    std::optional<QString> failure;
+    try {
+        resolution = co_await resolver.resolveTyped(reference);
+    } catch (const std::exception& error) {
+        failure = unreachable(error);
+    }
+    if (!self)
+        co_return;
+    if (resolution && resolution->kind == DealResolution::Kind::resolved)
+        confirm(*resolution->deal, pending);
+    else
+        say(failure.value_or(noMatch(reference)));
+}
+
+void SessionViewModel::reset()
+{
+    desk_->setState(AppState::idle());
+    desk_->setCheckIn(std::nullopt);
+    desk_->checkedInDeal.reset();
+}
+
+void SessionViewModel::removeRecentlyFiled(const QUuid& id)
+{
+    std::vector<RecentlyFiled> recent = filing_->recentlyFiled();
+    std::erase_if(recent, [&](const RecentlyFiled& filed) { return filed.id == id; });
+    filing_->setRecentlyFiled(std::move(recent));
+}
+
+QCoro::Task<> SessionViewModel::loadUnplaced()
+{
+    std::vector<QueuedSession> visits = worker_->unplaced();
+    std::stable_sort(visits.begin(), visits.end(),
+        [](const QueuedSession& a, const QueuedSession& b) { return a.recordedAt > b.recordedAt; });
+    filing_->setUnplaced(std::move(visits));
+    co_return;
+}
+
+QCoro::Task<> SessionViewModel::place(QString text, QueuedSession visit)
+{
+    const QPointer<SessionViewModel> self(this);
+    const QString reference = text.trimmed();
+    if (reference.isEmpty())
+        co_return;
+    if (readiness_->hubSpotToken().isEmpty()) {
+        filing_->setUnplacedProblem(notConnected);
+        co_return;
+    }
+    filing_->setPlacing(visit.id);
+    const DealResolver resolver { client(), confidenceFloor };
+    std::optional<DealResolution> resolution;
+    std::optional<QString> failure;
+    try {
+        resolution = co_await resolver.resolveTyped(reference);
+    } catch (const std::exception& error) {
+        failure = unreachable(error);
+    }
+    if (!self)
+        co_return;
+    // A later placing of another visit keeps its own mark.
+    const auto done = [this, id = visit.id] {
+        if (filing_->placing() == id)
+            filing_->setPlacing(std::nullopt);
+    };
+    if (resolution && resolution->kind == DealResolution::Kind::resolved) {
+        filing_->setUnplacedProblem(std::nullopt);
+        filing_->setConfirmations(without(filing_->confirmations(), visit.id));
+        worker_->assign(*resolution->deal, visit.id);
+        co_await loadUnplaced();
+        if (!self)
+            co_return;
+        done();
+        co_return;
+    }
+    filing_->setUnplacedProblem(failure.value_or(noMatch(reference)));
+    done();
+}
+
+QCoro::Task<> SessionViewModel::discardUnplaced(QueuedSession visit)
+{
+    filing_->setConfirmations(without(filing_->confirmations(), visit.id));
+    worker_->discard(visit.id);
+    co_await loadUnplaced();
 }
 
 } // namespace kestrove

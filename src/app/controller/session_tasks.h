@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QDateTime>
 #include <QPointer>
+#include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroQmlTask>
@@ -31,6 +34,34 @@ public:
     Q_INVOKABLE QCoro::QmlTask finishAll();
     Q_INVOKABLE QCoro::QmlTask attachTypedReference();
     Q_INVOKABLE QCoro::QmlTask loadBuilderDeal(const QString& reference, bool comparing);
+
+    // Filing results and unplaced visits. `pending` is a PendingConfirmation, `visit` a
+    // QueuedSessionView; anything else starts nothing.
+    Q_INVOKABLE QCoro::QmlTask fileTyped(const QString& text, const QVariant& pending);
+    Q_INVOKABLE QCoro::QmlTask loadUnplaced();
+    Q_INVOKABLE QCoro::QmlTask place(const QString& text, const QVariant& visit);
+    Q_INVOKABLE QCoro::QmlTask discardUnplaced(const QVariant& visit);
+
+    // Floor, day and follow-ups. A day is a date (a JavaScript Date).
+    Q_INVOKABLE QCoro::QmlTask loadFollowUps(bool force);
+    Q_INVOKABLE QCoro::QmlTask peekAtFloor();
+    Q_INVOKABLE QCoro::QmlTask loadSite();
+    Q_INVOKABLE QCoro::QmlTask loadDay(const QDateTime& day, bool force);
+    Q_INVOKABLE QCoro::QmlTask watchTheFloor();
+    Q_INVOKABLE QCoro::QmlTask warmTheFloor();
+    Q_INVOKABLE QCoro::QmlTask loadWaiting();
+
+    // Manager and national boards. A state is a code ("QLD") or undefined for every state; a
+    // window's start and end are dates or undefined.
+    Q_INVOKABLE QCoro::QmlTask loadExecutive();
+    Q_INVOKABLE QCoro::QmlTask loadVASBoard(const QVariant& state, const QVariant& since, const QVariant& until);
+    Q_INVOKABLE QCoro::QmlTask loadFloorDay(const QVariant& state, const QDateTime& day);
+
+    // Pay, scoreboard and value-added losses.
+    Q_INVOKABLE QCoro::QmlTask loadPay(bool force);
+    Q_INVOKABLE QCoro::QmlTask refreshScore();
+    Q_INVOKABLE QCoro::QmlTask watchVAS();
+    Q_INVOKABLE QCoro::QmlTask keepWatchingVAS();
 
 private:
     SessionViewModel* session_;

@@ -123,6 +123,7 @@ SessionViewModel::SessionViewModel(Environment environment, QObject* parent)
     connect(readiness_, &ReadinessState::checksChanged, this, &SessionViewModel::refreshSetupProblem);
     connect(readiness_, &ReadinessState::isCheckingReadinessChanged, this, &SessionViewModel::refreshSetupProblem);
     connect(settings_, &SettingsState::ownerIDChanged, this, &SessionViewModel::refreshSetupProblem);
+    connect(settings_, &SettingsState::ownerIDChanged, this, &SessionViewModel::ownerChanged);
     refreshSetupProblem();
     subscribe();
 }

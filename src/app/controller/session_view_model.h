@@ -77,6 +77,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -257,18 +258,114 @@ public:
         const std::vector<HubSpotDeal>& candidates, const QString& reason);
     void reportProgress(const QueueStatus& status);
 
+    // The rep picked a candidate on a confirm card: the card goes at once and the worker files the
+    // visit on that deal.
+    void confirm(const HubSpotDeal& deal, const PendingConfirmation& pending);
+    Q_INVOKABLE void confirm(const QVariant& deal, const QVariant& pending); // a DealView, a PendingConfirmation
+    // A reference typed on a confirm card: filed on its deal when it names exactly one, else the
+    // card says why not.
+    QCoro::Task<> fileTyped(QString text, PendingConfirmation pending);
+    // The failure card's dismissal: the desk back to idle.
+    Q_INVOKABLE void reset();
+    // Removes one result card from recentlyFiled.
+    Q_INVOKABLE void removeRecentlyFiled(const QUuid& id);
+    // The visits that need a person, newest recording first.
+    QCoro::Task<> loadUnplaced();
+    // Files an unplaced visit on the deal a typed reference names; unplacedProblem says why not.
+    QCoro::Task<> place(QString text, QueuedSession visit);
+    // Throws an unplaced visit away (its recording stays on disk).
+    QCoro::Task<> discardUnplaced(QueuedSession visit);
+
+    // What a typed reference that names no single deal, or a CRM that could not be asked, shows.
+    static QString noMatch(const QString& reference);
+    static QString unreachable(const std::exception& error);
+    static inline const QString notConnected = QStringLiteral("Not connected to HubSpot");
+
     // MARK: Floor, day and follow-ups
 
+    static constexpr std::chrono::seconds followUpsKept { 600 }; // not read again within, unless forced
+    static constexpr std::chrono::seconds peekKept { 15 };
+    static constexpr std::chrono::seconds floorWatchInterval { 30 };
+
+    // The rep's contacts of the last seven days still to chase.
+    QCoro::Task<> loadFollowUps(bool force);
+    // The floor list, unless it was asked for in the last 15 s.
+    QCoro::Task<> peekAtFloor();
+    // The rep's site: the one chosen on this computer, else the CRM's, else the commonest state
+    // of the month's sales.
     QCoro::Task<> loadSite();
+    // The rep's bookings of the calendar day of `day`; the same day is read once unless forced.
+    QCoro::Task<> loadDay(QDateTime day, bool force);
+    // Reads the floor list now and every 30 s until stopWatchingTheFloor() or the controller goes.
+    // A call while the watch runs returns at once.
+    QCoro::Task<> watchTheFloor();
+    Q_INVOKABLE void stopWatchingTheFloor();
+    // Reads the floor list once, unless it already lists someone.
     QCoro::Task<> warmTheFloor();
-    // The customers waiting on the floor.
+    // The customers waiting on the floor and the workspace's greetings.
     QCoro::Task<> loadWaiting();
+    // The site the rep chose, kept on this computer per CRM owner.
+    std::optional<QString> chosenSite() const;
+    void setChosenSite(const std::optional<QString>& site);
+    Q_INVOKABLE QVariant chosenSiteValue() const; // text, or undefined
+    Q_INVOKABLE void setChosenSiteValue(const QVariant& site); // undefined or "" for none
+    // A booked test drive that did not happen, or is being rebooked; today's bookings are read again.
+    void markNoShow(const HubSpotDeal& deal, bool rebooking);
+    Q_INVOKABLE void markNoShow(const QVariant& deal, bool rebooking); // a DealView
+    // A waiting customer's test drive is done; the floor is read again.
+    Q_INVOKABLE void markDone(const QString& dealID);
+    // The rep starts recording a waiting customer; once the customer really started, the
+    // workspace hears that this rep greeted them and the floor is read again. Nothing while the
+    // bench records.
+    void record(const WaitingCustomer& waiting);
+    Q_INVOKABLE void record(const QVariant& waiting); // a WaitingView
+
+    // MARK: Manager and national boards
+
+    static constexpr std::chrono::seconds executiveKept { 120 }; // from the start of the last read
+    static constexpr std::chrono::seconds syncOverlap { 60 };
+
+    // The national board of the current month: drawn from the cached list at once, then from
+    // what changed since. Not read again within 120 s of the last read's start, nor while one runs.
+    QCoro::Task<> loadExecutive();
+    // The value-added board of one state (none: every state) from `since` (none: the start of
+    // today) to `until` (none: no end), with its checked-in and booked counts. Only the latest
+    // request publishes.
+    QCoro::Task<> loadVASBoard(std::optional<QString> state, std::optional<QDateTime> since,
+        std::optional<QDateTime> until);
+    // The test drives booked on the calendar day of `day` at the state's showroom (none: every
+    // state). Only the latest request publishes.
+    QCoro::Task<> loadFloorDay(std::optional<QString> state, QDateTime day);
+    // The sales person's name for a CRM owner id, else "Rep " and the id.
+    Q_INVOKABLE QString name(const QString& ownerID) const;
 
     // MARK: Pay, scoreboard and value-added losses
 
+    static constexpr std::chrono::seconds payKept { 120 }; // per rep, unless forced
+    static constexpr std::chrono::seconds vasWatchInterval { 1800 };
+
+    // The rep's pay statement of the current month.
     QCoro::Task<> loadPay(bool force);
+    // What losing `loss` cost the rep, as money text.
+    QString cost(const VASWatch::Loss& loss) const;
+    Q_INVOKABLE QString cost(const QVariant& loss) const; // a LossView
+    // The rep's five live figures.
     QCoro::Task<> refreshScore();
+    // The deals behind one figure: at once a loading drill-down, then its deals. Only the figure
+    // asked for last is published.
+    void openDrilldown(const RepFigure& figure);
+    // The figure by the name of its score field: "soldToday", "soldThisMonth",
+    // "deliveredThisMonth", "checkedInToday" or "cancelledThisMonth".
+    Q_INVOKABLE void openDrilldown(const QString& figure);
+    // The drill-down sheet was closed.
+    Q_INVOKABLE void closeDrilldown();
+    // One pass of the value-added watch over the rep's month.
     QCoro::Task<> watchVAS();
+    // A watch pass now and every 1800 s until the controller goes; a second call returns at once.
+    QCoro::Task<> keepWatchingVAS();
+    // The rep has seen the loss: it goes and is not raised again.
+    void dismiss(const VASWatch::Loss& loss);
+    Q_INVOKABLE void dismiss(const QVariant& loss); // a LossView
 
 Q_SIGNALS:
     // The worker has been told of the controller and woken for the first time.
@@ -309,6 +406,29 @@ private:
     // The "Transcription" row as the last preparation of the speech model left it.
     ReadinessCheck transcriptionRow() const;
     void refreshSetupProblem();
+    // A board's sold-deal list in the deal cache under `key`, brought up to date: `preview` is
+    // shown the cached list at once when it has deals; then only what changed since the last read
+    // is fetched (all of it the first time), deals that left the window are removed, and the list
+    // is given. None when the CRM could not be read; the cache is then untouched.
+    struct SoldWindow {
+        QString key;
+        QDateTime since;
+        std::optional<QDateTime> until;
+        std::optional<QString> state;
+        int limit = 0;
+        bool lean = false;
+    };
+    QCoro::Task<std::optional<std::vector<HubSpotDeal>>> refreshSold(
+        SoldWindow window, std::function<void(const std::vector<HubSpotDeal>&)> preview);
+    // Drops the cached lists of board windows that can no longer be asked for.
+    void dropEndedWindows();
+    // Another rep is selling: the last rep's pay goes at once.
+    void ownerChanged();
+    // The start of the calendar day after the one that starts at `start` (a day is not always
+    // 24 hours); `start` itself when there is none.
+    static QDateTime dayAfter(const QDateTime& start);
+    // The state code of most of the month's sales on the pay statement; none without one.
+    std::optional<QString> commonestSite() const;
 
     Environment environment_;
     QString support_;

@@ -131,7 +131,7 @@ TEST(ControllerSettings, ThePortalIsTheUserDefaultElseTheBuildsOwn)
     EXPECT_EQ(session.portalID(), "4411");
 }
 
-TEST(ControllerSettings, ChoosingARepEmptiesTheirListsAtOnceAndKeepsThePayShown)
+TEST(ControllerSettings, ChoosingARepEmptiesTheirListsAndTheLastRepsPayAtOnce)
 {
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
@@ -152,7 +152,8 @@ TEST(ControllerSettings, ChoosingARepEmptiesTheirListsAtOnceAndKeepsThePayShown)
     EXPECT_EQ(session.floor()->followUpsRead, std::nullopt);
     EXPECT_EQ(session.floor()->mySite(), std::nullopt);
     EXPECT_EQ(session.pay()->payRead, std::nullopt);
-    EXPECT_EQ(session.pay()->pay().cars, 3);
+    // The last rep's month is never shown as the new rep's, not even until the next read.
+    EXPECT_EQ(session.pay()->pay().cars, 0);
     test::await(Keychain::flushed());
     EXPECT_EQ(fixture.keychain->item("owner-id"), QString("91"));
     EXPECT_EQ(fixture.keychain->item("rep-name"), QString("Di Ray"));

@@ -1,0 +1,141 @@
+#pragma once
+
+// Helpers of the controller's tests that talk to the fake CRM: deal records, a gate that holds an
+// answer until the test lets it go, what a search asked for, and a worker held at its first visit.
+
+#include "controller_fixture.h"
+#include "fake_hubspot.h"
+#include "pipeline/session_worker.h"
+#include "support/error.h"
+#include "support/network.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace kestrove::test {
+
+// Holds the fake's answers (on the fake's own thread) until open() is called.
+class AnswerGate {
+public:
+    void wait()
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        opened_.wait(held, [this] { return open_; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> held(lock_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+inline QJsonObject dealRecord(const QString& id, const QJsonObject& properties)
+{
+    return fakes::FakeHubSpot::record(id, properties);
+}
+
+// The filters of every group of a search body, each as "property OPERATOR".
+inline QStringList filterShape(const QJsonObject& body)
+{
+    QStringList shape;
+    for (const QJsonValue& group : body["filterGroups"].toArray())
+        for (const QJsonValue& filter : group["filters"].toArray())
+            shape << filter["propertyName"].toString() + u' ' + filter["operator"].toString();
+    return shape;
+}
+
+// The value of the first filter on `property` with `op`; undefined when there is none.
+inline QJsonValue filterValue(const QJsonObject& body, const QString& property, const QString& op)
+{
+    for (const QJsonValue& group : body["filterGroups"].toArray())
+        for (const QJsonValue& filter : group["filters"].toArray())
+            if (filter["propertyName"].toString() == property && filter["operator"].toString() == op)
+                return filter["value"];
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+// Whether a request of the network layer still waits for its answer.
+inline bool requestsRunning()
+{
+    const QList<QNetworkReply*> replies = Network::manager().findChildren<QNetworkReply*>();
+    return std::any_of(replies.begin(), replies.end(), [](const QNetworkReply* reply) { return reply->isRunning(); });
+}
+
+// Epoch milliseconds of a moment, as the CRM is sent it.
+inline qint64 milliseconds(const QDateTime& moment)
+{
+    return moment.toMSecsSinceEpoch();
+}
+
+// Writes one second of a 440 Hz tone as 16-bit mono WAV at `path`: a recording the worker can
+// analyse and trim, so that a visit reaches its transcription.
+inline bool writeTone(const QString& path)
+{
+    constexpr qint32 rate = 16000;
+    constexpr qint32 samples = rate;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << qint32(36 + samples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << qint32(16) << qint16(1) << qint16(1) << rate << qint32(rate * 2) << qint16(2) << qint16(16);
+    out.writeRawData("data", 4);
+    out << qint32(samples * 2);
+    for (qint32 i = 0; i < samples; ++i)
+        out << qint16(std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * i / rate)));
+    return out.status() == QDataStream::Ok;
+}
+
+// Keeps the controller's worker at the transcription of the first visit it takes (its recording
+// must be real sound: writeTone), so that the queue shows what the controller put there; when it goes, every visit taken fails at its transcription
+// and the worker is waited for until it stops. Declare it after the fixture, before make().
+class HeldWorker {
+public:
+    explicit HeldWorker(ControllerFixture& fixture)
+        : fixture_(fixture)
+    {
+        for (int visit = 0; visit < 10; ++visit)
+            fixture.processorSpeech.transcriber->fail(Error(QStringLiteral("Stopped by the test.")));
+        fixture.processorSpeech.transcriber->hold();
+    }
+    ~HeldWorker()
+    {
+        fixture_.processorSpeech.transcriber->release();
+        if (fixture_.session)
+            ControllerFixture::waitUntil([this] { return !fixture_.session->worker().isDraining(); });
+    }
+    HeldWorker(const HeldWorker&) = delete;
+    HeldWorker& operator=(const HeldWorker&) = delete;
+
+private:
+    ControllerFixture& fixture_;
+};
+
+} // namespace kestrove::test

@@ -1,0 +1,373 @@
+#include "controller_fixture.h"
+#include "controller_test_crm.h"
+
+#include "fake_hubspot.h"
+#include "pipeline/processed_session.h"
+#include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
+#include "support/data_root.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrove {
+namespace {
+
+using fakes::Answer;
+using fakes::FakeHubSpot;
+
+HubSpotDeal deal(const QString& id, const QString& name)
+{
+    return HubSpotDeal(id, name, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt);
+}
+
+QueuedSession visit(const QDateTime& recordedAt, QueuedSession::State state = QueuedSession::State::needsConfirmation)
+{
+    QueuedSession session;
+    session.id = QUuid::createUuid();
+    const QString recording = DataRoot::file(QStringLiteral("Recordings/visit.wav"));
+    if (!QFile::exists(recording))
+        EXPECT_TRUE(test::writeTone(recording));
+    session.recordingURL = QUrl::fromLocalFile(recording);
+    session.recordedAt = recordedAt;
+    session.state = state;
+    session.detail = QStringLiteral("Which deal was this?");
+    return session;
+}
+
+FiledSession filedOn(const HubSpotDeal& deal)
+{
+    return FiledSession { deal, QStringLiteral("note-1"), QStringLiteral("file-1"), QStringLiteral("file-2"),
+        SessionSummary { .narrative = QStringLiteral("Drove the Hilux.") } };
+}
+
+ProcessedSession processed(const QString& narrative)
+{
+    ProcessedSession result;
+    result.summary.narrative = narrative;
+    return result;
+}
+
+// The queue as the worker keeps it, by visit id.
+std::optional<QueuedSession> queued(SessionViewModel& session, const QUuid& id)
+{
+    for (const QueuedSession& entry : session.queueStore().all())
+        if (entry.id == id)
+            return entry;
+    return std::nullopt;
+}
+
+std::vector<QUuid> ids(const std::vector<QueuedSession>& visits)
+{
+    std::vector<QUuid> result;
+    for (const QueuedSession& entry : visits)
+        result.push_back(entry.id);
+    return result;
+}
+
+// Deal searches all answer with these deals.
+void searchesFind(test::ControllerFixture& fixture, const QList<QJsonObject>& deals)
+{
+    fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer(deals));
+}
+
+QJsonObject dealRecord(const QString& id, const QString& name)
+{
+    return FakeHubSpot::record(id, QJsonObject { { "dealname", name } });
+}
+
+TEST(FilingResults, FiledVisitsKeepTheLastThreeNewestFirstAndCountEveryOne)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle(); // the worker's reports reach the controller once it works
+    std::vector<QueuedSession> visits;
+    const std::vector<HubSpotDeal> deals { deal("1", "AAA111 - Ann Lee"), deal("2", "BBB222 - Bo Chen"),
+        deal("3", "CCC333 - Cy Park"), deal("4", "DDD444 - Di Ross") };
+    for (const HubSpotDeal& filed : deals) {
+        visits.push_back(visit(fixture.now, QueuedSession::State::filed));
+        Q_EMIT session.worker().filed(visits.back(), filedOn(filed));
+    }
+    test::ControllerFixture::settle();
+
+    const std::vector<RecentlyFiled>& recent = session.filing()->recentlyFiled();
+    ASSERT_EQ(recent.size(), 3u);
+    EXPECT_EQ(recent[0].id, visits[3].id);
+    EXPECT_EQ(recent[0].deal.id(), "4");
+    EXPECT_EQ(recent[1].id, visits[2].id);
+    EXPECT_EQ(recent[2].id, visits[1].id);
+    EXPECT_EQ(recent[0].summary.narrative, QString("Drove the Hilux."));
+    EXPECT_EQ(session.filing()->filedToday(), 4);
+    EXPECT_EQ(session.filing()->lastFiledName(), QString("Di Ross"));
+
+    // A deal named without a customer part is named by its reference.
+    Q_EMIT session.worker().filed(visit(fixture.now, QueuedSession::State::filed), filedOn(deal("5", "eee555")));
+    test::ControllerFixture::settle();
+    EXPECT_EQ(session.filing()->lastFiledName(), QString("EEE555"));
+    EXPECT_EQ(session.filing()->filedToday(), 5);
+
+    // The desk removes a card it was shown.
+    session.removeRecentlyFiled(visits[3].id);
+    ASSERT_EQ(session.filing()->recentlyFiled().size(), 2u);
+    EXPECT_EQ(session.filing()->recentlyFiled()[1].id, visits[2].id);
+}
+
+TEST(FilingResults, AVisitNeedingADealGetsOneCardAndPickingADealFilesItThere)
+{
+    test::ControllerFixture fixture;
+    test::HeldWorker held(fixture);
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle();
+    const QueuedSession waiting = visit(fixture.now.addSecs(-600));
+    ASSERT_TRUE(session.queueStore().add(waiting));
+
+    const std::vector<HubSpotDeal> candidates { deal("101", "ABC123 - Jo Smith"), deal("102", "ABC128 - Al Wu") };
+    Q_EMIT session.worker().needsDeal(waiting, processed("first"), candidates, QStringLiteral("Which one?"));
+    // Reported again (the rep tried again while the card was up): the first report stands.
+    Q_EMIT session.worker().needsDeal(waiting, processed("second"), {}, QStringLiteral("Nothing matched."));
+    test::ControllerFixture::settle();
+
+    ASSERT_EQ(session.filing()->confirmations().size(), 1u);
+    const PendingConfirmation card = session.filing()->confirmations().front();
+    EXPECT_EQ(card.id, waiting.id);
+    EXPECT_EQ(card.recordedAt, waiting.recordedAt);
+    EXPECT_EQ(card.candidates, candidates);
+    EXPECT_EQ(card.reason, "Which one?");
+    EXPECT_EQ(card.summary.narrative, QString("first"));
+
+    session.confirm(candidates[1], card);
+    // The card goes at once; the visit waits on the picked deal and the worker is at it.
+    EXPECT_TRUE(session.filing()->confirmations().empty());
+    EXPECT_EQ(queued(session, waiting.id)->dealID, QString("102"));
+    EXPECT_TRUE(test::ControllerFixture::waitUntil([&] { return session.worker().isDraining(); }));
+    // Filed only when the worker says so.
+    EXPECT_TRUE(session.filing()->recentlyFiled().empty());
+}
+
+TEST(FilingResults, AFiledReportClearsTheVisitsCard)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle(); // the worker's reports reach the controller once it works
+    const QueuedSession waiting = visit(fixture.now);
+    Q_EMIT session.worker().needsDeal(waiting, processed("x"), {}, QStringLiteral("Nothing matched."));
+    test::ControllerFixture::settle();
+    ASSERT_EQ(session.filing()->confirmations().size(), 1u);
+
+    Q_EMIT session.worker().filed(waiting, filedOn(deal("7", "GGG777 - Gus Kay")));
+    test::ControllerFixture::settle();
+    EXPECT_TRUE(session.filing()->confirmations().empty());
+    EXPECT_EQ(session.filing()->recentlyFiled().size(), 1u);
+}
+
+TEST(FilingResults, ProgressReportsBecomeTheQueueCounts)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle(); // the worker's reports reach the controller once it works
+    const QueueStatus status { 2, true, 1, 3 };
+    Q_EMIT session.worker().progress(status);
+    test::ControllerFixture::settle();
+    EXPECT_EQ(session.filing()->queue(), status);
+}
+
+TEST(FilingResults, ReportsArrivingAfterTheControllerWentAreDropped)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle();
+    const QueuedSession waiting = visit(fixture.now);
+    Q_EMIT session.worker().filed(waiting, filedOn(deal("7", "GGG777 - Gus Kay")));
+    Q_EMIT session.worker().needsDeal(waiting, processed("x"), {}, QStringLiteral("Nothing matched."));
+    Q_EMIT session.worker().progress(QueueStatus { 1, false, 0, 0 });
+    fixture.session.reset();
+    // Nothing scheduled for the controller runs now that it is gone (the sanitizer build would
+    // catch a touch of freed memory).
+    test::ControllerFixture::settle();
+    SUCCEED();
+}
+
+TEST(FilingResults, TheUnplacedListIsNewestRecordingFirst)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle();
+    const QueuedSession older = visit(fixture.now.addSecs(-7200));
+    const QueuedSession failed = visit(fixture.now.addSecs(-60), QueuedSession::State::failed);
+    const QueuedSession sameTime = visit(fixture.now.addSecs(-7200));
+    const QueuedSession filed = visit(fixture.now, QueuedSession::State::filed);
+    for (const QueuedSession& entry : { older, failed, sameTime, filed })
+        ASSERT_TRUE(session.queueStore().add(entry));
+
+    test::await(session.loadUnplaced());
+    // Equal times keep the queue's order.
+    EXPECT_EQ(ids(session.filing()->unplaced()), std::vector<QUuid>({ failed.id, older.id, sameTime.id }));
+}
+
+TEST(FilingResults, DiscardingAnUnplacedVisitRemovesItAndItsCard)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle();
+    const QueuedSession unplaced = visit(fixture.now);
+    ASSERT_TRUE(session.queueStore().add(unplaced));
+    Q_EMIT session.worker().needsDeal(unplaced, processed("x"), {}, QStringLiteral("Nothing matched."));
+    test::ControllerFixture::settle();
+    test::await(session.loadUnplaced());
+    ASSERT_EQ(session.filing()->unplaced().size(), 1u);
+
+    test::await(session.discardUnplaced(unplaced));
+    EXPECT_TRUE(session.filing()->confirmations().empty());
+    EXPECT_TRUE(session.filing()->unplaced().empty());
+    EXPECT_FALSE(queued(session, unplaced.id));
+}
+
+// A reference typed for a visit, on the unplaced sheet or on its confirm card.
+struct TypedCase {
+    const char* name;
+    std::optional<QList<QJsonObject>> found; // what the deal searches find; none: the CRM fails
+    bool connected;
+    const char* typed;
+    std::optional<QString> dealID; // the deal the visit is placed on
+    std::optional<QString> problem; // exact, or the start of a CRM failure's text
+};
+
+const TypedCase typedCases[] = {
+    { "resolved", QList<QJsonObject> { dealRecord("101", "ABC123 - Jo Smith") }, true, " abc123\n",
+        QStringLiteral("101"), std::nullopt },
+    { "ambiguous", QList<QJsonObject> { dealRecord("101", "ABC123 - Jo Smith"), dealRecord("102", "ABC123 - Al Wu") },
+        true, "abc123", std::nullopt, QStringLiteral("No deal in HubSpot matches ABC123") },
+    { "unknown", QList<QJsonObject> {}, true, "xy", std::nullopt, QStringLiteral("No deal in HubSpot matches XY") },
+    { "failing", std::nullopt, true, "abc123", std::nullopt, QStringLiteral("Couldn't reach HubSpot: ") },
+    { "not connected", QList<QJsonObject> { dealRecord("101", "ABC123 - Jo Smith") }, false, "abc123", std::nullopt,
+        QStringLiteral("Not connected to HubSpot") },
+};
+
+void expectProblem(const std::optional<QString>& shown, const std::optional<QString>& expected, const char* name)
+{
+    if (!expected) {
+        EXPECT_EQ(shown, std::nullopt) << name;
+    } else if (expected->endsWith(u' ')) {
+        ASSERT_TRUE(shown) << name;
+        EXPECT_TRUE(shown->startsWith(*expected) && shown->size() > expected->size()) << shown->toStdString();
+    } else {
+        EXPECT_EQ(shown, expected) << name;
+    }
+}
+
+void script(test::ControllerFixture& fixture, const TypedCase& c)
+{
+    if (c.connected)
+        fixture.keychain->put("hubspot-token", "pat-1");
+    if (c.found)
+        searchesFind(fixture, *c.found);
+    else
+        fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(400, "Invalid search."));
+}
+
+TEST(FilingResults, PlacingAnUnplacedVisit)
+{
+    for (const TypedCase& c : typedCases) {
+        test::ControllerFixture fixture;
+        test::HeldWorker held(fixture);
+        script(fixture, c);
+        SessionViewModel& session = fixture.make();
+        test::ControllerFixture::settle();
+        const QueuedSession unplaced = visit(fixture.now);
+        ASSERT_TRUE(session.queueStore().add(unplaced));
+        Q_EMIT session.worker().needsDeal(unplaced, processed("x"), {}, QStringLiteral("Nothing matched."));
+        test::ControllerFixture::settle();
+        test::await(session.loadUnplaced());
+
+        bool wasPlacing = false;
+        QObject::connect(session.filing(), &FilingState::placingChanged,
+            [&] { wasPlacing = wasPlacing || session.filing()->placing() == unplaced.id; });
+        test::await(session.place(QString::fromUtf8(c.typed), unplaced));
+
+        EXPECT_EQ(session.filing()->placing(), std::nullopt) << c.name;
+        EXPECT_EQ(wasPlacing, c.connected) << c.name;
+        expectProblem(session.filing()->unplacedProblem(), c.problem, c.name);
+        EXPECT_EQ(queued(session, unplaced.id)->dealID, c.dealID) << c.name;
+        // Placed, it leaves the sheet and its card; otherwise both stay.
+        EXPECT_EQ(session.filing()->unplaced().empty(), c.dealID.has_value()) << c.name;
+        EXPECT_EQ(session.filing()->confirmations().empty(), c.dealID.has_value()) << c.name;
+    }
+}
+
+TEST(FilingResults, ASuccessfulPlacingClearsAnEarlierProblem)
+{
+    test::ControllerFixture fixture;
+    test::HeldWorker held(fixture);
+    fixture.keychain->put("hubspot-token", "pat-1");
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle();
+    const QueuedSession unplaced = visit(fixture.now);
+    ASSERT_TRUE(session.queueStore().add(unplaced));
+    test::await(session.place("zz9999", unplaced));
+    EXPECT_EQ(session.filing()->unplacedProblem(), QString("No deal in HubSpot matches ZZ9999"));
+
+    searchesFind(fixture, { dealRecord("101", "ABC123 - Jo Smith") });
+    test::await(session.place("ABC123", unplaced));
+    EXPECT_EQ(session.filing()->unplacedProblem(), std::nullopt);
+    EXPECT_EQ(queued(session, unplaced.id)->dealID, QString("101"));
+}
+
+TEST(FilingResults, FilingAReferenceTypedOnAConfirmCard)
+{
+    for (const TypedCase& c : typedCases) {
+        test::ControllerFixture fixture;
+        test::HeldWorker held(fixture);
+        script(fixture, c);
+        SessionViewModel& session = fixture.make();
+        test::ControllerFixture::settle();
+        const QueuedSession waiting = visit(fixture.now);
+        ASSERT_TRUE(session.queueStore().add(waiting));
+        Q_EMIT session.worker().needsDeal(waiting, processed("x"), {}, QStringLiteral("Nothing matched."));
+        test::ControllerFixture::settle();
+        const PendingConfirmation card = session.filing()->confirmations().front();
+
+        test::await(session.fileTyped(QString::fromUtf8(c.typed), card));
+
+        EXPECT_EQ(queued(session, waiting.id)->dealID, c.dealID) << c.name;
+        if (c.dealID) {
+            EXPECT_TRUE(session.filing()->confirmations().empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(session.filing()->confirmations().size(), 1u) << c.name;
+        expectProblem(session.filing()->confirmations().front().problem, c.problem, c.name);
+    }
+}
+
+TEST(FilingResults, ABlankReferenceDoesNothingAtAll)
+{
+    test::ControllerFixture fixture;
+    fixture.keychain->put("hubspot-token", "pat-1");
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle();
+    const QueuedSession waiting = visit(fixture.now);
+    ASSERT_TRUE(session.queueStore().add(waiting));
+    Q_EMIT session.worker().needsDeal(waiting, processed("x"), {}, QStringLiteral("Nothing matched."));
+    test::ControllerFixture::settle();
+    fixture.hubspot.clearRequests();
+
+    test::await(session.fileTyped(" \n\t", session.filing()->confirmations().front()));
+    test::await(session.place("  ", waiting));
+    EXPECT_EQ(session.filing()->confirmations().front().problem, std::nullopt);
+    EXPECT_EQ(session.filing()->unplacedProblem(), std::nullopt);
+    EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::dealSearch), 0);
+}
+
+TEST(FilingResults, ResetPutsTheDeskBackToIdle)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    session.desk()->setState(AppState::failed("Could not start recording: busy"));
+    session.desk()->setCheckIn(QStringLiteral("Checked in ABC123"));
+    session.desk()->checkedInDeal = deal("101", "ABC123 - Jo Smith");
+    session.reset();
+    EXPECT_TRUE(session.desk()->state().isIdle());
+    EXPECT_EQ(session.desk()->checkIn(), std::nullopt);
+    EXPECT_EQ(session.desk()->checkedInDeal, std::nullopt);
+}
+
+} // namespace
+} // namespace kestrove
