@@ -63,7 +63,8 @@ public:
         drilldown.title = QStringLiteral("Sold this month");
         fixture_.session->pay()->setDrilldown(drilldown);
     }
-    // `count` visits filed, as filing reports them.
+    // `count` visits filed, as filing reports them, and nothing else waiting on the rep (an earlier
+    // test's visit may have come back needing a deal).
     Q_INVOKABLE void fileVisits(int count)
     {
         std::vector<RecentlyFiled> filed;
@@ -72,6 +73,9 @@ public:
             visit.id = QUuid::createUuid();
             filed.push_back(visit);
         }
+        ControllerFixture::waitUntil([&] { return !fixture_.session->worker().isDraining(); });
+        ControllerFixture::settle();
+        fixture_.session->filing()->setConfirmations({});
         fixture_.session->filing()->setRecentlyFiled(filed);
         fixture_.session->filing()->setFiledToday(count);
     }
