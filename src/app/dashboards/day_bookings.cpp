@@ -1,0 +1,112 @@
+#include "day_bookings.h"
+
+#include "date_texts.h"
+#include "links.h"
+
+#include "audio/customer_bench.h"
+#include "boards/rep_figure.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace kestrove::DayBookings {
+
+Shown shown(const std::vector<HubSpotDeal>& held, const std::optional<QDateTime>& heldDay, bool dayLoading,
+    const std::optional<QString>& dayProblem, const QDateTime& wantedDay)
+{
+    Shown result;
+    const bool ours = heldDay && *heldDay == wantedDay;
+    if (ours)
+        result.deals = held;
+    // The other day's list stays in the controller until ours arrives; a failed read of ours
+    // leaves it there too, and then the problem is what shows.
+    result.loading = dayLoading || (heldDay && !ours && !dayProblem);
+    if (result.deals.empty() && !dayLoading)
+        result.problem = dayProblem;
+    return result;
+}
+
+qsizetype arrived(const std::vector<HubSpotDeal>& deals)
+{
+    return std::count_if(deals.begin(), deals.end(), [](const HubSpotDeal& deal) { return deal.hasArrived(); });
+}
+
+QString nameOr(const HubSpotDeal& deal, const QString& fallback)
+{
+    return deal.customerName().value_or(fallback);
+}
+
+namespace {
+
+QUrl web(const std::optional<QUrl>& url)
+{
+    return url && Links::isWeb(*url) ? *url : QUrl();
+}
+
+} // namespace
+
+QVariantMap row(const HubSpotDeal& deal, const QString& portalID)
+{
+    const std::optional<HubSpotDeal::Vehicle>& vehicle = deal.vehicle;
+    return {
+        { QStringLiteral("deal"), QVariant::fromValue(DealView(deal)) },
+        { QStringLiteral("id"), deal.id() },
+        { QStringLiteral("reference"), deal.reference() },
+        { QStringLiteral("image"), web(vehicle ? vehicle->imageURL : std::nullopt) },
+        { QStringLiteral("listing"), web(vehicle ? vehicle->listingURL : std::nullopt) },
+        { QStringLiteral("description"), optionalValue(vehicle ? vehicle->description() : std::nullopt) },
+        { QStringLiteral("dealPage"), dealURL(deal, portalID).value_or(QUrl()) },
+        { QStringLiteral("arrived"), deal.hasArrived() },
+    };
+}
+
+void start(SessionViewModel& session, const HubSpotDeal& deal)
+{
+    if (session.bench().isRecording())
+        return;
+    const QString reference = deal.reference();
+    session.desk()->setManualEntry(reference);
+    session.addCustomer(reference, false);
+}
+
+} // namespace kestrove::DayBookings
+
+namespace kestrove {
+
+void BookedDayModel::start(const QVariant& deal)
+{
+    if (const std::optional<HubSpotDeal> booked = recordOf<DealView>(deal); booked && session())
+        DayBookings::start(*session(), *booked);
+}
+
+QDateTime BookedDayModel::wantedDay() const
+{
+    return DateTexts::startOfDay(now(), zone());
+}
+
+DayBookings::Shown BookedDayModel::shown() const
+{
+    if (!session())
+        return {};
+    const FloorState& floor = *session()->floor();
+    return DayBookings::shown(
+        floor.dayBookings(), floor.dayOfBookings(), floor.dayLoading(), floor.dayProblem(), wantedDay());
+}
+
+bool BookedDayModel::repChosen() const
+{
+    return session() && !session()->settings()->ownerID().isEmpty();
+}
+
+void BookedDayModel::follow(SessionViewModel& session, QObject* context)
+{
+    FloorState* floor = session.floor();
+    watch(floor, &FloorState::dayBookingsChanged, context);
+    watch(floor, &FloorState::dayOfBookingsChanged, context);
+    watch(floor, &FloorState::dayLoadingChanged, context);
+    watch(floor, &FloorState::dayProblemChanged, context);
+    watch(session.settings(), &SettingsState::ownerIDChanged, context);
+}
+
+} // namespace kestrove
