@@ -29,9 +29,11 @@ FocusScope {
 
     // Types `text` over the field's text as if the user had.
     function edit(text) {
+        const before = field.text
         field.edited(text)
-        // A caller who wrote the text back already moved `text` through its binding.
-        if (field.text !== text)
+        // A caller who wrote the text back (perhaps upper-cased) moved `text` through its binding;
+        // only a caller who did not gets the typed text kept here.
+        if (field.text === before && field.text !== text)
             field.text = text
     }
 

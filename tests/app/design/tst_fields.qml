@@ -101,6 +101,27 @@ TestCase {
         }
     }
     Component { id: loneFieldComponent; FieldBox { width: 200 } }
+    // A caller that stores what is typed upper-cased.
+    Component {
+        id: upperCasingComponent
+        Column {
+            property string reference: ""
+            property alias underlined: underlined
+            property alias box: box
+            UnderlinedField {
+                id: underlined
+                width: 200
+                text: parent.reference
+                onEdited: (text) => parent.reference = text.toUpperCase()
+            }
+            FieldBox {
+                id: box
+                width: 200
+                text: parent.reference
+                onEdited: (text) => parent.reference = text.toUpperCase()
+            }
+        }
+    }
 
     function input(field) { return findChild(field, "input") }
 
@@ -141,6 +162,22 @@ TestCase {
         input(field).selectAll()
         keyClick("x")
         compare(field.text, "x")
+    }
+
+    function test_aCallerThatChangesTheTextIsShown_data() {
+        return [{ tag: "underlined", field: "underlined" }, { tag: "box", field: "box" }]
+    }
+
+    function test_aCallerThatChangesTheTextIsShown(data) {
+        const page = createTemporaryObject(upperCasingComponent, suite)
+        const field = page[data.field]
+        field.forceActiveFocus()
+        keyClick("a")
+        keyClick("b")
+        compare(page.reference, "AB")
+        compare(input(field).text, "AB")
+        page.reference = "" // still bound to the caller
+        compare(input(field).text, "")
     }
 
     function test_returnInAOneLineFieldIsAccepted() {
