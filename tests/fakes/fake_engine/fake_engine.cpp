@@ -182,10 +182,23 @@ void tags(httplib::Response& response)
     response.set_content(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString(), "application/json");
 }
 
+// A test that dies (a sanitizer abort, a crash) leaves this server behind, holding the test
+// runner's output pipe open so the run never ends: go when the parent goes.
+void leaveWithTheParent()
+{
+    const pid_t parent = getppid();
+    std::thread([parent] {
+        while (getppid() == parent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::_Exit(0);
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    leaveWithTheParent();
     record({ { "event", "started" }, { "pid", qint64(getpid()) } });
     const QJsonObject startScript = script();
     if (startScript.value("ignoreTerminate").toBool())
