@@ -5,8 +5,6 @@
 
 #include "boards/rep_figure.h"
 
-#include <algorithm>
-
 namespace kestrove {
 
 namespace FiledCard {
@@ -19,12 +17,6 @@ QString displayName(const HubSpotDeal& deal)
 bool showsWriteUp(const SessionSummary& summary)
 {
     return summary.narrative && !summary.narrative->isEmpty();
-}
-
-std::vector<RecentlyFiled> without(std::vector<RecentlyFiled> filed, const QUuid& id)
-{
-    std::erase_if(filed, [&](const RecentlyFiled& entry) { return entry.id == id; });
-    return filed;
 }
 
 } // namespace FiledCard
@@ -107,8 +99,7 @@ void FiledModel::close()
 {
     if (!session_)
         return;
-    FilingState* filing = session_->filing();
-    filing->setRecentlyFiled(FiledCard::without(filing->recentlyFiled(), filed_.id));
+    session_->removeRecentlyFiled(filed_.id);
 }
 
 bool FiledModel::openPage() const

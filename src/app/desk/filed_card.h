@@ -11,7 +11,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-#include <vector>
 
 namespace kestrove {
 
@@ -23,8 +22,6 @@ namespace FiledCard {
 QString displayName(const HubSpotDeal& deal);
 // Whether there is a write-up to read: the narrative holds at least one character.
 bool showsWriteUp(const SessionSummary& summary);
-// The filed visits less every entry with `id`, the rest in their order.
-std::vector<RecentlyFiled> without(std::vector<RecentlyFiled> filed, const QUuid& id);
 
 } // namespace FiledCard
 

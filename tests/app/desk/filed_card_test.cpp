@@ -42,17 +42,6 @@ TEST(FiledCard, WriteUpShowsForAnyCharacter)
     }
 }
 
-TEST(FiledCard, CloseRemovesEveryEntryWithItsIdAndKeepsTheOrder)
-{
-    const RecentlyFiled a = filed(deal("A1 - Ann"), std::nullopt, std::nullopt);
-    const RecentlyFiled b = filed(deal("B2 - Bo"), std::nullopt, std::nullopt);
-    const RecentlyFiled c = filed(deal("C3 - Cy"), std::nullopt, std::nullopt);
-    const std::vector<RecentlyFiled> kept = FiledCard::without({ a, b, c, b }, b.id);
-    ASSERT_EQ(kept.size(), 2u);
-    EXPECT_EQ(kept[0].id, a.id);
-    EXPECT_EQ(kept[1].id, c.id);
-}
-
 TEST(FiledCard, ModelShowsTheFiledVisit)
 {
     HubSpotDeal::Vehicle car(QStringLiteral("Toyota"), QStringLiteral("Corolla Ascent"), QStringLiteral("2021"),

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Controller
+import Kestrove.Design
+import Kestrove.Desk
+
+// A processed visit waiting for the rep to say which deal it was: the deals processing found, and
+// a field for the reference. The typed text stays while the look-up runs and after it, so a
+// reference that matched nothing can be mended; the controller says on the card why it filed
+// nothing.
+Card {
+    id: card
+
+    required property SessionViewModel session
+    // The PendingConfirmation.
+    required property var confirmation
+    property string typed: ""
+
+    readonly property var candidates: confirmation ? confirmation.candidates : []
+    readonly property var problem: confirmation ? confirmation.problem : undefined
+
+    tint: Style.accent
+
+    function file() {
+        if (card.session && card.confirmation)
+            card.session.tasks.fileTyped(card.typed, card.confirmation)
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+
+        Icon {
+            Layout.alignment: Qt.AlignTop
+            name: "questionmark-circle"
+            size: 19
+            color: Style.accent
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignTop
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: "Which deal was this?"
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Style.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: Style.primary
+            }
+            Text {
+                objectName: "reason"
+                Layout.fillWidth: true
+                text: card.confirmation ? card.confirmation.reason : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+                color: Style.secondary
+            }
+        }
+
+        Text {
+            objectName: "time"
+            Layout.alignment: Qt.AlignTop
+            text: card.confirmation ? ResultTexts.time(card.confirmation.recordedAt) : ""
+            textFormat: Text.PlainText
+            font.family: Style.fontFamily
+            font.pixelSize: 11
+            color: Style.tertiary
+        }
+    }
+
+    ColumnLayout {
+        objectName: "candidates"
+        Layout.fillWidth: true
+        visible: card.candidates.length > 0
+        spacing: 6
+        Repeater {
+            model: card.candidates
+            delegate: DealRow {
+                required property var modelData
+                Layout.fillWidth: true
+                deal: modelData
+                onClicked: card.session.confirm(modelData, card.confirmation)
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+
+        FieldBox {
+            id: field
+            objectName: "typed"
+            Layout.fillWidth: true
+            text: card.typed
+            placeholder: "Type the deal reference"
+            fontSize: 13
+            weight: Font.Medium
+            radius: 10
+            fillOpacity: 0.3
+            onEdited: (text) => card.typed = text
+            onAccepted: card.file()
+        }
+
+        BorderedButton {
+            objectName: "fileIt"
+            prominent: true
+            text: "File it"
+            enabled: ResultTexts.canFile(card.typed)
+            onClicked: card.file()
+        }
+    }
+
+    Text {
+        objectName: "problem"
+        Layout.fillWidth: true
+        visible: card.problem !== undefined
+        text: card.problem !== undefined ? card.problem : ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Style.fontFamily
+        font.pixelSize: 12
+        color: Style.warning
+    }
+}

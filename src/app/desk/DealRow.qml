@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Design
+import Kestrove.Desk
+
+// One candidate deal on a needs-a-deal card: its reference, whom it is for, its stage; a click
+// picks it.
+Rectangle {
+    id: row
+
+    // A DealView.
+    required property var deal
+
+    signal clicked()
+
+    implicitWidth: line.implicitWidth + 26
+    implicitHeight: line.implicitHeight + 26
+    radius: 11
+    antialiasing: true
+    color: hover.hovered ? Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.08)
+                         : Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.05)
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: row.clicked()
+    }
+
+    RowLayout {
+        id: line
+        x: 13
+        y: 13
+        width: row.width - 26
+        spacing: 13
+
+        Rectangle {
+            objectName: "chip"
+            implicitWidth: reference.implicitWidth + 18
+            implicitHeight: reference.implicitHeight + 10
+            radius: 7
+            antialiasing: true
+            color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.11)
+            Text {
+                id: reference
+                anchors.centerIn: parent
+                text: row.deal ? row.deal.reference : ""
+                textFormat: Text.PlainText
+                font.family: Style.monoFamily
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Style.accent
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                objectName: "name"
+                Layout.fillWidth: true
+                text: ResultTexts.dealName(row.deal)
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Style.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: Style.primary
+            }
+            Text {
+                objectName: "stage"
+                Layout.fillWidth: true
+                visible: row.deal !== undefined && row.deal.stage !== undefined
+                text: visible ? row.deal.stage : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+                color: Style.secondary
+            }
+        }
+
+        Icon {
+            name: "chevron-right"
+            size: 11
+            color: Style.tertiary
+        }
+    }
+}

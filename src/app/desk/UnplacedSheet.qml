@@ -1,0 +1,309 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Controller
+import Kestrove.Design
+import Kestrove.Desk
+
+// The visits still waiting on the rep: each can be placed on a typed deal, tried again when it
+// failed, or thrown away. The content of the window's sheet; the rows change only when the
+// controller reads the list again. What was typed into each row lives as long as the sheet.
+FocusScope {
+    id: sheet
+
+    required property SessionViewModel session
+    // The reference typed into each row, by the visit's id; never an entry removed.
+    property var typed: ({})
+
+    readonly property var visits: session ? session.filing.unplaced : []
+    readonly property var problem: session ? session.filing.unplacedProblem : undefined
+
+    implicitWidth: 520
+    implicitHeight: 520
+
+    function typedFor(visit) {
+        const text = sheet.typed[visit.id]
+        return text === undefined ? "" : text
+    }
+    function type(visit, text) {
+        const next = Object.assign({}, sheet.typed)
+        next[visit.id] = ResultTexts.typedReference(text)
+        sheet.typed = next
+    }
+    function place(visit) {
+        sheet.session.tasks.place(sheet.typedFor(visit), visit)
+    }
+    function done() {
+        sheet.session.filing.showingUnplaced = false
+    }
+
+    Component.onCompleted: {
+        sheet.forceActiveFocus()
+        if (sheet.session)
+            sheet.session.tasks.loadUnplaced()
+    }
+    Keys.onReturnPressed: (event) => { sheet.done(); event.accepted = true }
+    Keys.onEnterPressed: (event) => { sheet.done(); event.accepted = true }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.topMargin: 18
+            Layout.bottomMargin: 14
+            spacing: 9
+
+            Text {
+                text: "Waiting on you"
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+                color: Style.primary
+            }
+            Rectangle {
+                implicitWidth: count.implicitWidth + 16
+                implicitHeight: count.implicitHeight + 6
+                radius: height / 2
+                color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.4 * Style.quaternary.a)
+                Text {
+                    id: count
+                    objectName: "count"
+                    anchors.centerIn: parent
+                    text: String(sheet.visits.length)
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: Style.secondary
+                }
+            }
+            Item { Layout.fillWidth: true }
+            BorderedButton {
+                id: doneButton
+                objectName: "done"
+                prominent: true
+                text: "Done"
+                onClicked: sheet.done()
+            }
+        }
+
+        Text {
+            objectName: "problem"
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 10
+            visible: sheet.problem !== undefined
+            text: visible ? sheet.problem : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Style.fontFamily
+            font.pixelSize: 12
+            color: Style.warning
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Style.quaternary
+        }
+
+        ColumnLayout {
+            objectName: "empty"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: sheet.visits.length === 0
+            spacing: 7
+            Item { Layout.fillHeight: true }
+            Icon {
+                Layout.alignment: Qt.AlignHCenter
+                name: "check-circle-outline"
+                size: 26
+                color: Style.good
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Everything has a deal."
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 13
+                color: Style.secondary
+            }
+            Item { Layout.fillHeight: true }
+        }
+
+        C.ScrollView {
+            id: scroller
+            objectName: "scroller"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: sheet.visits.length > 0
+            contentWidth: availableWidth
+            contentHeight: rows.implicitHeight
+            C.ScrollBar.vertical.policy: C.ScrollBar.AsNeeded
+
+            ColumnLayout {
+                id: rows
+                width: scroller.availableWidth
+                spacing: 0
+
+                Repeater {
+                    objectName: "rows"
+                    model: sheet.visits
+                    delegate: ColumnLayout {
+                        id: entry
+                        required property var modelData
+                        readonly property bool failed: modelData.state === "failed"
+                        readonly property string text: sheet.typedFor(modelData)
+
+                        objectName: "row"
+                        Layout.fillWidth: true
+                        spacing: 0
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 18
+                            Layout.rightMargin: 18
+                            Layout.topMargin: 11
+                            Layout.bottomMargin: 11
+                            spacing: 11
+
+                            ColumnLayout {
+                                Layout.preferredWidth: 132
+                                Layout.maximumWidth: 132
+                                spacing: 3
+                                Text {
+                                    objectName: "recorded"
+                                    Layout.fillWidth: true
+                                    text: ResultTexts.recorded(entry.modelData.recordedAt)
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font.family: Style.fontFamily
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                    color: Style.primary
+                                }
+                                RowLayout {
+                                    spacing: 6
+                                    Icon {
+                                        name: "waveform"
+                                        size: 9
+                                        color: Style.secondary
+                                    }
+                                    Text {
+                                        objectName: "length"
+                                        text: ResultTexts.length(entry.modelData)
+                                        textFormat: Text.PlainText
+                                        font.family: Style.fontFamily
+                                        font.pixelSize: 12
+                                        color: Style.secondary
+                                    }
+                                }
+                            }
+
+                            FieldBox {
+                                objectName: "reference"
+                                visible: !entry.failed
+                                Layout.fillWidth: true
+                                text: entry.text
+                                placeholder: "Deal reference"
+                                fontSize: 13
+                                weight: Font.Medium
+                                mono: true
+                                radius: 9
+                                horizontalPadding: 11
+                                verticalPadding: 8
+                                fillOpacity: 0.3
+                                onEdited: (text) => sheet.type(entry.modelData, text)
+                                onAccepted: sheet.place(entry.modelData)
+                            }
+
+                            Item {
+                                objectName: "spinner"
+                                visible: !entry.failed
+                                         && UnplacedActions.isPlacing(sheet.session.filing.placing, entry.modelData)
+                                implicitWidth: 46
+                                implicitHeight: 20
+                                C.BusyIndicator {
+                                    anchors.centerIn: parent
+                                    width: 20
+                                    height: 20
+                                    running: parent.visible
+                                }
+                            }
+
+                            BorderedButton {
+                                objectName: "file"
+                                visible: !entry.failed
+                                         && !UnplacedActions.isPlacing(sheet.session.filing.placing, entry.modelData)
+                                prominent: true
+                                text: "File"
+                                enabled: ResultTexts.canFile(entry.text)
+                                onClicked: sheet.place(entry.modelData)
+                            }
+
+                            ColumnLayout {
+                                visible: entry.failed
+                                Layout.fillWidth: true
+                                spacing: 3
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: "Didn't file"
+                                    textFormat: Text.PlainText
+                                    font.family: Style.fontFamily
+                                    font.pixelSize: 12
+                                    font.weight: Font.Medium
+                                    color: Style.recording
+                                }
+                                Text {
+                                    objectName: "detail"
+                                    Layout.fillWidth: true
+                                    text: entry.modelData.detail !== undefined ? entry.modelData.detail
+                                                                                : "The recording is still here."
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                    font.family: Style.fontFamily
+                                    font.pixelSize: 12
+                                    color: Style.secondary
+                                }
+                            }
+
+                            BorderedButton {
+                                objectName: "tryAgain"
+                                visible: entry.failed
+                                prominent: true
+                                text: "Try again"
+                                onClicked: UnplacedActions.tryAgain(sheet.session, entry.modelData)
+                            }
+
+                            PlainButton {
+                                objectName: "discard"
+                                symbol: "xmark"
+                                symbolSize: 11
+                                weight: Font.DemiBold
+                                color: Style.secondary
+                                padding: 5
+                                help: "Throw this one away — the recording stays on this computer"
+                                onClicked: sheet.session.tasks.discardUnplaced(entry.modelData)
+                            }
+                        }
+
+                        Rectangle {
+                            Layout.fillWidth: true
+                            implicitHeight: 1
+                            color: Style.quaternary
+                            opacity: 0.4
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Controller
+import Kestrove.Design
+import Kestrove.Desk
+
+// A value-added product that came off one of the rep's deals, or a deal that was cancelled: whom
+// to call and what it costs. A click opens the deal; the cross lets the loss go.
+Item {
+    id: card
+
+    required property SessionViewModel session
+    // A LossView.
+    required property var loss
+    readonly property bool hovering: hover.hovered
+
+    implicitWidth: 320
+    implicitHeight: row.implicitHeight + 26
+
+    HelpTip { text: "Open the deal and call them" }
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: ResultTexts.openLoss(card.loss, card.session ? card.session.settings.portalID : "")
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        antialiasing: true
+        color: Style.page
+    }
+    Rectangle {
+        objectName: "tint"
+        anchors.fill: parent
+        radius: 12
+        antialiasing: true
+        color: Qt.rgba(Style.recording.r, Style.recording.g, Style.recording.b, card.hovering ? 0.13 : 0.09)
+        border.width: 1
+        border.color: Qt.rgba(Style.recording.r, Style.recording.g, Style.recording.b, 0.35)
+    }
+
+    RowLayout {
+        id: row
+        x: 13
+        y: 13
+        width: card.width - 26
+        spacing: 11
+
+        CarThumbnail {
+            Layout.alignment: Qt.AlignTop
+            url: card.loss && card.loss.image !== undefined ? Links.web(card.loss.image) : ""
+            size: 54
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignTop
+            Layout.fillWidth: true
+            spacing: 3
+            Text {
+                objectName: "headline"
+                Layout.fillWidth: true
+                text: ResultTexts.lossHeadline(card.loss)
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Style.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: Style.primary
+            }
+            Text {
+                objectName: "whose"
+                Layout.fillWidth: true
+                text: ResultTexts.lossWhose(card.loss)
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+                color: Style.secondary
+            }
+            Text {
+                objectName: "cost"
+                Layout.fillWidth: true
+                Layout.topMargin: 2
+                text: ResultTexts.costLine(card.session ? card.session.cost(card.loss) : "")
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Style.recording
+            }
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignTop
+            spacing: 8
+            Icon {
+                objectName: "open"
+                Layout.alignment: Qt.AlignHCenter
+                name: "open-in-browser"
+                size: 12
+                color: card.hovering ? Style.recording : Style.tertiary
+            }
+            PlainButton {
+                objectName: "dismiss"
+                Layout.alignment: Qt.AlignHCenter
+                symbol: "xmark"
+                symbolSize: 10
+                weight: Font.DemiBold
+                color: Style.tertiary
+                padding: 4
+                help: "Not worth chasing"
+                onClicked: card.session.dismiss(card.loss)
+            }
+        }
+    }
+}

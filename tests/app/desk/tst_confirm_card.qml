@@ -1,0 +1,98 @@
+import QtQuick
+import QtTest
+import Kestrove.Design
+import Kestrove.Desk
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "ConfirmCard"
+    when: windowShown
+    visible: true
+    width: 640
+    height: 480
+
+    Component {
+        id: cardComponent
+        ConfirmCard {
+            width: 600
+        }
+    }
+
+    function cleanup() {
+        ResultsStage.release()
+    }
+
+    // A visit needing its deal, on a controller whose CRM answers as `crm` says; its card.
+    function waiting(connected, crm, candidates) {
+        const session = ResultsStage.make(connected, crm)
+        const id = ResultsStage.needsDeal(candidates)
+        compare(session.filing.confirmations.length, 1)
+        const card = createTemporaryObject(cardComponent, suite,
+                                           { session: session, confirmation: session.filing.confirmations[0] })
+        verify(card)
+        // The card follows the controller's republished confirmation, as the page's slot does.
+        card.confirmation = Qt.binding(() => session.filing.confirmations.length > 0
+                                       ? session.filing.confirmations[0] : card.confirmation)
+        return { card: card, session: session, id: id }
+    }
+
+    function type(card, text) {
+        const field = findChild(card, "typed")
+        mouseClick(field)
+        tryVerify(() => field.focused)
+        for (const c of text)
+            keyClick(c)
+    }
+
+    function test_candidatesShowOnlyWhenThereAreSome() {
+        const none = waiting(false, "nothing", 0)
+        verify(!findChild(none.card, "candidates").visible)
+        ResultsStage.release()
+        const two = waiting(false, "nothing", 2)
+        verify(findChild(two.card, "candidates").visible)
+    }
+
+    function test_pickingACandidateTakesTheCardAway() {
+        const s = waiting(false, "nothing", 2)
+        const rows = findChild(s.card, "candidates")
+        mouseClick(rows.children[1])
+        compare(s.session.filing.confirmations.length, 0)
+        tryVerify(() => ResultsStage.queued(s.id).dealID === "202")
+    }
+
+    function test_fileItIsOffForSpacesOnly() {
+        const s = waiting(true, "nothing", 0)
+        const button = findChild(s.card, "fileIt")
+        verify(!button.enabled)
+        type(s.card, "  ")
+        verify(!button.enabled)
+        type(s.card, "a")
+        verify(button.enabled)
+    }
+
+    function test_aReferenceThatFilesNothingStaysWithTheReason_data() {
+        return [ { tag: "no deal matches", connected: true, crm: "nothing", problem: "No deal in HubSpot matches ZZ9999" },
+                 { tag: "the CRM fails", connected: true, crm: "failing", problem: "Couldn't reach HubSpot: " },
+                 { tag: "not connected", connected: false, crm: "nothing", problem: "Not connected to HubSpot" } ]
+    }
+
+    function test_aReferenceThatFilesNothingStaysWithTheReason(data) {
+        const s = waiting(data.connected, data.crm, 0)
+        type(s.card, "zz9999")
+        mouseClick(findChild(s.card, "fileIt"))
+        const problem = findChild(s.card, "problem")
+        tryVerify(() => problem.visible)
+        verify(problem.text.startsWith(data.problem), problem.text)
+        compare(s.card.typed, "zz9999")
+        compare(String(problem.color), String(Style.warning))
+    }
+
+    function test_aMatchingReferenceFilesAndTakesTheCardAway() {
+        const s = waiting(true, "one", 0)
+        type(s.card, " ab1234 ")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => s.session.filing.confirmations.length === 0)
+        tryVerify(() => ResultsStage.queued(s.id).dealID === "101")
+    }
+}

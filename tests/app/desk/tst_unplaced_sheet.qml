@@ -1,0 +1,140 @@
+import QtQuick
+import QtTest
+import Kestrove.Design
+import Kestrove.Desk
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "UnplacedSheet"
+    when: windowShown
+    visible: true
+    width: 520
+    height: 520
+
+    Component {
+        id: sheetComponent
+        UnplacedSheet {
+            anchors.fill: parent
+        }
+    }
+
+    function cleanup() {
+        ResultsStage.release()
+    }
+
+    function shown(session) {
+        const sheet = createTemporaryObject(sheetComponent, suite, { session: session })
+        verify(sheet)
+        return sheet
+    }
+
+    function rows(sheet) {
+        const found = []
+        const column = findChild(sheet, "rows").parent
+        for (let i = 0; i < column.children.length; ++i)
+            if (column.children[i].objectName === "row")
+                found.push(column.children[i])
+        // Rows come with a reload; clicks must wait for the layout to place them.
+        for (const row of found)
+            tryVerify(() => row.width > 0 && row.height > 0)
+        waitForRendering(suite)
+        return found
+    }
+
+    function test_emptyItSaysEverythingHasADeal() {
+        const sheet = shown(ResultsStage.make(false))
+        verify(findChild(sheet, "empty").visible)
+        compare(findChild(sheet, "count").text, "0")
+    }
+
+    function test_aWaitingRowAndAFailedRow() {
+        const session = ResultsStage.make(true)
+        ResultsStage.queue("failed", 10, -1)
+        ResultsStage.queue("needsConfirmation", 2, 1496000)
+        const sheet = shown(session)
+        tryCompare(findChild(sheet, "count"), "text", "2")
+        const [waiting, failed] = rows(sheet)
+        compare(findChild(waiting, "length").text, "3m 7s")
+        // Two minutes ago is yesterday just after midnight.
+        verify(/^(Today|Yesterday) at /.test(findChild(waiting, "recorded").text), findChild(waiting, "recorded").text)
+        verify(findChild(waiting, "reference").visible)
+        verify(!findChild(waiting, "file").enabled)
+        verify(!findChild(waiting, "tryAgain").visible)
+        compare(findChild(failed, "length").text, "recording")
+        verify(!findChild(failed, "reference").visible)
+        verify(findChild(failed, "tryAgain").visible)
+        compare(findChild(failed, "detail").text, "Couldn't write this one up.")
+    }
+
+    function test_typedLettersAreUpperCasedAndAMissIsSaid() {
+        const session = ResultsStage.make(true, "nothing")
+        ResultsStage.queue("needsConfirmation", 2, 8000)
+        const sheet = shown(session)
+        tryCompare(findChild(sheet, "count"), "text", "1")
+        const row = rows(sheet)[0]
+        const field = findChild(row, "reference")
+        mouseClick(field)
+        tryVerify(() => field.focused)
+        for (const c of "zz 99")
+            keyClick(c)
+        compare(field.text, "ZZ 99")
+        verify(findChild(row, "file").enabled)
+        mouseClick(findChild(row, "file"))
+        tryCompare(findChild(sheet, "problem"), "visible", true)
+        compare(findChild(sheet, "problem").text, "No deal in HubSpot matches ZZ 99")
+        compare(field.text, "ZZ 99")
+    }
+
+    function test_aFailedLookUpSaysTheCrmCouldNotBeReached() {
+        const session = ResultsStage.make(true, "failing")
+        ResultsStage.queue("needsConfirmation", 2, 8000)
+        const sheet = shown(session)
+        tryCompare(findChild(sheet, "count"), "text", "1")
+        const row = rows(sheet)[0]
+        findChild(row, "reference").edited("AB1234")
+        mouseClick(findChild(row, "file"))
+        tryVerify(() => findChild(sheet, "problem").visible)
+        verify(findChild(sheet, "problem").text.startsWith("Couldn't reach HubSpot: "), findChild(sheet, "problem").text)
+    }
+
+    function test_tryAgainDropsTheRowAtTheReload() {
+        const session = ResultsStage.make(false)
+        const id = ResultsStage.queue("failed", 2, 8000)
+        const sheet = shown(session)
+        tryCompare(findChild(sheet, "count"), "text", "1")
+        mouseClick(findChild(rows(sheet)[0], "tryAgain"))
+        tryCompare(findChild(sheet, "count"), "text", "0")
+        verify(ResultsStage.queued(id).state !== "failed")
+    }
+
+    function test_aDiscardedRowGoesAndItsRecordingStays() {
+        const session = ResultsStage.make(false)
+        const id = ResultsStage.queue("needsConfirmation", 2, 8000)
+        const sheet = shown(session)
+        tryCompare(findChild(sheet, "count"), "text", "1")
+        mouseClick(findChild(rows(sheet)[0], "discard"))
+        tryCompare(findChild(sheet, "count"), "text", "0")
+        compare(Object.keys(ResultsStage.queued(id)).length, 0)
+        verify(ResultsStage.recordingExists(id))
+    }
+
+    function test_twoRowsRecordedAtOneInstantKeepQueueOrder() {
+        const session = ResultsStage.make(false)
+        ResultsStage.queueTwins()
+        const sheet = shown(session)
+        tryCompare(findChild(sheet, "count"), "text", "2")
+        const shownRows = rows(sheet)
+        compare(findChild(shownRows[0], "length").text, "1s")
+        compare(findChild(shownRows[1], "length").text, "2s")
+    }
+
+    function test_doneClosesTheSheet() {
+        const session = ResultsStage.make(false)
+        session.filing.showingUnplaced = true
+        const sheet = shown(session)
+        sheet.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        verify(!session.filing.showingUnplaced)
+    }
+}

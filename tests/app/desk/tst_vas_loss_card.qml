@@ -1,0 +1,71 @@
+import QtQuick
+import QtTest
+import Kestrove.Design
+import Kestrove.Desk
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "VASLossCard"
+    when: windowShown
+    visible: true
+    width: 400
+    height: 300
+
+    Component {
+        id: cardComponent
+        VASLossCard {
+            width: 340
+        }
+    }
+
+    function cleanup() {
+        ResultsStage.release()
+    }
+
+    function card(wholeDeal, customer) {
+        const session = ResultsStage.make(false)
+        const made = createTemporaryObject(cardComponent, suite,
+                                           { session: session, loss: ResultsStage.loss(wholeDeal, customer) })
+        verify(made)
+        ResultsStage.opened()
+        return made
+    }
+
+    function test_theTexts_data() {
+        return [ { tag: "cancelled", whole: true, customer: "Mia Chen", headline: "Deal cancelled — call Mia Chen" },
+                 { tag: "cancelled, no name", whole: true, customer: undefined, headline: "Deal cancelled — call AB1234" },
+                 { tag: "product", whole: false, customer: "Mia Chen", headline: "Tyre & rim came off — call Mia Chen" } ]
+    }
+
+    function test_theTexts(data) {
+        const loss = card(data.whole, data.customer)
+        compare(findChild(loss, "headline").text, data.headline)
+        compare(findChild(loss, "whose").text, "AB1234 · 2021 Toyota Corolla")
+        verify(findChild(loss, "cost").text.endsWith(" off your pay"))
+    }
+
+    function test_hoverDeepensTheTint() {
+        const loss = card(false, "Mia Chen")
+        const tint = findChild(loss, "tint")
+        fuzzyCompare(tint.color.a, 0.09, 0.01)
+        verify(Qt.colorEqual(findChild(loss, "open").color, Style.tertiary))
+        mouseMove(loss, 30, 20)
+        tryVerify(() => loss.hovering)
+        fuzzyCompare(tint.color.a, 0.13, 0.01)
+        verify(Qt.colorEqual(findChild(loss, "open").color, Style.recording))
+        mouseMove(suite, 395, 295)
+        tryVerify(() => !loss.hovering)
+        fuzzyCompare(tint.color.a, 0.09, 0.01)
+    }
+
+    function test_aClickOpensTheDealButTheCrossNever() {
+        const loss = card(false, "Mia Chen")
+        mouseClick(findChild(loss, "dismiss"))
+        compare(ResultsStage.opened().length, 0)
+        mouseClick(loss, 30, 20)
+        const opened = ResultsStage.opened()
+        compare(opened.length, 1)
+        verify(opened[0].endsWith("/record/0-3/101"), opened[0])
+    }
+}
