@@ -183,4 +183,13 @@ TestCase {
         verify(top("dismiss") < top("message"))
         verify(Math.abs(top("dismiss") - top("title")) < 8)
     }
+
+    function test_dismissEndsTheFailure() {
+        DeskStage.fail("Couldn't start: the microphone is busy.")
+        const card = createTemporaryObject(failureComponent, suite,
+            { message: DeskStage.session.desk.state.message })
+        verify(DeskStage.session.desk.state.isFailed)
+        mouseClick(findChild(card, "dismiss"))
+        verify(DeskStage.session.desk.state.isIdle)
+    }
 }
