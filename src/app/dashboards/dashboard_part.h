@@ -40,6 +40,16 @@ protected:
     // Connects the controller's signals that change what the part shows to changed(); each
     // connection's context is `context`, which goes when the session changes.
     virtual void follow(SessionViewModel& session, QObject* context);
+    // Keeps `value` in `held` and says whether it differs from what was held. A list handed to QML
+    // again makes its views anew (closing a menu, losing a click in flight), so lists are handed
+    // over only when what they show changed.
+    template <class T> static bool replace(T& held, T value)
+    {
+        if (held == value)
+            return false;
+        held = std::move(value);
+        return true;
+    }
     // Connects `signal` of `sender` to changed() for as long as `context` lives.
     template <class Sender, class Signal> void watch(Sender* sender, Signal signal, QObject* context)
     {

@@ -75,6 +75,7 @@ namespace kestrove {
 
 DayViewModel::DayViewModel(QObject* parent) : BookedDayModel(parent), day_(QDateTime::currentDateTime())
 {
+    connect(this, &DashboardPart::changed, this, &DayViewModel::refresh);
 }
 
 void DayViewModel::setDay(const QDateTime& day)
@@ -127,20 +128,21 @@ QString DayViewModel::emptyText() const
     return DayView::emptyText(repChosen(), shown().problem);
 }
 
-QVariantList DayViewModel::rows() const
+void DayViewModel::refresh()
 {
+    if (!replace(deals_, shown().deals))
+        return;
     QVariantList list;
-    if (!session())
-        return list;
-    const QString portalID = session()->portalID();
-    for (const HubSpotDeal& deal : shown().deals) {
+    const QString portalID = session() ? session()->portalID() : QString();
+    for (const HubSpotDeal& deal : deals_) {
         QVariantMap row = DayBookings::row(deal, portalID);
         row.insert(QStringLiteral("slot"), DayView::slot(deal));
         row.insert(QStringLiteral("name"), DayView::name(deal));
         row.insert(QStringLiteral("sold"), DayView::sold(deal));
         list.append(row);
     }
-    return list;
+    rows_ = std::move(list);
+    Q_EMIT rowsChanged();
 }
 
 void DayViewModel::step(int n)

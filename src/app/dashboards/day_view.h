@@ -56,7 +56,7 @@ class DayViewModel : public BookedDayModel {
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     // Objects with what DayBookings::row gives and slot, name and sold.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
 
 public:
     explicit DayViewModel(QObject* parent = nullptr);
@@ -71,7 +71,7 @@ public:
     bool allArrived() const;
     bool empty() const;
     QString emptyText() const;
-    QVariantList rows() const;
+    QVariantList rows() const { return rows_; }
 
     // The day `n` calendar days on; back to the present.
     Q_INVOKABLE void step(int n);
@@ -79,12 +79,17 @@ public:
 
 Q_SIGNALS:
     void dayChanged();
+    void rowsChanged();
 
 protected:
     QDateTime wantedDay() const override;
 
 private:
+    void refresh();
+
     QDateTime day_;
+    std::vector<HubSpotDeal> deals_;
+    QVariantList rows_;
 };
 
 } // namespace kestrove

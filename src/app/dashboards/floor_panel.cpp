@@ -111,6 +111,26 @@ Tap tap(const std::optional<QString>& pillState, const std::optional<QString>& m
 
 namespace kestrove {
 
+FloorPanelModel::FloorPanelModel(QObject* parent) : DashboardPart(parent)
+{
+    connect(this, &DashboardPart::changed, this, &FloorPanelModel::refresh);
+}
+
+void FloorPanelModel::refresh()
+{
+    std::vector<WaitingCustomer> shown = this->shown();
+    if (replace(shown_, shown)) {
+        rows_ = viewList<WaitingView>(shown_);
+        Q_EMIT rowsChanged();
+    }
+    QVariantList pills;
+    for (const FloorPanel::Pill& pill : pillList())
+        pills.append(QVariantMap { { QStringLiteral("label"), pill.label }, { QStringLiteral("selected"), pill.selected },
+            { QStringLiteral("count"), pill.count } });
+    if (replace(pills_, pills))
+        Q_EMIT pillsChanged();
+}
+
 void FloorPanelModel::setSeatSession(QObject* seat)
 {
     seat_ = qobject_cast<SeatSession*>(seat);
@@ -176,26 +196,12 @@ bool FloorPanelModel::loading() const
     return session() && session()->floor()->waitingLoading();
 }
 
-QVariantList FloorPanelModel::rows() const
-{
-    return viewList<WaitingView>(shown());
-}
-
 std::vector<FloorPanel::Pill> FloorPanelModel::pillList() const
 {
     if (!session())
         return {};
     const FloorState& floor = *session()->floor();
     return FloorPanel::pills(isManager(), picked_, floor.mySite(), floor.waiting(), floor.greeted(), now());
-}
-
-QVariantList FloorPanelModel::pills() const
-{
-    QVariantList list;
-    for (const FloorPanel::Pill& pill : pillList())
-        list.append(QVariantMap { { QStringLiteral("label"), pill.label }, { QStringLiteral("selected"), pill.selected },
-            { QStringLiteral("count"), pill.count } });
-    return list;
 }
 
 void FloorPanelModel::tapPill(int index)

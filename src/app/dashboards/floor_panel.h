@@ -94,11 +94,12 @@ class FloorPanelModel : public DashboardPart {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool needsSite READ needsSite NOTIFY changed) // the rep's showroom is not set yet
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed) // WaitingView values
-    Q_PROPERTY(QVariantList pills READ pills NOTIFY changed) // objects with label, selected, count
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged) // WaitingView values
+    Q_PROPERTY(QVariantList pills READ pills NOTIFY pillsChanged) // objects with label, selected, count
+    Q_PROPERTY(QString prompt READ prompt CONSTANT)
 
 public:
-    using DashboardPart::DashboardPart;
+    explicit FloorPanelModel(QObject* parent = nullptr);
 
     QObject* seatSessionObject() const { return seat(); }
     void setSeatSession(QObject* seat);
@@ -109,18 +110,23 @@ public:
     QString title() const;
     bool needsSite() const;
     bool loading() const;
-    QVariantList rows() const;
-    QVariantList pills() const;
+    QVariantList rows() const { return rows_; }
+    QVariantList pills() const { return pills_; }
 
     // A tap on the pill at `index` of pills.
     Q_INVOKABLE void tapPill(int index);
 
-    static inline const QString prompt = QStringLiteral("Pick your showroom once. It is in Settings after that.");
+    static QString prompt() { return QStringLiteral("Pick your showroom once. It is in Settings after that."); }
+
+Q_SIGNALS:
+    void rowsChanged();
+    void pillsChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;
 
 private:
+    void refresh();
     SeatSession* seat() const;
     std::vector<WaitingCustomer> shown() const;
     std::vector<FloorPanel::Pill> pillList() const;
@@ -129,6 +135,9 @@ private:
     QPointer<SeatSession> seat_;
     QMetaObject::Connection seatWatch_;
     FloorPanel::Picked picked_;
+    std::vector<WaitingCustomer> shown_;
+    QVariantList rows_;
+    QVariantList pills_;
 };
 
 } // namespace kestrove

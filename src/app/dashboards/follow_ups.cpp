@@ -98,12 +98,16 @@ QString FollowUpsModel::subtitle() const
     return FollowUps::subtitle(floor.followUps(), floor.followUpsLoading(), floor.followUpProblem(), now(), zone());
 }
 
-QVariantList FollowUpsModel::rows() const
+FollowUpsModel::FollowUpsModel(QObject* parent) : DashboardPart(parent)
+{
+    connect(this, &DashboardPart::changed, this, &FollowUpsModel::refresh);
+}
+
+void FollowUpsModel::refresh()
 {
     QVariantList list;
-    if (!session())
-        return list;
-    for (const FollowUp& person : session()->floor()->followUps()) {
+    const std::vector<FollowUp> none;
+    for (const FollowUp& person : session() ? session()->floor()->followUps() : none) {
         QVariantMap row { { QStringLiteral("id"), person.id }, { QStringLiteral("name"), person.name },
             { QStringLiteral("inactive"), FollowUps::inactive(person) },
             { QStringLiteral("contact"), FollowUps::contactLine(person) },
@@ -117,7 +121,8 @@ QVariantList FollowUpsModel::rows() const
         }
         list.append(row);
     }
-    return list;
+    if (replace(rows_, list))
+        Q_EMIT rowsChanged();
 }
 
 bool FollowUpsModel::more() const

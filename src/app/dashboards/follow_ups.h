@@ -52,23 +52,31 @@ class FollowUpsModel : public DashboardPart {
     Q_PROPERTY(bool checking READ checking NOTIFY changed) // the first load runs
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // Objects with id, name, inactive, contact, age (text, or undefined), quiet, help and page.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool more READ more NOTIFY changed) // the CRM counted more than are listed
     Q_PROPERTY(QString moreText READ moreText CONSTANT)
 
 public:
-    using DashboardPart::DashboardPart;
+    explicit FollowUpsModel(QObject* parent = nullptr);
 
     QString count() const;
     bool any() const;
     bool checking() const;
     QString subtitle() const;
-    QVariantList rows() const;
+    QVariantList rows() const { return rows_; }
     bool more() const;
     QString moreText() const { return FollowUps::moreText; }
 
+Q_SIGNALS:
+    void rowsChanged();
+
 protected:
     void follow(SessionViewModel& session, QObject* context) override;
+
+private:
+    void refresh();
+
+    QVariantList rows_;
 };
 
 } // namespace kestrove

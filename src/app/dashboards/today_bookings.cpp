@@ -112,14 +112,20 @@ QString TodayBookingsModel::emptyText() const
     return TodayBookings::emptyText(repChosen(), shown().problem);
 }
 
-QVariantList TodayBookingsModel::hours() const
+TodayBookingsModel::TodayBookingsModel(QObject* parent) : BookedDayModel(parent)
 {
-    QVariantList list;
-    if (!session())
-        return list;
-    const QString portalID = session()->portalID();
+    connect(this, &DashboardPart::changed, this, &TodayBookingsModel::refresh);
+}
+
+void TodayBookingsModel::refresh()
+{
     const int currentHour = now().toTimeZone(zone()).time().hour();
-    for (const TodayBookings::Hour& hour : TodayBookings::hours(shown().deals, currentHour, zone())) {
+    const bool hourMoved = replace(currentHour_, currentHour);
+    if (!replace(deals_, shown().deals) && !hourMoved)
+        return;
+    QVariantList list;
+    const QString portalID = session() ? session()->portalID() : QString();
+    for (const TodayBookings::Hour& hour : TodayBookings::hours(deals_, currentHour_, zone())) {
         QVariantList rows;
         for (const HubSpotDeal& deal : hour.deals) {
             QVariantMap row = DayBookings::row(deal, portalID);
@@ -132,7 +138,8 @@ QVariantList TodayBookingsModel::hours() const
         list.append(QVariantMap { { QStringLiteral("hour"), hour.hour }, { QStringLiteral("label"), hour.label },
             { QStringLiteral("now"), hour.now }, { QStringLiteral("rows"), rows } });
     }
-    return list;
+    hours_ = std::move(list);
+    Q_EMIT hoursChanged();
 }
 
 } // namespace kestrove

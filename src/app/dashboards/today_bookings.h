@@ -67,16 +67,26 @@ class TodayBookingsModel : public BookedDayModel {
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     // Objects with hour, label, now and rows; each row has what DayBookings::row gives and name,
     // time (text or undefined), startHelp and menu.
-    Q_PROPERTY(QVariantList hours READ hours NOTIFY changed)
+    Q_PROPERTY(QVariantList hours READ hours NOTIFY hoursChanged)
 
 public:
-    using BookedDayModel::BookedDayModel;
+    explicit TodayBookingsModel(QObject* parent = nullptr);
 
     QString count() const;
     bool allIn() const;
     bool empty() const;
     QString emptyText() const;
-    QVariantList hours() const;
+    QVariantList hours() const { return hours_; }
+
+Q_SIGNALS:
+    void hoursChanged();
+
+private:
+    void refresh();
+
+    std::vector<HubSpotDeal> deals_;
+    int currentHour_ = -1;
+    QVariantList hours_;
 };
 
 } // namespace kestrove

@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Design
+import Kestrove.Controller
+import Kestrove.Dashboards
+
+// One of today's bookings: the car (opens the listing), the customer with the booked time and
+// whether they are here, the deal's link and the car, Start and the row's menu.
+RowLayout {
+    id: row
+
+    property SessionViewModel session
+    // A row of TodayBookingsModel.hours.
+    property var booking
+    signal start()
+
+    objectName: "booking"
+    spacing: 11
+    Layout.topMargin: 9
+    Layout.bottomMargin: 9
+
+    PlainButton {
+        objectName: "thumbnail"
+        enabled: row.booking.listing.toString().length > 0
+        help: enabled ? "Open the listing" : ""
+        opacity: 1
+        contentItem: CarThumbnail {
+            url: row.booking.image
+            size: 40
+        }
+        onClicked: Links.open(row.booking.listing)
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 2
+
+        RowLayout {
+            spacing: 6
+            Text {
+                objectName: "name"
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                text: row.booking.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Style.primary
+                font.family: Style.fontFamily
+                font.pixelSize: 13
+            }
+            Text {
+                objectName: "time"
+                visible: row.booking.time !== undefined
+                text: row.booking.time ?? ""
+                textFormat: Text.PlainText
+                color: Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: Math.round(10.5)
+            }
+            Rectangle {
+                objectName: "here"
+                visible: row.booking.arrived
+                width: hereText.implicitWidth + 12
+                height: hereText.implicitHeight + 2
+                radius: height / 2
+                color: Qt.rgba(Style.good.r, Style.good.g, Style.good.b, 0.15)
+                Text {
+                    id: hereText
+                    anchors.centerIn: parent
+                    text: "here"
+                    textFormat: Text.PlainText
+                    color: Style.good
+                    font.family: Style.fontFamily
+                    font.pixelSize: 10
+                    font.weight: Font.Medium
+                }
+            }
+        }
+
+        RowLayout {
+            spacing: 6
+            PlainButton {
+                objectName: "reference"
+                text: row.booking.reference
+                mono: true
+                fontSize: 11
+                weight: Font.Medium
+                link: true
+                help: "Open the deal in HubSpot"
+                onClicked: Links.open(row.booking.dealPage)
+            }
+            Text {
+                objectName: "description"
+                Layout.fillWidth: true
+                visible: row.booking.description !== undefined
+                text: row.booking.description ?? ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+            }
+        }
+    }
+
+    PlainButton {
+        objectName: "start"
+        enabled: row.session !== null && !row.session.desk.recorder.isRecording
+        symbol: "waveform"
+        symbolSize: 9.5
+        text: "Start"
+        fontSize: 11
+        weight: Font.Medium
+        color: "white"
+        spacing: 4
+        leftPadding: 9
+        rightPadding: 9
+        topPadding: 5
+        bottomPadding: 5
+        help: row.booking.startHelp
+        background: Rectangle {
+            radius: height / 2
+            color: Style.recording
+        }
+        onClicked: row.start()
+    }
+
+    MenuButton {
+        id: menu
+        objectName: "menu"
+        Layout.preferredWidth: 22
+        symbol: "ellipsis"
+        fontSize: 12
+        weight: Font.DemiBold
+        color: Style.secondary
+
+        Instantiator {
+            model: row.booking.menu.filter((item) => item.length > 0)
+            delegate: C.Action {
+                required property string modelData
+                text: modelData
+                onTriggered: row.act(modelData)
+            }
+            onObjectAdded: (index, action) => menu.menu.insertAction(index, action)
+            onObjectRemoved: (index, action) => menu.menu.removeAction(action)
+        }
+    }
+
+    function act(item) {
+        if (item === "Mark as no show")
+            row.session.markNoShow(row.booking.deal, false)
+        else if (item === "Attempting rebook")
+            row.session.markNoShow(row.booking.deal, true)
+        else if (item === "Open the deal in HubSpot")
+            Links.open(row.booking.dealPage)
+        else if (item === "Open the listing")
+            Links.open(row.booking.listing)
+    }
+}

@@ -1,0 +1,303 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Design
+import Kestrove.Controller
+import Kestrove.Dashboards
+
+// The rep's bookings of one day, a card each, paged a day at a time or back to today; "Record"
+// starts the booked customer at the desk.
+Item {
+    id: view
+
+    property SessionViewModel session
+    // The day shown (any moment of it); the present at first.
+    property alias day: rules.day
+    readonly property DayViewModel model: rules
+
+    implicitWidth: 620
+    implicitHeight: 600
+
+    DayViewModel {
+        id: rules
+        session: view.session
+    }
+
+    function load(force) {
+        if (view.session)
+            view.session.tasks.loadDay(rules.day, force)
+    }
+
+    Component.onCompleted: load(false)
+    Connections {
+        target: rules
+        function onDayChanged() { view.load(false) }
+    }
+    Connections {
+        target: view.session ? view.session.settings : null
+        function onOwnerIDChanged() { view.load(true) }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 16 + 22
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
+
+        ColumnLayout {
+            id: column
+            y: 16
+            width: Math.min(640, scroller.width - 60)
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 14
+
+            RowLayout {
+                objectName: "dayHeader"
+                Layout.fillWidth: true
+                spacing: 10
+
+                ColumnLayout {
+                    spacing: 2
+                    Text {
+                        objectName: "title"
+                        text: rules.title
+                        textFormat: Text.PlainText
+                        color: Style.primary
+                        font.family: Style.fontFamily
+                        font.pixelSize: 22
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        objectName: "dateLine"
+                        text: rules.dateLine
+                        textFormat: Text.PlainText
+                        color: Style.secondary
+                        font.family: Style.fontFamily
+                        font.pixelSize: 12
+                    }
+                }
+
+                Item { Layout.fillWidth: true }
+
+                C.BusyIndicator {
+                    objectName: "spinner"
+                    visible: rules.loading
+                    running: visible
+                    implicitWidth: 18
+                    implicitHeight: 18
+                }
+
+                Row {
+                    spacing: 4
+                    PlainButton {
+                        objectName: "previous"
+                        anchors.verticalCenter: parent.verticalCenter
+                        padding: 6
+                        contentItem: Icon {
+                            name: "chevron-right"
+                            rotation: 180
+                            size: 11
+                            color: Style.secondary
+                        }
+                        onClicked: rules.step(-1)
+                    }
+                    PlainButton {
+                        objectName: "today"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Today"
+                        fontSize: 12
+                        weight: Font.Medium
+                        color: Style.accent
+                        leftPadding: 9
+                        rightPadding: 9
+                        topPadding: 5
+                        bottomPadding: 5
+                        background: Rectangle {
+                            radius: height / 2
+                            color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.10)
+                        }
+                        onClicked: rules.today()
+                    }
+                    PlainButton {
+                        objectName: "next"
+                        anchors.verticalCenter: parent.verticalCenter
+                        padding: 6
+                        contentItem: Icon {
+                            name: "chevron-right"
+                            size: 11
+                            color: Style.secondary
+                        }
+                        onClicked: rules.step(1)
+                    }
+                }
+
+                Text {
+                    objectName: "arrived"
+                    visible: text.length > 0
+                    text: rules.arrivedCount
+                    textFormat: Text.PlainText
+                    color: rules.allArrived ? Style.good : Style.secondary
+                    font.family: Style.monoFamily
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                }
+            }
+
+            Card {
+                objectName: "emptyCard"
+                visible: rules.empty
+                Layout.fillWidth: true
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    Layout.bottomMargin: 6
+                    spacing: 8
+                    Icon {
+                        Layout.alignment: Qt.AlignHCenter
+                        name: "calendar"
+                        size: 24
+                        color: Style.secondary
+                    }
+                    Text {
+                        objectName: "emptyText"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: rules.emptyText
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Style.secondary
+                        font.family: Style.fontFamily
+                        font.pixelSize: 13
+                    }
+                }
+            }
+
+            Repeater {
+                model: rules.rows
+
+                Card {
+                    id: card
+                    required property var modelData
+                    objectName: "booking"
+                    Layout.fillWidth: true
+                    tint: modelData.arrived ? Style.good : undefined
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+
+                        ColumnLayout {
+                            Layout.preferredWidth: 66
+                            Layout.maximumWidth: 66
+                            spacing: 2
+                            Text {
+                                objectName: "slot"
+                                Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignHCenter
+                                text: card.modelData.slot
+                                textFormat: Text.PlainText
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: 7
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: Style.primary
+                                font.family: Style.fontFamily
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                            }
+                            Icon {
+                                objectName: "status"
+                                Layout.alignment: Qt.AlignHCenter
+                                name: card.modelData.arrived ? "checkmark-circle" : "clock"
+                                size: 11
+                                color: card.modelData.arrived ? Style.good : Style.secondary
+                            }
+                        }
+
+                        CarThumbnail {
+                            url: card.modelData.image
+                            size: 62
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 3
+                            Text {
+                                objectName: "name"
+                                Layout.fillWidth: true
+                                text: card.modelData.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Style.primary
+                                font.family: Style.fontFamily
+                                font.pixelSize: 14
+                                font.weight: Font.DemiBold
+                            }
+                            Text {
+                                objectName: "description"
+                                Layout.fillWidth: true
+                                visible: card.modelData.description !== undefined
+                                text: card.modelData.description ?? ""
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: Style.secondary
+                                font.family: Style.fontFamily
+                                font.pixelSize: Math.round(11.5)
+                            }
+                            RowLayout {
+                                spacing: 6
+                                Text {
+                                    text: card.modelData.reference
+                                    textFormat: Text.PlainText
+                                    color: Style.secondary
+                                    font.family: Style.monoFamily
+                                    font.pixelSize: Math.round(10.5)
+                                    font.weight: Font.Medium
+                                }
+                                Text {
+                                    objectName: "sold"
+                                    Layout.fillWidth: true
+                                    visible: card.modelData.sold.length > 0
+                                    text: card.modelData.sold
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    color: Style.good
+                                    font.family: Style.fontFamily
+                                    font.pixelSize: Math.round(9.5)
+                                }
+                            }
+                        }
+
+                        Item { Layout.minimumWidth: 4 }
+
+                        PlainButton {
+                            objectName: "record"
+                            enabled: view.session !== null && !view.session.desk.recorder.isRecording
+                            symbol: "mic"
+                            symbolSize: 10
+                            text: "Record"
+                            fontSize: 11.5
+                            weight: Font.Medium
+                            color: "white"
+                            leftPadding: 10
+                            rightPadding: 10
+                            topPadding: 7
+                            bottomPadding: 7
+                            background: Rectangle {
+                                radius: height / 2
+                                color: Style.accent
+                            }
+                            onClicked: rules.start(card.modelData.deal)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Design
+import Kestrove.Controller
+import Kestrove.Dashboards
+
+// The numbers row: the scoreboard, then the button that counts the follow-ups and opens them.
+ColumnLayout {
+    id: numbers
+
+    property SessionViewModel session
+    property FollowUpsModel model
+    property bool open: false
+    signal toggled()
+
+    spacing: 10
+
+    Loader {
+        objectName: "scoreboard"
+        Layout.fillWidth: true
+        Component.onCompleted: setSource(Qt.resolvedUrl("Scoreboard.qml"), { session: numbers.session })
+    }
+
+    PlainButton {
+        id: count
+        objectName: "followUpCount"
+        Layout.fillWidth: true
+        enabled: numbers.model !== null && numbers.model.any
+        opacity: 1
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 7
+        bottomPadding: 7
+        readonly property color tint: enabled ? Style.warning : Style.secondary
+
+        background: Rectangle {
+            radius: 9
+            color: Qt.rgba(count.tint.r, count.tint.g, count.tint.b, 0.10)
+        }
+        contentItem: RowLayout {
+            spacing: 6
+            Text {
+                objectName: "countText"
+                text: numbers.model ? numbers.model.count : ""
+                textFormat: Text.PlainText
+                color: count.tint
+                font.family: Style.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+            Text {
+                text: "to follow up"
+                textFormat: Text.PlainText
+                color: Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: Math.round(12.5)
+            }
+            Text {
+                objectName: "checking"
+                visible: numbers.model !== null && numbers.model.checking
+                text: "· checking"
+                textFormat: Text.PlainText
+                color: Style.tertiary
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+            }
+            Item { Layout.fillWidth: true }
+            Icon {
+                objectName: "countChevron"
+                visible: count.enabled
+                name: "chevron-right"
+                size: 10
+                color: Style.tertiary
+                rotation: numbers.open ? 90 : 0
+                Behavior on rotation { NumberAnimation { duration: 220; easing.type: Easing.InOutQuad } }
+            }
+        }
+        onClicked: numbers.toggled()
+    }
+}

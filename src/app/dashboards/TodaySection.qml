@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Design
+import Kestrove.Controller
+import Kestrove.Dashboards
+
+// "Today": the day's bookings by the hour they are booked for, the current hour in the accent
+// colour, with how many have arrived.
+ColumnLayout {
+    id: section
+
+    property SessionViewModel session
+    property TodayBookingsModel model
+
+    spacing: 0
+
+    RowLayout {
+        objectName: "todayHeader"
+        Layout.fillWidth: true
+        Layout.topMargin: 22
+        Layout.bottomMargin: 10
+
+        Text {
+            Layout.alignment: Qt.AlignBaseline
+            text: "Today"
+            textFormat: Text.PlainText
+            color: Style.primary
+            font.family: Style.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.Medium
+        }
+        Item { Layout.fillWidth: true }
+        Text {
+            objectName: "todayCount"
+            Layout.alignment: Qt.AlignBaseline
+            visible: text.length > 0
+            text: section.model ? section.model.count : ""
+            textFormat: Text.PlainText
+            color: section.model && section.model.allIn ? Style.good : Style.secondary
+            font.family: Style.fontFamily
+            font.pixelSize: 11
+        }
+    }
+
+    Text {
+        objectName: "todayEmpty"
+        visible: section.model !== null && section.model.empty
+        Layout.fillWidth: true
+        topPadding: 14
+        bottomPadding: 14
+        text: section.model ? section.model.emptyText : ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Style.secondary
+        font.family: Style.fontFamily
+        font.pixelSize: 12
+    }
+
+    Repeater {
+        model: section.model ? section.model.hours : []
+
+        ColumnLayout {
+            id: group
+            required property var modelData
+            objectName: "hour" + modelData.hour
+            Layout.fillWidth: true
+            spacing: 0
+
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Style.quaternary; opacity: 0.5 }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                Text {
+                    objectName: "hourLabel"
+                    Layout.preferredWidth: 52
+                    Layout.alignment: Qt.AlignTop
+                    topPadding: 12
+                    text: group.modelData.label
+                    textFormat: Text.PlainText
+                    color: group.modelData.now ? Style.accent : Style.secondary
+                    font.family: Style.fontFamily
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+
+                    Repeater {
+                        model: group.modelData.rows
+                        BookingRow {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            session: section.session
+                            booking: modelData
+                            onStart: section.model.start(modelData.deal)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

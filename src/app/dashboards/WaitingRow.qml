@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Design
+import Kestrove.Controller
+import Kestrove.Dashboards
+
+// One customer waiting on the floor: how long they have waited (or since they were greeted), the
+// car, the name with who greeted them or when they came in, the deal's link and state, Start for
+// one nobody has greeted, and a menu.
+Item {
+    id: row
+
+    property SessionViewModel session
+    // The customer (a WaitingView).
+    property var person
+    property date now
+
+    readonly property bool hovering: hover.hovered
+
+    implicitHeight: line.implicitHeight + 18
+    implicitWidth: line.implicitWidth + 24
+
+    WaitingRowModel {
+        id: rules
+        session: row.session
+        person: row.person
+        now: row.now
+    }
+
+    readonly property color tone: Style[rules.tone]
+
+    HoverHandler { id: hover }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: row.hovering ? Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.045) : "transparent"
+    }
+
+    RowLayout {
+        id: line
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 9
+        anchors.bottomMargin: 9
+        spacing: 13
+
+        Rectangle {
+            objectName: "badge"
+            Layout.preferredWidth: 46
+            Layout.preferredHeight: 42
+            radius: 10
+            color: Qt.rgba(row.tone.r, row.tone.g, row.tone.b, 0.12)
+
+            Column {
+                anchors.centerIn: parent
+                Text {
+                    objectName: "minutes"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: rules.minutes
+                    textFormat: Text.PlainText
+                    color: row.tone
+                    font.family: Style.fontFamily
+                    font.pixelSize: 17
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "min"
+                    textFormat: Text.PlainText
+                    color: row.tone
+                    opacity: 0.75
+                    font.family: Style.fontFamily
+                    font.pixelSize: 9
+                }
+            }
+        }
+
+        PlainButton {
+            objectName: "photo"
+            enabled: rules.listing.toString().length > 0
+            help: enabled ? "Open the listing" : ""
+            opacity: 1
+            contentItem: CarThumbnail {
+                url: rules.image
+                size: 42
+            }
+            onClicked: Links.open(rules.listing)
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+
+            Text {
+                objectName: "name"
+                Layout.fillWidth: true
+                text: rules.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Style.primary
+                font.family: Style.fontFamily
+                font.pixelSize: Math.round(13.5)
+                font.weight: Font.Medium
+            }
+
+            Row {
+                spacing: 5
+
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Icon {
+                        objectName: "greetedSymbol"
+                        visible: rules.greeted
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "person-check"
+                        size: 10.5
+                        color: Style.good
+                    }
+                    Text {
+                        objectName: "status"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: rules.status
+                        textFormat: Text.PlainText
+                        color: rules.greeted ? Style.good : Style.secondary
+                        font.family: Style.fontFamily
+                        font.pixelSize: rules.greeted ? Math.round(10.5) : 11
+                        font.weight: rules.greeted ? Font.Medium : Font.Normal
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "·"
+                    color: Style.quaternary
+                    font.family: Style.fontFamily
+                    font.pixelSize: 11
+                }
+                PlainButton {
+                    objectName: "reference"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: rules.reference
+                    mono: true
+                    fontSize: 10.5
+                    weight: Font.Medium
+                    link: true
+                    help: "Open the deal in HubSpot"
+                    onClicked: Links.open(rules.dealPage)
+                }
+                Text {
+                    visible: rules.state !== undefined
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "·"
+                    color: Style.quaternary
+                    font.family: Style.fontFamily
+                    font.pixelSize: 11
+                }
+                Text {
+                    objectName: "state"
+                    visible: rules.state !== undefined
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: rules.state ?? ""
+                    textFormat: Text.PlainText
+                    color: Style.secondary
+                    font.family: Style.fontFamily
+                    font.pixelSize: Math.round(10.5)
+                }
+            }
+        }
+
+        PlainButton {
+            objectName: "start"
+            visible: !rules.greeted
+            enabled: row.session !== null && !row.session.desk.recorder.isRecording
+            text: "Start"
+            fontSize: 11.5
+            weight: Font.DemiBold
+            color: "white"
+            leftPadding: 13
+            rightPadding: 13
+            topPadding: 6
+            bottomPadding: 6
+            help: rules.startHelp
+            background: Rectangle {
+                radius: height / 2
+                color: Style.recording
+            }
+            onClicked: rules.start()
+        }
+
+        MenuButton {
+            objectName: "menu"
+            Layout.preferredWidth: 20
+            symbol: "ellipsis"
+            fontSize: 12
+            weight: Font.DemiBold
+            color: Style.secondary
+            opacity: row.hovering || menu.visible ? 1 : 0.45
+
+            C.Action {
+                text: "Test drive done"
+                onTriggered: rules.markDone()
+            }
+            C.Action {
+                text: "Open the deal in HubSpot"
+                onTriggered: Links.open(rules.dealPage)
+            }
+        }
+    }
+}

@@ -1,0 +1,272 @@
+// A controller on fresh fakes for each of the dashboards' QML tests, with the CRM's answers and
+// what the screens asked of it in reach of the test.
+
+#include "../controller/controller_test_crm.h"
+#include "controller_fixture.h"
+#include "links.h"
+
+#include "audio/customer_bench.h"
+#include "support/data_root.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtQml/qqml.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace kestrove::test {
+
+namespace {
+
+using fakes::Answer;
+using fakes::FakeHubSpot;
+using fakes::RecordedRequest;
+
+bool isA(const RecordedRequest& request, const QByteArray& method, const QString& pattern)
+{
+    return request.method == method && fakes::FakeHttpServer::matches(pattern, request.rawPath);
+}
+
+// What a request to the fake CRM was for.
+QString kindOf(const RecordedRequest& request)
+{
+    if (isA(request, "POST", FakeHubSpot::contactSearch))
+        return QStringLiteral("followUps");
+    if (isA(request, "GET", FakeHubSpot::owner))
+        return QStringLiteral("site");
+    if (!isA(request, "POST", FakeHubSpot::dealSearch))
+        return QString::fromUtf8(request.method) + u' ' + request.path;
+    const QStringList shape = filterShape(request.json());
+    if (shape.contains(QStringLiteral("test_drive_booking_date GTE")))
+        return QStringLiteral("day");
+    if (shape.contains(QStringLiteral("test_drive_status EQ")))
+        return QStringLiteral("floor");
+    return QStringLiteral("deals");
+}
+
+class DashboardStage : public QObject {
+    Q_OBJECT
+
+public:
+    ~DashboardStage() override
+    {
+        release();
+        Links::setOpener({});
+    }
+
+    // A controller on fresh fakes for the rep "Sam Lee" (owner 11), connected to the CRM unless
+    // `connected` is false. The CRM's day reads answer with what dayAnswers() says.
+    Q_INVOKABLE QObject* make(bool connected = true)
+    {
+        release();
+        root_ = std::make_unique<QTemporaryDir>();
+        DataRoot::setPath(root_->path());
+        fixture_ = std::make_unique<ControllerFixture>();
+        if (connected)
+            fixture_->keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
+        fixture_->keychain->put(QStringLiteral("owner-id"), QStringLiteral("11"));
+        fixture_->keychain->put(QStringLiteral("rep-name"), QStringLiteral("Sam Lee"));
+        fixture_->keychain->put(QStringLiteral("seat-key"), QStringLiteral("seat-key-1"));
+        auto shared = state_;
+        fixture_->hubspot.handle("POST", FakeHubSpot::dealSearch, [shared](const RecordedRequest& request) {
+            const QString kind = kindOf(request);
+            if (kind == QLatin1String("floor"))
+                return FakeHubSpot::searchAnswer(shared->waiting());
+            if (kind != QLatin1String("day"))
+                return FakeHubSpot::searchAnswer({});
+            return shared->day();
+        });
+        Links::setOpener([this](const QUrl& url) {
+            opened_ << url.toString(QUrl::FullyEncoded);
+            return true;
+        });
+        SessionViewModel& session = fixture_->make();
+        // The user defaults outlive a test: no showroom chosen by an earlier one.
+        session.setChosenSite(std::nullopt);
+        ControllerFixture::settle();
+        fixture_->hubspot.clearRequests();
+        return &session;
+    }
+
+    Q_INVOKABLE void release()
+    {
+        state_->openGate();
+        fixture_.reset();
+        DataRoot::reset();
+        root_.reset();
+        state_ = std::make_shared<Shared>();
+        opened_.clear();
+    }
+
+    // What the CRM was asked, in order: "followUps", "site", "floor", "day", or method and path.
+    Q_INVOKABLE QStringList asked() const
+    {
+        QStringList kinds;
+        if (fixture_)
+            for (const RecordedRequest& request : fixture_->hubspot.requests())
+                kinds << kindOf(request);
+        return kinds;
+    }
+    Q_INVOKABLE int count(const QString& kind) const { return int(asked().count(kind)); }
+    Q_INVOKABLE void forget()
+    {
+        if (fixture_)
+            fixture_->hubspot.clearRequests();
+    }
+    Q_INVOKABLE int greetings() const
+    {
+        return fixture_ ? fixture_->backend.count("POST", QStringLiteral("rest/v1/rpc/greet")) : 0;
+    }
+
+    // The day reads: `first` answers the next read, which waits until openGate() when `held`;
+    // every later read answers `later`. Each answer is a list of "REF - Customer" names, or
+    // a number for that CRM error status.
+    Q_INVOKABLE void dayAnswers(const QVariant& first, bool held, const QVariant& later)
+    {
+        state_->setDay(answerOf(first), held, answerOf(later));
+    }
+    Q_INVOKABLE void openGate() { state_->openGate(); }
+
+    // Customers waiting on the floor: [{ id, name, minutes (since check-in, before now), state }].
+    Q_INVOKABLE void floor(const QVariantList& people)
+    {
+        QList<QJsonObject> records;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const QVariant& entry : people) {
+            const QVariantMap person = entry.toMap();
+            QJsonObject properties { { "dealname", person.value("name").toString() },
+                { "test_drive_status", "Checked-In" },
+                { "check_inwalk_in_date",
+                    now.addSecs(-60 * person.value("minutes").toLongLong()).toString(Qt::ISODateWithMs) } };
+            if (person.contains("state"))
+                properties.insert("td_address", "1 Logan Rd, Woolloongabba " + person.value("state").toString() + " 4102");
+            records << FakeHubSpot::record(person.value("id").toString(), properties);
+        }
+        state_->setWaiting(records);
+    }
+
+    // Starts a customer on the desk's bench, so the recorder records.
+    Q_INVOKABLE void startRecording()
+    {
+        fixture_->session->bench().start(QStringLiteral("ZZZ999"), true);
+    }
+    // The recordings folder cannot be made: no customer can start.
+    Q_INVOKABLE bool blockRecordings()
+    {
+        QFile blocker(QDir(fixture_->session->support()).filePath(QStringLiteral("Recordings")));
+        return blocker.open(QIODevice::WriteOnly);
+    }
+    Q_INVOKABLE int customers() const { return fixture_ ? int(fixture_->session->bench().customers().size()) : 0; }
+    Q_INVOKABLE QStringList references() const
+    {
+        QStringList list;
+        if (fixture_)
+            for (const ActiveCustomer& customer : fixture_->session->bench().customers())
+                list << customer.reference.value_or(QString());
+        return list;
+    }
+
+    // Lets the controller's waits (the floor watch's 30 s) end now.
+    Q_INVOKABLE int waits() const { return fixture_ ? fixture_->sleeps.waiting() : 0; }
+    Q_INVOKABLE void wake()
+    {
+        if (fixture_)
+            fixture_->sleeps.wakeAll();
+    }
+
+    Q_INVOKABLE QStringList opened() { return std::exchange(opened_, {}); }
+
+private:
+    struct DayAnswer {
+        QStringList names;
+        int status = 0;
+    };
+    static DayAnswer answerOf(const QVariant& value)
+    {
+        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Double)
+            return { {}, value.toInt() };
+        return { value.toStringList(), 0 };
+    }
+
+    // What the fake's thread reads and the test writes.
+    class Shared {
+    public:
+        void setDay(DayAnswer first, bool held, DayAnswer later)
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            first_ = std::move(first);
+            later_ = std::move(later);
+            held_ = held;
+            reads_ = 0;
+        }
+        void setWaiting(QList<QJsonObject> records)
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            waiting_ = std::move(records);
+        }
+        QList<QJsonObject> waiting()
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            return waiting_;
+        }
+        Answer day()
+        {
+            DayAnswer answer;
+            bool wait = false;
+            {
+                std::lock_guard<std::mutex> lock(lock_);
+                const bool first = reads_++ == 0;
+                answer = first ? first_ : later_;
+                wait = first && held_;
+            }
+            if (wait)
+                gate_.wait();
+            if (answer.status)
+                return FakeHubSpot::error(answer.status, QStringLiteral("Internal error."));
+            QList<QJsonObject> records;
+            int id = 0;
+            for (const QString& name : answer.names)
+                records << FakeHubSpot::record(QStringLiteral("b%1").arg(++id), QJsonObject { { "dealname", name } });
+            return FakeHubSpot::searchAnswer(records);
+        }
+        void openGate() { gate_.open(); }
+
+    private:
+        std::mutex lock_;
+        DayAnswer first_;
+        DayAnswer later_;
+        bool held_ = false;
+        int reads_ = 0;
+        QList<QJsonObject> waiting_;
+        AnswerGate gate_;
+    };
+
+    std::shared_ptr<Shared> state_ = std::make_shared<Shared>();
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<ControllerFixture> fixture_;
+    QStringList opened_;
+};
+
+} // namespace
+
+void quickSetup(QQmlEngine&)
+{
+    static const bool registered = [] {
+        qmlRegisterSingletonType<DashboardStage>("Kestrove.TestStage", 1, 0, "DashboardStage",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new DashboardStage; });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace kestrove::test
+
+#include "quick_setup.moc"

@@ -1,0 +1,219 @@
+import QtQuick
+import QtTest
+import Kestrove.Dashboards
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "Dashboard"
+    when: windowShown
+    visible: true
+    width: 660
+    height: 900
+
+    Component { id: dashboardComponent; DashboardView { width: 640; height: 880 } }
+    Component { id: dayComponent; DayView { width: 640; height: 880 } }
+
+    property var session: null
+
+    function init() {
+        session = DashboardStage.make()
+        DashboardStage.dayAnswers(["AB1234 - Mia Chen", "CD5678 - Sam Ng"], false, ["AB1234 - Mia Chen", "CD5678 - Sam Ng"])
+    }
+
+    function cleanup() {
+        DashboardStage.release()
+        session = null
+    }
+
+    function dashboard() {
+        return createTemporaryObject(dashboardComponent, suite, { session: suite.session })
+    }
+
+    // Every item under `root` whose objectName is `name`, depth first.
+    function findAll(root, name) {
+        let found = []
+        let seen = new Set()
+        const visit = (item) => {
+            if (!item || seen.has(item))
+                return
+            seen.add(item)
+            if (item.objectName === name)
+                found.push(item)
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i)
+                visit(children[i])
+            if (item.contentItem)
+                visit(item.contentItem)
+        }
+        visit(root)
+        return found
+    }
+
+    // Opens the floor list.
+    function openFloor(view) {
+        mouseClick(findChild(view, "floorButton"))
+        settled(view)
+    }
+
+    // Waits until the floor list has stopped moving (a click on what it has not uncovered yet goes
+    // nowhere).
+    function settled(view) {
+        const list = findChild(view, "floorList")
+        tryVerify(() => list.settled)
+    }
+
+    function test_showingStartsTheFourLoads() {
+        dashboard()
+        tryVerify(() => DashboardStage.count("followUps") === 1 && DashboardStage.count("floor") === 1
+            && DashboardStage.count("site") === 1 && DashboardStage.count("day") === 1,
+            5000, "asked: " + DashboardStage.asked())
+    }
+
+    function test_anotherRepReadsTheDayAgainThenTheFollowUps() {
+        const view = dashboard()
+        tryVerify(() => DashboardStage.count("day") === 1 && DashboardStage.count("followUps") === 1)
+        // Within the follow-ups' ten minutes and the same day: only forced reads go out.
+        DashboardStage.forget()
+        suite.session.settings.ownerID = "12"
+        tryVerify(() => DashboardStage.count("followUps") === 1, 5000, "asked: " + DashboardStage.asked())
+        const asked = DashboardStage.asked().filter((kind) => kind === "day" || kind === "followUps")
+        compare(asked, ["day", "followUps"])
+    }
+
+    function test_theOpenFloorListIsWatchedUntilItCloses() {
+        DashboardStage.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 5, state: "QLD" }])
+        const view = dashboard()
+        tryVerify(() => DashboardStage.count("floor") === 1)
+        const button = findChild(view, "floorButton")
+        tryVerify(() => findChild(button, "floorCount").text === "1 on the floor")
+        DashboardStage.forget()
+
+        mouseClick(button)
+        // Read at once, then again after each wait.
+        tryVerify(() => DashboardStage.count("floor") === 1 && DashboardStage.waits() === 1)
+        DashboardStage.wake()
+        tryVerify(() => DashboardStage.count("floor") === 2 && DashboardStage.waits() === 1)
+
+        mouseClick(button)
+        DashboardStage.wake()
+        wait(50)
+        compare(DashboardStage.count("floor"), 2)
+        compare(DashboardStage.waits(), 0)
+    }
+
+    function test_leavingTheDashboardStopsTheWatch() {
+        const view = dashboard()
+        mouseClick(findChild(view, "floorButton"))
+        tryVerify(() => DashboardStage.waits() === 1)
+        view.destroy()
+        tryVerify(() => DashboardStage.waits() === 0)
+    }
+
+    function test_startingAWaitingCustomerWhoCannotStartGreetsNobody() {
+        suite.session.setChosenSiteValue("QLD")
+        DashboardStage.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 25, state: "QLD" }])
+        const view = dashboard()
+        openFloor(view)
+        tryVerify(() => findAll(view, "start").some((button) => button.help === "Sit down with Jo Smith"))
+        settled(view)
+        const start = findAll(view, "start").find((button) => button.help === "Sit down with Jo Smith")
+        verify(DashboardStage.blockRecordings())
+        mouseClick(start)
+        wait(100)
+        verify(!suite.session.desk.recorder.isRecording)
+        compare(DashboardStage.greetings(), 0)
+        compare(suite.session.desk.manualEntry, "ABC123")
+    }
+
+    function test_startsAreOffWhileRecording() {
+        suite.session.setChosenSiteValue("QLD")
+        DashboardStage.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 25, state: "QLD" }])
+        const view = dashboard()
+        openFloor(view)
+        tryVerify(() => findAll(view, "start").length === 3) // one waiting, two booked
+        verify(findAll(view, "start").every((button) => button.enabled))
+        DashboardStage.startRecording()
+        tryVerify(() => findAll(view, "start").every((button) => !button.enabled))
+    }
+
+    function test_startingABookingTypesItsReferenceAndStartsTheCustomer() {
+        const view = dashboard()
+        tryVerify(() => findAll(view, "booking").length === 2)
+        const start = findAll(view, "start").find((button) => button.help === "Start the visit — checks Mia Chen in")
+        verify(start)
+        mouseClick(start)
+        tryVerify(() => DashboardStage.customers() === 1)
+        compare(DashboardStage.references(), ["AB1234"])
+    }
+
+    function test_aFailedDayReadSaysSoAndTheNextShowingReadsAgain() {
+        DashboardStage.dayAnswers(500, false, ["AB1234 - Mia Chen"])
+        let view = dashboard()
+        const empty = findChild(view, "todayEmpty")
+        tryVerify(() => empty.visible && empty.text.startsWith("Couldn't read the bookings: "), 5000, empty.text)
+        view.destroy()
+        wait(0)
+        view = dashboard()
+        tryVerify(() => DashboardStage.count("day") === 2)
+        tryVerify(() => findAll(view, "booking").length === 1)
+        verify(!findChild(view, "todayEmpty").visible)
+    }
+
+    function test_anOlderDaysLateAnswerNeverTakesTheNewerDaysPlace() {
+        // Today's read is held at the fake; the rep steps back a day at once.
+        DashboardStage.dayAnswers(["TODAY1 - Held Back"], true, ["PREV1 - Quick Answer"])
+        const view = createTemporaryObject(dayComponent, suite, { session: suite.session })
+        tryVerify(() => DashboardStage.count("day") === 1)
+        verify(findChild(view, "spinner").visible)
+        const title = findChild(view, "title")
+        compare(title.text, "Today")
+        mouseClick(findChild(view, "previous"))
+        verify(title.text !== "Today")
+        tryVerify(() => findAll(view, "booking").length === 1)
+        compare(findAll(view, "booking")[0].modelData.name, "Quick Answer")
+        verify(!findChild(view, "spinner").visible)
+
+        DashboardStage.openGate()
+        wait(100)
+        tryVerify(() => !suite.session.floor.dayLoading)
+        compare(findAll(view, "booking").length, 1)
+        compare(findAll(view, "booking")[0].modelData.name, "Quick Answer")
+
+        // Back on today the held day is read again, and only today's rows show.
+        mouseClick(findChild(view, "today"))
+        compare(title.text, "Today")
+        compare(findAll(view, "booking").length, 0)
+        tryVerify(() => findAll(view, "booking").length === 1)
+        compare(findAll(view, "booking")[0].modelData.name, "Quick Answer")
+    }
+
+    function test_dayViewRecordIsOffWhileRecording() {
+        const view = createTemporaryObject(dayComponent, suite, { session: suite.session })
+        tryVerify(() => findAll(view, "record").length === 2)
+        verify(findAll(view, "record").every((button) => button.enabled))
+        DashboardStage.startRecording()
+        tryVerify(() => findAll(view, "record").every((button) => !button.enabled && button.opacity < 0.5))
+    }
+
+    function test_theFirstPillStoresTheShowroom() {
+        DashboardStage.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 5, state: "NSW" }])
+        const view = dashboard()
+        openFloor(view)
+        const title = findChild(view, "floorTitle")
+        tryVerify(() => title.text === "Where are you?")
+        tryVerify(() => findChild(view, "floorPrompt").visible)
+        tryVerify(() => {
+            const pill = findChild(view, "pillNSW")
+            return pill !== null && findChild(pill, "count").text === "1"
+        })
+        settled(view)
+        mouseClick(findChild(view, "pillNSW"))
+        tryVerify(() => suite.session.floor.mySite === "NSW")
+        compare(suite.session.chosenSiteValue(), "NSW")
+        tryVerify(() => title.text === "On the floor")
+        tryVerify(() => !findChild(view, "floorPrompt").visible)
+        // A rep who is not a manager sees no pills once the showroom is set.
+        tryVerify(() => findChild(view, "pillNSW") === null)
+    }
+}
