@@ -24,6 +24,26 @@ std::vector<PendingConfirmation> without(std::vector<PendingConfirmation> cards,
     return cards;
 }
 
+// The one deal a typed reference names, or why there is none: what the needs-a-deal card and the
+// unplaced sheet both say.
+struct TypedLookup {
+    std::optional<HubSpotDeal> deal;
+    QString problem;
+};
+
+QCoro::Task<TypedLookup> lookUpTyped(HubSpotClient crm, QString reference)
+{
+    const DealResolver resolver { std::move(crm), confidenceFloor };
+    try {
+        const DealResolution resolution = co_await resolver.resolveTyped(reference);
+        if (resolution.kind == DealResolution::Kind::resolved)
+            co_return TypedLookup { resolution.deal, QString() };
+    } catch (const std::exception& error) {
+        co_return TypedLookup { std::nullopt, SessionViewModel::unreachable(error) };
+    }
+    co_return TypedLookup { std::nullopt, SessionViewModel::noMatch(reference) };
+}
+
 } // namespace
 
 QString SessionViewModel::noMatch(const QString& reference)
@@ -102,20 +122,13 @@ QCoro::Task<> SessionViewModel::fileTyped(QString text, PendingConfirmation pend
         say(notConnected);
         co_return;
     }
-    const DealResolver resolver { client(), confidenceFloor };
-    std::optional<DealResolution> resolution;
-    std::optional<QString> failure;
-    try {
-        resolution = co_await resolver.resolveTyped(reference);
-    } catch (const std::exception& error) {
-        failure = unreachable(error);
-    }
+    const TypedLookup found = co_await lookUpTyped(client(), reference);
     if (!self)
         co_return;
-    if (resolution && resolution->kind == DealResolution::Kind::resolved)
-        confirm(*resolution->deal, pending);
+    if (found.deal)
+        confirm(*found.deal, pending);
     else
-        say(failure.value_or(noMatch(reference)));
+        say(found.problem);
 }
 
 void SessionViewModel::reset()
@@ -152,14 +165,7 @@ QCoro::Task<> SessionViewModel::place(QString text, QueuedSession visit)
         co_return;
     }
     filing_->setPlacing(visit.id);
-    const DealResolver resolver { client(), confidenceFloor };
-    std::optional<DealResolution> resolution;
-    std::optional<QString> failure;
-    try {
-        resolution = co_await resolver.resolveTyped(reference);
-    } catch (const std::exception& error) {
-        failure = unreachable(error);
-    }
+    const TypedLookup found = co_await lookUpTyped(client(), reference);
     if (!self)
         co_return;
     // A later placing of another visit keeps its own mark.
@@ -167,17 +173,17 @@ QCoro::Task<> SessionViewModel::place(QString text, QueuedSession visit)
         if (filing_->placing() == id)
             filing_->setPlacing(std::nullopt);
     };
-    if (resolution && resolution->kind == DealResolution::Kind::resolved) {
+    if (found.deal) {
         filing_->setUnplacedProblem(std::nullopt);
         filing_->setConfirmations(without(filing_->confirmations(), visit.id));
-        worker_->assign(*resolution->deal, visit.id);
+        worker_->assign(*found.deal, visit.id);
         co_await loadUnplaced();
         if (!self)
             co_return;
         done();
         co_return;
     }
-    filing_->setUnplacedProblem(failure.value_or(noMatch(reference)));
+    filing_->setUnplacedProblem(found.problem);
     done();
 }
 

@@ -15,15 +15,8 @@ namespace {
 using fakes::Answer;
 using fakes::FakeHubSpot;
 using fakes::RecordedRequest;
+using test::connected;
 using test::ControllerFixture;
-
-SessionViewModel& connected(ControllerFixture& fixture)
-{
-    fixture.keychain->put("hubspot-token", "pat-1");
-    SessionViewModel& session = fixture.make();
-    ControllerFixture::settle();
-    return session;
-}
 
 QJsonObject sold(const QString& id, const QString& state = QStringLiteral("QLD"))
 {

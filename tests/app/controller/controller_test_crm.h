@@ -138,4 +138,15 @@ private:
     ControllerFixture& fixture_;
 };
 
+// A controller with a CRM token, and the rep's owner id when one is given, settled after its start.
+inline SessionViewModel& connected(ControllerFixture& fixture, const char* ownerID = nullptr)
+{
+    fixture.keychain->put("hubspot-token", "pat-1");
+    if (ownerID)
+        fixture.keychain->put("owner-id", ownerID);
+    SessionViewModel& session = fixture.make();
+    ControllerFixture::settle();
+    return session;
+}
+
 } // namespace kestrove::test

@@ -19,17 +19,8 @@ using namespace std::chrono_literals;
 using fakes::Answer;
 using fakes::FakeHubSpot;
 using fakes::RecordedRequest;
+using test::connected;
 using test::ControllerFixture;
-
-// A controller connected to the CRM for the rep whose owner id is 11.
-SessionViewModel& connected(ControllerFixture& fixture)
-{
-    fixture.keychain->put("hubspot-token", "pat-1");
-    fixture.keychain->put("owner-id", "11");
-    SessionViewModel& session = fixture.make();
-    ControllerFixture::settle();
-    return session;
-}
 
 QJsonObject contact(const QString& id, const QString& first)
 {
@@ -73,7 +64,7 @@ TEST(FollowUps, AreReadAtMostEveryTenMinutesUnlessForced)
 {
     ControllerFixture fixture;
     fixture.hubspot.script("POST", FakeHubSpot::contactSearch, FakeHubSpot::searchAnswer({ contact("c1", "Ann") }, 140));
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     const auto reads = [&] { return fixture.hubspot.count("POST", FakeHubSpot::contactSearch); };
 
     test::await(session.loadFollowUps(false));
@@ -108,7 +99,7 @@ TEST(FollowUps, WithoutARepOrATokenTheListEmptiesAndAsksForTheName)
     for (const auto& c : cases) {
         ControllerFixture fixture;
         fixture.hubspot.script("POST", FakeHubSpot::contactSearch, FakeHubSpot::searchAnswer({ contact("c1", "Ann") }));
-        SessionViewModel& session = connected(fixture);
+        SessionViewModel& session = connected(fixture, "11");
         test::await(session.loadFollowUps(false));
         ASSERT_EQ(session.floor()->followUps().size(), 1u) << c.name;
         c.unset(session);
@@ -126,7 +117,7 @@ TEST(FollowUps, WithoutARepOrATokenTheListEmptiesAndAsksForTheName)
 TEST(FollowUps, NobodyToChaseSaysSo)
 {
     ControllerFixture fixture;
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     test::await(session.loadFollowUps(false));
     EXPECT_TRUE(session.floor()->followUps().empty());
     EXPECT_EQ(session.floor()->followUpProblem(),
@@ -139,7 +130,7 @@ TEST(FollowUps, AFailedReadKeepsTheListAndIsReadAgainNextTime)
     fixture.hubspot.script("POST", FakeHubSpot::contactSearch,
         { FakeHubSpot::searchAnswer({ contact("c1", "Ann") }, 7), FakeHubSpot::error(400, "Invalid search."),
             FakeHubSpot::searchAnswer({}) });
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     test::await(session.loadFollowUps(false));
     test::await(session.loadFollowUps(true));
 
@@ -163,7 +154,7 @@ TEST(Floor, TheWatchReadsEveryThirtySecondsUntilTheScreenStopsIt)
     ControllerFixture fixture;
     fixture.hubspot.script(
         "POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({ waitingDeal("d1", "ABC123 - Jo Smith") }));
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     const auto reads = [&] { return count(fixture, isWaitingRead); };
 
     QCoro::Task<> watch = session.watchTheFloor();
@@ -209,7 +200,7 @@ TEST(Floor, WarmingReadsOnlyAnEmptyList)
     ControllerFixture fixture;
     fixture.hubspot.script(
         "POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({ waitingDeal("d1", "ABC123 - Jo Smith") }));
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     test::await(session.warmTheFloor());
     test::await(session.warmTheFloor());
     EXPECT_EQ(count(fixture, isWaitingRead), 1);
@@ -230,7 +221,7 @@ TEST(Floor, AFailedFloorReadKeepsTheListAndStillTakesTheGreetings)
             Answer::text(200, "[]", "application/json") });
     fixture.hubspot.script("POST", FakeHubSpot::dealSearch,
         { FakeHubSpot::searchAnswer({ waitingDeal("d1", "ABC123 - Jo Smith") }), FakeHubSpot::error(400, "Bad.") });
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
 
     bool loadingShown = false;
     QObject::connect(session.floor(), &FloorState::waitingLoadingChanged,
@@ -257,7 +248,7 @@ TEST(Floor, StartingAWaitingCustomerGreetsThemOnlyOnceTheyReallyStarted)
     ControllerFixture fixture;
     fixture.keychain->put("seat-key", "seat-key-1");
     fixture.keychain->put("rep-name", "Sam Reps");
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     const auto greetings = [&] { return fixture.backend.count("POST", "rest/v1/rpc/greet"); };
     WaitingCustomer entry;
     entry.id = "d1";
@@ -300,7 +291,7 @@ TEST(Floor, StartingAWaitingCustomerGreetsThemOnlyOnceTheyReallyStarted)
 TEST(Floor, MarkingATestDriveDoneWritesItAndReadsTheFloorAgain)
 {
     ControllerFixture fixture;
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     session.markDone("d1");
     ASSERT_TRUE(ControllerFixture::waitUntil([&] { return count(fixture, isWaitingRead) == 1; }));
     const std::vector<RecordedRequest> updates = fixture.hubspot.requests("PATCH", FakeHubSpot::deal);
@@ -317,7 +308,7 @@ TEST(Site, AChosenSiteStandsAndNoneOrEmptyAsksTheCrm)
     fixture.hubspot.script("GET", FakeHubSpot::owner,
         Answer::json(R"({"id":"11","teams":[{"id":"1","name":"NSW Sales","primary":false},
                                              {"id":"2","name":"qld showroom","primary":true}]})"));
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
 
     session.setChosenSite(QStringLiteral("VIC"));
     EXPECT_EQ(QSettings("Kestrove", "Kestrove").value("site-11"), QVariant("VIC"));
@@ -342,7 +333,7 @@ TEST(Site, WithoutOneFromTheCrmItIsTheCommonestStateOfTheMonthsSales)
 {
     ControllerFixture fixture;
     fixture.hubspot.script("GET", FakeHubSpot::owner, FakeHubSpot::error(404, "Owner not found."));
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     test::await(session.loadSite());
     EXPECT_EQ(session.floor()->mySite(), std::nullopt); // no sales either
 
@@ -365,7 +356,7 @@ TEST(Day, TheSameDayIsReadOnceUnlessForcedAndItsListKnowsItsDay)
     ControllerFixture fixture;
     fixture.hubspot.script(
         "POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({ test::dealRecord("b1", { { "dealname", "A" } }) }));
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     const QDateTime morning(QDate(2025, 3, 14), QTime(8, 0));
     const QDateTime midnight(QDate(2025, 3, 14), QTime(0, 0));
 
@@ -400,7 +391,7 @@ TEST(Day, OfTwoOverlappingDaysTheNewestWins)
         }
         return FakeHubSpot::searchAnswer({ test::dealRecord("tuesday", { { "dealname", "B" } }) });
     });
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     const QDateTime monday(QDate(2025, 3, 17), QTime(9, 0));
     const QDateTime tuesday(QDate(2025, 3, 18), QTime(9, 0));
 
@@ -423,7 +414,7 @@ TEST(Day, AFailedDayKeepsTheLastListSaysWhyAndIsReadAgain)
     fixture.hubspot.script("POST", FakeHubSpot::dealSearch,
         { FakeHubSpot::searchAnswer({ test::dealRecord("b1", { { "dealname", "A" } }) }),
             FakeHubSpot::error(400, "Invalid search."), FakeHubSpot::searchAnswer({}) });
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     const QDateTime friday(QDate(2025, 3, 14), QTime(9, 0));
     const QDateTime saturday(QDate(2025, 3, 15), QTime(9, 0));
     test::await(session.loadDay(friday, false));
@@ -457,7 +448,7 @@ TEST(Day, ANoShowIsWrittenAndTodayIsReadAgainEvenWhenTheWriteFails)
     for (const auto& c : cases) {
         ControllerFixture fixture;
         fixture.hubspot.script("PATCH", FakeHubSpot::deal, c.write);
-        SessionViewModel& session = connected(fixture);
+        SessionViewModel& session = connected(fixture, "11");
         // Another day is on screen.
         test::await(session.loadDay(fixture.now.addDays(3), false));
 

@@ -20,16 +20,8 @@ using namespace std::chrono_literals;
 using fakes::Answer;
 using fakes::FakeHubSpot;
 using fakes::RecordedRequest;
+using test::connected;
 using test::ControllerFixture;
-
-SessionViewModel& connected(ControllerFixture& fixture)
-{
-    fixture.keychain->put("hubspot-token", "pat-1");
-    fixture.keychain->put("owner-id", "11");
-    SessionViewModel& session = fixture.make();
-    ControllerFixture::settle();
-    return session;
-}
 
 QJsonObject sold(const QString& id, QJsonObject extra = {})
 {
@@ -59,7 +51,7 @@ TEST(Pay, IsReadOncePerRepWithinTwoMinutesUnlessForced)
 {
     ControllerFixture fixture;
     fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({ sold("d1") }));
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
 
     test::await(session.loadPay(false));
     EXPECT_EQ(salesReads(fixture), 1);
@@ -122,7 +114,7 @@ TEST(Pay, AFailedReadIsReadAgainAtTheNextCall)
     fixture.hubspot.script("POST", FakeHubSpot::dealSearch,
         { FakeHubSpot::searchAnswer({ sold("d1") }), FakeHubSpot::error(400, "Invalid search."),
             FakeHubSpot::searchAnswer({ sold("d1"), sold("d2") }) });
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     test::await(session.loadPay(false));
     test::await(session.loadPay(true));
     // The statement read before stays beside the failure.
@@ -143,7 +135,7 @@ TEST(Pay, ChoosingAnotherRepClearsThePayAtOnceAndDropsTheLastRepsRead)
             gate.wait();
         return FakeHubSpot::searchAnswer({ sold("d1") });
     });
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     test::await(session.loadPay(false));
     ASSERT_EQ(session.pay()->pay().cars, 1);
 
@@ -204,7 +196,7 @@ TEST(Score, CountsTheRepsFiguresAndIsRefreshedByAFiling)
     ControllerFixture fixture;
     fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({}, 4));
     fixture.hubspot.script("POST", FakeHubSpot::contactSearch, FakeHubSpot::searchAnswer({}, 2));
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     EXPECT_EQ(session.pay()->score(), RepScore());
 
     QueuedSession visit;
@@ -237,7 +229,7 @@ TEST(Drilldown, CheckedInTodayListsTheDealsOfTodaysCheckInsAndMarksFiledOnes)
 {
     ControllerFixture fixture;
     oneCheckedIn(fixture);
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     QueuedSession filed;
     filed.id = QUuid::createUuid();
     filed.recordingURL = QUrl::fromLocalFile(DataRoot::file("Recordings/visit.m4a"));
@@ -276,7 +268,7 @@ TEST(Drilldown, OnlyTheFigureAskedForLastIsShown)
         }
         return FakeHubSpot::searchAnswer({ sold("gone1") });
     });
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
 
     session.openDrilldown(RepFigure::soldThisMonth);
     ASSERT_TRUE(ControllerFixture::waitUntil([&] { return calls == 1; }));
@@ -302,7 +294,7 @@ TEST(Drilldown, AFailedReadSaysSo)
 {
     ControllerFixture fixture;
     fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(400, "Invalid search."));
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     session.openDrilldown(QStringLiteral("soldToday"));
     ASSERT_TRUE(ControllerFixture::waitUntil([&] { return !session.pay()->drilldown()->loading; }));
     EXPECT_TRUE(session.pay()->drilldown()->deals.empty());
@@ -351,7 +343,7 @@ TEST(ValueAddedWatch, ALossIsRaisedKeptThroughAFailedReadAndGoesWhenDismissed)
         "POST", FakeHubSpot::dealSearch, [&month](const RecordedRequest& request) { return month.answer(request); });
     const QJsonObject tinted { { "tinting_opted", "Yes" }, { "tinting_price", "695" } };
     month.set({ sold("d1", tinted) });
-    SessionViewModel& session = connected(fixture);
+    SessionViewModel& session = connected(fixture, "11");
     const auto pass = [&](int passes) {
         return ControllerFixture::waitUntil([&] {
             return int(fixture.sleeps.asked().size()) == passes && fixture.sleeps.waiting() == 1;
