@@ -138,9 +138,18 @@ void Team::setHubSpot(Connection value)
     Q_EMIT hubSpotChanged(hubSpot_);
 }
 
+void Team::setTiers(QList<Tier> value)
+{
+    if (value == tiers_)
+        return;
+    tiers_ = std::move(value);
+    Q_EMIT tiersChanged(tiers_);
+}
+
 void Team::forgetSeat()
 {
     setPeople({});
+    setTiers({});
     setCanManage(false);
     setIsOwner(false);
 }
@@ -202,8 +211,19 @@ QCoro::Task<> Team::load()
         }
         people.append(Person::fromReply(row.toObject()));
     }
+    const bool owner = flag(*reply, QStringLiteral("owner"));
+    // Only the owner gives tiers; each is an object with its name.
+    QList<Tier> tiers;
+    if (owner) {
+        for (const QJsonValue& row : reply->value(QStringLiteral("tiers")).toArray()) {
+            const std::optional<QString> name = text(row.toObject(), QStringLiteral("name"));
+            if (name && !name->isEmpty())
+                tiers.append(Tier { *name });
+        }
+    }
     setCanManage(true);
-    setIsOwner(flag(*reply, QStringLiteral("owner")));
+    setIsOwner(owner);
+    setTiers(std::move(tiers));
     setPeople(std::move(people));
     setLoading(false);
 }

@@ -96,6 +96,7 @@ public:
     Q_PROPERTY(QList<kestrove::Team::Person> people READ people NOTIFY peopleChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(kestrove::Team::Connection hubSpot READ hubSpot NOTIFY hubSpotChanged)
+    Q_PROPERTY(QList<kestrove::Team::Tier> tiers READ tiers NOTIFY tiersChanged)
 
     // `session` is told to fetch its holder again after a change of tier, and its signing out
     // clears the roster; it may be none.
@@ -108,6 +109,8 @@ public:
     const QList<Person>& people() const { return people_; }
     bool loading() const { return loading_; }
     const Connection& hubSpot() const { return hubSpot_; }
+    // The tiers the owner can put a seat on, in the backend's order; empty for anyone else.
+    const QList<Tier>& tiers() const { return tiers_; }
 
     // The people whose seat is on, in roster order, and how many of them never opened the application.
     QList<Person> onFloor() const;
@@ -140,6 +143,7 @@ Q_SIGNALS:
     void peopleChanged(const QList<kestrove::Team::Person>& people);
     void loadingChanged(bool loading);
     void hubSpotChanged(const kestrove::Team::Connection& hubSpot);
+    void tiersChanged(const QList<kestrove::Team::Tier>& tiers);
 
 private:
     void setCanManage(bool value);
@@ -147,6 +151,7 @@ private:
     void setPeople(QList<Person> value);
     void setLoading(bool value);
     void setHubSpot(Connection value);
+    void setTiers(QList<Tier> value);
     // The seat left: its roster and rights go with it.
     void forgetSeat();
 
@@ -162,9 +167,11 @@ private:
     QList<Person> people_;
     bool loading_ = false;
     Connection hubSpot_;
+    QList<Tier> tiers_;
 };
 
 } // namespace kestrove
 
 Q_DECLARE_METATYPE(kestrove::Team::Person)
 Q_DECLARE_METATYPE(kestrove::Team::Connection)
+Q_DECLARE_METATYPE(kestrove::Team::Tier)

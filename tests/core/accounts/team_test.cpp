@@ -297,6 +297,23 @@ TEST_F(TeamTest, RightsAreCheckedBeforeAnythingIsSent)
     EXPECT_EQ(backend.requests().size(), 0u);
 }
 
+TEST_F(TeamTest, TheTiersComeToTheOwnerOnly)
+{
+    signedIn();
+    const char* tiered = R"({"allowed":true,"owner":%1,"people":[],
+        "tiers":[{"name":"Recorder"},{"name":"Bridgetop Plus"},{"name":""},{"id":"x"},"Manager"]})";
+    load(QString(tiered).arg("true").toUtf8().constData());
+    EXPECT_EQ(people->tiers(), (QList<Team::Tier> { { "Recorder" }, { "Bridgetop Plus" } }));
+
+    // The same workspace seen by a manager who does not own it: no tiers to give.
+    load(QString(tiered).arg("false").toUtf8().constData());
+    EXPECT_TRUE(people->tiers().isEmpty());
+
+    load(QString(tiered).arg("true").toUtf8().constData());
+    session->signOut();
+    EXPECT_TRUE(people->tiers().isEmpty());
+}
+
 TEST_F(TeamTest, SigningOutTakesTheRosterAway)
 {
     loadedAsOwner();
