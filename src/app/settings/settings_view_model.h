@@ -1,0 +1,181 @@
+#pragma once
+
+#include "controller_values.h"
+#include "session_view_model.h"
+#include "style.h"
+
+#include "accounts/seat_session.h"
+#include "accounts/team.h"
+#include "intelligence/local_runtime.h"
+
+#include <QColor>
+#include <QList>
+#include <QLocale>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace kestrove {
+
+// What the settings window shows: which panes the signed-in seat sees and the chosen one, and
+// every text of the panes, each a plain function of the controller, the seat session, the team
+// and the local engine (all taken from the controller's environment). Nothing is stored here:
+// the controls write the controller, and the actions call the seat session, the team or the engine.
+class SettingsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
+
+    Q_PROPERTY(QStringList panes READ paneNames NOTIFY panesChanged)
+    Q_PROPERTY(QString pane READ paneName WRITE setPaneName NOTIFY paneChanged)
+
+    // General
+    Q_PROPERTY(bool isDefaultLook READ isDefaultLook NOTIFY lookChanged)
+    Q_PROPERTY(QString accentNote READ accentNote NOTIFY lookChanged)
+    Q_PROPERTY(QVariantList appearanceChoices READ appearanceChoices CONSTANT)
+    Q_PROPERTY(QVariantList materialChoices READ materialChoices CONSTANT)
+    Q_PROPERTY(QVariantList accents READ accents CONSTANT) // the accent values in order
+
+    // Account
+    Q_PROPERTY(QString signedInAs READ signedInAs NOTIFY seatChanged)
+    Q_PROPERTY(QVariant signedInTo READ signedInToValue NOTIFY seatChanged) // text, or undefined
+    Q_PROPERTY(QVariantList siteChoices READ siteChoices CONSTANT)
+    // Where the dashboards' rep picker is, or empty while the application has none.
+    Q_PROPERTY(QString repPicker READ repPicker CONSTANT)
+
+    // Status
+    // "fetchingEngine", "fetchingBrain", "failed", "waiting", "starting" or "ready".
+    Q_PROPERTY(QString stage READ stageName NOTIFY stageChanged)
+    Q_PROPERTY(QString engineHeadline READ engineHeadline NOTIFY stageChanged)
+    Q_PROPERTY(QString engineMessage READ engineMessage NOTIFY stageChanged) // the failure's, else empty
+    Q_PROPERTY(double engineFraction READ engineFraction NOTIFY stageChanged)
+    // { name, isReady, value } per readiness check, in the controller's order.
+    Q_PROPERTY(QVariantList checks READ checks NOTIFY checksChanged)
+
+    // HubSpot
+    Q_PROPERTY(bool connected READ connected NOTIFY connectionChanged)
+    Q_PROPERTY(QString connectionDetail READ connectionDetail NOTIFY connectionChanged)
+    // Whether there is a connection page to open (a seat key is stored).
+    Q_PROPERTY(bool canConnect READ canConnect NOTIFY connectionChanged)
+
+    // Team
+    Q_PROPERTY(QString floorSummary READ floorSummary NOTIFY rosterChanged)
+
+public:
+    enum class Pane { general, account, status, hubSpot, team };
+    static constexpr std::array<Pane, 5> allPanes { Pane::general, Pane::account, Pane::status, Pane::hubSpot,
+        Pane::team };
+
+    // MARK: Rules
+
+    static QString raw(Pane pane);
+    static std::optional<Pane> paneFromRaw(const QString& raw);
+    // The panes a seat sees, in order: General, Account and Status always, HubSpot for the
+    // workspace's owner, Team for a seat that may manage seats.
+    static QList<Pane> panes(bool isOwner, bool canManage);
+    // The chosen pane after the visible panes changed: General when it is no longer among them.
+    static Pane keptVisible(Pane chosen, const QList<Pane>& visible);
+    // The chip's colour: grey, blue, purple, orange or green, for a light or a dark appearance.
+    static Style::Pair tint(Pane pane);
+    static QString chipSymbol(Pane pane);
+
+    static QString accentName(Style::Accent accent);
+    static QString accentNote(Style::Accent accent);
+    static bool isDefaultLook(Style::Appearance appearance, bool solidBackground, Style::Accent accent);
+
+    static QString signedInAs(const SeatSession::State& state);
+    static std::optional<QString> signedInTo(const SeatSession::State& state);
+    static QString engineHeadline(const LocalRuntime::Stage& stage);
+    static QString checkText(const ReadinessCheck& check);
+    static QString connectionDetail(const Team::Connection& connection, const QLocale& locale = QLocale());
+    static QString floorSummary(int onFloor, int neverOpened);
+
+    // MARK: The view-model
+
+    explicit SettingsViewModel(QObject* parent = nullptr);
+    ~SettingsViewModel() override;
+
+    SessionViewModel* session() const { return session_; }
+    void setSession(SessionViewModel* session);
+
+    Pane pane() const { return pane_; }
+    QString paneName() const { return raw(pane_); }
+    void setPaneName(const QString& name);
+    QList<Pane> visiblePanes() const;
+    QStringList paneNames() const;
+
+    bool isDefaultLook() const;
+    QString accentNote() const;
+    static QVariantList appearanceChoices();
+    static QVariantList materialChoices();
+    static QVariantList accents();
+    static QVariantList siteChoices();
+    static QString repPicker();
+
+    QString signedInAs() const;
+    QVariant signedInToValue() const;
+
+    QString stageName() const;
+    QString engineHeadline() const;
+    QString engineMessage() const;
+    double engineFraction() const;
+    QVariantList checks() const;
+
+    bool connected() const;
+    QString connectionDetail() const;
+    bool canConnect() const;
+
+    QString floorSummary() const;
+
+    // The chip's colour of a pane (by its raw value) in the appearance drawn now.
+    Q_INVOKABLE QColor tintOf(const QString& pane, bool dark) const;
+    Q_INVOKABLE QString chipSymbolOf(const QString& pane) const;
+    // An accent's display name and its swatch colour.
+    Q_INVOKABLE QString accentNameOf(int accent) const;
+    Q_INVOKABLE QColor swatch(int accent, bool dark) const;
+
+    // The window showed: the team's people and rights, and its CRM connection, load side by side.
+    Q_INVOKABLE void load();
+    // "Back to default": the system's appearance, a solid window and the plain accent.
+    Q_INVOKABLE void resetLook();
+    Q_INVOKABLE void signOut();
+    // "Try again" of a failed engine set-up.
+    Q_INVOKABLE void tryAgain();
+    // "Check again": the CRM connection, a fresh CRM token, then the readiness checks, in turn.
+    Q_INVOKABLE void checkAgain();
+    // "Connect" or "Reconnect": the connection page in the browser; false when none opened.
+    Q_INVOKABLE bool openConnection() const;
+
+Q_SIGNALS:
+    void sessionChanged();
+    void panesChanged();
+    void paneChanged();
+    void lookChanged();
+    void seatChanged();
+    void stageChanged();
+    void checksChanged();
+    void connectionChanged();
+    void rosterChanged();
+
+private:
+    SeatSession* seat() const;
+    Team* team() const;
+    LocalRuntime* runtime() const;
+    void follow();
+    void rightsChanged();
+
+    QPointer<SessionViewModel> session_;
+    Pane pane_ = Pane::general;
+    QList<Pane> shown_;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+} // namespace kestrove

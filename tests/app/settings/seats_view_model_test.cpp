@@ -1,0 +1,362 @@
+#include "seats_view_model.h"
+
+#include "controller_fixture.h"
+
+#include <QJsonArray>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace kestrove {
+namespace {
+
+using fakes::Answer;
+using fakes::FakeBackend;
+using Person = Team::Person;
+
+const QString teamRoute = FakeBackend::procedure("team");
+const QString addRoute = FakeBackend::procedure("seat_add");
+const QString stopRoute = FakeBackend::procedure("seat_stop");
+
+Person seat(const QString& id, const QString& email, bool active = true, std::optional<QDateTime> lastSeen = {})
+{
+    Person person;
+    person.id = id;
+    person.email = email;
+    person.active = active;
+    person.lastSeen = lastSeen;
+    return person;
+}
+
+SalesPerson rep(const QString& name, std::optional<QString> email)
+{
+    return SalesPerson(name.toLower(), name, std::move(email));
+}
+
+QStringList names(const std::vector<SalesPerson>& people)
+{
+    QStringList names;
+    for (const SalesPerson& person : people)
+        names.append(person.name);
+    return names;
+}
+
+TEST(SeatsRules, LastSeen)
+{
+    const QLocale australia(QLocale::English, QLocale::Australia);
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Australia/Brisbane"));
+    struct Case {
+        Person person;
+        QString text;
+        bool warns;
+    };
+    const std::vector<Case> cases {
+        // 23 hours ago was the day before, yet less than a day.
+        { seat("a", "a@x.com", true, now.addSecs(-23 * 3600)), "today", false },
+        { seat("b", "b@x.com", true, now.addSecs(-30 * 3600)), "yesterday", false },
+        { seat("c", "c@x.com", true, now.addDays(-2)), "2 days ago", false },
+        { seat("d", "d@x.com", true, now.addDays(-29)), "29 days ago", false },
+        { seat("e", "e@x.com", true, now.addDays(-30)), "14 Nov 2026", false },
+        { seat("f", "f@x.com", true, now.addSecs(3600)), "today", false },
+        { seat("g", "g@x.com", false, now.addDays(-2)), "\u2014", false },
+        { seat("h", "h@x.com", true), "never", true },
+        { seat("i", "i@x.com", false), "\u2014", false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SeatsViewModel::lastSeen(c.person, now, australia), c.text) << c.person.id.toStdString();
+        EXPECT_EQ(SeatsViewModel::lastSeenWarns(c.person), c.warns) << c.person.id.toStdString();
+    }
+}
+
+TEST(SeatsRules, TheControlsOfARow)
+{
+    using A = SeatsViewModel::Action;
+    EXPECT_EQ(SeatsViewModel::action(true, true), A::menu);
+    EXPECT_EQ(SeatsViewModel::action(true, false), A::giveBack);
+    EXPECT_EQ(SeatsViewModel::action(false, true), A::takeBack);
+    EXPECT_EQ(SeatsViewModel::action(false, false), A::giveBack);
+
+    EXPECT_TRUE(SeatsViewModel::showsPlanMenu(true, true, true));
+    EXPECT_FALSE(SeatsViewModel::showsPlanMenu(true, false, true)); // a seat that is off shows text
+    EXPECT_FALSE(SeatsViewModel::showsPlanMenu(true, true, false)); // no tiers to offer
+    EXPECT_FALSE(SeatsViewModel::showsPlanMenu(false, true, true));
+
+    EXPECT_EQ(SeatsViewModel::planText("bridgetop"), "Bridgetop");
+    EXPECT_EQ(SeatsViewModel::planText("MANAGER plus"), "Manager Plus");
+}
+
+TEST(SeatsRules, OwnOrOwnersSeatAsksFirst)
+{
+    using C = SeatsViewModel::Confirmation;
+    Person owner = seat("o", "boss@northside.com.au");
+    owner.bills = true;
+    const Person me = seat("m", " Sam@Northside.com.au");
+    const Person other = seat("r", "lee@northside.com.au");
+    const std::optional<QString> holder = "sam@northside.com.au ";
+    EXPECT_EQ(SeatsViewModel::confirmation(me, holder), C::ownSeat);
+    EXPECT_EQ(SeatsViewModel::confirmation(owner, holder), C::ownersSeat);
+    EXPECT_EQ(SeatsViewModel::confirmation(other, holder), std::nullopt);
+    EXPECT_EQ(SeatsViewModel::confirmation(other, std::nullopt), std::nullopt);
+    EXPECT_EQ(SeatsViewModel::confirmationTitle(C::ownSeat), "Take back your own seat?");
+    EXPECT_EQ(SeatsViewModel::confirmationMessage(C::ownersSeat), "The owner can't open Kestrove until it's given back.");
+}
+
+TEST(SeatsRules, WhoCanBePicked)
+{
+    const std::vector<SalesPerson> crm { rep("Ana Ruiz", "ana@northside.com.au"), rep("Ben Ng", std::nullopt),
+        rep("Cara Holt", "CARA@northside.com.au"), rep("Dev Pal", ""), rep("Eli Moss", "eli@northside.com.au") };
+    // Cara's seat differs in letter case only; a seat that is off counts as well.
+    const QList<Person> seats { seat("1", "cara@Northside.com.au"), seat("2", "eli@northside.com.au", false) };
+    EXPECT_EQ(names(SeatsViewModel::pickable(crm, seats)), (QStringList { "Ana Ruiz" }));
+    EXPECT_EQ(names(SeatsViewModel::pickable(crm, {})), (QStringList { "Ana Ruiz", "Cara Holt", "Eli Moss" }));
+}
+
+TEST(SeatsRules, SearchingOneAtATimeAndSeveralAtOnce)
+{
+    std::vector<SalesPerson> crm;
+    for (int i = 1; i <= 8; ++i)
+        crm.push_back(rep(QStringLiteral("Sam %1").arg(i), QStringLiteral("sam%1@northside.com.au").arg(i)));
+    crm.push_back(rep("\u00c9lise Roy", "elise@northside.com.au"));
+
+    EXPECT_TRUE(SeatsViewModel::matches(crm, "s").empty());
+    EXPECT_EQ(SeatsViewModel::matches(crm, "\u00a0\tsA ").size(), 8u); // trimmed and lower-cased
+    EXPECT_EQ(names(SeatsViewModel::matches(crm, "\u00e9l")), (QStringList { "\u00c9lise Roy" }));
+    EXPECT_EQ(SeatsViewModel::matches(crm, "\nsa").size(), 0u); // a line break is not trimmed
+    // Two characters as a reader counts them, however they are encoded.
+    EXPECT_EQ(SeatsViewModel::characters("e\u0301"), 1);
+    EXPECT_TRUE(SeatsViewModel::matches(crm, "e\u0301").empty());
+
+    EXPECT_EQ(SeatsViewModel::listed(crm, "").size(), 9u);
+    EXPECT_EQ(names(SeatsViewModel::listed(crm, "8")), (QStringList { "Sam 8" }));
+
+    struct Case {
+        int matches;
+        QString more;
+    };
+    for (const Case& c : std::vector<Case> { { 1, "" }, { 2, "" }, { 6, "" }, { 7, "1 more \u2014 keep typing." },
+             { 8, "2 more \u2014 keep typing." } })
+        EXPECT_EQ(SeatsViewModel::moreText(c.matches), c.more);
+
+    EXPECT_EQ(SeatsViewModel::nobodyText(true), "Nobody by that name without a seat.");
+    EXPECT_EQ(SeatsViewModel::nobodyText(false), "Couldn't reach HubSpot. Add them by email instead.");
+}
+
+TEST(SeatsRules, TheSelectionSummaryAndTitles)
+{
+    const QList<Team::Tier> tiers { { "Recorder" }, { "BridgeTop" }, { "Manager" } };
+    const QList<Team::Tier> without { { "Recorder" }, { "Manager" } };
+    EXPECT_EQ(SeatsViewModel::selectionSummary(0, SeatsViewModel::defaultTier(tiers)), "Tick everyone who needs a seat.");
+    EXPECT_EQ(SeatsViewModel::selectionSummary(3, SeatsViewModel::defaultTier(tiers)), "3 selected \u00b7 BridgeTop");
+    EXPECT_EQ(SeatsViewModel::selectionSummary(3, SeatsViewModel::defaultTier(without)), "3 selected \u00b7 Recorder");
+    EXPECT_EQ(SeatsViewModel::selectionSummary(1, SeatsViewModel::defaultTier({})), "1 selected");
+
+    EXPECT_EQ(SeatsViewModel::addManyTitle(1), "Add 1 person");
+    EXPECT_EQ(SeatsViewModel::addManyTitle(4), "Add 4 people");
+    Person named = seat("1", "jo@x.com.au");
+    EXPECT_EQ(SeatsViewModel::freshTitle(named), "jo@x.com.au is on.");
+    named.name = "Jo";
+    EXPECT_EQ(SeatsViewModel::freshTitle(named), "Jo is on.");
+}
+
+TEST(SeatsRules, TheEmailCheck)
+{
+    struct Case {
+        QString typed;
+        bool passes;
+    };
+    const std::vector<Case> cases { { " jo@x.com.au ", true }, { "\njo@x.com.au\r\n", true }, { "jo@x", false },
+        { "jo x@y.com", false }, { "a@b@c.com", false }, { "@x.com", false }, { "jo.x@com", false },
+        { "", false } };
+    for (const Case& c : cases)
+        EXPECT_EQ(SeatsViewModel::looksLikeEmail(SeatsViewModel::sendable(c.typed)), c.passes) << c.typed.toStdString();
+    EXPECT_EQ(SeatsViewModel::sendable(" jo@x.com.au\t"), "jo@x.com.au");
+}
+
+// The sheet over a controller on the fakes, signed in as Sam, who may manage seats.
+class SeatsViewModelTest : public ::testing::Test {
+protected:
+    test::ControllerFixture fixture;
+    SeatsViewModel view;
+
+    void SetUp() override
+    {
+        fixture.make();
+        fixture.signIn({ "Sam", "sam@northside.com.au", "Northside", std::nullopt, SeatSession::Tier::manager });
+        test::ControllerFixture::settle();
+        view.setSession(fixture.session.get());
+    }
+
+    void roster(bool owner, const QJsonArray& people)
+    {
+        fixture.backend.script("POST", teamRoute,
+            Answer::json(QJsonObject { { "allowed", true }, { "owner", owner }, { "people", people },
+                { "tiers", QJsonArray { QJsonObject { { "name", "Recorder" } }, QJsonObject { { "name", "Bridgetop" } } } } }));
+        test::await(fixture.team->load());
+    }
+
+    void crm(std::vector<SalesPerson> people) { fixture.session->readiness()->setSalesPeople(std::move(people)); }
+};
+
+TEST_F(SeatsViewModelTest, TheRosterRowsAndTheirControls)
+{
+    roster(false,
+        QJsonArray { QJsonObject { { "id", "o" }, { "name", "Olive" }, { "email", "olive@n.com" }, { "active", true },
+                         { "bills", true }, { "plan", "manager" } },
+            QJsonObject { { "id", "r" }, { "email", "rick@n.com" }, { "active", false } },
+            QJsonObject { { "id", "s" }, { "name", "Sam" }, { "email", "sam@northside.com.au" }, { "active", true },
+                { "manages", true } } });
+    QVariantList rows = view.rows();
+    ASSERT_EQ(rows.size(), 3);
+    QStringList actions;
+    int dividers = 0;
+    for (const QVariant& row : rows) {
+        actions.append(row.toMap()["action"].toString());
+        dividers += row.toMap()["last"].toBool() ? 0 : 1;
+        EXPECT_FALSE(row.toMap()["planMenu"].toBool());
+    }
+    EXPECT_EQ(actions, (QStringList { "Take back", "Give back", "Take back" }));
+    EXPECT_EQ(dividers, 2);
+    EXPECT_EQ(rows[1].toMap()["name"], "\u2014");
+    EXPECT_EQ(rows[0].toMap()["plan"], "Manager");
+    EXPECT_EQ(view.onFloor(), 2);
+    EXPECT_EQ(view.neverOpened(), 2);
+
+    roster(true, QJsonArray { QJsonObject { { "id", "o" }, { "email", "olive@n.com" }, { "active", true } },
+                     QJsonObject { { "id", "r" }, { "email", "rick@n.com" }, { "active", false } } });
+    rows = view.rows();
+    EXPECT_EQ(rows[0].toMap()["action"], "menu");
+    EXPECT_TRUE(rows[0].toMap()["planMenu"].toBool());
+    EXPECT_EQ(rows[0].toMap()["manageText"], "Let them manage seats");
+    EXPECT_EQ(rows[1].toMap()["action"], "Give back");
+    EXPECT_FALSE(rows[1].toMap()["planMenu"].toBool());
+    EXPECT_EQ(view.tierNames(), (QStringList { "Recorder", "Bridgetop" }));
+}
+
+TEST_F(SeatsViewModelTest, TakingBackOnesOwnOrTheOwnersSeatAsksAndCancelSendsNothing)
+{
+    roster(true,
+        QJsonArray { QJsonObject { { "id", "o" }, { "email", "olive@n.com" }, { "active", true }, { "bills", true } },
+            QJsonObject { { "id", "s" }, { "email", "SAM@northside.com.au" }, { "active", true } },
+            QJsonObject { { "id", "r" }, { "email", "rick@n.com" }, { "active", true } } });
+    fixture.backend.script("POST", stopRoute, Answer::json(R"({"ok": true})"));
+
+    view.takeSeatBack("s");
+    ASSERT_TRUE(view.confirmingValue().isValid());
+    EXPECT_EQ(view.confirmingValue().toMap()["title"], "Take back your own seat?");
+    view.cancelTakeBack();
+    view.toggleSeat("o");
+    EXPECT_EQ(view.confirmingValue().toMap()["title"], "Take back the owner's seat?");
+    view.cancelTakeBack();
+    test::ControllerFixture::settle();
+    EXPECT_EQ(fixture.backend.count("POST", stopRoute), 0);
+
+    // Anyone else's seat goes in one click; giving a seat back never asks.
+    view.takeSeatBack("r");
+    EXPECT_FALSE(view.confirmingValue().isValid());
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return fixture.backend.count("POST", stopRoute) == 1; }));
+
+    view.toggleSeat("s");
+    view.confirmTakeBack();
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return fixture.backend.count("POST", stopRoute) == 2; }));
+    const auto sent = fixture.backend.requests("POST", stopRoute);
+    EXPECT_EQ(sent[1].json()["who"], "s");
+    EXPECT_EQ(sent[1].json()["on_off"], false);
+}
+
+TEST_F(SeatsViewModelTest, ARefusalShowsUntilALaterActionSucceeds)
+{
+    roster(true, QJsonArray { QJsonObject { { "id", "r" }, { "email", "rick@n.com" }, { "active", true } } });
+    fixture.backend.script("POST", stopRoute,
+        std::vector { Answer::json(R"({"ok": false, "why": "Seats are frozen this week."})"),
+            Answer::json(R"({"ok": true})") });
+    test::await(view.changing([&](Team& team) { return team.set(fixture.team->people()[0], false); }));
+    EXPECT_EQ(view.problem(), "Seats are frozen this week.");
+    test::await(view.changing([&](Team& team) { return team.set(fixture.team->people()[0], false); }));
+    EXPECT_EQ(view.problem(), std::nullopt);
+}
+
+TEST_F(SeatsViewModelTest, ABatchOfThreeWithOneRefused)
+{
+    roster(true, {});
+    crm({ rep("Ana Ruiz", "ana@northside.com.au"), rep("Ben Ng", "ben@northside.com.au"),
+        rep("Cara Holt", "cara@northside.com.au") });
+    fixture.backend.handle("POST", addRoute, [](const fakes::RecordedRequest& request) {
+        if (request.json()["mail"] == "ben@northside.com.au")
+            return Answer::json(R"({"ok": false, "why": "Ben already has a seat elsewhere."})");
+        return Answer::json(R"({"ok": true, "key": "k"})");
+    });
+    view.setSeveral(true);
+    view.tick("ana@northside.com.au");
+    view.tick("ben@northside.com.au");
+    view.tick("cara@northside.com.au");
+    EXPECT_EQ(view.addManyTitle(), "Add 3 people");
+    EXPECT_EQ(view.selectionSummary(), "3 selected \u00b7 Bridgetop");
+    test::await(view.addingMany());
+
+    EXPECT_EQ(view.bulkValue(), "2 people are on. Nothing to send \u2014 they sign in with Google.");
+    EXPECT_EQ(view.problem(), "Couldn't add: Ben Ng (Ben already has a seat elsewhere.)");
+    EXPECT_EQ(view.chosenCount(), 0);
+    EXPECT_FALSE(view.busy());
+    EXPECT_EQ(fixture.backend.count("POST", addRoute), 3);
+
+    // Changing the mode clears the ticks and keeps the search.
+    view.setSearch("ca");
+    view.tick("cara@northside.com.au");
+    view.setSeveral(false);
+    EXPECT_EQ(view.chosenCount(), 0);
+    EXPECT_EQ(view.search(), "ca");
+}
+
+TEST_F(SeatsViewModelTest, OneTickedAndAddedIsNamed)
+{
+    roster(true, {});
+    crm({ rep("Ana Ruiz", "ana@northside.com.au"), rep("Ben Ng", "ben@northside.com.au") });
+    fixture.backend.script("POST", addRoute, Answer::json(R"({"ok": true, "key": "k"})"));
+    view.setSeveral(true);
+    view.tick("ana@northside.com.au");
+    EXPECT_EQ(view.addManyTitle(), "Add 1 person");
+    test::await(view.addingMany());
+    EXPECT_EQ(view.bulkValue(), "Ana Ruiz is on. Nothing to send \u2014 they sign in with Google.");
+    EXPECT_FALSE(view.problemValue().isValid());
+}
+
+TEST_F(SeatsViewModelTest, AnAddressIsTrimmedAndCheckedBeforeItIsSent)
+{
+    roster(true, {});
+    fixture.backend.script("POST", addRoute, Answer::json(R"({"ok": true, "key": "k", "name": "Jo"})"));
+
+    view.setName("Jo");
+    view.setEmail("jo x@northside.com.au");
+    test::await(view.adding());
+    EXPECT_EQ(view.problem(), SeatsViewModel::badEmail);
+    EXPECT_EQ(fixture.backend.count("POST", addRoute), 0);
+    EXPECT_EQ(view.email(), "jo x@northside.com.au"); // kept as typed to mend
+
+    view.setName(" Jo\n");
+    view.setEmail("  jo@northside.com.au\n");
+    test::await(view.adding());
+    ASSERT_EQ(fixture.backend.count("POST", addRoute), 1);
+    const auto sent = fixture.backend.requests("POST", addRoute)[0].json();
+    EXPECT_EQ(sent["who"], "Jo");
+    EXPECT_EQ(sent["mail"], "jo@northside.com.au");
+    EXPECT_FALSE(view.problemValue().isValid());
+    EXPECT_EQ(view.freshTitleValue(), "Jo is on.");
+    EXPECT_EQ(view.email(), "");
+}
+
+TEST_F(SeatsViewModelTest, ABadAddressInABatchIsAFailureOfItsOwn)
+{
+    roster(true, {});
+    crm({ rep("Ana Ruiz", "ana@northside"), rep("Ben Ng", "ben@northside.com.au") });
+    fixture.backend.script("POST", addRoute, Answer::json(R"({"ok": true, "key": "k"})"));
+    view.setSeveral(true);
+    view.tick("ana@northside");
+    view.tick("ben@northside.com.au");
+    test::await(view.addingMany());
+    EXPECT_EQ(view.bulkValue(), "Ben Ng is on. Nothing to send \u2014 they sign in with Google.");
+    EXPECT_EQ(view.problem(), "Couldn't add: Ana Ruiz (That doesn't look like an email address.)");
+    EXPECT_EQ(fixture.backend.count("POST", addRoute), 1);
+}
+
+} // namespace
+} // namespace kestrove

@@ -1,0 +1,232 @@
+#include "settings_view_model.h"
+
+#include "controller_fixture.h"
+
+#include "accounts/keychain.h"
+#include "links.h"
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace kestrove {
+namespace {
+
+using fakes::Answer;
+using fakes::FakeBackend;
+using Pane = SettingsViewModel::Pane;
+using Stage = LocalRuntime::Stage;
+
+const QString teamRoute = FakeBackend::procedure("team");
+
+TEST(SettingsRules, TheVisiblePanesFollowTheRights)
+{
+    struct Case {
+        bool owner;
+        bool manages;
+        QList<Pane> panes;
+    };
+    const std::vector<Case> cases {
+        { false, false, { Pane::general, Pane::account, Pane::status } },
+        { false, true, { Pane::general, Pane::account, Pane::status, Pane::team } },
+        { true, false, { Pane::general, Pane::account, Pane::status, Pane::hubSpot } },
+        { true, true, { Pane::general, Pane::account, Pane::status, Pane::hubSpot, Pane::team } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SettingsViewModel::panes(c.owner, c.manages), c.panes) << c.owner << c.manages;
+
+    const QList<Pane> plain = SettingsViewModel::panes(false, false);
+    EXPECT_EQ(SettingsViewModel::keptVisible(Pane::team, plain), Pane::general);
+    EXPECT_EQ(SettingsViewModel::keptVisible(Pane::hubSpot, plain), Pane::general);
+    EXPECT_EQ(SettingsViewModel::keptVisible(Pane::status, plain), Pane::status);
+    EXPECT_EQ(SettingsViewModel::paneFromRaw("HubSpot"), Pane::hubSpot);
+    EXPECT_EQ(SettingsViewModel::paneFromRaw("hubspot"), std::nullopt);
+}
+
+TEST(SettingsRules, TheLookAndTheAccentNote)
+{
+    using A = Style::Appearance;
+    using C = Style::Accent;
+    EXPECT_TRUE(SettingsViewModel::isDefaultLook(A::system, true, C::kestrove));
+    EXPECT_FALSE(SettingsViewModel::isDefaultLook(A::light, true, C::kestrove));
+    EXPECT_FALSE(SettingsViewModel::isDefaultLook(A::system, false, C::kestrove));
+    EXPECT_FALSE(SettingsViewModel::isDefaultLook(A::system, true, C::graphite));
+
+    EXPECT_EQ(SettingsViewModel::accentNote(C::kestrove),
+        "Kestrove is the plain one \u2014 it colours the buttons and leaves the window alone. Pick it to get back "
+        "here from any of the others.");
+    EXPECT_EQ(SettingsViewModel::accentNote(C::forest),
+        "Forest paints the whole window. Red still means recording and green still means sold, whichever you pick.");
+    EXPECT_TRUE(SettingsViewModel::accentNote(C::halvane).startsWith("Halvane paints the whole window."));
+}
+
+TEST(SettingsRules, WhoIsSignedIn)
+{
+    using Holder = SeatSession::Holder;
+    using State = SeatSession::State;
+    struct Case {
+        State state;
+        QString as;
+        std::optional<QString> to;
+    };
+    const std::vector<Case> cases {
+        { State::needsKey(), "Not signed in", std::nullopt },
+        { State::checking(), "Not signed in", std::nullopt },
+        { State::allowed(Holder { "Sam", "sam@northside.com.au", "Northside", std::nullopt, Holder::Tier::recorder }),
+            "sam@northside.com.au", "Northside \u00b7 Recorder" },
+        { State::allowed(Holder { "Sam", std::nullopt, "Northside", std::nullopt, Holder::Tier::bridgetop }), "Sam",
+            "Northside \u00b7 Bridgetop" },
+        { State::allowed(Holder { std::nullopt, std::nullopt, "Northside", std::nullopt, Holder::Tier::manager }),
+            "Signed in", "Northside \u00b7 Manager" },
+        // An empty e-mail is an e-mail all the same.
+        { State::allowed(Holder { "Sam", "", "Northside", std::nullopt, Holder::Tier::recorder }), "",
+            "Northside \u00b7 Recorder" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SettingsViewModel::signedInAs(c.state), c.as);
+        EXPECT_EQ(SettingsViewModel::signedInTo(c.state), c.to);
+    }
+}
+
+TEST(SettingsRules, TheEngineHeadlineAndTheCheckText)
+{
+    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::fetchingEngine(0.5)), "Setting up \u2014 50%");
+    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::fetchingBrain(0)), "Downloading \u2014 0%");
+    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::fetchingBrain(0.999)), "Downloading \u2014 99%");
+    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::fetchingEngine(1)), "Setting up \u2014 100%");
+    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::waiting()), "Starting up");
+    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::starting()), "Starting up");
+    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::ready()), "Ready");
+
+    ReadinessCheck check;
+    check.name = "HubSpot";
+    EXPECT_EQ(SettingsViewModel::checkText(check), "Not ready");
+    check.detail = "Not connected";
+    EXPECT_EQ(SettingsViewModel::checkText(check), "Not connected");
+    check.isReady = true;
+    EXPECT_EQ(SettingsViewModel::checkText(check), "Ready");
+}
+
+TEST(SettingsRules, TheConnectionDetailAndTheFloorSummary)
+{
+    const QLocale australia(QLocale::English, QLocale::Australia);
+    const QDateTime since(QDate(2026, 3, 4), QTime(22, 0), QTimeZone::utc()); // 5 March in Brisbane
+    EXPECT_EQ(SettingsViewModel::connectionDetail({ true, "Northside Motors", since }, australia),
+        "Northside Motors \u00b7 connected 5 Mar 2026. No key on this computer.");
+    EXPECT_EQ(SettingsViewModel::connectionDetail({ true, std::nullopt, since }, australia),
+        "connected 5 Mar 2026. No key on this computer.");
+    EXPECT_EQ(SettingsViewModel::connectionDetail({ true, std::nullopt, std::nullopt }, australia),
+        "connected already. No key on this computer.");
+    EXPECT_EQ(SettingsViewModel::connectionDetail({ false, "Northside Motors", since }, australia),
+        "Connect once and no machine on the floor needs a key.");
+
+    EXPECT_EQ(SettingsViewModel::floorSummary(5, 0), "5 on");
+    EXPECT_EQ(SettingsViewModel::floorSummary(0, 0), "0 on");
+    EXPECT_EQ(SettingsViewModel::floorSummary(12, 3), "12 on \u00b7 3 never opened it");
+}
+
+class SettingsViewModelTest : public ::testing::Test {
+protected:
+    test::ControllerFixture fixture;
+    SettingsViewModel view;
+
+    void SetUp() override
+    {
+        fixture.make();
+        test::ControllerFixture::settle();
+        view.setSession(fixture.session.get());
+    }
+
+    void rights(bool owner, bool manages)
+    {
+        fixture.backend.script("POST", teamRoute,
+            Answer::json(QJsonObject { { "allowed", manages }, { "owner", owner }, { "people", QJsonArray {} } }));
+        test::await(fixture.team->load());
+    }
+};
+
+TEST_F(SettingsViewModelTest, LosingARightWhileItsPaneIsChosenGoesBackToGeneral)
+{
+    fixture.signIn({ "Sam", "sam@northside.com.au", "Northside", std::nullopt, SeatSession::Tier::manager });
+    EXPECT_EQ(view.paneNames(), (QStringList { "General", "Account", "Status" }));
+
+    rights(true, true);
+    EXPECT_EQ(view.paneNames(), (QStringList { "General", "Account", "Status", "HubSpot", "Team" }));
+    EXPECT_EQ(view.paneName(), "General"); // gaining a right leaves the choice alone
+
+    view.setPaneName("Team");
+    // A failed reload takes the manage right and keeps the owner's.
+    fixture.backend.script("POST", teamRoute, Answer::json(R"({"allowed": false})"));
+    test::await(fixture.team->load());
+    EXPECT_EQ(view.paneNames(), (QStringList { "General", "Account", "Status", "HubSpot" }));
+    EXPECT_EQ(view.paneName(), "General");
+
+    view.setPaneName("HubSpot");
+    rights(false, true);
+    EXPECT_EQ(view.paneName(), "General");
+    view.setPaneName("Status");
+    rights(false, false);
+    EXPECT_EQ(view.paneName(), "Status");
+}
+
+TEST_F(SettingsViewModelTest, BackToDefaultRestoresTheLookAndStoresIt)
+{
+    SettingsState& settings = *fixture.session->settings();
+    EXPECT_TRUE(view.isDefaultLook());
+    settings.setSolidBackground(false);
+    settings.setAccent(Style::Accent::halvane);
+    settings.setAppearance(Style::Appearance::dark);
+    test::await(Keychain::flushed());
+    EXPECT_EQ(fixture.keychain->item("solid-background"), "0");
+    EXPECT_FALSE(view.isDefaultLook());
+    EXPECT_TRUE(view.accentNote().startsWith("Halvane paints"));
+
+    view.resetLook();
+    test::await(Keychain::flushed());
+    EXPECT_TRUE(view.isDefaultLook());
+    EXPECT_EQ(fixture.keychain->item("solid-background"), "1");
+    EXPECT_EQ(fixture.keychain->item("appearance"), "system");
+    EXPECT_EQ(settings.accent(), Style::Accent::kestrove);
+}
+
+TEST_F(SettingsViewModelTest, TheConnectionPageNeedsASeatKey)
+{
+    QList<QUrl> opened;
+    const Links::Opener former = Links::setOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    EXPECT_FALSE(view.canConnect());
+    EXPECT_FALSE(view.openConnection());
+
+    fixture.signIn({ "Sam", "sam@northside.com.au", "Northside", std::nullopt, SeatSession::Tier::manager });
+    EXPECT_TRUE(view.canConnect());
+    EXPECT_TRUE(view.openConnection());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].path().endsWith("functions/v1/hubspot/start"));
+    Links::setOpener(former);
+}
+
+TEST_F(SettingsViewModelTest, CheckAgainReadsTheConnectionThenTheChecks)
+{
+    fixture.signIn({ "Sam", "sam@northside.com.au", "Northside", std::nullopt, SeatSession::Tier::manager });
+    test::ControllerFixture::settle();
+    fixture.backend.script("POST", FakeBackend::procedure("connection"),
+        Answer::json(R"({"connected": true, "hub": "Northside Motors"})"));
+    QStringList order;
+    QObject::connect(&view, &SettingsViewModel::connectionChanged, [&] { order.append("connection"); });
+    QObject::connect(fixture.session->readiness(), &ReadinessState::isCheckingReadinessChanged, [&] {
+        order.append(fixture.session->readiness()->isCheckingReadiness() ? "checking" : "checked");
+    });
+    view.checkAgain();
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return order.contains("checked"); }));
+    EXPECT_EQ(order, (QStringList { "connection", "checking", "checked" }));
+    EXPECT_TRUE(view.connected());
+    EXPECT_EQ(view.connectionDetail(), "Northside Motors \u00b7 connected already. No key on this computer.");
+    EXPECT_EQ(view.checks().size(), 2);
+}
+
+} // namespace
+} // namespace kestrove
