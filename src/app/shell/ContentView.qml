@@ -153,7 +153,7 @@ Item {
             anchors.fill: parent
             active: view.showingSettings
             type: "Kestrove.Settings/SettingsView"
-            properties: ({ session: view.session })
+            properties: ({ session: view.session, contentView: view })
         }
     }
 

@@ -1,5 +1,8 @@
 // Seat sessions in each state, for the gate's QML tests: on the fake backend and an in-memory
-// keychain, each with a settings file of its own.
+// keychain, each with a settings file of its own. And one controller on the fakes for the settings
+// window's and the seats sheet's tests, made the first time a test asks for it.
+
+#include "controller_fixture.h"
 
 #include "accounts/keychain.h"
 #include "accounts/seat_session.h"
@@ -9,6 +12,8 @@
 #include "support/stored_json.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlEngine>
@@ -107,6 +112,81 @@ private:
     QStringList opened_;
 };
 
+// The settings' controller: a seat signed in with the rights a test gives, the roster the backend
+// lists, and what the backend was sent.
+class SettingsStage : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* session READ session CONSTANT)
+
+public:
+    SettingsStage()
+    {
+        fixture_.make();
+        ControllerFixture::settle();
+    }
+
+    QObject* session() const { return fixture_.session.get(); }
+
+    // Signs `email` in and loads the workspace as the backend lists it: `people` is the JSON of
+    // its "people", and the owner is given three tiers.
+    Q_INVOKABLE void signIn(const QString& email, bool owner, bool manages, const QString& people)
+    {
+        fixture_.signIn({ QStringLiteral("Sam"), email, QStringLiteral("Northside"), std::nullopt,
+            SeatSession::Tier::manager });
+        roster(owner, manages, people);
+        fixture_.backend.clearRequests();
+    }
+    Q_INVOKABLE void roster(bool owner, bool manages, const QString& people)
+    {
+        QJsonObject reply { { "allowed", manages }, { "owner", owner },
+            { "people", QJsonDocument::fromJson(people.toUtf8()).array() } };
+        if (owner)
+            reply.insert("tiers", QJsonArray { QJsonObject { { "name", "Recorder" } },
+                QJsonObject { { "name", "Bridgetop" } }, QJsonObject { { "name", "Manager" } } });
+        fixture_.backend.script("POST", FakeBackend::procedure(QStringLiteral("team")), Answer::json(reply));
+        await(fixture_.team->load());
+    }
+    // The backend's answers to a workspace procedure, in order (the last repeats).
+    Q_INVOKABLE void answer(const QString& procedure, const QStringList& replies)
+    {
+        std::vector<Answer> answers;
+        for (const QString& reply : replies)
+            answers.push_back(Answer::json(QJsonDocument::fromJson(reply.toUtf8()).object()));
+        fixture_.backend.script("POST", FakeBackend::procedure(procedure), answers);
+    }
+    Q_INVOKABLE int sent(const QString& procedure) const
+    {
+        return fixture_.backend.count("POST", FakeBackend::procedure(procedure));
+    }
+    // The body of the last request to a procedure, as an object.
+    Q_INVOKABLE QVariantMap lastSent(const QString& procedure) const
+    {
+        const auto requests = fixture_.backend.requests("POST", FakeBackend::procedure(procedure));
+        return requests.empty() ? QVariantMap {} : requests.back().json().toVariantMap();
+    }
+    // A keychain item once every write has reached the store; undefined when there is none.
+    Q_INVOKABLE QVariant keychainItem(const QString& name) const
+    {
+        await(Keychain::flushed());
+        const std::optional<QString> item = fixture_.keychain->item(name);
+        return item ? QVariant(*item) : QVariant();
+    }
+    // Back to a signed-out seat with the default look and nothing typed.
+    Q_INVOKABLE void reset()
+    {
+        fixture_.signOut();
+        SettingsState& settings = *fixture_.session->settings();
+        settings.setPastedKey(QString());
+        settings.setSolidBackground(true);
+        settings.setAppearance(Style::Appearance::system);
+        settings.setAccent(Style::Accent::kestrove);
+        fixture_.backend.clearRequests();
+    }
+
+private:
+    mutable ControllerFixture fixture_;
+};
+
 } // namespace
 
 void quickSetup(QQmlEngine&)
@@ -116,6 +196,11 @@ void quickSetup(QQmlEngine&)
         stage = new GateStage;
         stage->setParent(QCoreApplication::instance());
         qmlRegisterSingletonInstance("Kestrove.TestStage", 1, 0, "GateStage", stage);
+        // Made on first use, so the gate's tests never wait for a controller; the engine that made
+        // it ends it (its fakes and the controller's threads included) while the application is
+        // still there.
+        qmlRegisterSingletonType<SettingsStage>("Kestrove.TestStage", 1, 0, "SettingsStage",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new SettingsStage; });
     }
 }
 

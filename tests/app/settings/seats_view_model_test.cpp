@@ -216,18 +216,18 @@ TEST_F(SeatsViewModelTest, TheRosterRowsAndTheirControls)
     }
     EXPECT_EQ(actions, (QStringList { "Take back", "Give back", "Take back" }));
     EXPECT_EQ(dividers, 2);
-    EXPECT_EQ(rows[1].toMap()["name"], "\u2014");
-    EXPECT_EQ(rows[0].toMap()["plan"], "Manager");
+    EXPECT_EQ(rows[1].toMap()["name"].toString(), "\u2014");
+    EXPECT_EQ(rows[0].toMap()["plan"].toString(), "Manager");
     EXPECT_EQ(view.onFloor(), 2);
     EXPECT_EQ(view.neverOpened(), 2);
 
     roster(true, QJsonArray { QJsonObject { { "id", "o" }, { "email", "olive@n.com" }, { "active", true } },
                      QJsonObject { { "id", "r" }, { "email", "rick@n.com" }, { "active", false } } });
     rows = view.rows();
-    EXPECT_EQ(rows[0].toMap()["action"], "menu");
+    EXPECT_EQ(rows[0].toMap()["action"].toString(), "menu");
     EXPECT_TRUE(rows[0].toMap()["planMenu"].toBool());
-    EXPECT_EQ(rows[0].toMap()["manageText"], "Let them manage seats");
-    EXPECT_EQ(rows[1].toMap()["action"], "Give back");
+    EXPECT_EQ(rows[0].toMap()["manageText"].toString(), "Let them manage seats");
+    EXPECT_EQ(rows[1].toMap()["action"].toString(), "Give back");
     EXPECT_FALSE(rows[1].toMap()["planMenu"].toBool());
     EXPECT_EQ(view.tierNames(), (QStringList { "Recorder", "Bridgetop" }));
 }
@@ -242,10 +242,10 @@ TEST_F(SeatsViewModelTest, TakingBackOnesOwnOrTheOwnersSeatAsksAndCancelSendsNot
 
     view.takeSeatBack("s");
     ASSERT_TRUE(view.confirmingValue().isValid());
-    EXPECT_EQ(view.confirmingValue().toMap()["title"], "Take back your own seat?");
+    EXPECT_EQ(view.confirmingValue().toMap()["title"].toString(), "Take back your own seat?");
     view.cancelTakeBack();
     view.toggleSeat("o");
-    EXPECT_EQ(view.confirmingValue().toMap()["title"], "Take back the owner's seat?");
+    EXPECT_EQ(view.confirmingValue().toMap()["title"].toString(), "Take back the owner's seat?");
     view.cancelTakeBack();
     test::ControllerFixture::settle();
     EXPECT_EQ(fixture.backend.count("POST", stopRoute), 0);
@@ -259,8 +259,8 @@ TEST_F(SeatsViewModelTest, TakingBackOnesOwnOrTheOwnersSeatAsksAndCancelSendsNot
     view.confirmTakeBack();
     ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return fixture.backend.count("POST", stopRoute) == 2; }));
     const auto sent = fixture.backend.requests("POST", stopRoute);
-    EXPECT_EQ(sent[1].json()["who"], "s");
-    EXPECT_EQ(sent[1].json()["on_off"], false);
+    EXPECT_EQ(sent[1].json().value("who").toString(), "s");
+    EXPECT_FALSE(sent[1].json().value("on_off").toBool(true));
 }
 
 TEST_F(SeatsViewModelTest, ARefusalShowsUntilALaterActionSucceeds)
@@ -281,7 +281,7 @@ TEST_F(SeatsViewModelTest, ABatchOfThreeWithOneRefused)
     crm({ rep("Ana Ruiz", "ana@northside.com.au"), rep("Ben Ng", "ben@northside.com.au"),
         rep("Cara Holt", "cara@northside.com.au") });
     fixture.backend.handle("POST", addRoute, [](const fakes::RecordedRequest& request) {
-        if (request.json()["mail"] == "ben@northside.com.au")
+        if (request.json().value("mail").toString() == "ben@northside.com.au")
             return Answer::json(R"({"ok": false, "why": "Ben already has a seat elsewhere."})");
         return Answer::json(R"({"ok": true, "key": "k"})");
     });
@@ -293,7 +293,7 @@ TEST_F(SeatsViewModelTest, ABatchOfThreeWithOneRefused)
     EXPECT_EQ(view.selectionSummary(), "3 selected \u00b7 Bridgetop");
     test::await(view.addingMany());
 
-    EXPECT_EQ(view.bulkValue(), "2 people are on. Nothing to send \u2014 they sign in with Google.");
+    EXPECT_EQ(view.bulkValue().toString(), "2 people are on. Nothing to send \u2014 they sign in with Google.");
     EXPECT_EQ(view.problem(), "Couldn't add: Ben Ng (Ben already has a seat elsewhere.)");
     EXPECT_EQ(view.chosenCount(), 0);
     EXPECT_FALSE(view.busy());
@@ -316,7 +316,7 @@ TEST_F(SeatsViewModelTest, OneTickedAndAddedIsNamed)
     view.tick("ana@northside.com.au");
     EXPECT_EQ(view.addManyTitle(), "Add 1 person");
     test::await(view.addingMany());
-    EXPECT_EQ(view.bulkValue(), "Ana Ruiz is on. Nothing to send \u2014 they sign in with Google.");
+    EXPECT_EQ(view.bulkValue().toString(), "Ana Ruiz is on. Nothing to send \u2014 they sign in with Google.");
     EXPECT_FALSE(view.problemValue().isValid());
 }
 
@@ -337,10 +337,10 @@ TEST_F(SeatsViewModelTest, AnAddressIsTrimmedAndCheckedBeforeItIsSent)
     test::await(view.adding());
     ASSERT_EQ(fixture.backend.count("POST", addRoute), 1);
     const auto sent = fixture.backend.requests("POST", addRoute)[0].json();
-    EXPECT_EQ(sent["who"], "Jo");
-    EXPECT_EQ(sent["mail"], "jo@northside.com.au");
+    EXPECT_EQ(sent.value("who").toString(), "Jo");
+    EXPECT_EQ(sent.value("mail").toString(), "jo@northside.com.au");
     EXPECT_FALSE(view.problemValue().isValid());
-    EXPECT_EQ(view.freshTitleValue(), "Jo is on.");
+    EXPECT_EQ(view.freshTitleValue().toString(), "Jo is on.");
     EXPECT_EQ(view.email(), "");
 }
 
@@ -353,7 +353,7 @@ TEST_F(SeatsViewModelTest, ABadAddressInABatchIsAFailureOfItsOwn)
     view.tick("ana@northside");
     view.tick("ben@northside.com.au");
     test::await(view.addingMany());
-    EXPECT_EQ(view.bulkValue(), "Ben Ng is on. Nothing to send \u2014 they sign in with Google.");
+    EXPECT_EQ(view.bulkValue().toString(), "Ben Ng is on. Nothing to send \u2014 they sign in with Google.");
     EXPECT_EQ(view.problem(), "Couldn't add: Ana Ruiz (That doesn't look like an email address.)");
     EXPECT_EQ(fixture.backend.count("POST", addRoute), 1);
 }

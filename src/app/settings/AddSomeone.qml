@@ -1,0 +1,367 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Design
+
+// "Add someone": the CRM's sales people one at a time or ticked several at once, or a name and
+// an address typed by hand; what was added and what went wrong under it.
+SeatCard {
+    id: adding
+
+    required property var seats
+
+    Text {
+        text: "Add someone"
+        textFormat: Text.PlainText
+        font.family: Style.fontFamily
+        font.pixelSize: 13
+        font.weight: Font.Medium
+        color: Style.primary
+    }
+
+    // The CRM picker.
+    ColumnLayout {
+        visible: !adding.seats.byHand
+        Layout.fillWidth: true
+        spacing: 9
+
+        SegmentedPicker {
+            objectName: "mode"
+            Layout.preferredWidth: 260
+            enabled: !adding.seats.busy
+            choices: [{ label: "One at a time", value: false }, { label: "Several at once", value: true }]
+            value: adding.seats.several
+            onPicked: (value) => adding.seats.several = value
+        }
+        FieldBox {
+            objectName: "search"
+            Layout.fillWidth: true
+            enabled: !adding.seats.busy
+            placeholder: adding.seats.searchPlaceholder
+            radius: 8
+            fill: Style.primary
+            fillOpacity: 0.05
+            horizontalPadding: 9
+            text: adding.seats.search
+            onEdited: (text) => adding.seats.search = text
+        }
+
+        // One at a time.
+        ColumnLayout {
+            visible: !adding.seats.several && adding.seats.searching
+            Layout.fillWidth: true
+            spacing: 6
+            NobodyLine {
+                visible: adding.seats.matchRows.length === 0
+            }
+            Repeater {
+                model: adding.seats.matchRows
+                delegate: PersonRow {
+                    required property var modelData
+                    objectName: "match-" + modelData.key
+                    person: modelData
+                    trailing: "Add"
+                    enabled: !adding.seats.busy
+                    onClicked: adding.seats.put(modelData.key)
+                }
+            }
+            Text {
+                objectName: "more"
+                visible: adding.seats.moreText.length > 0
+                text: adding.seats.moreText
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+                color: Style.secondary
+            }
+        }
+
+        // Several at once.
+        ColumnLayout {
+            visible: adding.seats.several
+            Layout.fillWidth: true
+            spacing: 8
+            NobodyLine {
+                visible: adding.seats.listedRows.length === 0
+            }
+            C.ScrollView {
+                id: tickList
+                visible: adding.seats.listedRows.length > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(186, ticks.implicitHeight)
+                contentWidth: availableWidth
+                contentHeight: ticks.implicitHeight
+                clip: true
+                ColumnLayout {
+                    id: ticks
+                    width: tickList.availableWidth
+                    spacing: 3
+                    Repeater {
+                        model: adding.seats.listedRows
+                        delegate: PersonRow {
+                            required property var modelData
+                            objectName: "tick-" + modelData.key
+                            person: modelData
+                            ticks: true
+                            ticked: modelData.ticked
+                            enabled: !adding.seats.busy
+                            onClicked: adding.seats.tick(modelData.key)
+                        }
+                    }
+                }
+            }
+            RowLayout {
+                visible: adding.seats.listedRows.length > 0
+                Layout.fillWidth: true
+                spacing: 10
+                Text {
+                    objectName: "summary"
+                    Layout.fillWidth: true
+                    text: adding.seats.selectionSummary
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: Style.fontFamily
+                    font.pixelSize: 12
+                    color: adding.seats.chosenCount > 0 ? Style.primary : Style.secondary
+                }
+                PlainButton {
+                    objectName: "clear"
+                    visible: adding.seats.chosenCount > 0 && !adding.seats.busy
+                    text: "Clear"
+                    link: true
+                    fontSize: 12
+                    onClicked: adding.seats.clearTicks()
+                }
+                AddButton {
+                    objectName: "addMany"
+                    text: adding.seats.busy ? "Adding\u2026" : adding.seats.addManyTitle
+                    enabled: !adding.seats.busy && adding.seats.chosenCount > 0
+                    onClicked: adding.seats.addMany()
+                }
+            }
+        }
+
+        PlainButton {
+            objectName: "byHand"
+            text: "Someone who isn't in HubSpot"
+            link: true
+            fontSize: 12
+            onClicked: adding.seats.byHand = true
+        }
+    }
+
+    // By hand.
+    ColumnLayout {
+        visible: adding.seats.byHand
+        Layout.fillWidth: true
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            FieldBox {
+                objectName: "name"
+                Layout.fillWidth: true
+                placeholder: "Full name"
+                radius: 8
+                fill: Style.primary
+                fillOpacity: 0.05
+                horizontalPadding: 9
+                text: adding.seats.name
+                onEdited: (text) => adding.seats.name = text
+            }
+            FieldBox {
+                objectName: "email"
+                Layout.fillWidth: true
+                placeholder: "name@dealership.com.au"
+                radius: 8
+                fill: Style.primary
+                fillOpacity: 0.05
+                horizontalPadding: 9
+                text: adding.seats.email
+                onEdited: (text) => adding.seats.email = text
+            }
+            AddButton {
+                objectName: "add"
+                text: adding.seats.busy ? "Adding" : "Add"
+                enabled: !adding.seats.busy && adding.seats.email.length > 0
+                onClicked: adding.seats.add()
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "They sign in with this address, so it has to be the one on their Google account."
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Style.fontFamily
+            font.pixelSize: 11
+            color: Style.secondary
+        }
+        PlainButton {
+            objectName: "pick"
+            text: "Pick from HubSpot instead"
+            link: true
+            fontSize: 12
+            onClicked: adding.seats.byHand = false
+        }
+    }
+
+    AddedLine {
+        objectName: "added"
+        visible: adding.seats.freshTitle !== undefined
+        title: adding.seats.freshTitle === undefined ? "" : adding.seats.freshTitle
+        detail: "Nothing to send. They open Kestrove and sign in with Google."
+    }
+    AddedLine {
+        objectName: "bulk"
+        visible: adding.seats.bulk !== undefined
+        title: adding.seats.bulk === undefined ? "" : adding.seats.bulk
+        wide: true
+    }
+    Text {
+        objectName: "problem"
+        visible: adding.seats.problem !== undefined
+        Layout.fillWidth: true
+        text: adding.seats.problem === undefined ? "" : adding.seats.problem
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Style.fontFamily
+        font.pixelSize: 12
+        color: Style.recording
+    }
+
+    component NobodyLine: Text {
+        objectName: "nobody"
+        Layout.topMargin: 2
+        Layout.bottomMargin: 2
+        text: adding.seats.nobodyText
+        textFormat: Text.PlainText
+        font.family: Style.fontFamily
+        font.pixelSize: 12
+        color: Style.secondary
+    }
+
+    component AddButton: PlainButton {
+        fontSize: 13
+        weight: Font.Medium
+        leftPadding: 16
+        rightPadding: 16
+        topPadding: 9
+        bottomPadding: 9
+        color: enabled ? "white" : Style.secondary
+        opacity: 1
+        background: Rectangle {
+            radius: 8
+            color: parent.enabled ? Style.accent : Qt.rgba(Style.secondary.r, Style.secondary.g, Style.secondary.b, 0.2)
+        }
+    }
+
+    // A CRM person: name over e-mail, with "Add" or a tick box; the whole row takes the click.
+    component PersonRow: PlainButton {
+        id: row
+        property var person
+        property string trailing
+        property bool ticks: false
+        property bool ticked: false
+        Layout.fillWidth: true
+        leftPadding: 10
+        rightPadding: 10
+        topPadding: 7
+        bottomPadding: 7
+        background: Rectangle {
+            radius: 8
+            color: Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.05)
+        }
+        contentItem: RowLayout {
+            spacing: row.ticks ? 9 : 10
+            Icon {
+                visible: row.ticks
+                name: row.ticked ? "checkbox-checked" : "square"
+                size: 16
+                color: row.ticked ? Style.accent : Style.secondary
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 1
+                Text {
+                    Layout.fillWidth: true
+                    text: row.person ? row.person.name : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.family: Style.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Style.primary
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: row.person ? row.person.email : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.family: Style.fontFamily
+                    font.pixelSize: 11
+                    color: Style.secondary
+                }
+            }
+            Text {
+                visible: !row.ticks
+                text: row.trailing
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Style.accent
+            }
+        }
+    }
+
+    // What was added: a green check and the line, on a faint accent card.
+    component AddedLine: Rectangle {
+        id: line
+        property string title
+        property string detail
+        property bool wide: false
+        Layout.fillWidth: true
+        implicitHeight: lineRow.implicitHeight + 24
+        radius: 10
+        color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.09)
+        border.width: 1
+        border.color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.25)
+        RowLayout {
+            id: lineRow
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 10
+            Icon {
+                name: "checkmark-circle"
+                size: 18
+                color: Style.good
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    Layout.fillWidth: true
+                    text: line.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: Style.fontFamily
+                    font.pixelSize: 13
+                    font.weight: line.wide ? Font.Normal : Font.Medium
+                    color: Style.primary
+                }
+                Text {
+                    visible: line.detail.length > 0
+                    Layout.fillWidth: true
+                    text: line.detail
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: Style.fontFamily
+                    font.pixelSize: 12
+                    color: Style.secondary
+                }
+            }
+        }
+    }
+}

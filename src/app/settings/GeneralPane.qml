@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Design
+
+// The General pane: appearance and window, the accent themes and the way back to the default look.
+ColumnLayout {
+    id: pane
+
+    required property Item view
+    readonly property var settings: view.session.settings
+    readonly property var vm: view.model
+
+    spacing: 18
+
+    FormSection {
+        footer: "Glass lets the desktop show through. Solid is easier to read on a photograph."
+
+        FormRow {
+            title: "Appearance"
+            SegmentedPicker {
+                objectName: "appearance"
+                width: 250
+                choices: pane.vm.appearanceChoices
+                value: pane.settings.appearance
+                onPicked: (value) => pane.settings.appearance = value
+            }
+        }
+        FormRow {
+            title: "Window"
+            SegmentedPicker {
+                objectName: "window"
+                width: 160
+                choices: pane.vm.materialChoices
+                value: pane.settings.solidBackground
+                onPicked: (value) => pane.settings.solidBackground = value
+            }
+        }
+    }
+
+    FormSection {
+        footer: pane.vm.accentNote
+
+        FormRow {
+            title: "Accent"
+            Row {
+                spacing: 11
+                topPadding: 2
+                bottomPadding: 2
+                Repeater {
+                    model: pane.vm.accents
+                    delegate: Item {
+                        id: swatch
+                        required property int modelData
+                        readonly property bool current: pane.settings.accent === modelData
+                        objectName: "swatch-" + pane.vm.accentNameOf(modelData)
+                        width: 20
+                        height: 20
+
+                        // The selection ring, 3.5 beyond the swatch on every side.
+                        Rectangle {
+                            objectName: "ring"
+                            anchors.centerIn: parent
+                            width: 27
+                            height: 27
+                            radius: width / 2
+                            color: "transparent"
+                            border.width: 2
+                            border.color: swatch.current
+                                ? Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.65) : "transparent"
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: pane.vm.swatch(swatch.modelData, Style.dark)
+                            border.width: 1
+                            border.color: Qt.rgba(1, 1, 1, 0.55)
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: pane.settings.accent = swatch.modelData
+                        }
+                        HelpTip { text: pane.vm.accentNameOf(swatch.modelData) }
+                    }
+                }
+            }
+        }
+        FormRow {
+            title: "Reset"
+            BorderedButton {
+                objectName: "backToDefault"
+                text: "Back to default"
+                enabled: !pane.vm.isDefaultLook
+                onClicked: pane.vm.resetLook()
+            }
+        }
+    }
+}

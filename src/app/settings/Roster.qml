@@ -1,0 +1,165 @@
+import QtQuick
+import QtQml
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Design
+
+// Every seat of the workspace in the backend's order, with its tier, when it was last used and
+// the controls the viewer has over it.
+SeatCard {
+    id: roster
+
+    required property var seats
+
+    padding: 0
+    spacing: 0
+
+    Text {
+        objectName: "placeholder"
+        visible: roster.seats.rows.length === 0
+        Layout.alignment: Qt.AlignHCenter
+        Layout.margins: 24
+        text: roster.seats.placeholder
+        textFormat: Text.PlainText
+        font.family: Style.fontFamily
+        font.pixelSize: 12
+        color: Style.secondary
+    }
+
+    Repeater {
+        model: roster.seats.rows
+        delegate: ColumnLayout {
+            id: entry
+            required property var modelData
+            readonly property var person: modelData
+            objectName: "seat-" + person.email
+            Layout.fillWidth: true
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 11
+                Layout.bottomMargin: 11
+                spacing: 12
+                opacity: entry.person.active ? 1 : 0.45
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        Layout.fillWidth: true
+                        text: entry.person.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: Style.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: Style.primary
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: entry.person.email
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: Style.fontFamily
+                        font.pixelSize: 11
+                        color: Style.secondary
+                    }
+                }
+
+                Item {
+                    Layout.preferredWidth: 96
+                    implicitHeight: planMenu.implicitHeight
+                    Text {
+                        objectName: "plan"
+                        visible: !entry.person.planMenu
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.person.plan
+                        textFormat: Text.PlainText
+                        font.family: Style.fontFamily
+                        font.pixelSize: 11
+                        color: Style.secondary
+                    }
+                    MenuButton {
+                        id: planMenu
+                        objectName: "planMenu"
+                        visible: entry.person.planMenu
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.person.plan
+                        fontSize: 11
+                        weight: Font.Medium
+                        symbol: "chevron-up-down"
+                        symbolSize: 9
+                    }
+                    Instantiator {
+                        model: roster.seats.tiers
+                        delegate: C.Action {
+                            required property string modelData
+                            text: modelData
+                            onTriggered: roster.seats.putPlan(entry.person.id, modelData)
+                        }
+                        onObjectAdded: (index, action) => planMenu.menu.insertAction(index, action)
+                        onObjectRemoved: (index, action) => planMenu.menu.removeAction(action)
+                    }
+                }
+
+                Text {
+                    objectName: "lastSeen"
+                    Layout.preferredWidth: 84
+                    horizontalAlignment: Text.AlignRight
+                    text: entry.person.lastSeen
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 11
+                    color: entry.person.lastSeenWarns ? Style.warning : Style.secondary
+                }
+
+                Item {
+                    Layout.preferredWidth: 84
+                    implicitHeight: Math.max(personMenu.implicitHeight, seatButton.implicitHeight)
+                    MenuButton {
+                        id: personMenu
+                        objectName: "personMenu"
+                        visible: entry.person.action === "menu"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.person.role
+                        fontSize: 11
+                        weight: Font.Medium
+                        C.Action {
+                            text: entry.person.manageText
+                            onTriggered: roster.seats.toggleManage(entry.person.id)
+                        }
+                        C.MenuSeparator {}
+                        C.Action {
+                            text: "Take the seat back"
+                            onTriggered: roster.seats.takeSeatBack(entry.person.id)
+                        }
+                    }
+                    PlainButton {
+                        id: seatButton
+                        objectName: "seatButton"
+                        visible: entry.person.action !== "menu"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.person.action
+                        fontSize: 11
+                        weight: Font.Medium
+                        color: Style.secondary
+                        onClicked: roster.seats.toggleSeat(entry.person.id)
+                    }
+                }
+            }
+
+            Rectangle {
+                visible: !entry.person.last
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.preferredHeight: 1
+                color: Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.08)
+            }
+        }
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Design
+
+// The Status pane: the local note-writing engine with a retry, the readiness checks and a re-check.
+ColumnLayout {
+    id: pane
+
+    required property Item view
+    readonly property var session: view.session
+    readonly property var vm: view.model
+    readonly property string stage: vm.stage
+    readonly property bool downloading: stage === "fetchingEngine" || stage === "fetchingBrain"
+
+    spacing: 18
+
+    FormSection {
+        footer: "Notes are written on this computer. The first start after an update downloads the model, which takes a few minutes on showroom wifi and happens once."
+
+        FormRow {
+            objectName: "engine"
+            title: "Note writing"
+            detail: pane.vm.engineMessage
+            symbol: pane.stage === "ready" ? "checkmark-circle"
+                : pane.stage === "failed" ? "exclamationmark-circle" : "arrows-circle"
+            symbolColor: pane.stage === "ready" ? Style.good : pane.stage === "failed" ? Style.recording : Style.warning
+
+            BorderedButton {
+                objectName: "tryAgain"
+                visible: pane.stage === "failed"
+                text: "Try again"
+                onClicked: pane.vm.tryAgain()
+            }
+            Text {
+                objectName: "engineHeadline"
+                visible: pane.stage !== "failed"
+                text: pane.vm.engineHeadline
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 13
+                color: Style.secondary
+            }
+        }
+        C.ProgressBar {
+            objectName: "engineProgress"
+            visible: pane.downloading
+            Layout.fillWidth: true
+            Layout.bottomMargin: 10
+            from: 0
+            to: 1
+            value: pane.vm.engineFraction
+            Accessible.name: pane.vm.engineHeadline
+        }
+        C.BusyIndicator {
+            objectName: "engineWaiting"
+            visible: pane.stage === "waiting" || pane.stage === "starting"
+            running: visible
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+            Layout.bottomMargin: 8
+            Accessible.name: pane.vm.engineHeadline
+        }
+    }
+
+    FormSection {
+        objectName: "checks"
+        Repeater {
+            model: pane.vm.checks
+            delegate: FormRow {
+                required property var modelData
+                required property int index
+                divided: index > 0
+                title: modelData.name
+                symbol: modelData.isReady ? "checkmark-circle" : "exclamationmark-circle"
+                symbolColor: modelData.isReady ? Style.good : Style.warning
+                Text {
+                    text: modelData.value
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 13
+                    color: Style.secondary
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        spacing: 9
+        BorderedButton {
+            objectName: "checkAgain"
+            text: "Check again"
+            onClicked: pane.vm.checkAgain()
+        }
+        C.BusyIndicator {
+            visible: pane.session.readiness.isCheckingReadiness
+            running: visible
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+        }
+        Text {
+            objectName: "checking"
+            visible: pane.session.readiness.isCheckingReadiness
+            text: "Checking\u2026"
+            textFormat: Text.PlainText
+            font.family: Style.fontFamily
+            font.pixelSize: 12
+            color: Style.secondary
+        }
+    }
+}

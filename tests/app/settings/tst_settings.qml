@@ -1,0 +1,210 @@
+import QtQuick
+import QtTest
+import Kestrove.Settings
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "SettingsView"
+    when: windowShown
+    visible: true
+    width: 740
+    height: 540
+
+    // The main window's flag, which "Done" clears.
+    QtObject {
+        id: window
+        property bool showingSettings: true
+    }
+
+    Component {
+        id: settingsComponent
+        SettingsView {
+            anchors.fill: parent
+            session: SettingsStage.session
+            contentView: window
+        }
+    }
+
+    readonly property string roster: JSON.stringify([
+        { id: "o", name: "Olive Hart", email: "olive@northside.com.au", active: true, bills: true, plan: "manager" },
+        { id: "s", name: "Sam", email: "Sam@Northside.com.au", active: true, manages: true, plan: "manager" },
+        { id: "r", name: "Rick Lee", email: "rick@northside.com.au", active: true, plan: "recorder",
+          last_seen_at: "2026-12-01T09:00:00Z" }
+    ])
+
+    function init() {
+        SettingsStage.reset()
+        window.showingSettings = true
+    }
+
+    function makeSettings() {
+        const view = createTemporaryObject(settingsComponent, suite)
+        verify(view)
+        return view
+    }
+
+    function openSeats(view) {
+        view.model.pane = "Team"
+        const open = findChild(view, "open")
+        tryVerify(() => open !== null && open.visible)
+        mouseClick(open)
+        const sheet = findChild(view, "seatsSheet")
+        tryVerify(() => sheet.visible)
+        tryVerify(() => findChild(sheet.contentItem, "seat-rick@northside.com.au") !== null, 20000,
+                  JSON.stringify(findChild(sheet.contentItem, "seatsScroller") !== null))
+        return sheet
+    }
+
+    function clickMenuEntry(menuButton, text) {
+        menuButton.clicked()
+        const menu = menuButton.menu
+        tryVerify(() => menu.opened)
+        for (let i = 0; i < menu.count; ++i) {
+            const item = menu.itemAt(i)
+            if (item && item.text === text) {
+                item.action.trigger()
+                menu.close()
+                return
+            }
+        }
+        fail("no entry " + text)
+    }
+
+    function test_aPlainSeatSeesThreePanesAndDoneCloses() {
+        SettingsStage.signIn("sam@northside.com.au", false, false, "[]")
+        const view = makeSettings()
+        compare(view.model.panes, ["General", "Account", "Status"])
+        compare(view.model.pane, "General")
+        verify(findChild(view, "pane-General") !== null)
+        mouseClick(findChild(view, "done"))
+        verify(!window.showingSettings)
+    }
+
+    function test_theWindowSettingStoresInTheKeychain() {
+        const view = makeSettings()
+        const picker = findChild(view, "window")
+        verify(!findChild(view, "backToDefault").enabled)
+        picker.pickAt(1)
+        compare(SettingsStage.keychainItem("solid-background"), "0")
+        verify(findChild(view, "backToDefault").enabled)
+        picker.pickAt(0)
+        compare(SettingsStage.keychainItem("solid-background"), "1")
+    }
+
+    function test_theAccentSwatchesAndTheirNote() {
+        const view = makeSettings()
+        mouseClick(findChild(view, "swatch-Forest"))
+        compare(view.session.settings.accent, 3)
+        verify(view.model.accentNote.startsWith("Forest paints the whole window."))
+        const rings = ["Kestrove", "Halvane", "Pink", "Forest", "Graphite"].filter(
+            (name) => findChild(findChild(view, "swatch-" + name), "ring").border.color.a > 0)
+        compare(rings, ["Forest"])
+        mouseClick(findChild(view, "backToDefault"))
+        compare(view.session.settings.accent, 0)
+        verify(!findChild(view, "backToDefault").enabled)
+    }
+
+    function test_clearingTheAccessKeyRemovesItFromTheKeychain() {
+        SettingsStage.signIn("sam@northside.com.au", true, false, "[]")
+        const view = makeSettings()
+        view.model.pane = "HubSpot"
+        const disclosure = findChild(view, "fallbackKey")
+        tryVerify(() => disclosure !== null)
+        const field = findChild(view, "accessKey")
+        verify(!field.visible)
+        mouseClick(disclosure)
+        verify(field.visible)
+        field.edit("pat-secret-1")
+        compare(SettingsStage.keychainItem("hubspot-token"), "pat-secret-1")
+        field.edit("")
+        compare(SettingsStage.keychainItem("hubspot-token"), undefined)
+    }
+
+    function test_takingBackOnesOwnOrTheOwnersSeatAsksFirst() {
+        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsStage.answer("seat_stop", ['{"ok": true}'])
+        const view = makeSettings()
+        const sheet = openSeats(view)
+        const body = sheet.contentItem
+        const question = findChild(body, "seatsContent").question
+
+        clickMenuEntry(findChild(findChild(body, "seat-Sam@Northside.com.au"), "personMenu"), "Take the seat back")
+        tryVerify(() => question.visible)
+        compare(findChild(question, "takeBackTitle").text, "Take back your own seat?")
+        findChild(question, "cancelTakeBack").clicked()
+        tryVerify(() => !question.visible)
+
+        clickMenuEntry(findChild(findChild(body, "seat-olive@northside.com.au"), "personMenu"), "Take the seat back")
+        tryVerify(() => question.visible)
+        compare(findChild(question, "takeBackTitle").text, "Take back the owner's seat?")
+        findChild(question, "cancelTakeBack").clicked()
+        tryVerify(() => !question.visible)
+        compare(SettingsStage.sent("seat_stop"), 0)
+
+        clickMenuEntry(findChild(findChild(body, "seat-rick@northside.com.au"), "personMenu"), "Take the seat back")
+        verify(!question.visible)
+        tryVerify(() => SettingsStage.sent("seat_stop") === 1)
+        compare(SettingsStage.lastSent("seat_stop").who, "r")
+        compare(SettingsStage.lastSent("seat_stop").on_off, false)
+    }
+
+    function test_theOwnersPlanEntrySendsTheTierLowerCased() {
+        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsStage.answer("seat_plan", ['{"ok": true}'])
+        const view = makeSettings()
+        const body = openSeats(view).contentItem
+        const plan = findChild(findChild(body, "seat-rick@northside.com.au"), "planMenu")
+        verify(plan.visible)
+        compare(plan.text, "Recorder")
+        clickMenuEntry(plan, "Bridgetop")
+        tryVerify(() => SettingsStage.sent("seat_plan") === 1)
+        compare(SettingsStage.lastSent("seat_plan").tier, "bridgetop")
+        compare(SettingsStage.lastSent("seat_plan").who, "r")
+    }
+
+    function test_aRefusalShowsUntilALaterSuccess() {
+        SettingsStage.signIn("lee@northside.com.au", false, true, suite.roster)
+        SettingsStage.answer("seat_stop", ['{"ok": false, "why": "Seats are frozen this week."}', '{"ok": true}'])
+        const view = makeSettings()
+        const body = openSeats(view).contentItem
+        const problem = findChild(body, "problem")
+        const takeBack = findChild(findChild(body, "seat-rick@northside.com.au"), "seatButton")
+        compare(takeBack.text, "Take back")
+        // A viewer who does not own the workspace has no menus, the owner's row included.
+        verify(!findChild(findChild(body, "seat-olive@northside.com.au"), "personMenu").visible)
+        takeBack.clicked()
+        tryVerify(() => problem.visible)
+        compare(problem.text, "Seats are frozen this week.")
+        takeBack.clicked()
+        tryVerify(() => !problem.visible)
+        compare(SettingsStage.sent("seat_stop"), 2)
+    }
+
+    function test_addingByHandAndTheDoneOfTheSeatsSheet() {
+        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsStage.answer("seat_add", ['{"ok": true, "key": "k-new", "name": "Jo Park"}'])
+        const view = makeSettings()
+        const sheet = openSeats(view)
+        const body = sheet.contentItem
+        findChild(body, "byHand").clicked()
+        const add = findChild(body, "add")
+        tryVerify(() => add.visible)
+        verify(!add.enabled)
+        findChild(body, "name").edit("Jo Park")
+        findChild(body, "email").edit("jo@x")
+        verify(add.enabled)
+        add.clicked()
+        compare(findChild(body, "problem").text, "That doesn't look like an email address.")
+        compare(SettingsStage.sent("seat_add"), 0)
+        findChild(body, "email").edit(" jo@northside.com.au ")
+        add.clicked()
+        tryVerify(() => findChild(body, "added").visible)
+        compare(SettingsStage.lastSent("seat_add").mail, "jo@northside.com.au")
+        verify(!findChild(body, "problem").visible)
+
+        findChild(body, "seatsDone").clicked()
+        tryVerify(() => !sheet.visible)
+        verify(!view.showingSeats)
+    }
+}
