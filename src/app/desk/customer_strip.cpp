@@ -1,26 +1,16 @@
 #include "customer_strip.h"
 
 #include "clock.h"
+#include "initials.h"
 #include "notes/text_characters.h"
 
 #include "audio/customer_bench.h"
-
-#include <QTextBoundaryFinder>
 
 namespace kestrove {
 
 namespace {
 
 const QString newCustomer = QStringLiteral("New customer");
-
-// The first character of a text as the reader sees it: a letter with its accents, an emoji with
-// its modifiers and joined parts.
-QString firstCharacter(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype end = finder.toNextBoundary();
-    return text.left(end > 0 ? end : text.size());
-}
 
 } // namespace
 
@@ -30,11 +20,7 @@ QString initials(const QString& name)
 {
     if (name == newCustomer)
         return {};
-    const QStringList pieces = name.split(u' ', Qt::SkipEmptyParts);
-    QString initials;
-    for (qsizetype i = 0; i < std::min<qsizetype>(2, pieces.size()); ++i)
-        initials += firstCharacter(pieces.at(i));
-    return initials.isEmpty() ? QStringLiteral("?") : initials.toUpper();
+    return kestrove::initials(name);
 }
 
 QString title(const ActiveCustomer& customer)
