@@ -25,8 +25,13 @@ QString Outline::roundedRect(double x, double y, double width, double height, do
 
 QString Outline::innerEdge(double width, double height, double radius, double line)
 {
-    return roundedRect(0, 0, width, height, radius) + u' '
-        + roundedRect(line, line, width - 2 * line, height - 2 * line, std::max(0.0, radius - line));
+    // An item not laid out yet has no size: no path at all, since a path of blanks alone brings
+    // the shape's path parser down.
+    const QString outer = roundedRect(0, 0, width, height, radius);
+    const QString inner = roundedRect(line, line, width - 2 * line, height - 2 * line, std::max(0.0, radius - line));
+    if (outer.isEmpty() || inner.isEmpty())
+        return outer;
+    return outer + u' ' + inner;
 }
 
 } // namespace kestrove
