@@ -1,0 +1,68 @@
+#pragma once
+
+#include "session_link.h"
+#include "session_view_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace kestrove::MoreView {
+
+// The More page's pages, in the switch's order.
+enum class Page { day, pay };
+
+QString raw(Page page); // "day", "pay"
+std::optional<Page> fromRaw(const QString& raw);
+QString title(Page page); // "My day", "Pay"
+QString symbol(Page page); // the design system's icon
+
+// The pages the switch offers: "My day" always, "Pay" only to a seat with the pay screen's tier.
+std::vector<Page> offered(bool hasPay);
+// The page shown under the switch: the pay screen only while it is chosen and offered. The choice
+// itself stays, so the pay screen comes back with the tier.
+Page shown(Page chosen, bool hasPay);
+
+} // namespace kestrove::MoreView
+
+namespace kestrove {
+
+// The More page's switch over the controller's signed-in seat, for QML. `page` is the chosen
+// page's raw value; the window gives "day" to every new More page.
+class MoreModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
+    Q_PROPERTY(QString page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed) // {page, title, symbol, selected}
+    Q_PROPERTY(QString shown READ shown NOTIFY changed) // "day" or "pay"
+
+public:
+    explicit MoreModel(QObject* parent = nullptr);
+
+    SessionViewModel* session() const { return session_.get(); }
+    void setSession(SessionViewModel* session);
+    QString page() const { return MoreView::raw(page_); }
+    void setPage(const QString& page);
+
+    QVariantList buttons() const;
+    QString shown() const;
+
+Q_SIGNALS:
+    void sessionChanged();
+    void pageChanged();
+    void changed();
+
+private:
+    bool hasPay() const;
+
+    SessionLink session_;
+    MoreView::Page page_ = MoreView::Page::day;
+};
+
+} // namespace kestrove
