@@ -1,5 +1,5 @@
 // A controller on fresh fakes for each of the dashboards' QML tests, with the CRM's answers and
-// what the screens asked of it in reach of the test.
+// what the screens asked of it in reach of the test: the dashboard's stage and the pay screens'.
 
 #include "../controller/controller_test_crm.h"
 #include "controller_fixture.h"
@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -255,6 +256,133 @@ private:
     QStringList opened_;
 };
 
+class PayStage : public QObject {
+    Q_OBJECT
+public:
+    PayStage()
+    {
+        Links::setOpener([this](const QUrl& url) {
+            opened_.append(url.toString(QUrl::FullyEncoded));
+            return true;
+        });
+    }
+    ~PayStage() override
+    {
+        Links::setOpener({});
+        release();
+    }
+
+    // A controller on fresh fakes, with a CRM key and the rep `owner` (empty: none chosen). The
+    // CRM's deal searches find one sold deal, or fail with `failing`.
+    Q_INVOKABLE QObject* make(const QString& owner, bool failing = false)
+    {
+        release();
+        root_ = std::make_unique<QTemporaryDir>();
+        DataRoot::setPath(root_->path());
+        fixture_ = std::make_unique<ControllerFixture>();
+        fixture_->keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
+        if (!owner.isEmpty()) {
+            fixture_->keychain->put(QStringLiteral("owner-id"), owner);
+            fixture_->keychain->put(QStringLiteral("rep-name"), QStringLiteral("Ava Brooks"));
+        }
+        if (failing)
+            fixture_->hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(500, "Internal error."));
+        else
+            fixture_->hubspot.script("POST", FakeHubSpot::dealSearch,
+                FakeHubSpot::searchAnswer({ FakeHubSpot::record("101",
+                    QJsonObject { { "dealname", "AB1234 - Mia Chen" }, { "amount", "24990" } }) }));
+        SessionViewModel& session = fixture_->make();
+        ControllerFixture::settle();
+        return &session;
+    }
+
+    // Ends the controller and its fakes.
+    Q_INVOKABLE void release()
+    {
+        fixture_.reset();
+        DataRoot::reset();
+        root_.reset();
+    }
+
+    // The month's sold deals read from the CRM so far: the deal searches of up to 100 deals (the
+    // scoreboard's counts and the drill-downs ask for fewer).
+    Q_INVOKABLE int payReads() const
+    {
+        if (!fixture_)
+            return 0;
+        int reads = 0;
+        for (const RecordedRequest& request : fixture_->hubspot.requests("POST", FakeHubSpot::dealSearch)) {
+            if (QJsonDocument::fromJson(request.body).object().value("limit").toInt() == 100)
+                ++reads;
+        }
+        return reads;
+    }
+
+    // A statement of two deals, each with a working, in place of the controller's.
+    Q_INVOKABLE void twoDeals()
+    {
+        CommissionStatement pay;
+        pay.cars = 2;
+        pay.carMargin = 3000;
+        pay.share = 0.1;
+        pay.incentive = 300;
+        for (const char* id : { "101", "102" }) {
+            CommissionStatement::Earning earning;
+            earning.id = QString::fromLatin1(id);
+            earning.customer = QStringLiteral("Customer ") + earning.id;
+            earning.carMargin = 1500;
+            earning.working = { { QStringLiteral("The car"), 1500 } };
+            earning.missed = { { QStringLiteral("Tint"), 300 } };
+            pay.deals.push_back(earning);
+        }
+        pay.byProduct = { { QStringLiteral("The car itself"), QString(), 3000 } };
+        fixture_->session->pay()->setPay(pay);
+    }
+
+    // The rep's figures: sold today and cancelled this month.
+    Q_INVOKABLE void score(int soldToday, int cancelledThisMonth)
+    {
+        RepScore score;
+        score.soldToday = soldToday;
+        score.cancelledThisMonth = cancelledThisMonth;
+        fixture_->session->pay()->setScore(score);
+    }
+
+    // The CRM's sales people, by name ("" for none).
+    Q_INVOKABLE void people(const QStringList& names)
+    {
+        std::vector<SalesPerson> people;
+        int id = 11;
+        for (const QString& name : names)
+            people.emplace_back(QString::number(id++), name,
+                QStringLiteral("%1@dealer.com.au").arg(name.section(u' ', 0, 0).toLower()));
+        fixture_->session->readiness()->setSalesPeople(std::move(people));
+    }
+
+    // Signs a seat of the tier ("recorder", "bridgetop" or "manager") in, or out for "".
+    Q_INVOKABLE void seat(const QString& tier)
+    {
+        if (tier.isEmpty()) {
+            fixture_->signOut();
+            return;
+        }
+        SeatSession::Holder holder;
+        holder.name = QStringLiteral("Ava Brooks");
+        holder.email = QStringLiteral("ava@dealer.com.au");
+        holder.workspace = QStringLiteral("Dealer");
+        holder.plan = SeatSession::Holder::tierFromRaw(tier).value_or(SeatSession::Tier::recorder);
+        fixture_->signIn(holder);
+    }
+
+    // The addresses handed to the browser since the last call.
+    Q_INVOKABLE QStringList opened() { return std::exchange(opened_, {}); }
+
+private:
+    QStringList opened_;
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<ControllerFixture> fixture_;
+};
+
 } // namespace
 
 void quickSetup(QQmlEngine&)
@@ -262,6 +390,8 @@ void quickSetup(QQmlEngine&)
     static const bool registered = [] {
         qmlRegisterSingletonType<DashboardStage>("Kestrove.TestStage", 1, 0, "DashboardStage",
             [](QQmlEngine*, QJSEngine*) -> QObject* { return new DashboardStage; });
+        qmlRegisterSingletonType<PayStage>(
+            "Kestrove.TestStage", 1, 0, "PayStage", [](QQmlEngine*, QJSEngine*) -> QObject* { return new PayStage; });
         return true;
     }();
     Q_UNUSED(registered);

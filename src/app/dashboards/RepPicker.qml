@@ -1,0 +1,274 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Kestrove.Controller
+import Kestrove.Design
+import Kestrove.Dashboards
+
+// Who is selling: the chosen rep with "Change", the searchable list of HubSpot's sales people, or,
+// while the controller holds none, a name and a HubSpot user id typed by hand.
+//
+//     RepPicker { session: … }
+ColumnLayout {
+    id: picker
+
+    required property SessionViewModel session
+
+    readonly property alias model: rules
+
+    spacing: 8
+
+    RepPickerModel {
+        id: rules
+        session: picker.session
+    }
+
+    function fade(colour, amount) {
+        return Qt.rgba(colour.r, colour.g, colour.b, colour.a * amount)
+    }
+
+    Text {
+        text: "Who's selling"
+        textFormat: Text.PlainText
+        color: Style.secondary
+        font.family: Style.fontFamily
+        font.pixelSize: 12
+        font.weight: Font.Medium
+    }
+
+    // While there are no sales people: type the details by hand.
+    ColumnLayout {
+        objectName: "fallback"
+        visible: rules.face === "fallback"
+        Layout.fillWidth: true
+        spacing: 7
+
+        Text {
+            objectName: "fallbackMessage"
+            Layout.fillWidth: true
+            text: rules.fallbackMessage
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Style.secondary
+            font.family: Style.fontFamily
+            font.pixelSize: 12
+        }
+        FieldBox {
+            objectName: "nameField"
+            Layout.fillWidth: true
+            placeholder: "Your name"
+            fontSize: 14
+            verticalPadding: 10
+            text: picker.session.settings.repName
+            onEdited: (text) => picker.session.settings.repName = text
+        }
+        // The owner id keys every CRM read of the rep: half an id would read for someone else, so
+        // it is taken on Return or when the field is left, not at every keystroke.
+        FieldBox {
+            id: ownerField
+            objectName: "ownerField"
+            Layout.fillWidth: true
+            placeholder: "HubSpot user ID"
+            fontSize: 13
+            weight: Font.Medium
+            mono: true
+            verticalPadding: 10
+            property string typed: picker.session.settings.ownerID
+            text: typed
+            onEdited: (text) => ownerField.typed = text
+            onAccepted: ownerField.take()
+            onFocusedChanged: if (!focused) ownerField.take()
+
+            function take() {
+                if (picker.session.settings.ownerID !== ownerField.typed)
+                    picker.session.settings.ownerID = ownerField.typed
+            }
+
+            Connections {
+                target: picker.session.settings
+                function onOwnerIDChanged() {
+                    ownerField.typed = picker.session.settings.ownerID
+                }
+            }
+        }
+        Text {
+            objectName: "salesPeopleProblem"
+            visible: picker.session.readiness.salesPeopleProblem !== undefined
+            Layout.fillWidth: true
+            text: visible ? picker.session.readiness.salesPeopleProblem : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Style.warning
+            font.family: Style.fontFamily
+            font.pixelSize: 11
+        }
+    }
+
+    // The search over the sales people.
+    ColumnLayout {
+        objectName: "list"
+        visible: rules.face === "list"
+        Layout.fillWidth: true
+        spacing: 6
+
+        FieldBox {
+            id: search
+            objectName: "search"
+            Layout.fillWidth: true
+            placeholder: "Type your name"
+            fontSize: 14
+            verticalPadding: 10
+            text: rules.query
+            onEdited: (text) => rules.query = text
+            leading: Icon {
+                name: "magnifyingglass"
+                size: 12
+                color: Style.tertiary
+            }
+            trailing: PlainButton {
+                objectName: "clear"
+                symbol: "xmark-circle"
+                symbolSize: 13
+                color: Style.tertiary
+                onClicked: rules.close()
+            }
+        }
+
+        C.ScrollView {
+            id: people
+            objectName: "people"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(240, peopleColumn.implicitHeight)
+            contentWidth: availableWidth
+            C.ScrollBar.vertical.policy: C.ScrollBar.AsNeeded
+
+            ColumnLayout {
+                id: peopleColumn
+                width: people.availableWidth
+                spacing: 6
+
+                Repeater {
+                    model: rules.matches
+
+                    PlainButton {
+                        id: person
+                        required property var modelData
+                        objectName: "person"
+                        Layout.fillWidth: true
+                        leftPadding: 10
+                        rightPadding: 10
+                        topPadding: 7
+                        bottomPadding: 7
+                        onClicked: rules.choose(modelData.id)
+
+                        contentItem: RowLayout {
+                            spacing: 10
+                            Avatar {
+                                letters: person.modelData.initials
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 1
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: person.modelData.name
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    color: Style.primary
+                                    font.family: Style.fontFamily
+                                    font.pixelSize: 13
+                                }
+                                Text {
+                                    visible: person.modelData.email !== undefined
+                                    Layout.fillWidth: true
+                                    text: visible ? person.modelData.email : ""
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    color: Style.secondary
+                                    font.family: Style.fontFamily
+                                    font.pixelSize: 11
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Text {
+                    objectName: "noOne"
+                    visible: rules.matches.length === 0
+                    Layout.leftMargin: 10
+                    Layout.rightMargin: 10
+                    Layout.topMargin: 6
+                    Layout.bottomMargin: 6
+                    text: "No one by that name."
+                    textFormat: Text.PlainText
+                    color: Style.secondary
+                    font.family: Style.fontFamily
+                    font.pixelSize: 12
+                }
+            }
+        }
+    }
+
+    // The rep chosen, or the prompt to choose; a click opens the list.
+    PlainButton {
+        id: chosen
+        objectName: "chosen"
+        visible: rules.face === "chosen"
+        Layout.fillWidth: true
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 10
+        bottomPadding: 10
+        onClicked: rules.choosing = true
+        background: Rectangle {
+            radius: 10
+            color: picker.fade(Style.quaternary, 0.3)
+        }
+        contentItem: RowLayout {
+            spacing: 10
+            Avatar {
+                visible: picker.session.settings.repName.length > 0
+                letters: rules.repInitials
+            }
+            Text {
+                objectName: "repName"
+                Layout.fillWidth: true
+                text: picker.session.settings.repName.length > 0 ? picker.session.settings.repName : "Choose your name"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: picker.session.settings.repName.length > 0 ? Style.primary : Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: 14
+            }
+            Text {
+                text: "Change"
+                textFormat: Text.PlainText
+                color: Style.accent
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+                font.weight: Font.Medium
+            }
+        }
+    }
+
+    component Avatar: Item {
+        property string letters
+        implicitWidth: 26
+        implicitHeight: 26
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.12)
+        }
+        Text {
+            anchors.centerIn: parent
+            text: parent.letters
+            textFormat: Text.PlainText
+            color: Style.accent
+            font.family: Style.fontFamily
+            font.pixelSize: 10
+            font.weight: Font.DemiBold
+        }
+    }
+}

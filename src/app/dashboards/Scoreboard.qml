@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Controller
+import Kestrove.Design
+import Kestrove.Dashboards
+
+// The rep's figures in one row of tiles: checked in and sold today, sold and delivered this month,
+// and cancelled this month when there are any. A tile with a figure opens the deals behind it.
+// It draws nothing around itself; its container gives the card.
+Item {
+    id: board
+
+    required property SessionViewModel session
+
+    readonly property alias model: rules
+
+    implicitWidth: 480
+    implicitHeight: row.implicitHeight
+
+    ScoreboardModel {
+        id: rules
+        session: board.session
+    }
+
+    RowLayout {
+        id: row
+        width: board.width
+        spacing: 0
+
+        Repeater {
+            model: rules.tiles
+
+            PlainButton {
+                id: tile
+                required property var modelData
+                required property int index
+                objectName: "tile"
+
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                topPadding: 2
+                bottomPadding: 2
+                enabled: modelData.enabled
+                help: modelData.help
+                // A disabled tile keeps its look: its grey figure says enough.
+                opacity: down ? 0.6 : 1
+                onClicked: rules.open(index)
+
+                contentItem: Column {
+                    spacing: 7
+
+                    Text {
+                        objectName: "value"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: tile.modelData.text
+                        textFormat: Text.PlainText
+                        color: Style[tile.modelData.tone]
+                        font.family: Style.fontFamily
+                        font.pixelSize: 40
+                        font.weight: Font.Light
+                    }
+                    Text {
+                        objectName: "label"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: tile.modelData.label
+                        textFormat: Text.PlainText
+                        color: Style.secondary
+                        font.family: Style.fontFamily
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 0.6
+                        font.capitalization: Font.AllUppercase
+                    }
+                    Text {
+                        objectName: "sublabel"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: tile.modelData.sublabel
+                        textFormat: Text.PlainText
+                        color: Style.secondary
+                        font.family: Style.fontFamily
+                        font.pixelSize: 11
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtTest
+import Kestrove.Design
+import Kestrove.Dashboards
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "MoreView"
+    when: windowShown
+    visible: true
+    width: 700
+    height: 700
+
+    Component {
+        id: moreComponent
+        MoreView {
+            width: 700
+            height: 700
+            page: "day"
+        }
+    }
+
+    // Each test's controller goes when the next is made, or at the end, after the screens built on
+    // it have gone.
+    function cleanupTestCase() {
+        PayStage.release()
+    }
+
+    function titles(more) {
+        return more.model.buttons.map((button) => button.title)
+    }
+
+    function test_payComesAndGoesWithTheTier() {
+        const session = PayStage.make("91")
+        PayStage.seat("bridgetop")
+        const more = createTemporaryObject(moreComponent, suite, { session: session })
+        compare(titles(more), ["My day", "Pay"])
+        compare(more.model.shown, "day")
+        verify(more.model.buttons[0].selected)
+
+        mouseClick(findChild(more, "page_pay"))
+        compare(more.page, "pay")
+        compare(more.model.shown, "pay")
+        const content = findChild(more, "content")
+        tryVerify(() => content.item !== null && content.item.reloadInterval !== undefined)
+
+        // The tier goes: only "My day", not selected, over the day; the choice stays.
+        PayStage.seat("recorder")
+        tryCompare(more.model, "shown", "day")
+        compare(titles(more), ["My day"])
+        verify(!more.model.buttons[0].selected)
+        compare(more.page, "pay")
+        PayStage.seat("bridgetop")
+        tryCompare(more.model, "shown", "pay")
+        verify(more.model.buttons[1].selected)
+    }
+}

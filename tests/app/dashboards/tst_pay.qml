@@ -1,0 +1,144 @@
+import QtQuick
+import QtTest
+import Kestrove.Design
+import Kestrove.Dashboards
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "PayView"
+    when: windowShown
+    visible: true
+    width: 700
+    height: 800
+
+    Component {
+        id: payComponent
+        PayView {
+            width: 700
+            height: 800
+        }
+    }
+
+    // Each test's controller goes when the next is made, or at the end, after the screens built on
+    // it have gone.
+    function cleanupTestCase() {
+        PayStage.release()
+    }
+
+    function pay(session, properties) {
+        const made = createTemporaryObject(payComponent, suite, Object.assign({ session: session }, properties || {}))
+        verify(made)
+        return made
+    }
+
+    function test_showingLoadsThenAppears() {
+        const session = PayStage.make("91")
+        const before = PayStage.payReads()
+        const screen = pay(session)
+        verify(!screen.appeared)
+        tryVerify(() => screen.appeared)
+        compare(PayStage.payReads(), before + 1)
+        compare(findChild(screen, "incentive").text, screen.model.incentive)
+        verify(screen.model.incentive.startsWith("$"))
+    }
+
+    function test_reloadsOnItsTimerWhileShown() {
+        const session = PayStage.make("91")
+        const screen = pay(session, { reloadInterval: 50 })
+        tryVerify(() => screen.appeared)
+        const loaded = PayStage.payReads()
+        // Forced every time: each tick asks the CRM again.
+        tryVerify(() => PayStage.payReads() >= loaded + 2)
+        // Gone: a read already asked for ends, and no other starts.
+        let gone = false
+        screen.Component.destruction.connect(() => gone = true)
+        screen.destroy()
+        tryVerify(() => gone)
+        tryVerify(() => !session.pay.payLoading)
+        const after = PayStage.payReads()
+        wait(200)
+        compare(PayStage.payReads(), after)
+    }
+
+    function test_anotherRepReloads() {
+        const session = PayStage.make("91")
+        const screen = pay(session)
+        tryVerify(() => screen.appeared)
+        const loaded = PayStage.payReads()
+        session.settings.ownerID = "92"
+        tryVerify(() => PayStage.payReads() === loaded + 1)
+        // Back again within two minutes: the held statement is the other rep's, so it reloads.
+        session.settings.ownerID = "91"
+        tryVerify(() => PayStage.payReads() === loaded + 2)
+    }
+
+    function test_refreshAlwaysAsksAgain() {
+        const session = PayStage.make("91", true)
+        const screen = pay(session)
+        tryVerify(() => screen.appeared)
+        verify(findChild(screen, "problem").visible)
+        verify(findChild(screen, "problemText").text.startsWith("Couldn't read the month: "))
+        // Each press asks the CRM again.
+        const before = PayStage.payReads()
+        mouseClick(findChild(screen, "refresh"))
+        tryVerify(() => PayStage.payReads() === before + 1 && !session.pay.payLoading)
+        mouseClick(findChild(screen, "refresh"))
+        tryVerify(() => PayStage.payReads() === before + 2)
+    }
+
+    function test_withoutARepTheMonthIsEmpty() {
+        const session = PayStage.make("")
+        const screen = pay(session)
+        tryVerify(() => screen.appeared)
+        compare(findChild(screen, "problemText").text, "Pick who you are, top right, and your month appears here.")
+        compare(findChild(screen, "incentive").text, "$0")
+        verify(!findChild(screen, "chase").visible)
+        verify(!findChild(screen, "earners").visible)
+        verify(!findChild(screen, "deals").visible)
+    }
+
+    function test_aTapOpensOneWorkingAndClosesTheOther() {
+        const session = PayStage.make("91")
+        const screen = pay(session)
+        tryVerify(() => screen.appeared)
+        PayStage.twoDeals()
+        waitForRendering(screen)
+        const rows = findChildren(screen, "dealRow")
+        const workings = findChildren(screen, "working")
+        compare(rows.length, 2)
+        compare(workings.length, 2)
+        verify(!workings[0].visible && !workings[1].visible)
+
+        mouseClick(rows[0])
+        compare(screen.opened, "101")
+        verify(workings[0].visible)
+        verify(!workings[1].visible)
+        compare(findChild(rows[0], "chevron").name, "chevron-up")
+
+        mouseClick(rows[1])
+        compare(screen.opened, "102")
+        verify(!workings[0].visible)
+        verify(workings[1].visible)
+        compare(findChild(rows[0], "chevron").name, "chevron-down")
+
+        // The link opens the deal on the controller's account.
+        mouseClick(findChild(workings[1], "openInHubSpot"))
+        const opened = PayStage.opened()
+        compare(opened.length, 1)
+        verify(opened[0].endsWith("/contacts/" + session.settings.portalID + "/record/0-3/102"))
+
+        mouseClick(rows[1])
+        compare(screen.opened, undefined)
+        verify(!workings[1].visible)
+    }
+
+    function findChildren(item, name) {
+        let found = []
+        if (item.objectName === name)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            found = found.concat(findChildren(item.children[i], name))
+        return found
+    }
+}

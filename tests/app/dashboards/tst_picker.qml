@@ -1,0 +1,121 @@
+import QtQuick
+import QtTest
+import Kestrove.Design
+import Kestrove.Dashboards
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "RepPicker"
+    when: windowShown
+    visible: true
+    width: 500
+    height: 600
+
+    Component {
+        id: pickerComponent
+        RepPicker {
+            width: 420
+        }
+    }
+
+    // Each test's controller goes when the next is made, or at the end, after the screens built on
+    // it have gone.
+    function cleanupTestCase() {
+        PayStage.release()
+    }
+
+    Component {
+        id: payComponent
+        PayView {
+            width: 500
+            height: 300
+        }
+    }
+
+    function picker(session) {
+        const made = createTemporaryObject(pickerComponent, suite, { session: session })
+        verify(made)
+        return made
+    }
+
+    function test_theFacesFollowTheSalesPeople() {
+        const session = PayStage.make("")
+        const rep = picker(session)
+        compare(rep.model.face, "fallback")
+        verify(findChild(rep, "fallback").visible)
+        compare(findChild(rep, "fallbackMessage").text,
+                "Couldn't read the team from HubSpot. Type your details for now.")
+
+        PayStage.people(["Ava Brooks", "Ben Ortiz", "Dan Avery"])
+        compare(rep.model.face, "chosen")
+        compare(findChild(rep, "repName").text, "Choose your name")
+        mouseClick(findChild(rep, "chosen"))
+        compare(rep.model.face, "list")
+        compare(rep.model.matches.length, 3)
+
+        // A search survives the team going away and coming back.
+        findChild(rep, "search").edit("av")
+        compare(rep.model.matches.length, 2)
+        PayStage.people([])
+        compare(rep.model.face, "fallback")
+        PayStage.people(["Ava Brooks", "Ben Ortiz", "Dan Avery"])
+        compare(rep.model.face, "list")
+        compare(rep.model.query, "av")
+        compare(rep.model.matches.length, 2)
+
+        findChild(rep, "search").edit("zz")
+        verify(findChild(rep, "noOne").visible)
+        // The clear control closes the list and empties the search.
+        mouseClick(findChild(rep, "clear"))
+        compare(rep.model.face, "chosen")
+        compare(rep.model.query, "")
+    }
+
+    function test_pickingAPersonChoosesThemAndClosesTheList() {
+        const session = PayStage.make("")
+        const rep = picker(session)
+        PayStage.people(["Ava Brooks", "Ben Ortiz"])
+        mouseClick(findChild(rep, "chosen"))
+        findChild(rep, "search").edit("ben")
+        const people = findChild(rep, "people")
+        tryVerify(() => findChild(people, "person") !== null)
+        waitForRendering(rep)
+        const row = findChild(people, "person")
+        mouseClick(row)
+        compare(session.settings.ownerID, "12")
+        compare(session.settings.repName, "Ben Ortiz")
+        compare(rep.model.face, "chosen")
+        compare(rep.model.query, "")
+        compare(findChild(rep, "repName").text, "Ben Ortiz")
+        compare(rep.model.repInitials, "BO")
+    }
+
+    function test_anOwnerIdIsTakenOnReturnNotWhileTyped() {
+        const session = PayStage.make("")
+        const rep = picker(session)
+        // The pay screen reads the month of every rep it is given.
+        const screen = createTemporaryObject(payComponent, suite, { session: session, y: 300 })
+        tryVerify(() => screen.appeared)
+        const before = PayStage.payReads()
+        const owner = findChild(rep, "ownerField")
+        owner.forceActiveFocus()
+        owner.edit("9")
+        owner.edit("91")
+        compare(session.settings.ownerID, "")
+        wait(50)
+        compare(PayStage.payReads(), before)
+        keyClick(Qt.Key_Return)
+        compare(session.settings.ownerID, "91")
+        tryVerify(() => PayStage.payReads() === before + 1)
+
+        // The name is taken as it is typed.
+        findChild(rep, "nameField").edit("Ava")
+        compare(session.settings.repName, "Ava")
+        // Leaving the id field takes it too.
+        owner.forceActiveFocus()
+        owner.edit("915")
+        findChild(rep, "nameField").forceActiveFocus()
+        compare(session.settings.ownerID, "915")
+    }
+}

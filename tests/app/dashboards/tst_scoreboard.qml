@@ -1,0 +1,77 @@
+import QtQuick
+import QtTest
+import Kestrove.Design
+import Kestrove.Dashboards
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "Scoreboard"
+    when: windowShown
+    visible: true
+    width: 600
+    height: 700
+
+    Component {
+        id: boardComponent
+        Scoreboard {
+            width: 560
+        }
+    }
+
+    Component {
+        id: sheetComponent
+        DrilldownSheet {
+            width: 560
+            height: 600
+        }
+    }
+
+    // Each test's controller goes when the next is made, or at the end, after the screens built on
+    // it have gone.
+    function cleanupTestCase() {
+        PayStage.release()
+    }
+
+    function test_tilesOpenTheirDealsAndDoneLetsThemGo() {
+        const session = PayStage.make("91")
+        const board = createTemporaryObject(boardComponent, suite, { session: session })
+        tryVerify(() => findChild(board, "tile") !== null)
+        PayStage.score(3, 1)
+        let tiles = []
+        for (let i = 0; i < board.model.tiles.length; ++i)
+            tiles.push(board.model.tiles[i])
+        compare(tiles.length, 5)
+        verify(!tiles[0].enabled)
+
+        // A tile without a figure opens nothing.
+        board.model.open(0)
+        compare(session.pay.drilldown, undefined)
+
+        board.model.open(1)
+        verify(session.pay.drilldown !== undefined)
+        verify(session.pay.drilldown.loading)
+        compare(session.pay.drilldown.title, "Sold today")
+
+        const sheet = createTemporaryObject(sheetComponent, suite,
+                                            { session: session, drilldown: session.pay.drilldown,
+                                              portalID: session.settings.portalID, y: 100 })
+        verify(findChild(sheet, "spinner").visible)
+        verify(!findChild(sheet, "count").visible)
+        verify(!findChild(sheet, "tallies").visible)
+
+        // "Done" while the deals load closes the sheet; the loaded deals open it again.
+        mouseClick(findChild(sheet, "done"))
+        compare(session.pay.drilldown, undefined)
+        tryVerify(() => session.pay.drilldown !== undefined && !session.pay.drilldown.loading)
+        sheet.drilldown = session.pay.drilldown
+        verify(!findChild(sheet, "spinner").visible)
+        compare(findChild(sheet, "count").children[0].text, "1")
+        compare(findChild(sheet, "name").text, "Mia Chen")
+
+        // Return is "Done".
+        sheet.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(session.pay.drilldown, undefined)
+    }
+}
