@@ -74,6 +74,7 @@ const Style::Pair Style::delivered { { 0.45, 0.30, 0.78 }, { 0.68, 0.55, 1.0 } }
 const Style::Pair Style::warning { { 0.85, 0.50, 0.05 }, { 1.0, 0.68, 0.28 } };
 const Style::Pair Style::inHouse { { 0.05, 0.55, 0.42 }, { 0.24, 0.80, 0.63 } };
 const Style::Pair Style::byoFinance { { 0.80, 0.20, 0.26 }, { 1.0, 0.42, 0.44 } };
+const Style::Pair Style::orange { { 1.0, 149.0 / 255, 0 }, { 1.0, 159.0 / 255, 10.0 / 255 } };
 const Style::Pair Style::neutralPage { { 0.96, 0.965, 0.98 }, { 0.09, 0.095, 0.11 } };
 
 QString Style::raw(Appearance appearance)

@@ -39,6 +39,8 @@ class Style : public QObject {
     Q_PROPERTY(QColor warning READ warningColour NOTIFY changed)
     Q_PROPERTY(QColor inHouse READ inHouseColour NOTIFY changed)
     Q_PROPERTY(QColor byoFinance READ byoFinanceColour NOTIFY changed)
+    // The desktop's plain orange, for what the screens call orange rather than a warning.
+    Q_PROPERTY(QColor orange READ orangeColour NOTIFY changed)
 
     // The desktop's own foreground and surface styles, which the screens name by role.
     Q_PROPERTY(QColor primary READ primaryColour NOTIFY changed)
@@ -109,6 +111,7 @@ public:
     static const Pair warning;
     static const Pair inHouse;
     static const Pair byoFinance;
+    static const Pair orange;
 
     // The neutral page that the chrome and page rows blend the accent with.
     static const Pair neutralPage;
@@ -144,6 +147,7 @@ public:
     QColor warningColour() const { return draw(warning); }
     QColor inHouseColour() const { return draw(inHouse); }
     QColor byoFinanceColour() const { return draw(byoFinance); }
+    QColor orangeColour() const { return draw(orange); }
     QColor primaryColour() const;
     QColor secondaryColour() const;
     QColor tertiaryColour() const;
