@@ -2,6 +2,7 @@
 
 #include "app_modules.h"
 #include "application.h"
+#include "tool_web.h"
 
 #include "support/service_addresses.h"
 
@@ -12,6 +13,7 @@
 int main(int argc, char** argv)
 {
     kestrove::linkApplicationModules();
+    kestrove::prepareWebTools();
     QGuiApplication application(argc, argv);
 #ifdef KESTROVE_SERVICE_OVERRIDES
     // A build made for tests reads its outside addresses from the services file that

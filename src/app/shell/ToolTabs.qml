@@ -1,0 +1,188 @@
+import QtQuick
+import QtQuick.Controls as C
+import Kestrove.Design
+import Kestrove.Shell
+
+// The strip of tool tabs under the header: the tools the seat may use, the web tool's "Open in
+// browser" link and the current car's appointment id.
+Rectangle {
+    id: strip
+
+    // The main window's content: its `tool` is the selection, its `seatSession` decides the tabs.
+    property var contentView
+    // The current deal's appointment id: a text, or undefined.
+    property var appointmentID
+
+    readonly property ToolStrip rules: rules
+    property string hovering: ""
+
+    implicitHeight: row.implicitHeight + 10
+    color: Style.material
+
+    ToolStrip {
+        id: rules
+        seatSession: strip.contentView ? strip.contentView.seatSession : null
+        selection: strip.contentView ? strip.contentView.tool : "record"
+        appointmentID: strip.appointmentID
+    }
+
+    Flickable {
+        anchors.fill: parent
+        anchors.bottomMargin: 10
+        contentWidth: Math.max(width, row.implicitWidth)
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Item {
+            id: row
+            width: Math.max(parent.width, implicitWidth)
+            height: parent.height
+            implicitWidth: tabs.implicitWidth + trailing.implicitWidth + 2 * 18 + 22
+            implicitHeight: tabs.implicitHeight
+
+            Row {
+                id: tabs
+                x: 18
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 22
+
+                Repeater {
+                    id: tabRepeater
+                    model: rules.tools
+                    Item {
+                        id: tab
+                        required property string modelData
+                        readonly property bool selected: rules.selection === modelData
+                        property color tint: Style[rules.colour(modelData, strip.hovering === modelData)]
+                        objectName: "tab-" + modelData
+                        implicitWidth: label.implicitWidth + 6
+                        implicitHeight: label.implicitHeight + 18
+
+                        Behavior on tint {
+                            ColorAnimation { duration: 120; easing.type: Easing.OutQuad }
+                        }
+
+                        Row {
+                            id: label
+                            anchors.centerIn: parent
+                            spacing: 6
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: rules.symbol(tab.modelData)
+                                size: 12.5
+                                color: tab.tint
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: rules.title(tab.modelData)
+                                textFormat: Text.PlainText
+                                font.family: Style.fontFamily
+                                font.pixelSize: Math.round(12.5)
+                                font.weight: tab.selected ? Font.DemiBold : Font.Medium
+                                color: tab.tint
+                            }
+                        }
+
+                        HoverHandler {
+                            onHoveredChanged: {
+                                if (hovered)
+                                    strip.hovering = tab.modelData
+                                else if (strip.hovering === tab.modelData)
+                                    strip.hovering = ""
+                            }
+                        }
+                        TapHandler {
+                            onTapped: if (strip.contentView) strip.contentView.tool = tab.modelData
+                        }
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: rules.title(tab.modelData)
+                    }
+                }
+            }
+
+            // The marker under the selected tab, sliding from tab to tab.
+            Rectangle {
+                objectName: "marker"
+                readonly property Item target: {
+                    const index = rules.tools.indexOf(rules.selection)
+                    return index >= 0 && index < tabRepeater.count ? tabRepeater.itemAt(index) : null
+                }
+                visible: target !== null
+                x: target ? tabs.x + target.x : 0
+                width: target ? target.width : 0
+                y: tabs.y + tabs.height - height
+                height: 2
+                radius: 1
+                color: Style[rules.colour(rules.selection, false)]
+                Behavior on x { SpringAnimation { spring: 5; damping: 0.45 } }
+                Behavior on width { SpringAnimation { spring: 5; damping: 0.45 } }
+            }
+
+            Row {
+                id: trailing
+                anchors.right: parent.right
+                anchors.rightMargin: 18
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 22
+
+                PlainButton {
+                    objectName: "openInBrowser"
+                    visible: rules.showsLink
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "browser"
+                    symbolSize: 10
+                    text: "Open in browser"
+                    fontSize: 11
+                    weight: Font.Medium
+                    color: Style.secondary
+                    help: "If a sign-in will not go through here"
+                    leftPadding: 9
+                    rightPadding: 9
+                    topPadding: 5
+                    bottomPadding: 5
+                    background: Rectangle {
+                        radius: height / 2
+                        color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.3)
+                    }
+                    onClicked: rules.openInBrowser()
+                }
+
+                Rectangle {
+                    objectName: "carChip"
+                    visible: rules.showsChip
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: chip.implicitWidth + 18
+                    implicitHeight: chip.implicitHeight + 10
+                    radius: height / 2
+                    color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.3)
+                    Row {
+                        id: chip
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Car"
+                            textFormat: Text.PlainText
+                            font.family: Style.fontFamily
+                            font.pixelSize: 11
+                            color: Style.secondary
+                        }
+                        TextEdit {
+                            objectName: "appointmentID"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: rules.chipText
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            font.family: Style.monoFamily
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: Style.secondary
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
