@@ -42,6 +42,7 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "$"
+            textFormat: Text.PlainText
             font.family: Style.fontFamily
             font.pixelSize: 12
             color: Style.secondary
@@ -64,6 +65,7 @@ Item {
             Text {
                 visible: input.text.length === 0
                 text: "0"
+                textFormat: Text.PlainText
                 font: input.font
                 color: Style.tertiary
             }
