@@ -53,8 +53,9 @@ Item {
             id: brand
             objectName: "brand"
             Layout.alignment: Qt.AlignVCenter
-            // The artwork's width at the brand's height.
-            implicitWidth: mark.sourceSize.height > 0 ? 95 * mark.sourceSize.width / mark.sourceSize.height : 95
+            // The artwork's width at the brand's height (only the height of its source is set, so
+            // its width comes from the loaded image).
+            implicitWidth: mark.implicitHeight > 0 ? 95 * mark.implicitWidth / mark.implicitHeight : 95
             implicitHeight: 95
             Accessible.role: Accessible.Graphic
             Accessible.name: model.brandText
@@ -320,10 +321,7 @@ Item {
 
             C.Action {
                 text: "Check for Updates…"
-                onTriggered: {
-                    if (typeof KestroveApp.checkForUpdates === "function")
-                        KestroveApp.checkForUpdates()
-                }
+                onTriggered: KestroveApp.checkForUpdates()
             }
         }
     }

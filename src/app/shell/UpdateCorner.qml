@@ -69,7 +69,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 12
-            color: Style.material
+            color: Style.surface
             border.width: 1
             border.color: Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.08)
         }

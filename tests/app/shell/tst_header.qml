@@ -1,0 +1,69 @@
+import QtQuick
+import QtTest
+import Kestrove.Shell
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "Header"
+    when: windowShown
+    visible: true
+    width: 720
+    height: 200
+
+    // What the main window gives the header: the flags its buttons set.
+    QtObject {
+        id: window
+        property bool showingSettings: false
+        property bool showingLosses: false
+        property QtObject seatSession: ShellStage.seatSession
+    }
+
+    Component {
+        id: headerComponent
+        Header {
+            width: suite.width
+            session: ShellStage.session
+            contentView: window
+        }
+    }
+
+    function make() {
+        ShellStage.signInAs("manager")
+        const header = createTemporaryObject(headerComponent, suite)
+        // Clicks land where the row put its buttons, so wait until it has laid them out.
+        const menu = findChild(header, "menu")
+        tryVerify(() => menu.width > 0 && menu.mapToItem(header, 0, 0).x > header.width / 2)
+        return header
+    }
+
+    function test_theBrandShowsTheWholeArtwork() {
+        const header = make()
+        const brand = findChild(header, "brand")
+        compare(brand.height, 95)
+        // The artwork is 160 × 95: its whole width shows at the brand's height.
+        tryCompare(brand, "width", 160)
+    }
+
+    function test_theGearOpensTheSettings() {
+        const header = make()
+        window.showingSettings = false
+        mouseClick(findChild(header, "settings"))
+        verify(window.showingSettings)
+    }
+
+    function test_theMenuChecksForUpdates() {
+        const header = make()
+        const button = findChild(header, "menu")
+        mouseClick(button)
+        tryVerify(() => button.menu.opened)
+        const item = button.menu.itemAt(0)
+        compare(item.text, "Check for Updates…")
+        mouseClick(item)
+        // Outside a Flatpak the check's dialog says where updates come from.
+        tryVerify(() => KestroveApp.updateCheck.open)
+        verify(KestroveApp.updateCheck.text.indexOf("software manager") >= 0)
+        KestroveApp.updateCheck.dismiss()
+        verify(!KestroveApp.updateCheck.open)
+    }
+}
