@@ -228,7 +228,7 @@ void Stage::fill(const QDateTime& now)
     };
     const Customer customers[] = {
         { "B8FNSA", "Jo", "Smith" },
-        { "K7QX2M", "<b>Jo</b>", "Smith" },
+        { "K7QX2M", "<b>Jo</b>", "Smith" }, // markupReference
         { "R4TWPL", "Aroha", "Ngata" },
         { "M2HDKC", "Chloe", "Tran" },
         { "Z9VBNE", "Dev", "Patel" },

@@ -40,6 +40,8 @@ public:
     static inline const QString demoReference = QStringLiteral("B8FNSA");
     // A customer whose name holds markup, shown literally on every screen.
     static inline const QString markupName = QStringLiteral("<b>Jo</b> Smith");
+    // That customer's deal, booked and arrived today.
+    static inline const QString markupReference = QStringLiteral("K7QX2M");
 
     explicit Stage(Options options);
     ~Stage();

@@ -1,0 +1,273 @@
+#include "pictures.h"
+
+#include "app_modules.h"
+#include "kestrove_app.h"
+#include "links.h"
+#include "session_view_model.h"
+#include "stage.h"
+#include "synthetic_input.h"
+
+#include "accounts/keychain.h"
+#include "accounts/seat_session.h"
+#include "intelligence/local_runtime.h"
+#include "support/data_root.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace kestrove::Pictures {
+
+namespace {
+
+std::vector<Screen>& registry()
+{
+    static std::vector<Screen> added;
+    return added;
+}
+
+// Lets loaders, layouts and short animations finish before a picture is taken.
+void settle()
+{
+    Scene::waitFor([] { return false; }, 700);
+}
+
+void collect(QQuickItem* item, std::vector<Text>& texts)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput")) {
+        // A text input has no format: it shows what it holds literally.
+        const QVariant format = item->property("textFormat");
+        texts.push_back({ item->property("text").toString(), format.isValid() ? format.toInt() : 0,
+            QStringLiteral("%1 \"%2\"").arg(QLatin1String(item->metaObject()->className()), item->objectName()) });
+    }
+    for (QQuickItem* child : item->childItems())
+        collect(child, texts);
+}
+
+class RunningScene : public Scene {
+public:
+    QQuickWindow* window() const override { return window_; }
+    KestroveApp& app() const override { return *app_; }
+    stage::Stage& stage() const override { return *stage_; }
+    SessionViewModel& session() const override { return *app_->session(); }
+    test::SyntheticInput& microphone() const override { return *microphone_; }
+
+    QQuickWindow* window_ = nullptr;
+    KestroveApp* app_ = nullptr;
+    stage::Stage* stage_ = nullptr;
+    test::SyntheticInput* microphone_ = nullptr;
+};
+
+} // namespace
+
+QQuickItem* Scene::contentView() const
+{
+    return item(QStringLiteral("contentView"));
+}
+
+QQuickItem* Scene::item(const QString& name) const
+{
+    return qobject_cast<QQuickItem*>(object(name));
+}
+
+QObject* Scene::object(const QString& name) const
+{
+    // Items made by loaders are not always QObject children of the window: walk the item tree too.
+    std::function<QObject*(QQuickItem*)> walk = [&](QQuickItem* item) -> QObject* {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        if (QObject* child = item->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+            return child;
+        for (QQuickItem* child : item->childItems()) {
+            if (QObject* found = walk(child))
+                return found;
+        }
+        return nullptr;
+    };
+    if (QObject* found = window()->findChild<QObject*>(name))
+        return found;
+    return walk(window()->contentItem());
+}
+
+QQuickWindow* Scene::tool(const QString& raw) const
+{
+    QQuickItem* content = contentView();
+    if (!content)
+        return nullptr;
+    content->setProperty("tool", raw);
+    return window();
+}
+
+QQuickWindow* Scene::sheet(const QString& name) const
+{
+    for (QQuickWindow* candidate : window()->findChildren<QQuickWindow*>()) {
+        if (candidate->objectName() == name)
+            return waitFor([candidate] { return candidate->isExposed(); }) ? candidate : nullptr;
+    }
+    return nullptr;
+}
+
+bool Scene::waitFor(const std::function<bool()>& done, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+Add::Add(std::vector<Screen> screens)
+{
+    for (Screen& screen : screens)
+        registry().push_back(std::move(screen));
+}
+
+std::vector<Screen> screens()
+{
+    return registry();
+}
+
+std::vector<Shot> render(const QString& folder, QString* error)
+{
+    std::vector<Shot> shots;
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return shots;
+    };
+    if (!folder.isEmpty() && !QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot create %1").arg(folder));
+
+    // A home of its own: nothing of the user's is read or written, and no browser opens.
+    QTemporaryDir home;
+    DataRoot::setPath(home.filePath(QStringLiteral("data")));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(QStringLiteral("settings")));
+    const Links::Opener browser = Links::setOpener([](const QUrl&) { return true; });
+    std::unique_ptr<stage::Stage> theStage;
+    try {
+        theStage = std::make_unique<stage::Stage>(
+            stage::Stage::Options { home.filePath(QStringLiteral("stage")), DataRoot::path() });
+    } catch (const std::exception& problem) {
+        return fail(QString::fromUtf8(problem.what()));
+    }
+    ServiceAddresses::setCurrent(theStage->services());
+    for (const QString& variable : theStage->environment())
+        qputenv(variable.section(u'=', 0, 0).toLocal8Bit(), variable.section(u'=', 1).toLocal8Bit());
+
+    RunningScene scene;
+    KestroveApp::Options options;
+    options.keychain = std::make_shared<MemoryKeychainStore>();
+    options.quit.leave = [] { };
+    options.makeController = [&scene](QObject* parent) {
+        SessionViewModel::Environment environment;
+        environment.makeInput = [&scene] {
+            auto input = std::make_unique<test::SyntheticInput>();
+            scene.microphone_ = input.get();
+            return input;
+        };
+        return new SessionViewModel(environment, parent);
+    };
+    KestroveApp app(options);
+    QCoro::waitFor(app.prepare());
+    scene.app_ = &app;
+    scene.stage_ = theStage.get();
+
+    QQmlApplicationEngine engine;
+    importApplicationModules(engine);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kestrove/Shell/Main.qml")));
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return fail(QStringLiteral("the window did not load"));
+    scene.window_ = window;
+    // The window's first frame, sized to the virtual display's screen once.
+    if (!Scene::waitFor([&] { return window->isExposed() && window->property("kestroveWindowPlaced").toBool(); }))
+        return fail(QStringLiteral("the window never showed"));
+
+    const auto shoot = [&](const Screen& screen, Style::Appearance appearance) -> bool {
+        QQuickWindow* drawn = screen.show(scene);
+        if (!drawn || !Scene::waitFor([drawn] { return drawn->isExposed(); }))
+            return false;
+        settle();
+        Shot shot { screen.name, appearance, { }, drawn->grabWindow(), { } };
+        collect(drawn->contentItem(), shot.texts);
+        if (screen.leave)
+            screen.leave(scene);
+        if (!folder.isEmpty()) {
+            shot.file = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(screen.name, Style::raw(appearance)));
+            if (shot.image.isNull() || !shot.image.save(shot.file, "PNG"))
+                return false;
+        }
+        shots.push_back(std::move(shot));
+        return true;
+    };
+    // Each state light and dark before the next, so what a state leaves behind shows in both.
+    const auto shootAll = [&](Screen::When when, const std::function<void(Style::Appearance)>& appear) -> QString {
+        for (const Screen& screen : screens()) {
+            if (screen.when != when)
+                continue;
+            for (const Style::Appearance appearance : { Style::Appearance::light, Style::Appearance::dark }) {
+                appear(appearance);
+                if (!shoot(screen, appearance))
+                    return QStringLiteral("cannot draw or save %1 (%2)").arg(screen.name, Style::raw(appearance));
+            }
+        }
+        return { };
+    };
+
+    // Signed out: the sign-in card.
+    if (!Scene::waitFor([&] { return scene.object(QStringLiteral("googleButton")) != nullptr; }))
+        return fail(QStringLiteral("the sign-in card never showed"));
+    QString problem = shootAll(Screen::When::signedOut, [](Style::Appearance appearance) {
+        Style::shared()->setAppearance(appearance);
+    });
+    if (!problem.isEmpty())
+        return fail(problem);
+
+    // Signed in as the manager seat, so that every tool shows. The pictures wait for the start-up
+    // work (the engine set up from the stage's bucket, readiness read from the CRM), so that each
+    // run draws the same.
+    Keychain::set(theStage->seatKey(stage::Stage::managerEmail), Keychain::seatKey);
+    app.seatSession().start();
+    if (!Scene::waitFor([&] { return scene.contentView() != nullptr; }, 30000))
+        return fail(QStringLiteral("the main window never showed"));
+    SessionViewModel* session = app.session();
+    if (!Scene::waitFor(
+            [&] {
+                return LocalRuntime::shared().stage().isSettled() && !session->readiness()->checks().empty()
+                    && !session->readiness()->isCheckingReadiness();
+            },
+            120000))
+        return fail(QStringLiteral("the start-up work never settled"));
+    problem = shootAll(Screen::When::signedIn, [session](Style::Appearance appearance) {
+        session->settings()->setAppearance(appearance);
+    });
+    if (!problem.isEmpty())
+        return fail(problem);
+
+    // As at quit: the customers at the desk are finished, and the engine the start-up tasks
+    // launched goes with the pictures.
+    QCoro::waitFor(session->finishAll());
+    QCoro::waitFor(LocalRuntime::shared().stop());
+    QCoro::waitFor(Keychain::flushed());
+    Links::setOpener(browser);
+    return shots;
+}
+
+} // namespace kestrove::Pictures

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "style.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace kestrove {
+
+class KestroveApp;
+class SessionViewModel;
+
+namespace stage {
+class Stage;
+}
+namespace test {
+class SyntheticInput;
+}
+
+// Pictures of every screen of the application, drawn from the stage's demo dealership. Each
+// module adds the states of its screens in a file of this folder named <module>_screens.cpp:
+//
+//     const Pictures::Add desk({
+//         { "record-confirm", [](Pictures::Scene& scene) {
+//              scene.session().filing()->setConfirmations({ … });
+//              return scene.tool("record"); } },
+//     });
+//
+// A state puts the running application into what it shows and gives the window to draw (a sheet
+// is a window of its own: scene.sheet("commitmentsSheet")); its `leave`, when it has one, undoes
+// it. Every state is drawn light and dark, into "<name>-light.png" and "<name>-dark.png".
+namespace Pictures {
+
+// What a state is set up with: the application running against the stage.
+class Scene {
+public:
+    virtual ~Scene() = default;
+
+    virtual QQuickWindow* window() const = 0;
+    virtual KestroveApp& app() const = 0;
+    virtual stage::Stage& stage() const = 0;
+    // The controller; signed-in states only.
+    virtual SessionViewModel& session() const = 0;
+    // The recorder's microphone: a recording hears what is pushed.
+    virtual test::SyntheticInput& microphone() const = 0;
+
+    // The main window's view (signed in), and an item or object of the window by object name.
+    QQuickItem* contentView() const;
+    QQuickItem* item(const QString& name) const;
+    QObject* object(const QString& name) const;
+    // The main window showing the page of a tool ("record", "deal", "iphone", …).
+    QQuickWindow* tool(const QString& raw) const;
+    // A sheet of the main window, by object name, once it shows.
+    QQuickWindow* sheet(const QString& name) const;
+
+    // Runs the event loop until `done` or `milliseconds` pass; whether it was done.
+    static bool waitFor(const std::function<bool()>& done, int milliseconds = 20000);
+};
+
+struct Screen {
+    enum class When { signedOut, signedIn };
+
+    QString name;
+    std::function<QQuickWindow*(Scene&)> show;
+    std::function<void(Scene&)> leave = { };
+    When when = When::signedIn;
+};
+
+// Adds screens to the pictures, from a static object in a file of this folder.
+struct Add {
+    explicit Add(std::vector<Screen> screens);
+};
+
+// Every state added, in the order added (the files of this folder in name order).
+std::vector<Screen> screens();
+
+// A text drawn on a screen, as the item tree holds it.
+struct Text {
+    QString text;
+    int format = 0; // Qt's text format: 0 plain
+    QString item; // the item's class and object name, for messages
+};
+
+struct Shot {
+    QString screen;
+    Style::Appearance appearance = Style::Appearance::light;
+    QString file; // the PNG written
+    QImage image;
+    std::vector<Text> texts; // every visible text item of the drawn window
+};
+
+// Draws every state, light and dark. The stage and the application run in this process, in a
+// temporary home with an in-memory keychain, first signed out and then signed in as the stage's
+// manager seat (every tool shows). Needs a display with OpenGL and the GUI thread; gives what it
+// drew so far and sets `error` when something failed. Writes nothing when `folder` is empty.
+std::vector<Shot> render(const QString& folder, QString* error);
+
+} // namespace Pictures
+
+} // namespace kestrove

@@ -1,0 +1,33 @@
+// kestrove-pictures <folder>: pictures of every screen of the application, light and dark, drawn
+// from the stage's demo dealership (scripts/screens runs it beside the design system's pictures).
+
+#include "app_modules.h"
+#include "pictures.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    kestrove::linkApplicationModules();
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", qPrintable(arguments.value(0)));
+        return 2;
+    }
+    // Money and dates as the dealership writes them, whatever this machine's locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
+    QString error;
+    const auto shots = kestrove::Pictures::render(arguments[1], &error);
+    for (const auto& shot : shots)
+        std::printf("%s\n", qPrintable(shot.file));
+    std::fflush(stdout);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
