@@ -21,6 +21,11 @@
 #include "app_modules.h"
 
 #include <QGuiApplication>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
 #endif
 
 namespace kestrove::test {
@@ -50,6 +55,23 @@ class FreshDataRoot : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
+#ifdef KESTROVE_TEST_GUI
+// The software OpenGL driver of a test on a virtual display is unloaded when the display closes at
+// exit, before the leak checker looks, and its one-time allocations then show as leaks of an
+// unknown module. Kept loaded, they are named, and the suppressions below cover them.
+void keepDriversLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string_view::npos || name.find("libLLVM") != std::string_view::npos)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
+
 QString dataRoot()
 {
     return currentRoot() ? currentRoot()->path() : QString();
@@ -76,7 +98,13 @@ int main(int argc, char** argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new kestrove::test::FreshDataRoot);
+#ifdef KESTROVE_TEST_GUI
+    const int failed = RUN_ALL_TESTS();
+    kestrove::test::keepDriversLoaded();
+    return failed;
+#else
     return RUN_ALL_TESTS();
+#endif
 }
 
 // Options the sanitizers read at start-up in every test binary (here, so the linker always keeps them).

@@ -9,8 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <dlfcn.h>
-#include <link.h>
+#include <string_view>
 
 namespace kestrove {
 namespace {
@@ -61,21 +60,6 @@ double differing(const QImage& a, const QImage& b)
     return double(count) / (a.width() * a.height());
 }
 
-// The OpenGL driver is unloaded when the display closes, before the leak checker looks, and its
-// one-time allocations then show as leaks of an unknown module. Kept loaded, they are named, and
-// the test main's suppressions cover them.
-void keepDriversLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("_dri.so") != std::string_view::npos || name.find("libLLVM") != std::string_view::npos)
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 class Renders : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -84,7 +68,6 @@ protected:
         QString error;
         shots = new std::vector<Gallery::Shot>(Gallery::render(folder->path(), &error));
         failure = new QString(error);
-        keepDriversLoaded();
     }
     static void TearDownTestSuite()
     {
