@@ -3,6 +3,7 @@
 
 #include "app_modules.h"
 #include "controller_fixture.h"
+#include "unused_port.h"
 
 #include "audio/session_recorder.h"
 #include "intelligence/local_runtime.h"
@@ -12,7 +13,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -50,12 +50,7 @@ protected:
 TEST_F(HeaderAndBannerTest, TryAgainStartsTheEngineSetUpAgain)
 {
     // No engine answers, no download bucket and nothing installed: the set-up fails with a message.
-    quint16 silent = 0;
-    {
-        QTcpServer closed;
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        silent = closed.serverPort();
-    }
+    const quint16 silent = fakes::unusedPort();
     LocalRuntime::Settings settings = fixture.runtimeSettings(silent);
     settings.folder = DataRoot::file(QStringLiteral("Empty engine"));
     LocalRuntime runtime(settings);

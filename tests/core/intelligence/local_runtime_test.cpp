@@ -4,6 +4,7 @@
 #include "support/network.h"
 
 #include "test_support.h"
+#include "unused_port.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -80,13 +80,6 @@ TEST(Stage, TroubleTexts)
 
 const QString kManifest = QStringLiteral("models/manifests/kestrove.local/kestrove/brain/1");
 
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
 bool alive(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0;
@@ -126,7 +119,7 @@ protected:
         qputenv("KESTROVE_FAKE_ENGINE_RECORD", record().toLocal8Bit());
         qputenv("KESTROVE_FAKE_ENGINE_SCRIPT", script().toLocal8Bit());
         qputenv("KESTROVE_HUBSPOT_TOKEN", "pat-na1-secret");
-        port = freePort();
+        port = fakes::unusedPort();
         folder = test::dataRoot() + QStringLiteral("/Engine");
         setEnginePackage(enginePackage());
         publishBrain(2);

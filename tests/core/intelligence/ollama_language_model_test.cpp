@@ -2,11 +2,11 @@
 #include "intelligence/ollama_language_model.h"
 #include "support/stored_json.h"
 #include "test_support.h"
+#include "unused_port.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -16,14 +16,10 @@ namespace {
 
 const QString kModel = QStringLiteral("kestrove.local/kestrove/brain:1");
 
-// An address where nothing listens: a port the system just handed out and took back.
+// An address where nothing listens.
 QUrl closedHost()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(fakes::unusedPort()));
 }
 
 class OllamaClient : public ::testing::Test {

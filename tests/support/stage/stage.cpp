@@ -1,6 +1,7 @@
 #include "stage.h"
 
 #include "fake_engine_process.h"
+#include "unused_port.h"
 #include "whisper_test_model.h"
 
 #include "support/atomic_file.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -29,13 +29,6 @@ QString dayText(const QDate& day)
 QString moment(const QDateTime& at)
 {
     return at.toUTC().toString(Qt::ISODateWithMs);
-}
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -135,7 +128,7 @@ Stage::Stage(Options options) : options_(std::move(options))
     services_.hubspotWeb = crm_.base();
     services_.hubspotPortal = QStringLiteral("246810");
     services_.engineLibrary = bucket_.base();
-    services_.enginePort = freePort();
+    services_.enginePort = fakes::unusedPort();
     services_.speechModelBase = bucket_.base();
     const auto page = [this](const QString& name) {
         QUrl address = bucket_.base();
