@@ -40,8 +40,6 @@ RowLayout {
             spacing: 6
             Text {
                 objectName: "name"
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
                 text: row.booking.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -105,6 +103,9 @@ RowLayout {
             }
         }
     }
+
+    // Pushes Start and the menu to the trailing edge.
+    Item { Layout.fillWidth: true }
 
     PlainButton {
         objectName: "start"

@@ -121,8 +121,6 @@ ColumnLayout {
                                     spacing: 6
                                     Text {
                                         objectName: "name"
-                                        Layout.fillWidth: true
-                                        Layout.maximumWidth: implicitWidth
                                         text: entry.modelData.name
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
