@@ -238,6 +238,10 @@ QCoro::Task<> SessionViewModel::loadSite()
     }
     if (!self || owner != settings_->ownerID())
         co_return;
+    // The rep may have picked a showroom while the CRM was asked: the pick stands.
+    const std::optional<QString> picked = chosenSite();
+    if (picked && !picked->isEmpty())
+        co_return;
     floor_->setMySite(site ? site : commonestSite());
 }
 

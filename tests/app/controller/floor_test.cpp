@@ -329,6 +329,23 @@ TEST(Site, AChosenSiteStandsAndNoneOrEmptyAsksTheCrm)
     EXPECT_EQ(session.chosenSiteValue(), QVariant());
 }
 
+TEST(Site, AShowroomPickedWhileTheCrmIsAskedStands)
+{
+    ControllerFixture fixture;
+    test::AnswerGate gate;
+    fixture.hubspot.handle("GET", FakeHubSpot::owner, [&](const RecordedRequest&) {
+        gate.wait();
+        return FakeHubSpot::error(404, "Owner not found.");
+    });
+    SessionViewModel& session = connected(fixture, "11");
+    QCoro::Task<> asking = session.loadSite();
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return fixture.hubspot.count("GET", FakeHubSpot::owner) == 1; }));
+    session.setChosenSite(QStringLiteral("NSW"));
+    gate.open();
+    test::await(std::move(asking));
+    EXPECT_EQ(session.floor()->mySite(), QString("NSW"));
+}
+
 TEST(Site, WithoutOneFromTheCrmItIsTheCommonestStateOfTheMonthsSales)
 {
     ControllerFixture fixture;
