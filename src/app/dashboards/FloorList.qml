@@ -15,15 +15,16 @@ Item {
     property date now
     property bool open: false
 
-    // Open and done moving.
-    readonly property bool settled: open && !easing.running
+    readonly property real openHeight: panel.implicitHeight + 16
+    // Open all the way.
+    readonly property bool settled: open && height === openHeight
 
-    implicitHeight: open ? panel.implicitHeight + 16 : 0
+    implicitHeight: open ? openHeight : 0
     implicitWidth: panel.implicitWidth
     visible: height > 0
     clip: true
 
-    Behavior on implicitHeight { NumberAnimation { id: easing; duration: 220; easing.type: Easing.InOutQuad } }
+    Behavior on implicitHeight { NumberAnimation { duration: 220; easing.type: Easing.InOutQuad } }
 
     Rectangle {
         id: panel
