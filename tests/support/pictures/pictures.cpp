@@ -24,6 +24,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <memory>
 
 namespace kestrove::Pictures {
@@ -144,7 +145,7 @@ std::vector<Screen> screens()
     return registry();
 }
 
-std::vector<Shot> render(const QString& folder, QString* error)
+std::vector<Shot> render(const QString& folder, QString* error, const QStringList& only)
 {
     std::vector<Shot> shots;
     const auto fail = [&](const QString& why) {
@@ -221,6 +222,9 @@ std::vector<Shot> render(const QString& folder, QString* error)
     const auto shootAll = [&](Screen::When when, const std::function<void(Style::Appearance)>& appear) -> QString {
         for (const Screen& screen : screens()) {
             if (screen.when != when)
+                continue;
+            if (!only.isEmpty()
+                && std::none_of(only.begin(), only.end(), [&](const QString& start) { return screen.name.startsWith(start); }))
                 continue;
             for (const Style::Appearance appearance : { Style::Appearance::light, Style::Appearance::dark }) {
                 appear(appearance);

@@ -99,8 +99,9 @@ struct Shot {
 // Draws every state, light and dark. The stage and the application run in this process, in a
 // temporary home with an in-memory keychain, first signed out and then signed in as the stage's
 // manager seat (every tool shows). Needs a display with OpenGL and the GUI thread; gives what it
-// drew so far and sets `error` when something failed. Writes nothing when `folder` is empty.
-std::vector<Shot> render(const QString& folder, QString* error);
+// drew so far and sets `error` when something failed. Writes nothing when `folder` is empty. With
+// `only`, draws just the states whose names start with one of its texts.
+std::vector<Shot> render(const QString& folder, QString* error, const QStringList& only = { });
 
 } // namespace Pictures
 

@@ -1,5 +1,6 @@
-// kestrove-pictures <folder>: pictures of every screen of the application, light and dark, drawn
-// from the stage's demo dealership (scripts/screens runs it beside the design system's pictures).
+// kestrove-pictures <folder> [name-start…]: pictures of every screen of the application, light
+// and dark, drawn from the stage's demo dealership (scripts/screens runs it beside the design
+// system's pictures); with name starts, only the states whose names start so.
 
 #include "app_modules.h"
 #include "pictures.h"
@@ -14,14 +15,14 @@ int main(int argc, char** argv)
     kestrove::linkApplicationModules();
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", qPrintable(arguments.value(0)));
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [name-start…]\n", qPrintable(arguments.value(0)));
         return 2;
     }
     // Money and dates as the dealership writes them, whatever this machine's locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
     QString error;
-    const auto shots = kestrove::Pictures::render(arguments[1], &error);
+    const auto shots = kestrove::Pictures::render(arguments[1], &error, arguments.mid(2));
     for (const auto& shot : shots)
         std::printf("%s\n", qPrintable(shot.file));
     std::fflush(stdout);
