@@ -21,7 +21,7 @@ class SessionViewModel;
 class Assigner {
 public:
     // The day the board shows now, as its site's state code and the day's start; none while the
-    // board shows no diary.
+    // board shows no diary or is gone.
     struct Day {
         QString state;
         QDateTime day;

@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls as C
+import QtQuick.Layouts
+import Kestrove.Controller
+import Kestrove.Design
+import Kestrove.Boards
+
+// The day's booked test drives at the board's site, each with the rep it is given to.
+ColumnLayout {
+    id: diary
+
+    required property ManagerBoard board
+    required property SessionViewModel session
+
+    spacing: 14
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Text {
+            text: "Drives booked"
+            textFormat: Text.PlainText
+            font.family: Style.fontFamily
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: Style.primary
+        }
+        Item { Layout.fillWidth: true }
+        C.BusyIndicator {
+            objectName: "floorSpinner"
+            visible: diary.session.boards.floorLoading
+            running: visible
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+        }
+        Text {
+            objectName: "badge"
+            visible: diary.board.badge.text !== undefined
+            text: diary.board.badge.text || ""
+            textFormat: Text.PlainText
+            font.family: Style.fontFamily
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: diary.board.badge.colour ? Style[diary.board.badge.colour] : Style.secondary
+        }
+    }
+
+    Text {
+        objectName: "diaryText"
+        visible: diary.board.diaryText !== ""
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        Layout.bottomMargin: 8
+        wrapMode: Text.WordWrap
+        text: diary.board.diaryText
+        textFormat: Text.PlainText
+        font.family: Style.fontFamily
+        font.pixelSize: Math.round(12.5)
+        color: Style.secondary
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 0
+        Repeater {
+            model: diary.board.drives
+            ColumnLayout {
+                id: drive
+                required property var modelData
+                Layout.fillWidth: true
+                spacing: 0
+
+                RowLayout {
+                    objectName: "drive"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 7
+                    Layout.bottomMargin: 7
+                    spacing: 11
+                    Text {
+                        Layout.preferredWidth: 62
+                        text: drive.modelData.slot
+                        textFormat: Text.PlainText
+                        font.family: Style.fontFamily
+                        font.pixelSize: Math.round(11.5)
+                        font.weight: Font.DemiBold
+                        color: Style.primary
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 7
+                        maximumLineCount: 1
+                    }
+                    CarThumbnail {
+                        size: 48
+                        url: drive.modelData.image
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        RowLayout {
+                            spacing: 6
+                            Text {
+                                text: drive.modelData.customer
+                                textFormat: Text.PlainText
+                                font.family: Style.fontFamily
+                                font.pixelSize: 13
+                                color: Style.primary
+                            }
+                            Pill {
+                                objectName: "arrivedPill"
+                                visible: drive.modelData.arrived
+                                text: "in"
+                                colour: Style.good
+                                fontSize: 9
+                                weight: Font.Bold
+                                fill: 0.15
+                                horizontalPadding: 5
+                                verticalPadding: 1.5
+                            }
+                        }
+                        Text {
+                            visible: drive.modelData.vehicle !== ""
+                            Layout.fillWidth: true
+                            text: drive.modelData.vehicle
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.family: Style.fontFamily
+                            font.pixelSize: Math.round(10.5)
+                            color: Style.secondary
+                        }
+                    }
+                    C.BusyIndicator {
+                        objectName: "assignSpinner"
+                        visible: diary.board.assigning === drive.modelData.id
+                        running: visible
+                        Layout.preferredWidth: 120
+                        Layout.preferredHeight: 18
+                    }
+                    MenuButton {
+                        id: owner
+                        objectName: "assign"
+                        visible: diary.board.assigning !== drive.modelData.id
+                        readonly property color tint: Style[drive.modelData.ownerColour]
+                        symbol: drive.modelData.ownerSymbol
+                        symbolSize: 10
+                        text: drive.modelData.owner
+                        fontSize: 11.5
+                        weight: Font.Medium
+                        color: tint
+                        leftPadding: 9
+                        rightPadding: 9
+                        topPadding: 5
+                        bottomPadding: 5
+                        background: Rectangle {
+                            radius: height / 2
+                            color: Qt.rgba(owner.tint.r, owner.tint.g, owner.tint.b, 0.12)
+                        }
+                        Instantiator {
+                            model: diary.board.salesPeople
+                            delegate: C.Action {
+                                required property var modelData
+                                text: modelData.name
+                                onTriggered: diary.board.assign(drive.modelData.id, modelData.id)
+                            }
+                            onObjectAdded: (index, action) => owner.menu.insertAction(index, action)
+                            onObjectRemoved: (index, action) => owner.menu.removeAction(action)
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "divider"
+                    visible: drive.modelData.divider
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    color: Style.quaternary
+                    opacity: 0.3
+                }
+            }
+        }
+    }
+}

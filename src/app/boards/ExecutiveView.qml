@@ -1,0 +1,265 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Controller
+import Kestrove.Design
+import Kestrove.Boards
+
+// The national board: the country's cars, value-added margin and finance this month.
+ColumnLayout {
+    id: view
+
+    required property SessionViewModel session
+    readonly property NationalBoard board: board
+    // The bars spring to their lengths once, when the first load returns; later boards redraw at once.
+    property bool springing: true
+
+    NationalBoard {
+        id: board
+        session: view.session
+        onAppearedChanged: settle.restart()
+    }
+    Timer {
+        id: settle
+        interval: 900
+        onTriggered: view.springing = false
+    }
+
+    Component.onCompleted: board.shown()
+
+    RowLayout {
+        objectName: "headline"
+        Layout.fillWidth: true
+        spacing: 12
+        Repeater {
+            model: board.tiles
+            BoardTile {
+                required property var modelData
+                objectName: "tile"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                value: modelData.value
+                label: modelData.label
+                colour: Style[modelData.colour]
+                valueSize: 24
+                labelSize: 10
+            }
+        }
+    }
+
+    Card {
+        objectName: "byDay"
+        visible: board.bars.length > 0
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                text: "VAS margin by day"
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: Style.primary
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                objectName: "bestDay"
+                visible: board.bestDay !== ""
+                text: board.bestDay
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Style.good
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 148
+            RowLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                spacing: 4
+                Repeater {
+                    model: board.bars
+                    ColumnLayout {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignBottom
+                        spacing: 4
+                        Text {
+                            Layout.alignment: Qt.AlignHCenter
+                            opacity: modelData.carsShown ? 1 : 0
+                            text: modelData.cars
+                            textFormat: Text.PlainText
+                            font.family: Style.fontFamily
+                            font.pixelSize: Math.round(8.5)
+                            color: Style.secondary
+                        }
+                        Rectangle {
+                            objectName: "bar"
+                            readonly property bool peak: modelData.peak
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: board.appeared ? modelData.height : board.least
+                            radius: 3
+                            Behavior on Layout.preferredHeight {
+                                enabled: view.springing
+                                SpringAnimation { spring: 4; damping: 0.35; epsilon: 0.25 }
+                            }
+                            gradient: Gradient {
+                                GradientStop {
+                                    position: 0
+                                    color: modelData.peak ? Style.good
+                                        : Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.8)
+                                }
+                                GradientStop {
+                                    position: 1
+                                    color: modelData.peak ? Style.inHouse
+                                        : Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.4)
+                                }
+                            }
+                        }
+                        Text {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: modelData.day
+                            textFormat: Text.PlainText
+                            font.family: Style.fontFamily
+                            font.pixelSize: Math.round(8.5)
+                            color: Style.secondary
+                        }
+                    }
+                }
+            }
+        }
+        Text {
+            text: "Bar is value-added margin. The figure above it is cars sold that day."
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+            font.family: Style.fontFamily
+            font.pixelSize: Math.round(10.5)
+            color: Style.secondary
+        }
+    }
+
+    Card {
+        objectName: "byState"
+        visible: board.sites.length > 0
+        Text {
+            Layout.fillWidth: true
+            text: "By state"
+            textFormat: Text.PlainText
+            font.family: Style.fontFamily
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: Style.primary
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            StateRow {
+                header: true
+                cells: ["", "cars", "VAS margin", "per car", "finance", "bare"]
+            }
+            Repeater {
+                model: board.sites
+                StateRow {
+                    required property var modelData
+                    objectName: "siteRow"
+                    cells: [modelData.state, modelData.cars, modelData.vas, modelData.perCar, modelData.finance,
+                        modelData.bare]
+                    bareColour: Style[modelData.bareColour]
+                }
+            }
+        }
+    }
+
+    Card {
+        objectName: "products"
+        visible: board.products.length > 0
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                text: "What the country sold"
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: Style.primary
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                text: board.attachedTo
+                textFormat: Text.PlainText
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Style.secondary
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: board.products
+                RowLayout {
+                    required property var modelData
+                    objectName: "product"
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Text {
+                        Layout.preferredWidth: 118
+                        text: modelData.product
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: Style.fontFamily
+                        font.pixelSize: Math.round(12.5)
+                        color: Style.primary
+                    }
+                    Item {
+                        id: area
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 11
+                        Rectangle {
+                            height: parent.height
+                            width: board.appeared ? Math.max(board.least, modelData.share * area.width) : board.least
+                            radius: height / 2
+                            Behavior on width {
+                                enabled: view.springing
+                                SpringAnimation { spring: 4; damping: 0.35; epsilon: 0.25 }
+                            }
+                            color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.5)
+                            gradient: modelData.top ? topGradient : null
+                            Gradient {
+                                id: topGradient
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: Style.good }
+                                GradientStop { position: 1; color: Style.inHouse }
+                            }
+                        }
+                    }
+                    Text {
+                        Layout.preferredWidth: 42
+                        horizontalAlignment: Text.AlignRight
+                        text: modelData.attach
+                        textFormat: Text.PlainText
+                        font.family: Style.monoFamily
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: Style.secondary
+                    }
+                    Text {
+                        Layout.preferredWidth: 70
+                        horizontalAlignment: Text.AlignRight
+                        text: modelData.margin
+                        textFormat: Text.PlainText
+                        font.family: Style.monoFamily
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Style.good
+                    }
+                }
+            }
+        }
+    }
+}

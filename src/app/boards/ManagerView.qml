@@ -1,0 +1,351 @@
+import QtQuick
+import QtQuick.Controls as C
+import QtQuick.Layouts
+import Kestrove.Controller
+import Kestrove.Design
+import Kestrove.Boards
+
+// The manager board: one showroom's value-added figures and test-drive diary for one period, or
+// the national board. It loads when shown and at every change of site or period.
+C.ScrollView {
+    id: view
+
+    required property SessionViewModel session
+    // Given by the main window: "qld" and "today" at first.
+    property string site: "QLD"
+    property string period: "Today"
+    // Also given to every tool page; unused here.
+    property string tool
+    property var appointmentID
+    property string page
+
+    readonly property ManagerBoard board: board
+
+    contentWidth: availableWidth
+    contentHeight: column.implicitHeight + 36
+    C.ScrollBar.vertical.policy: C.ScrollBar.AsNeeded
+
+    ManagerBoard {
+        id: board
+        session: view.session
+        site: view.site
+        period: view.period
+    }
+
+    Component.onCompleted: board.shown()
+
+    ColumnLayout {
+        id: column
+        width: Math.min(view.availableWidth - 60, board.columnWidth)
+        x: (view.availableWidth - width) / 2
+        y: 20
+        spacing: 18
+
+        // The header: title and subtitle, the period and site pickers, the spinner.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+
+            ColumnLayout {
+                spacing: 2
+                Text {
+                    objectName: "title"
+                    text: board.title
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 22
+                    font.weight: Font.DemiBold
+                    color: Style.primary
+                }
+                Text {
+                    objectName: "subtitle"
+                    text: board.subtitle
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 12
+                    color: Style.secondary
+                }
+            }
+            Item { Layout.fillWidth: true }
+            SegmentedPicker {
+                objectName: "periodPicker"
+                visible: board.content !== "national"
+                Layout.preferredWidth: 250
+                choices: board.periods
+                value: board.period
+                onPicked: (value) => board.period = value
+            }
+            SegmentedPicker {
+                objectName: "sitePicker"
+                Layout.preferredWidth: 215
+                choices: board.sites
+                value: board.site
+                onPicked: (value) => board.site = value
+            }
+            C.BusyIndicator {
+                objectName: "vasSpinner"
+                visible: view.session.boards.vasLoading
+                running: visible
+                Layout.preferredWidth: 18
+                Layout.preferredHeight: 18
+            }
+        }
+
+        // The live site.
+        ColumnLayout {
+            objectName: "live"
+            visible: board.content === "live"
+            Layout.fillWidth: true
+            spacing: 18
+
+            // The headline tiles: two rows sharing their width.
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Repeater {
+                    model: board.tiles
+                    RowLayout {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Repeater {
+                            model: modelData
+                            BoardTile {
+                                required property var modelData
+                                objectName: "tile-" + modelData.label
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                value: modelData.value
+                                label: modelData.label
+                                colour: Style[modelData.colour]
+                                valueSize: 26
+                                labelSize: 11
+                            }
+                        }
+                    }
+                }
+            }
+
+            // What went on the cars.
+            Card {
+                objectName: "products"
+                RowLayout {
+                    Layout.fillWidth: true
+                    Text {
+                        text: "What went on the cars"
+                        textFormat: Text.PlainText
+                        font.family: Style.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: Style.primary
+                    }
+                    Item { Layout.fillWidth: true }
+                    Text {
+                        text: "attachment"
+                        textFormat: Text.PlainText
+                        font.family: Style.fontFamily
+                        font.pixelSize: Math.round(10.5)
+                        font.weight: Font.Medium
+                        color: Style.secondary
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 7
+                    visible: board.products.length > 0
+                    Repeater {
+                        model: board.products
+                        RowLayout {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            spacing: 10
+                            Text {
+                                Layout.preferredWidth: 118
+                                text: modelData.product
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.family: Style.fontFamily
+                                font.pixelSize: Math.round(12.5)
+                                color: Style[modelData.nameColour]
+                            }
+                            Item {
+                                id: track
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 8
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: height / 2
+                                    color: Style.quaternary
+                                    opacity: 0.4
+                                }
+                                Rectangle {
+                                    height: parent.height
+                                    width: parent.width * modelData.fill
+                                    radius: height / 2
+                                    color: modelData.fillColour === "" ? "transparent" : Style[modelData.fillColour]
+                                }
+                            }
+                            Text {
+                                Layout.preferredWidth: 42
+                                horizontalAlignment: Text.AlignRight
+                                text: modelData.figure
+                                textFormat: Text.PlainText
+                                font.family: Style.monoFamily
+                                font.pixelSize: 11
+                                font.weight: Font.Medium
+                                color: Style[modelData.figureColour]
+                            }
+                            Text {
+                                Layout.preferredWidth: 66
+                                horizontalAlignment: Text.AlignRight
+                                text: modelData.revenue
+                                textFormat: Text.PlainText
+                                font.family: Style.monoFamily
+                                font.pixelSize: 11
+                                font.weight: Font.Medium
+                                color: Style.secondary
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Who sold them.
+            Card {
+                objectName: "leaderboard"
+                visible: board.reps.length > 0
+                Text {
+                    Layout.fillWidth: true
+                    text: "Who sold them"
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Style.primary
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        model: board.reps
+                        RowLayout {
+                            required property var modelData
+                            objectName: "rep"
+                            Layout.fillWidth: true
+                            spacing: 11
+                            Text {
+                                Layout.preferredWidth: 16
+                                horizontalAlignment: Text.AlignHCenter
+                                text: modelData.place
+                                textFormat: Text.PlainText
+                                font.family: Style.monoFamily
+                                font.pixelSize: 11
+                                font.weight: Font.Medium
+                                color: Style.secondary
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: modelData.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.family: Style.fontFamily
+                                font.pixelSize: 13
+                                color: Style.primary
+                            }
+                            Pill {
+                                objectName: "inHousePill"
+                                visible: modelData.inHouse !== ""
+                                text: modelData.inHouse
+                                colour: Style.inHouse
+                                fontSize: 10
+                                fill: 0.13
+                            }
+                            Text {
+                                Layout.preferredWidth: 74
+                                horizontalAlignment: Text.AlignRight
+                                text: modelData.vas
+                                textFormat: Text.PlainText
+                                font.family: Style.monoFamily
+                                font.pixelSize: 12
+                                font.weight: Font.Medium
+                                color: Style.good
+                            }
+                            Text {
+                                Layout.preferredWidth: 26
+                                horizontalAlignment: Text.AlignRight
+                                text: modelData.cars
+                                textFormat: Text.PlainText
+                                font.family: Style.fontFamily
+                                font.pixelSize: 15
+                                font.weight: Font.DemiBold
+                                color: Style.primary
+                            }
+                        }
+                    }
+                }
+            }
+
+            Card {
+                objectName: "diary"
+                Diary {
+                    Layout.fillWidth: true
+                    board: board
+                    session: view.session
+                }
+            }
+        }
+
+        // VIC and NSW.
+        Card {
+            objectName: "comingNext"
+            visible: board.content === "coming"
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 26
+                Layout.bottomMargin: 26
+                spacing: 10
+                Icon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "clock-badge"
+                    size: 26
+                    color: Style.accent
+                }
+                Text {
+                    objectName: "comingNextTitle"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: board.comingNext
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    color: Style.primary
+                }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: 340
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: "Queensland is live today. The same board, the same numbers, once the floor is on it."
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: Math.round(12.5)
+                    color: Style.secondary
+                }
+            }
+        }
+
+        // The national board, made afresh each time CEO is chosen so its bars grow again.
+        Loader {
+            objectName: "national"
+            Layout.fillWidth: true
+            active: board.content === "national"
+            sourceComponent: Component {
+                ExecutiveView {
+                    session: view.session
+                }
+            }
+        }
+
+        Item { Layout.preferredHeight: 16 - column.spacing }
+    }
+}

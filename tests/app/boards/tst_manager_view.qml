@@ -1,0 +1,157 @@
+import QtQuick
+import QtTest
+import Kestrove.Boards
+import Kestrove.TestStage
+
+TestCase {
+    id: suite
+    name: "ManagerView"
+    when: windowShown
+    visible: true
+    width: 900
+    height: 1200
+
+    Component {
+        id: managerComponent
+        ManagerView {
+            anchors.fill: parent
+            session: BoardsStage.session
+            site: "qld"
+            period: "today"
+        }
+    }
+
+    Component {
+        id: executiveComponent
+        ExecutiveView {
+            width: 880
+            session: BoardsStage.session
+        }
+    }
+
+    function init() {
+        BoardsStage.reset()
+    }
+
+    function make(component) {
+        const view = createTemporaryObject(component || managerComponent, suite)
+        verify(view)
+        return view
+    }
+
+    // Every visible item named `name` under `item`.
+    function shown(item, name) {
+        let found = []
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible)
+                continue
+            if (child.objectName === name)
+                found.push(child)
+            found = found.concat(shown(child, name))
+        }
+        return found
+    }
+
+    function test_theLiveSiteShowsItsFiguresProductsRepsAndDiary() {
+        BoardsStage.sellCars()
+        BoardsStage.bookDrives()
+        const view = make()
+        compare(findChild(view, "title").text, "The floor")
+        verify(findChild(view, "subtitle").text.startsWith("Today · "))
+        verify(findChild(view, "periodPicker").visible)
+        compare(findChild(view, "tile-closing rate").value, "150%")
+        compare(findChild(view, "tile-VAS taken").value, "$2,450")
+        verify(findChild(view, "products").visible)
+        verify(findChild(view, "leaderboard").visible)
+        verify(!findChild(view, "comingNext").visible)
+        verify(!findChild(view, "national").active)
+        compare(shown(view, "rep").length, 2)
+        // The pill shows only for a rep with in-house finance.
+        compare(shown(view, "inHousePill").length, 1)
+    }
+
+    function test_theDiaryCountsTheUnassignedAndDividesRowsOnly() {
+        BoardsStage.sellCars()
+        BoardsStage.bookDrives()
+        const view = make()
+        compare(findChild(view, "badge").text, "1 unassigned")
+        compare(shown(view, "drive").length, 3)
+        compare(shown(view, "divider").length, 2)
+        compare(shown(view, "arrivedPill").length, 1)
+        const owners = shown(view, "assign")
+        compare(owners.length, 3)
+        compare(owners[0].text, "Ava Quill")
+        compare(owners[1].text, "Assign")
+        compare(owners[2].text, "Rep 77")
+        // Every sales person is offered.
+        compare(owners[1].menu.count, 2)
+        verify(!findChild(view, "diaryText").visible)
+    }
+
+    function test_aDayThatCouldNotBeReadSaysWhy() {
+        BoardsStage.bookDrives()
+        BoardsStage.failDay("Couldn't read the bookings: The CRM is down.")
+        const view = make()
+        compare(findChild(view, "diaryText").text, "Couldn't read the bookings: The CRM is down.")
+        compare(shown(view, "drive").length, 0)
+        verify(!findChild(view, "badge").visible)
+    }
+
+    function test_anAssignmentInProgressShowsTheSpinnerInItsRow() {
+        BoardsStage.bookDrives()
+        const view = make()
+        BoardsStage.session.boards.setAssigningValue("d2")
+        compare(shown(view, "assign").length, 2)
+        compare(shown(view, "assignSpinner").length, 1)
+        BoardsStage.session.boards.setAssigningValue(undefined)
+        compare(shown(view, "assignSpinner").length, 0)
+    }
+
+    function test_aComingSiteShowsTheCardAlone() {
+        BoardsStage.sellCars()
+        const view = make()
+        findChild(view, "sitePicker").pickAt(1)
+        compare(view.board.site, "VIC")
+        verify(findChild(view, "comingNext").visible)
+        compare(findChild(view, "comingNextTitle").text, "VIC is coming next")
+        verify(!findChild(view, "live").visible)
+    }
+
+    function test_theCountryHidesThePeriodAndShowsTheNationalBoard() {
+        const view = make()
+        findChild(view, "sitePicker").pickAt(3)
+        compare(findChild(view, "title").text, "The country")
+        verify(findChild(view, "subtitle").text.endsWith(" so far"))
+        verify(!findChild(view, "periodPicker").visible)
+        verify(findChild(view, "national").active)
+        verify(!findChild(view, "live").visible)
+        findChild(view, "sitePicker").pickAt(0)
+        verify(!findChild(view, "national").active)
+        verify(findChild(view, "periodPicker").visible)
+    }
+
+    function test_theEmptyNationalBoardShowsTheHeadlineAlone() {
+        const view = make(executiveComponent)
+        compare(shown(view, "tile").map((tile) => tile.value), ["0", "$0", "$0", "—", "0"])
+        verify(!findChild(view, "byDay").visible)
+        verify(!findChild(view, "byState").visible)
+        verify(!findChild(view, "products").visible)
+    }
+
+    function test_theNationalBarsGrowOnceLoadedAndShowEightProducts() {
+        BoardsStage.sellTheCountry(12)
+        const view = make(executiveComponent)
+        tryVerify(() => view.board.appeared)
+        const bars = shown(view, "bar")
+        compare(bars.length, 3)
+        tryCompare(bars[0], "height", 108)
+        tryCompare(bars[2], "height", 108)
+        tryCompare(bars[1], "height", 3)
+        compare(bars[0].peak, true)
+        compare(bars[1].peak, false)
+        compare(findChild(view, "bestDay").text.startsWith("best "), true)
+        compare(shown(view, "product").length, 8)
+        compare(shown(view, "siteRow").length, 2)
+    }
+}
