@@ -3,6 +3,8 @@
 #include "assigner.h"
 #include "manager_view.h"
 
+#include "session_view_model.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,8 +16,6 @@
 #include <memory>
 
 namespace kestrove {
-
-class SessionViewModel;
 
 // The manager board for QML: the chosen site and period, everything the page shows of them, and
 // the loads and assignments it starts.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session_view_model.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,8 +11,6 @@
 #include <QCoro/QCoroTask>
 
 namespace kestrove {
-
-class SessionViewModel;
 
 // The national board for QML: the controller's national board as the page shows it.
 class NationalBoard : public QObject {
