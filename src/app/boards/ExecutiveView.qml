@@ -10,6 +10,8 @@ ColumnLayout {
 
     required property SessionViewModel session
     readonly property NationalBoard board: board
+
+    spacing: 14
     // The bars spring to their lengths once, when the first load returns; later boards redraw at once.
     property bool springing: true
 

@@ -22,6 +22,7 @@ C.ScrollView {
     readonly property ManagerBoard board: board
 
     contentWidth: availableWidth
+    // 20 above the column, 16 below.
     contentHeight: column.implicitHeight + 36
     C.ScrollBar.vertical.policy: C.ScrollBar.AsNeeded
 
@@ -339,13 +340,12 @@ C.ScrollView {
             objectName: "national"
             Layout.fillWidth: true
             active: board.content === "national"
+            visible: active
             sourceComponent: Component {
                 ExecutiveView {
                     session: view.session
                 }
             }
         }
-
-        Item { Layout.preferredHeight: 16 - column.spacing }
     }
 }
