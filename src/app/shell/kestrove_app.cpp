@@ -27,11 +27,6 @@ QCoro::Task<> started(std::function<void()> start)
     co_return;
 }
 
-QCoro::Task<> nothing()
-{
-    co_return;
-}
-
 } // namespace
 
 KestroveApp::KestroveApp(Options options, QObject* parent) : QObject(parent), options_(std::move(options))
@@ -103,9 +98,7 @@ QList<StartupTasks::Entry> KestroveApp::defaultTasks()
         { QStringLiteral("keep the CRM token fresh"), [this] { return session()->keepCRMFresh(); } },
         { QStringLiteral("check readiness"), [this] { return session()->checkReadiness(); } },
         { QStringLiteral("load the CRM sales people"), [this] { return session()->loadTeam(); } },
-        // TODO(keepWatchingVAS): start session()->keepWatchingVAS() here once the controller
-        // offers the loop.
-        { QStringLiteral("keep watching value-added products"), [] { return nothing(); } },
+        { QStringLiteral("keep watching value-added products"), [this] { return session()->keepWatchingVAS(); } },
         { QStringLiteral("warm the floor list"), [this] { return session()->warmTheFloor(); } },
     };
 }

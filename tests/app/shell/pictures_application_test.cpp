@@ -1,0 +1,33 @@
+// Every screen the pictures draw, as the item tree holds it: nothing from outside is read as markup.
+
+#include "pictures.h"
+
+#include "stage.h"
+
+
+#include <gtest/gtest.h>
+
+namespace kestrove {
+namespace {
+
+TEST(Pictures, EveryScreenDrawsItsTextsPlain)
+{
+    QString error;
+    const std::vector<Pictures::Shot> shots = Pictures::render(QString(), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(shots.size(), 2 * Pictures::screens().size());
+    bool markupShown = false;
+    for (const Pictures::Shot& shot : shots) {
+        EXPECT_FALSE(shot.image.isNull()) << shot.screen.toStdString();
+        for (const Pictures::Text& text : shot.texts) {
+            EXPECT_EQ(text.format, int(Qt::PlainText))
+                << shot.screen.toStdString() << ": " << text.item.toStdString() << " \"" << text.text.toStdString() << '"';
+            markupShown = markupShown || text.text.contains(stage::Stage::markupName);
+        }
+    }
+    // The stage's customer whose name holds markup shows on some screen, tags and all.
+    EXPECT_TRUE(markupShown);
+}
+
+} // namespace
+} // namespace kestrove
