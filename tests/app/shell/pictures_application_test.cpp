@@ -3,12 +3,19 @@
 #include "pictures.h"
 
 #include "stage.h"
-
+#include "tool_web.h"
 
 #include <gtest/gtest.h>
 
 namespace kestrove {
 namespace {
+
+// The web tools' pages are among the screens: their browser is readied before the shared test
+// main makes the application object.
+const bool webToolsReady = [] {
+    prepareWebTools();
+    return true;
+}();
 
 TEST(Pictures, EveryScreenDrawsItsTextsPlain)
 {

@@ -53,6 +53,10 @@ void collect(QQuickItem* item, std::vector<Text>& texts)
         texts.push_back({ item->property("text").toString(), format.isValid() ? format.toInt() : 0,
             QStringLiteral("%1 \"%2\"").arg(QLatin1String(item->metaObject()->className()), item->objectName()) });
     }
+    // A web page's texts are the site's own, drawn by the embedded browser's items (built
+    // without the type information the sanitizers check calls against).
+    if (item->inherits("QQuickWebEngineView"))
+        return;
     for (QQuickItem* child : item->childItems())
         collect(child, texts);
 }

@@ -4,6 +4,7 @@
 
 #include "app_modules.h"
 #include "pictures.h"
+#include "tool_web.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -13,6 +14,7 @@
 int main(int argc, char** argv)
 {
     kestrove::linkApplicationModules();
+    kestrove::prepareWebTools();
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2) {
