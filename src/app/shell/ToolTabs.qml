@@ -26,19 +26,37 @@ Rectangle {
         appointmentID: strip.appointmentID
     }
 
+    // The tabs scroll sideways when the window is narrow; the link and the chip stay in view.
     Flickable {
-        anchors.fill: parent
+        id: flick
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: trailing.left
         anchors.bottomMargin: 10
         contentWidth: Math.max(width, row.implicitWidth)
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
+        // Scrolls the chosen tab into view.
+        function reveal(tab) {
+            if (!tab)
+                return
+            const left = tabs.x + tab.x - 18
+            const right = tabs.x + tab.x + tab.width + 18
+            if (left < contentX)
+                contentX = Math.max(0, left)
+            else if (right > contentX + width)
+                contentX = Math.max(0, Math.min(contentWidth - width, right - width))
+        }
+        onWidthChanged: reveal(marker.target)
+
         Item {
             id: row
             width: Math.max(parent.width, implicitWidth)
             height: parent.height
-            implicitWidth: tabs.implicitWidth + trailing.implicitWidth + 2 * 18 + 22
+            implicitWidth: tabs.implicitWidth + 2 * 18
             implicitHeight: tabs.implicitHeight
 
             Row {
@@ -54,7 +72,7 @@ Rectangle {
                         id: tab
                         required property string modelData
                         readonly property bool selected: rules.selection === modelData
-                        property color tint: Style[rules.colour(modelData, strip.hovering === modelData)]
+                        property color tint: Style[rules.colour(modelData, tab.selected, strip.hovering === modelData)]
                         objectName: "tab-" + modelData
                         implicitWidth: label.implicitWidth + 6
                         implicitHeight: label.implicitHeight + 18
@@ -103,84 +121,86 @@ Rectangle {
 
             // The marker under the selected tab, sliding from tab to tab.
             Rectangle {
+                id: marker
                 objectName: "marker"
                 readonly property Item target: {
                     const index = rules.tools.indexOf(rules.selection)
                     return index >= 0 && index < tabRepeater.count ? tabRepeater.itemAt(index) : null
                 }
                 visible: target !== null
+                onTargetChanged: flick.reveal(target)
                 x: target ? tabs.x + target.x : 0
                 width: target ? target.width : 0
                 y: tabs.y + tabs.height - height
                 height: 2
                 radius: 1
-                color: Style[rules.colour(rules.selection, false)]
+                color: Style[rules.colour(rules.selection, true, false)]
                 Behavior on x { SpringAnimation { spring: 5; damping: 0.45 } }
                 Behavior on width { SpringAnimation { spring: 5; damping: 0.45 } }
             }
+        }
+    }
 
+    Row {
+        id: trailing
+        anchors.right: parent.right
+        anchors.rightMargin: 18
+        anchors.verticalCenter: flick.verticalCenter
+        spacing: 22
+
+        PlainButton {
+            objectName: "openInBrowser"
+            visible: rules.showsLink
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "browser"
+            symbolSize: 10
+            text: "Open in browser"
+            fontSize: 11
+            weight: Font.Medium
+            color: Style.secondary
+            help: "If a sign-in will not go through here"
+            leftPadding: 9
+            rightPadding: 9
+            topPadding: 5
+            bottomPadding: 5
+            background: Rectangle {
+                radius: height / 2
+                color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.3)
+            }
+            onClicked: rules.openInBrowser()
+        }
+
+        Rectangle {
+            objectName: "carChip"
+            visible: rules.showsChip
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: chip.implicitWidth + 18
+            implicitHeight: chip.implicitHeight + 10
+            radius: height / 2
+            color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.3)
             Row {
-                id: trailing
-                anchors.right: parent.right
-                anchors.rightMargin: 18
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 22
-
-                PlainButton {
-                    objectName: "openInBrowser"
-                    visible: rules.showsLink
+                id: chip
+                anchors.centerIn: parent
+                spacing: 6
+                Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    symbol: "browser"
-                    symbolSize: 10
-                    text: "Open in browser"
-                    fontSize: 11
-                    weight: Font.Medium
+                    text: "Car"
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 11
                     color: Style.secondary
-                    help: "If a sign-in will not go through here"
-                    leftPadding: 9
-                    rightPadding: 9
-                    topPadding: 5
-                    bottomPadding: 5
-                    background: Rectangle {
-                        radius: height / 2
-                        color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.3)
-                    }
-                    onClicked: rules.openInBrowser()
                 }
-
-                Rectangle {
-                    objectName: "carChip"
-                    visible: rules.showsChip
+                TextEdit {
+                    objectName: "appointmentID"
                     anchors.verticalCenter: parent.verticalCenter
-                    implicitWidth: chip.implicitWidth + 18
-                    implicitHeight: chip.implicitHeight + 10
-                    radius: height / 2
-                    color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.3)
-                    Row {
-                        id: chip
-                        anchors.centerIn: parent
-                        spacing: 6
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Car"
-                            textFormat: Text.PlainText
-                            font.family: Style.fontFamily
-                            font.pixelSize: 11
-                            color: Style.secondary
-                        }
-                        TextEdit {
-                            objectName: "appointmentID"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: rules.chipText
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            font.family: Style.monoFamily
-                            font.pixelSize: 11
-                            font.weight: Font.Medium
-                            color: Style.secondary
-                        }
-                    }
+                    text: rules.chipText
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    font.family: Style.monoFamily
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: Style.secondary
                 }
             }
         }

@@ -79,12 +79,12 @@ QStringList ToolStrip::tools() const
     return raws;
 }
 
-QString ToolStrip::colour(const QString& tool, bool hovered) const
+QString ToolStrip::colour(const QString& tool, bool selected, bool hovered)
 {
     const std::optional<Tool::Case> found = Tool::fromRaw(tool);
     if (!found)
         return QStringLiteral("secondary");
-    return ToolTabs::colour(*found, *found == selection_, hovered);
+    return ToolTabs::colour(*found, selected, hovered);
 }
 
 QString ToolStrip::symbol(const QString& tool)

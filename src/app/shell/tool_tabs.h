@@ -58,7 +58,8 @@ public:
     bool showsChip() const { return ToolTabs::showsChip(selection_, appointmentID_); }
     QString chipText() const { return appointmentID_.value_or(QString()); }
 
-    Q_INVOKABLE QString colour(const QString& tool, bool hovered) const;
+    // Selected is asked for, not read from `selection`, so that a binding follows the selection.
+    Q_INVOKABLE static QString colour(const QString& tool, bool selected, bool hovered);
     Q_INVOKABLE static QString title(const QString& tool) { return Tools::title(tool); }
     Q_INVOKABLE static QString symbol(const QString& tool);
     // Opens the selected web tool's own address (not the page it shows) in the browser.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Kestrove.Design
 import Kestrove.Shell
 
 TestCase {
@@ -47,6 +48,9 @@ TestCase {
 
         mouseClick(phone)
         compare(page.content.tool, "iphone")
+        // The chosen tab takes the accent; the one left goes back to the secondary colour.
+        tryVerify(() => Qt.colorEqual(phone.tint, Style.accent))
+        tryVerify(() => Qt.colorEqual(record.tint, Style.secondary))
         tryVerify(() => chip.visible)
         compare(findChild(strip, "appointmentID").text, "AP-77")
         // The marker slides under the chosen tab.
