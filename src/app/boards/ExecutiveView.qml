@@ -38,6 +38,7 @@ ColumnLayout {
                 required property var modelData
                 objectName: "tile"
                 Layout.fillWidth: true
+                Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 value: modelData.value
                 label: modelData.label

@@ -72,6 +72,7 @@ C.ScrollView {
                 objectName: "periodPicker"
                 visible: board.content !== "national"
                 Layout.preferredWidth: 250
+                fontSize: 10
                 choices: board.periods
                 value: board.period
                 onPicked: (value) => board.period = value
@@ -79,6 +80,7 @@ C.ScrollView {
             SegmentedPicker {
                 objectName: "sitePicker"
                 Layout.preferredWidth: 215
+                fontSize: 10
                 choices: board.sites
                 value: board.site
                 onPicked: (value) => board.site = value
@@ -115,6 +117,7 @@ C.ScrollView {
                                 required property var modelData
                                 objectName: "tile-" + modelData.label
                                 Layout.fillWidth: true
+                                Layout.fillHeight: true
                                 Layout.preferredWidth: 1
                                 value: modelData.value
                                 label: modelData.label
@@ -321,16 +324,22 @@ C.ScrollView {
                     font.weight: Font.DemiBold
                     color: Style.primary
                 }
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.maximumWidth: 340
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: "Queensland is live today. The same board, the same numbers, once the floor is on it."
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: Math.round(12.5)
-                    color: Style.secondary
+                // The sentence wraps at 340 in the middle of the card's full width.
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: sentence.implicitHeight
+                    Text {
+                        id: sentence
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(340, parent.width)
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: "Queensland is live today. The same board, the same numbers, once the floor is on it."
+                        textFormat: Text.PlainText
+                        font.family: Style.fontFamily
+                        font.pixelSize: Math.round(12.5)
+                        color: Style.secondary
+                    }
                 }
             }
         }
