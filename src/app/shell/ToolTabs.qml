@@ -41,7 +41,7 @@ Rectangle {
 
         // Scrolls the chosen tab into view.
         function reveal(tab) {
-            if (!tab)
+            if (!tab || width <= 0)
                 return
             const left = tabs.x + tab.x - 18
             const right = tabs.x + tab.x + tab.width + 18
@@ -74,6 +74,9 @@ Rectangle {
                         readonly property bool selected: rules.selection === modelData
                         property color tint: Style[rules.colour(modelData, tab.selected, strip.hovering === modelData)]
                         objectName: "tab-" + modelData
+                        onSelectedChanged: if (selected) flick.reveal(tab)
+                        onXChanged: if (selected) flick.reveal(tab)
+                        onWidthChanged: if (selected) flick.reveal(tab)
                         implicitWidth: label.implicitWidth + 6
                         implicitHeight: label.implicitHeight + 18
 
@@ -128,7 +131,6 @@ Rectangle {
                     return index >= 0 && index < tabRepeater.count ? tabRepeater.itemAt(index) : null
                 }
                 visible: target !== null
-                onTargetChanged: flick.reveal(target)
                 x: target ? tabs.x + target.x : 0
                 width: target ? target.width : 0
                 y: tabs.y + tabs.height - height

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Design
 import Kestrove.Shell
+import Kestrove.TestStage
 
 TestCase {
     id: suite
@@ -62,5 +63,43 @@ TestCase {
         verify(!chip.visible)
         strip.appointmentID = ""
         verify(chip.visible)
+    }
+
+    // A manager's strip in a narrow window: the tabs scroll, the chosen one into view beside the
+    // chip.
+    Component {
+        id: narrowComponent
+        Item {
+            property alias strip: strip
+            property alias content: content
+            QtObject {
+                id: content
+                property string tool: "record"
+                property var seatSession: ShellStage.seatSession
+            }
+            ToolTabs {
+                id: strip
+                width: 420
+                contentView: content
+                appointmentID: "AP-77"
+            }
+        }
+    }
+
+    function test_aNarrowStripKeepsTheChosenTabAndTheChipInView() {
+        ShellStage.signInAs("manager")
+        const page = createTemporaryObject(narrowComponent, suite)
+        const strip = page.strip
+        const chip = findChild(strip, "carChip")
+        page.content.tool = "championship"
+        tryVerify(() => chip.visible && chip.mapToItem(strip, chip.width, 0).x <= strip.width)
+        const tab = findChild(strip, "tab-championship")
+        // The tab's both edges, in the strip, lie left of the chip (the first thing shown right
+        // of the tabs here, where the tool has no address and so no link).
+        tryVerify(() => {
+            const left = tab.mapToItem(strip, 0, 0).x
+            const right = tab.mapToItem(strip, tab.width, 0).x
+            return left >= 0 && right <= chip.mapToItem(strip, 0, 0).x
+        })
     }
 }
