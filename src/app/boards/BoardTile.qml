@@ -23,6 +23,8 @@ Card {
             objectName: "value"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
+            // A shrunk figure stays on the same line as its neighbours'.
+            verticalAlignment: Text.AlignVCenter
             text: tile.value
             textFormat: Text.PlainText
             font.family: Style.fontFamily

@@ -87,6 +87,19 @@ void laidOut(QQuickItem* item)
     item->ensurePolished();
 }
 
+// The manager page scrolled to its foot, the rows just set laid out first.
+bool toFoot(Scene& scene)
+{
+    QObject* page = currentPage(scene);
+    QObject* flickable = page ? page->property("contentItem").value<QObject*>() : nullptr;
+    if (!flickable)
+        return false;
+    laidOut(qobject_cast<QQuickItem*>(page));
+    flickable->setProperty("contentY",
+        flickable->property("contentHeight").toDouble() - flickable->property("height").toDouble());
+    return true;
+}
+
 // The live showroom on a good day, its diary from the stage's CRM with two drives still to give
 // out; `foot`: scrolled down to the diary.
 Screen showroom(const char* name, bool foot)
@@ -101,16 +114,32 @@ Screen showroom(const char* name, bool foot)
             for (std::size_t index = 3; index < bookings.size() && index < 5; ++index)
                 bookings[index].ownerID = std::nullopt;
             boards->setFloorBookings(bookings);
-            if (foot) {
-                QObject* page = currentPage(scene);
-                QObject* flickable = page ? page->property("contentItem").value<QObject*>() : nullptr;
-                if (!flickable)
-                    return nullptr;
-                // The new rows laid out now, then the page's foot.
-                laidOut(qobject_cast<QQuickItem*>(page));
-                flickable->setProperty("contentY",
-                    flickable->property("contentHeight").toDouble() - flickable->property("height").toDouble());
-            }
+            if (foot && !toFoot(scene))
+                return nullptr;
+            return scene.window();
+        },
+        leaveBoard };
+}
+
+// The national board from the stage's month of sales, once its bars have grown; `foot`: scrolled
+// down to its products.
+Screen country(const char* name, bool foot)
+{
+    return { QLatin1String(name),
+        [foot](Scene& scene) -> QQuickWindow* {
+            ManagerBoard* board = managerPage(scene);
+            if (!board)
+                return nullptr;
+            board->setSite(QStringLiteral("CEO"));
+            if (!Scene::waitFor([&] {
+                    QObject* page = currentPage(scene);
+                    QObject* national = page ? page->findChild<QObject*>(QStringLiteral("national")) : nullptr;
+                    QObject* view = national ? national->property("item").value<QObject*>() : nullptr;
+                    return view && !view->property("springing").toBool();
+                }))
+                return nullptr;
+            if (foot && !toFoot(scene))
+                return nullptr;
             return scene.window();
         },
         leaveBoard };
@@ -156,23 +185,10 @@ const Add boards({
     showroom("boards-qld", false),
     showroom("boards-qld-diary", true),
     site("boards-vic", "VIC"),
-    // The national board from the stage's month of sales, once its bars have grown.
-    { QStringLiteral("boards-ceo"),
-        [](Scene& scene) -> QQuickWindow* {
-            ManagerBoard* board = managerPage(scene);
-            if (!board)
-                return nullptr;
-            board->setSite(QStringLiteral("CEO"));
-            if (!Scene::waitFor([&] {
-                    QObject* page = currentPage(scene);
-                    QObject* national = page ? page->findChild<QObject*>(QStringLiteral("national")) : nullptr;
-                    QObject* view = national ? national->property("item").value<QObject*>() : nullptr;
-                    return view && !view->property("springing").toBool();
-                }))
-                return nullptr;
-            return scene.window();
-        },
-        leaveBoard },
+    // The national board from the stage's month of sales once its bars have grown, at the top and
+    // at its products.
+    country("boards-ceo", false),
+    country("boards-ceo-products", true),
 
     // The strip as a recorder's seat has it, and as the manager's over a web tool with the car's
     // appointment id.
