@@ -17,6 +17,9 @@ FocusScope {
     property bool masked: false
     property int minLines: 1
     property int maxLines: 1
+    // Return in the one-line field is the field's own (`accepted`), never the sheet's default
+    // button: for a field whose Return does something else, or nothing.
+    property bool keepsReturn: false
 
     property color fill: Style.quaternary
     property real fillOpacity: 0.3
@@ -79,6 +82,7 @@ FocusScope {
         masked: field.masked
         minLines: field.minLines
         maxLines: field.maxLines
+        keepsReturn: field.keepsReturn
         onEdited: (text) => field.edit(text)
         onAccepted: field.accepted()
     }

@@ -15,6 +15,9 @@ FocusScope {
     property bool masked: false
     property int minLines: 1
     property int maxLines: 1
+    // Return in a one-line entry stops here instead of going on to the window (a sheet's default
+    // button).
+    property bool keepsReturn: false
     property int horizontalAlignment: TextInput.AlignLeft
     readonly property bool multiline: maxLines > 1
     readonly property bool focused: activeFocus
@@ -23,6 +26,12 @@ FocusScope {
     signal edited(string text)
     // Return in a one-line entry (a multi-line one takes it as a new line).
     signal accepted()
+
+    function keep(event) {
+        event.accepted = entry.keepsReturn
+        if (entry.keepsReturn)
+            entry.accepted()
+    }
 
     implicitWidth: 160
     implicitHeight: editor.item ? editor.item.height : 0
@@ -72,6 +81,9 @@ FocusScope {
             echoMode: entry.masked ? TextInput.Password : TextInput.Normal
             onTextEdited: entry.edited(text)
             onAccepted: entry.accepted()
+            // The entry passes Return on after `accepted`; one that keeps it answers it itself.
+            Keys.onReturnPressed: (event) => entry.keep(event)
+            Keys.onEnterPressed: (event) => entry.keep(event)
         }
     }
 

@@ -27,6 +27,8 @@ TestCase {
             property alias inner: inner
             property alias confirm: confirm
             property alias field: field
+            property alias search: search
+            property int searched: 0
             property alias promise: promise
 
             Sheet {
@@ -43,6 +45,7 @@ TestCase {
 
                 Column {
                     FieldBox { id: field; width: 200 }
+                    FieldBox { id: search; width: 200; keepsReturn: true; onAccepted: page.searched += 1 }
                     UnderlinedField { id: promise; width: 200; maxLines: 3 }
                     PlainButton { id: confirm; text: "Confirm"; onClicked: page.confirmed += 1 }
                 }
@@ -106,6 +109,15 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(page.confirmed, 3)
         compare(page.promise.text, "b\n")
+
+        // A field that keeps Return answers it itself, and the sheet stays.
+        page.search.forceActiveFocus()
+        keyClick("c")
+        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Enter)
+        compare(page.searched, 2)
+        compare(page.confirmed, 3)
+        verify(page.sheet.visible)
 
         // A disabled default button is not pressed.
         page.field.forceActiveFocus()
