@@ -31,6 +31,15 @@ void SessionViewModel::ownerChanged()
     pay_->setPayProblem(std::nullopt);
     pay_->paidFor.reset();
     pay_->payRead.reset();
+    // The day and the follow-ups held are the previous rep's: the next showing reads this rep's,
+    // and a read still running for the previous rep publishes nothing.
+    ++floor_->dayRequest;
+    floor_->dayShown.reset();
+    floor_->setDayLoading(false);
+    floor_->setDayBookings({});
+    floor_->setDayOfBookings(std::nullopt);
+    floor_->setFollowUps({});
+    floor_->followUpsRead.reset();
 }
 
 QCoro::Task<> SessionViewModel::loadPay(bool force)

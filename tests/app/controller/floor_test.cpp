@@ -395,6 +395,27 @@ TEST(Day, TheSameDayIsReadOnceUnlessForcedAndItsListKnowsItsDay)
     EXPECT_EQ(count(fixture, isBookingRead), 2);
 }
 
+TEST(Day, AnotherRepsDayIsNeitherShownNorTakenAsRead)
+{
+    ControllerFixture fixture;
+    fixture.hubspot.script(
+        "POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({ test::dealRecord("b1", { { "dealname", "A" } }) }));
+    SessionViewModel& session = connected(fixture, "11");
+    const QDateTime morning(QDate(2025, 3, 14), QTime(8, 0));
+    test::await(session.loadDay(morning, false));
+    ASSERT_EQ(ids(session.floor()->dayBookings()), std::vector<QString>({ "b1" }));
+
+    // Another rep is typed in while no screen reads the day: the held list goes at once, and the
+    // next unforced read is that rep's.
+    session.settings()->setOwnerID(QStringLiteral("12"));
+    EXPECT_TRUE(session.floor()->dayBookings().empty());
+    EXPECT_FALSE(session.floor()->dayOfBookings().has_value());
+    test::await(session.loadDay(morning, false));
+    EXPECT_EQ(count(fixture, isBookingRead), 2);
+    const QJsonObject asked = fixture.hubspot.requests("POST", FakeHubSpot::dealSearch).back().json();
+    EXPECT_EQ(test::filterValue(asked, "ticket_owner", "EQ"), QJsonValue("12"));
+}
+
 TEST(Day, OfTwoOverlappingDaysTheNewestWins)
 {
     // Before the fixture, so that they outlive its fake.
