@@ -73,6 +73,8 @@ ColumnLayout {
             weight: Font.Medium
             mono: true
             verticalPadding: 10
+            // Return takes the id; it does not close the window the picker is in.
+            keepsReturn: true
             property string typed: picker.session.settings.ownerID
             text: typed
             onEdited: (text) => ownerField.typed = text
@@ -118,6 +120,8 @@ ColumnLayout {
             placeholder: "Type your name"
             fontSize: 14
             verticalPadding: 10
+            // Return does nothing beyond what typing does.
+            keepsReturn: true
             text: rules.query
             onEdited: (text) => rules.query = text
             leading: Icon {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kestrove.Design
+import Kestrove.Dashboards
 
 // The Account pane: who is selling, who is signed in (with signing out), and the rep's site.
 ColumnLayout {
@@ -16,33 +17,10 @@ ColumnLayout {
         header: "Selling as"
         footer: "Whose name goes on the deal."
 
-        // The dashboards' rep picker once the application has it; until then the CRM's sales
-        // people in a plain menu.
-        Loader {
-            id: repPicker
+        RepPicker {
             objectName: "repPicker"
             Layout.fillWidth: true
-            active: pane.vm.repPicker.length > 0
-            Component.onCompleted: if (active) setSource(pane.vm.repPicker, { session: pane.session })
-        }
-        Item {
-            visible: repPicker.status !== Loader.Ready
-            Layout.fillWidth: true
-            implicitHeight: salesPeople.implicitHeight + 18
-            PopUpPicker {
-                id: salesPeople
-                anchors.verticalCenter: parent.verticalCenter
-                objectName: "salesPeople"
-                choices: pane.session.readiness.salesPeople.map((person) => ({ label: person.name, value: person.id }))
-                value: pane.session.settings.ownerID
-                onPicked: (id) => {
-                    const people = pane.session.readiness.salesPeople
-                    for (let i = 0; i < people.length; ++i) {
-                        if (people[i].id === id)
-                            pane.session.choose(people[i])
-                    }
-                }
-            }
+            session: pane.session
         }
     }
 

@@ -10,6 +10,12 @@ SeatCard {
 
     required property var seats
 
+    // Return in a field typed by hand adds, as the button beside them does.
+    function addByHand() {
+        if (addByHandButton.enabled)
+            adding.seats.add()
+    }
+
     Text {
         text: "Add someone"
         textFormat: Text.PlainText
@@ -42,6 +48,8 @@ SeatCard {
             fill: Style.primary
             fillOpacity: 0.05
             horizontalPadding: 9
+            // Return here has nothing to do: it must not close the sheet mid-search.
+            keepsReturn: true
             text: adding.seats.search
             onEdited: (text) => adding.seats.search = text
         }
@@ -167,8 +175,10 @@ SeatCard {
                 fill: Style.primary
                 fillOpacity: 0.05
                 horizontalPadding: 9
+                keepsReturn: true
                 text: adding.seats.name
                 onEdited: (text) => adding.seats.name = text
+                onAccepted: adding.addByHand()
             }
             FieldBox {
                 objectName: "email"
@@ -178,10 +188,13 @@ SeatCard {
                 fill: Style.primary
                 fillOpacity: 0.05
                 horizontalPadding: 9
+                keepsReturn: true
                 text: adding.seats.email
                 onEdited: (text) => adding.seats.email = text
+                onAccepted: adding.addByHand()
             }
             AddButton {
+                id: addByHandButton
                 objectName: "add"
                 text: adding.seats.busy ? "Adding" : "Add"
                 enabled: !adding.seats.busy && adding.seats.email.length > 0

@@ -5,7 +5,6 @@
 
 #include "support/whole_number.h"
 
-#include <QFile>
 
 #include <QCoro/QCoroTask>
 
@@ -355,12 +354,6 @@ QVariantList SettingsViewModel::siteChoices()
 {
     return { choice(QStringLiteral("Work it out for me"), QString()), choice(QStringLiteral("QLD"), "QLD"),
         choice(QStringLiteral("NSW"), "NSW"), choice(QStringLiteral("VIC"), "VIC") };
-}
-
-QString SettingsViewModel::repPicker()
-{
-    const QString file = QStringLiteral(":/qt/qml/Kestrove/Dashboards/RepPicker.qml");
-    return QFile::exists(file) ? QStringLiteral("qrc") + file : QString();
 }
 
 QString SettingsViewModel::signedInAs() const

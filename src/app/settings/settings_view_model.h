@@ -49,8 +49,6 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString signedInAs READ signedInAs NOTIFY seatChanged)
     Q_PROPERTY(QVariant signedInTo READ signedInToValue NOTIFY seatChanged) // text, or undefined
     Q_PROPERTY(QVariantList siteChoices READ siteChoices CONSTANT)
-    // Where the dashboards' rep picker is, or empty while the application has none.
-    Q_PROPERTY(QString repPicker READ repPicker CONSTANT)
 
     // Status
     // "fetchingEngine", "fetchingBrain", "failed", "waiting", "starting" or "ready".
@@ -119,7 +117,6 @@ public:
     static QVariantList materialChoices();
     static QVariantList accents();
     static QVariantList siteChoices();
-    static QString repPicker();
 
     QString signedInAs() const;
     QVariant signedInToValue() const;

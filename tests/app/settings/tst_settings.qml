@@ -207,4 +207,51 @@ TestCase {
         tryVerify(() => !sheet.visible)
         verify(!view.showingSeats)
     }
+
+    function test_returnInAFieldOfTheSeatsSheetIsTheFieldsOwn() {
+        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsStage.answer("seat_add", ['{"ok": true, "key": "k-new", "name": "Jo Park"}'])
+        const view = makeSettings()
+        const sheet = openSeats(view)
+        const body = sheet.contentItem
+        sheet.requestActivate()
+        tryVerify(() => sheet.activeFocusItem !== null)
+
+        // Return in the search has nothing to do, and the sheet stays.
+        findChild(body, "search").forceActiveFocus()
+        keyClick("r")
+        keyClick(Qt.Key_Return)
+        verify(view.showingSeats)
+        verify(sheet.visible)
+
+        // Return in a field typed by hand adds, as "Add" does.
+        findChild(body, "byHand").clicked()
+        findChild(body, "name").edit("Jo Park")
+        const email = findChild(body, "email")
+        tryVerify(() => email.visible)
+        email.edit("jo@northside.com.au")
+        email.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryVerify(() => findChild(body, "added").visible)
+        compare(SettingsStage.sent("seat_add"), 1)
+        verify(view.showingSeats)
+        verify(sheet.visible)
+    }
+
+    function test_returnInTheRepPickersFieldsLeavesTheWindowOpen() {
+        SettingsStage.signIn("sam@northside.com.au", false, false, suite.roster)
+        const view = makeSettings()
+        view.model.pane = "Account"
+        const picker = findChild(view, "repPicker")
+        tryVerify(() => picker !== null && picker.visible)
+        compare(picker.model.face, "fallback")
+
+        // Return takes the typed owner id; the settings stay up.
+        const owner = findChild(picker, "ownerField")
+        owner.forceActiveFocus()
+        owner.edit("5077")
+        keyClick(Qt.Key_Return)
+        compare(SettingsStage.session.settings.ownerID, "5077")
+        verify(window.showingSettings)
+    }
 }
