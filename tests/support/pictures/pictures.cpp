@@ -126,6 +126,19 @@ QQuickWindow* Scene::sheet(const QString& name) const
     return nullptr;
 }
 
+QQuickItem* within(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = within(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 bool Scene::waitFor(const std::function<bool()>& done, int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);

@@ -73,6 +73,10 @@ struct Screen {
     When when = When::signedIn;
 };
 
+// An item under `root` by object name. Only the item tree is searched: a page the window has just
+// replaced is out of it, though it lives until its deferred deletion.
+QQuickItem* within(QQuickItem* root, const QString& name);
+
 // Adds screens to the pictures, from a static object in a file of this folder.
 struct Add {
     explicit Add(std::vector<Screen> screens);

@@ -201,6 +201,30 @@ void StageBackend::addSeat(const Seat& seat)
     state_->seats.append(seat);
 }
 
+void StageBackend::greet(const QString& deal, const QString& rep, const QDateTime& at)
+{
+    QMutexLocker locker(&state_->lock);
+    state_->greetings.append(
+        QJsonObject { { "deal", deal }, { "rep", rep }, { "at", at.toUTC().toString(Qt::ISODate) } });
+}
+
+void StageBackend::removeSeat(const QString& email)
+{
+    QMutexLocker locker(&state_->lock);
+    state_->seats.removeIf([&](const Seat& seat) { return seat.email == email; });
+}
+
+void StageBackend::setRights(const QString& email, bool manages, bool bills)
+{
+    QMutexLocker locker(&state_->lock);
+    for (Seat& seat : state_->seats) {
+        if (seat.email == email) {
+            seat.manages = manages;
+            seat.bills = bills;
+        }
+    }
+}
+
 std::optional<StageBackend::Seat> StageBackend::seat(const QString& email) const
 {
     QMutexLocker locker(&state_->lock);

@@ -38,7 +38,14 @@ public:
     ~StageBackend() override;
 
     void addSeat(const Seat& seat);
+    // Takes the seat of `email` out of the workspace, as if it had never been added.
+    void removeSeat(const QString& email);
     std::optional<Seat> seat(const QString& email) const;
+    // Whether the seat of `email` may manage seats and owns the workspace.
+    void setRights(const QString& email, bool manages, bool bills);
+
+    // A greeting of a waiting customer's deal, as a rep's "Start" leaves it; `rep` is the name shown.
+    void greet(const QString& deal, const QString& rep, const QDateTime& at);
 
     // The e-mail address the browser page approves a sign-in for.
     void setBrowserAccount(const QString& email);
