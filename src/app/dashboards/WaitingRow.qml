@@ -135,6 +135,7 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "·"
+                    textFormat: Text.PlainText
                     color: Style.quaternary
                     font.family: Style.fontFamily
                     font.pixelSize: 11
@@ -154,6 +155,7 @@ Item {
                     visible: rules.state !== undefined
                     anchors.verticalCenter: parent.verticalCenter
                     text: "·"
+                    textFormat: Text.PlainText
                     color: Style.quaternary
                     font.family: Style.fontFamily
                     font.pixelSize: 11
