@@ -2,12 +2,14 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +27,9 @@ struct FakeBucket::State {
     int port = 0;
 
     mutable std::mutex lock;
+    std::condition_variable released;
+    QSet<QString> held;
+    bool closing = false; // the bucket is going: nothing is held any more
     QStringList requested;
     QHash<QString, std::pair<int, QByteArray>> failures;
     QHash<QString, qsizetype> cuts;
@@ -39,8 +44,9 @@ struct FakeBucket::State {
         std::chrono::milliseconds perChunk { 0 };
         size_t cut = std::string::npos;
         {
-            std::lock_guard guard(lock);
+            std::unique_lock guard(lock);
             requested.append(QString::fromStdString(request.path));
+            released.wait(guard, [&] { return closing || !held.contains(name); });
             failure = failures.value(name, failure);
             noLength = withoutLength;
             perChunk = pace;
@@ -104,6 +110,11 @@ FakeBucket::FakeBucket() : state_(std::make_unique<State>())
 
 FakeBucket::~FakeBucket()
 {
+    {
+        std::lock_guard guard(state_->lock);
+        state_->closing = true;
+    }
+    state_->released.notify_all();
     state_->server.stop();
     if (state_->thread.joinable())
         state_->thread.join();
@@ -143,6 +154,21 @@ void FakeBucket::setPace(std::chrono::milliseconds perChunk)
 {
     std::lock_guard guard(state_->lock);
     state_->pace = perChunk;
+}
+
+void FakeBucket::hold(const QString& name)
+{
+    std::lock_guard guard(state_->lock);
+    state_->held.insert(name);
+}
+
+void FakeBucket::release()
+{
+    {
+        std::lock_guard guard(state_->lock);
+        state_->held.clear();
+    }
+    state_->released.notify_all();
 }
 
 QStringList FakeBucket::requested() const

@@ -34,6 +34,9 @@ public:
     void sendWithoutLength(bool withoutLength);
     // Waits this long after each chunk (Qt reports download progress at most every 100 ms).
     void setPace(std::chrono::milliseconds perChunk);
+    // Holds every answer for `name` before its first byte until release().
+    void hold(const QString& name);
+    void release();
 
     // The paths asked for so far, in order ("/engine-1.tgz", ...).
     QStringList requested() const;

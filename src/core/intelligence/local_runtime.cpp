@@ -177,6 +177,12 @@ QString LocalRuntime::brains() const
     return file(QStringLiteral("models"));
 }
 
+void LocalRuntime::checkAlive(const Alive& self)
+{
+    if (!self)
+        throw Gone {};
+}
+
 void LocalRuntime::setStage(const Stage& stage)
 {
     // Stored before listeners hear of it, so one that reads stage() in its handler sees the new one.
@@ -195,20 +201,34 @@ void LocalRuntime::start()
 
 QCoro::Task<> LocalRuntime::run()
 {
+    // Every step checks after each wait that this object still exists (the steps' own waits too).
+    const Alive self(this);
     try {
-        if (co_await answers() && co_await hasBrain()) {
+        bool settled = co_await answers();
+        checkAlive(self);
+        if (settled) {
+            settled = co_await hasBrain();
+            checkAlive(self);
+        }
+        if (settled) {
             setStage(Stage::ready());
             co_return;
         }
         co_await ensureEngine();
         co_await ensureBrain();
         co_await launch();
-        if (!co_await hasBrain())
+        const bool brain = co_await hasBrain();
+        checkAlive(self);
+        if (!brain)
             throw Trouble::refused(QStringLiteral("The model did not install."));
         setStage(Stage::ready());
+    } catch (const Gone&) {
+        // Ended while it waited: there is nobody left to tell.
     } catch (const std::exception& error) {
-        setStage(Stage::failed(describe(error)));
-        work_ = false;
+        if (self) {
+            setStage(Stage::failed(describe(error)));
+            work_ = false;
+        }
     }
 }
 
@@ -246,9 +266,11 @@ QCoro::Task<bool> LocalRuntime::hasBrain() const
 
 QCoro::Task<> LocalRuntime::launch()
 {
+    const Alive self(this);
     setStage(Stage::starting());
     // A child from an earlier run of the set-up would hold the port; it goes first.
     co_await stop();
+    checkAlive(self);
 
     auto process = std::make_unique<QProcess>();
     process->setProgram(binary());
@@ -271,14 +293,21 @@ QCoro::Task<> LocalRuntime::launch()
             _exit(127);
     });
 
-    if (!co_await startProcess(*process))
+    const bool started = co_await startProcess(*process);
+    checkAlive(self);
+    if (!started)
         throw Error(process->errorString());
     engine_ = std::move(process);
 
+    // The wait kept in this frame: what it captures must last as long as it runs.
+    const auto sleep = settings_.sleep;
     for (int probe = 0; probe < kProbes; ++probe) {
-        if (co_await answers())
+        const bool answered = co_await answers();
+        checkAlive(self);
+        if (answered)
             co_return;
-        co_await settings_.sleep(kProbeInterval);
+        co_await sleep(kProbeInterval);
+        checkAlive(self);
     }
     // An engine that never answered is of no use, and would hold the port against a retry.
     co_await stop();

@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -22,7 +23,8 @@ namespace kestrove {
 
 // The one owner of the local language-model engine: installs it and its model from the download
 // bucket, starts it as a child process on the loopback interface, waits for it to answer, stops it,
-// and publishes the set-up stage. Lives on the main thread, and must outlive a set-up it started.
+// and publishes the set-up stage. Lives on the main thread. A set-up outlives an object ended in its
+// middle only to stop quietly at its next step.
 class LocalRuntime final : public QObject {
     Q_OBJECT
 
@@ -115,6 +117,12 @@ Q_SIGNALS:
     void stageChanged(const kestrove::LocalRuntime::Stage& stage);
 
 private:
+    // Thrown by a set-up step that finds, after a wait, that this object has ended: the set-up
+    // stops there without touching it. Not an std::exception, so no failure handler takes it.
+    struct Gone { };
+    using Alive = QPointer<LocalRuntime>;
+    static void checkAlive(const Alive& self);
+
     void setStage(const Stage& stage);
 
     QCoro::Task<> run();

@@ -168,6 +168,7 @@ QCoro::Task<> LocalRuntime::ensureEngine()
         && QString::fromUtf8(*version).trimmed() == QLatin1String("1"))
         co_return;
 
+    const Alive self(this);
     setStage(Stage::fetchingEngine(0));
     makeFolder(settings_.folder);
     if (settings_.library.isEmpty())
@@ -176,11 +177,17 @@ QCoro::Task<> LocalRuntime::ensureEngine()
         throw Trouble::refused(QStringLiteral("No engine checksum is set for this build."));
 
     const QString package = file(QStringLiteral("engine.tgz"));
-    co_await Download::toFile(bucketFile(QStringLiteral("engine-1.tgz")), package,
-        [this](double fraction) { setStage(Stage::fetchingEngine(fraction)); });
+    // A named callback: this compiler destroys a lambda made inside a co_await expression twice.
+    const std::function<void(double)> progress = [self](double fraction) {
+        if (self)
+            self->setStage(Stage::fetchingEngine(fraction));
+    };
+    co_await Download::toFile(bucketFile(QStringLiteral("engine-1.tgz")), package, progress);
+    checkAlive(self);
 
     // Downloaded code runs only when it is exactly the package this build was made for.
     const QByteArray digest = co_await QtConcurrent::run(Download::fileDigest, package, QCryptographicHash::Sha256);
+    checkAlive(self);
     if (digest.isEmpty() || digest != settings_.engineSha256.trimmed().toLower()) {
         QFile::remove(package);
         throw Trouble::unpack();
@@ -189,7 +196,9 @@ QCoro::Task<> LocalRuntime::ensureEngine()
     const QString staging = file(QStringLiteral("staging"));
     removeItem(staging);
     makeFolder(staging);
-    if (!co_await unpack(settings_.tar, package, staging, true))
+    const bool unpacked = co_await unpack(settings_.tar, package, staging, true);
+    checkAlive(self);
+    if (!unpacked)
         throw Trouble::unpack();
 
     const QStringList items
@@ -216,6 +225,7 @@ QCoro::Task<> LocalRuntime::ensureBrain()
     if (QFileInfo::exists(manifest))
         co_return;
 
+    const Alive self(this);
     setStage(Stage::fetchingBrain(0));
     makeFolder(brains());
     if (settings_.library.isEmpty())
@@ -225,6 +235,7 @@ QCoro::Task<> LocalRuntime::ensureBrain()
         = Network::request(settings_.library, QStringLiteral("brain-1.json"), kDownloadTimeoutMs);
     Network::followRedirects(listingRequest);
     const QJsonDocument listing = co_await fetchJSON(listingRequest, QStringLiteral("The model listing"));
+    checkAlive(self);
 
     const QJsonObject object = listing.object();
     const QJsonValue partsValue = object.value(QStringLiteral("parts"));
@@ -252,10 +263,14 @@ QCoro::Task<> LocalRuntime::ensureBrain()
     double joined = 0;
     try {
         for (const QString& part : parts) {
-            co_await Download::toFile(bucketFile(part), piece, [this, joined, total](double fraction) {
-                setStage(Stage::fetchingBrain(std::min(1.0, (joined + fraction * kPieceBytes) / total)));
-            });
+            const std::function<void(double)> progress = [self, joined, total](double fraction) {
+                if (self)
+                    self->setStage(Stage::fetchingBrain(std::min(1.0, (joined + fraction * kPieceBytes) / total)));
+            };
+            co_await Download::toFile(bucketFile(part), piece, progress);
+            checkAlive(self);
             const Appended appended = co_await QtConcurrent::run(append, piece, archive);
+            checkAlive(self);
             if (!appended.failure.isEmpty())
                 throw Error(appended.failure);
             joined += double(appended.bytes);
@@ -275,6 +290,7 @@ QCoro::Task<> LocalRuntime::ensureBrain()
     const bool unpacked
         = whole && co_await unpack(settings_.tar, archive, settings_.folder, false, QByteArrayLiteral("models"));
     QFile::remove(archive);
+    checkAlive(self);
     if (!unpacked || !QFileInfo::exists(manifest))
         throw Trouble::refused(damagedModel());
 }

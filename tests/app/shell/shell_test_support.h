@@ -1,14 +1,10 @@
 #pragma once
 
+#include "wait_until.h"
+
 #include <QString>
 
-#include <chrono>
-#include <functional>
-
 namespace kestrove::test {
-
-// Turns the event loop until `done` holds; false when the bound passed first.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(60));
 
 // The program `kestrove` of this build.
 QString kestroveProgram();

@@ -5,7 +5,9 @@
 
 #include "test_support.h"
 #include "unused_port.h"
+#include "wait_until.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>
@@ -639,6 +642,28 @@ TEST_F(Road, StartingTwiceRunsOneSetUp)
     EXPECT_EQ(bucket.requested().count("/engine-1.tgz"), 1);
     EXPECT_EQ(events("started").size(), 1);
     test::await(runtime.stop());
+}
+
+TEST_F(Road, ARuntimeEndedDuringItsSetUpIsNotTouchedWhenTheSetUpResumes)
+{
+    bucket.hold(QStringLiteral("engine-1.tgz"));
+    auto runtime = std::make_unique<LocalRuntime>(settings());
+    runtime->start();
+    ASSERT_TRUE(test::waitUntil([&] { return bucket.requested().contains(QStringLiteral("/engine-1.tgz")); }));
+    EXPECT_EQ(runtime->stage(), Stage::fetchingEngine(0));
+
+    runtime.reset();
+    bucket.release();
+    // The package arrives (reporting progress), the set-up resumes after it, and the digest it
+    // would take next on the thread pool gets its answer delivered.
+    ASSERT_TRUE(test::waitUntil([&] { return exists(QStringLiteral("engine.tgz")); }));
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    // It stopped there: nothing unpacked and nothing more fetched.
+    EXPECT_FALSE(exists(QStringLiteral("kestrove-engine")));
+    EXPECT_EQ(bucket.requested(), QStringList({ "/engine-1.tgz" }));
 }
 
 TEST_F(Road, DownloadsWithoutALengthReportNoProgressUntilTheyEnd)
