@@ -68,8 +68,16 @@ void SetupBannerModel::follow()
     Q_EMIT changed();
 }
 
+void SetupBannerModel::pin(std::optional<LocalRuntime::Stage> stage)
+{
+    pinned_ = std::move(stage);
+    Q_EMIT changed();
+}
+
 SetupBannerModel::Texts SetupBannerModel::current() const
 {
+    if (pinned_)
+        return texts(*pinned_);
     const LocalRuntime* engine = runtime();
     return engine ? texts(engine->stage()) : Texts {};
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace kestrove {
 
 // The engine set-up banner: shown while the engine or its model downloads and after the set-up
@@ -63,6 +65,10 @@ public:
     // Starts the engine's set-up again (nothing while one runs).
     Q_INVOKABLE void tryAgain();
 
+    // Shows `stage` in place of the engine's own until cleared with none: lets tests and the
+    // pictures show each stage of a shared engine that has long settled.
+    void pin(std::optional<LocalRuntime::Stage> stage);
+
 Q_SIGNALS:
     void runtimeChanged();
     void changed();
@@ -75,6 +81,7 @@ private:
     QPointer<SessionViewModel> session_;
     QPointer<LocalRuntime> runtime_;
     QMetaObject::Connection connection_;
+    std::optional<LocalRuntime::Stage> pinned_;
 };
 
 } // namespace kestrove

@@ -1,12 +1,15 @@
 // The window's own states: the sign-in card, the main window's pages and sheets, the header's
-// status forms and the bell, the update card and dialog, and a recording at the desk.
+// status forms and the bell, the engine set-up banner, the update card and dialog, and a recording
+// at the desk.
 
 #include "pictures.h"
 
 #include "google_sign_in.h"
 #include "kestrove_app.h"
 #include "session_view_model.h"
+#include "setup_banner_model.h"
 #include "stage.h"
+#include "update_check.h"
 #include "synthetic_input.h"
 
 #include "boards/vas_watch.h"
@@ -69,6 +72,60 @@ VASWatch::Loss loss(const char* id, const char* customer, const char* product, d
     loss.margin = margin;
     loss.noticed = QDateTime::currentDateTime().addSecs(-2 * 3600);
     return loss;
+}
+
+// The two losses the bell stands for (a badge "2"), the second with markup in the customer's name.
+std::vector<VASWatch::Loss> losses()
+{
+    return { loss("9001|Tint", "Priya Shah", "Tint", 495, 310),
+        loss("9002|Paint protection", "<b>Jo</b> Smith", "Paint protection", 1290, 840) };
+}
+
+// The bell shows, with its popover open or not.
+void ring(Scene& scene, bool open)
+{
+    scene.session().pay()->setVasLosses(losses());
+    scene.contentView()->setProperty("showingLosses", open);
+}
+
+void unring(Scene& scene)
+{
+    scene.contentView()->setProperty("showingLosses", false);
+    scene.session().pay()->setVasLosses({ });
+}
+
+// The engine set-up banner's model, placed by the window.
+SetupBannerModel* banner(Scene& scene)
+{
+    QObject* slot = scene.object(QStringLiteral("setupBanner"));
+    QObject* item = slot ? slot->property("item").value<QObject*>() : nullptr;
+    return item ? qobject_cast<SetupBannerModel*>(item->property("model").value<QObject*>()) : nullptr;
+}
+
+// The banner at one stage of the engine's set-up, over the record page.
+Screen setup(const char* name, LocalRuntime::Stage stage)
+{
+    return { QLatin1String(name),
+        [stage](Scene& scene) -> QQuickWindow* {
+            SetupBannerModel* model = banner(scene);
+            if (!model)
+                return nullptr;
+            model->pin(stage);
+            return scene.tool(QStringLiteral("record"));
+        },
+        [](Scene& scene) {
+            if (SetupBannerModel* model = banner(scene))
+                model->pin(std::nullopt);
+        } };
+}
+
+// The dialog of the rep's own update check at one step.
+Screen check(const char* name, UpdateCheck::Step step, int percent = 0, const QString& problem = { })
+{
+    return sheet(
+        name, "updateCheckDialog",
+        [=](Scene& scene) { scene.app().updateCheck()->show(step, percent, problem); },
+        [](Scene& scene) { scene.app().updateCheck()->dismiss(); });
 }
 
 // A second of the sine the synthetic microphone hears, so the level bars move.
@@ -162,15 +219,30 @@ const Add shell({
     queue("header-failed", { 0, false, 1, 1 }),
     { QStringLiteral("header-losses"),
         [](Scene& scene) {
-            scene.session().pay()->setVasLosses({ loss("9001|Tint", "Priya Shah", "Tint", 495, 310),
-                loss("9002|Paint protection", "<b>Jo</b> Smith", "Paint protection", 1290, 840) });
-            scene.contentView()->setProperty("showingLosses", true);
+            ring(scene, true);
             return scene.tool(QStringLiteral("record"));
         },
+        unring },
+    // The readiness form beside the bell with its badge, and one loss: the bell alone.
+    { QStringLiteral("shell-header-ready-bell"),
         [](Scene& scene) {
-            scene.contentView()->setProperty("showingLosses", false);
-            scene.session().pay()->setVasLosses({ });
-        } },
+            ring(scene, false);
+            return scene.tool(QStringLiteral("record"));
+        },
+        unring },
+    { QStringLiteral("shell-header-one-loss"),
+        [](Scene& scene) {
+            scene.session().pay()->setVasLosses({ losses().front() });
+            return scene.tool(QStringLiteral("record"));
+        },
+        unring },
+
+    // The engine set-up banner at each stage that shows it.
+    setup("shell-banner-engine", LocalRuntime::Stage::fetchingEngine(0.427)),
+    setup("shell-banner-model", LocalRuntime::Stage::fetchingBrain(0.999)),
+    setup("shell-banner-failed",
+        LocalRuntime::Stage::failed(QStringLiteral("“kestrove-engine.tar.zst” could not be written: No space "
+                                                   "left on device. Free some room on this computer, then try again."))),
 
     // The update card over the record page, and the rep's own check.
     { QStringLiteral("update-card"),
@@ -182,6 +254,13 @@ const Add shell({
     sheet(
         "update-check", "updateCheckDialog", [](Scene& scene) { scene.app().checkForUpdates(); },
         [](Scene& scene) { scene.app().updateCheck()->dismiss(); }),
+    check("shell-update-checking", UpdateCheck::Step::checking),
+    check("shell-update-installing", UpdateCheck::Step::installing, 63),
+    check("shell-update-up-to-date", UpdateCheck::Step::upToDate),
+    check("shell-update-installed", UpdateCheck::Step::installed),
+    check("shell-update-failed", UpdateCheck::Step::failed, 0,
+        QStringLiteral("The update needs more permissions than this version has, so it was not installed. "
+                       "Install it from your software manager.")),
 
     // A customer checked in by the deal reference typed (the one whose name holds markup) and
     // being recorded, then paused; last, since the customer stays at the desk.
@@ -204,6 +283,25 @@ const Add shell({
                 session.togglePause();
             return scene.tool(QStringLiteral("record"));
         } },
+    // The paused form with the bell's popover open, then recording again beside the bell.
+    { QStringLiteral("shell-header-paused-bell"),
+        [](Scene& scene) {
+            ring(scene, true);
+            return scene.tool(QStringLiteral("record"));
+        },
+        unring },
+    { QStringLiteral("shell-header-recording-bell"),
+        [](Scene& scene) {
+            SessionViewModel& session = scene.session();
+            if (session.desk()->isPaused())
+                session.togglePause();
+            if (!Scene::waitFor([&] { return session.recorder().isRecording(); }))
+                return static_cast<QQuickWindow*>(nullptr);
+            ring(scene, false);
+            speak(scene);
+            return scene.tool(QStringLiteral("record"));
+        },
+        unring },
 });
 
 } // namespace
