@@ -211,7 +211,8 @@ Item {
                     Icon {
                         Layout.alignment: Qt.AlignHCenter
                         name: modelData.symbol
-                        size: 15
+                        // The symbol's drawing fills about two thirds of its box: a 15-point glyph.
+                        size: 20
                         color: Style.accent
                     }
                     Text {

@@ -54,9 +54,14 @@ Item {
             objectName: "brand"
             Layout.alignment: Qt.AlignVCenter
             // The artwork's width at the brand's height (only the height of its source is set, so
-            // its width comes from the loaded image).
+            // its width comes from the loaded image). In a narrow window it gives way, down to a
+            // square, before the buttons at the end are pushed out of the window.
             implicitWidth: mark.implicitHeight > 0 ? 95 * mark.implicitWidth / mark.implicitHeight : 95
             implicitHeight: 95
+            Layout.fillWidth: true
+            Layout.preferredWidth: implicitWidth
+            Layout.maximumWidth: implicitWidth
+            Layout.minimumWidth: Math.min(95, implicitWidth)
             Accessible.role: Accessible.Graphic
             Accessible.name: model.brandText
 
@@ -86,7 +91,11 @@ Item {
             objectName: "repName"
             visible: model.repName.length > 0
             Layout.alignment: Qt.AlignVCenter
-            Layout.maximumWidth: 180
+            // Elided first when the row is short.
+            Layout.fillWidth: true
+            Layout.preferredWidth: implicitWidth
+            Layout.maximumWidth: Math.min(180, implicitWidth)
+            Layout.minimumWidth: 0
             text: model.repName
             textFormat: Text.PlainText
             elide: Text.ElideRight

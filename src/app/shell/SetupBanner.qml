@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls as C
 import Kestrove.Controller
 import Kestrove.Design
 import Kestrove.Shell
@@ -100,17 +99,13 @@ Item {
                     color: Style.secondary
                 }
 
-                C.ProgressBar {
+                ProgressLine {
                     objectName: "progress"
                     visible: model.downloading
                     Layout.topMargin: 2
                     Layout.fillWidth: true
                     Layout.maximumWidth: 320
-                    from: 0
-                    to: 1
                     value: model.fraction
-                    palette.highlight: Style.accent
-                    palette.dark: Style.accent
                 }
             }
 

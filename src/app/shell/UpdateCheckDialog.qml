@@ -42,17 +42,9 @@ Sheet {
             visible: dialog.check !== null && dialog.check.percent >= 0
             spacing: 10
 
-            Rectangle {
+            ProgressLine {
                 Layout.fillWidth: true
-                height: 4
-                radius: 2
-                color: Style.quaternary
-                Rectangle {
-                    width: parent.width * (dialog.check ? Math.max(0, dialog.check.percent) : 0) / 100
-                    height: parent.height
-                    radius: 2
-                    color: Style.accent
-                }
+                value: dialog.check ? dialog.check.percent / 100 : 0
             }
             Text {
                 objectName: "percent"
