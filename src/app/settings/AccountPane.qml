@@ -20,6 +20,8 @@ ColumnLayout {
         RepPicker {
             objectName: "repPicker"
             Layout.fillWidth: true
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
             session: pane.session
         }
     }

@@ -19,7 +19,9 @@ ColumnLayout {
             title: "Appearance"
             SegmentedPicker {
                 objectName: "appearance"
-                width: 250
+                // Each segment keeps only its label's own margins: "Match the system" shows whole,
+                // and the row's title still fits beside it.
+                width: implicitWidth - 3 * 12
                 choices: pane.vm.appearanceChoices
                 value: pane.settings.appearance
                 onPicked: (value) => pane.settings.appearance = value

@@ -40,9 +40,12 @@ SeatCard {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 3
+        // Filling texts let the figure take its share of the row: a column is no wider than its
+        // widest child allows.
         Text {
             objectName: "value"
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
             text: parent.value
             textFormat: Text.PlainText
             font.family: Style.fontFamily
@@ -51,7 +54,8 @@ SeatCard {
             color: parent.colour
         }
         Text {
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
             text: parent.label
             textFormat: Text.PlainText
             font.family: Style.fontFamily

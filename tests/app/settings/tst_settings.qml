@@ -208,6 +208,16 @@ TestCase {
         verify(!view.showingSeats)
     }
 
+    function test_theSeatCountsShareTheCardsWidth() {
+        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
+        const view = makeSettings()
+        const body = openSeats(view).contentItem
+        const on = findChild(body, "onFloor")
+        const never = findChild(body, "neverOpened")
+        tryVerify(() => on.width > 200)
+        fuzzyCompare(never.width, on.width, 1)
+    }
+
     function test_returnInAFieldOfTheSeatsSheetIsTheFieldsOwn() {
         SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
         SettingsStage.answer("seat_add", ['{"ok": true, "key": "k-new", "name": "Jo Park"}'])
