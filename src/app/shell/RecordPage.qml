@@ -28,12 +28,14 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 18
 
-        // Cards move in from the top with a fade; the rest springs to its new place.
+        // Cards move in from the top with a fade; the rest springs to its new place. A move that
+        // interrupts a card's fade-in stops the fade where it was, so the move finishes it.
         add: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutQuad }
             NumberAnimation { property: "y"; from: ViewTransition.destination.y - 24; duration: 400; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
         }
         move: Transition {
+            NumberAnimation { property: "opacity"; to: 1; duration: 300; easing.type: Easing.OutQuad }
             NumberAnimation { property: "y"; duration: 400; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
         }
 

@@ -264,11 +264,15 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     // The filed card shows, in its place under the desk: until its column has placed it and it has
     // moved in, it lies over the record button.
     QQuickItem* filed = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
+    const bool placed = test::waitUntil([&] {
         filed = find(QStringLiteral("filedCard"));
         return filed && filed->opacity() == 1
             && filed->mapToScene(QPointF(0, 0)).y() > record->mapToScene(QPointF(0, record->height())).y();
-    }));
+    });
+    ASSERT_TRUE(filed);
+    ASSERT_TRUE(placed) << "the filed card at " << filed->mapToScene(QPointF(0, 0)).y() << " with opacity "
+                        << filed->opacity() << ", the record button's foot at "
+                        << record->mapToScene(QPointF(0, record->height())).y();
 
     // A customer still recording at quit is queued by the quit sequence, and the engine stops.
     ASSERT_TRUE(session->desk()->manualEntry().isEmpty());
