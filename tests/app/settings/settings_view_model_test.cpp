@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QTimeZone>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace kestrove {
@@ -212,13 +214,22 @@ TEST_F(SettingsViewModelTest, TheConnectionPageNeedsASeatKey)
 TEST_F(SettingsViewModelTest, CheckAgainReadsTheConnectionThenTheChecks)
 {
     fixture.signIn({ "Sam", "sam@northside.com.au", "Northside", std::nullopt, SeatSession::Tier::manager });
+    // The sign-in's own work (the token borrowed, the owner looked up) ends with a readiness check
+    // that reaches the CRM; only after it is the order below the check-again's alone.
+    ReadinessState* readiness = fixture.session->readiness();
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] {
+        const auto& checks = readiness->checks();
+        return !readiness->isCheckingReadiness() && std::any_of(checks.begin(), checks.end(), [](const ReadinessCheck& check) {
+            return check.name == ReadinessCheck::hubSpot && check.isReady;
+        });
+    }));
     test::ControllerFixture::settle();
     fixture.backend.script("POST", FakeBackend::procedure("connection"),
         Answer::json(R"({"connected": true, "hub": "Northside Motors"})"));
     QStringList order;
     QObject::connect(&view, &SettingsViewModel::connectionChanged, [&] { order.append("connection"); });
-    QObject::connect(fixture.session->readiness(), &ReadinessState::isCheckingReadinessChanged, [&] {
-        order.append(fixture.session->readiness()->isCheckingReadiness() ? "checking" : "checked");
+    QObject::connect(readiness, &ReadinessState::isCheckingReadinessChanged, [&] {
+        order.append(readiness->isCheckingReadiness() ? "checking" : "checked");
     });
     view.checkAgain();
     ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return order.contains("checked"); }));
