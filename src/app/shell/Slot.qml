@@ -10,6 +10,8 @@ Loader {
     property string type
     property var properties: ({})
     readonly property bool filled: status === Loader.Ready && item !== null
+    // An emptied loader keeps the size of the screen it held: out of the way, it takes no room.
+    visible: item !== null
 
     property bool _complete: false
 
@@ -26,7 +28,12 @@ Loader {
         _load()
     }
     onTypeChanged: if (_complete) _load()
-    onPropertiesChanged: {
+    onPropertiesChanged: _give()
+    // A slot made inactive loads its screen only when it turns active, with the properties of the
+    // time its type was set: the screen gets the present ones as soon as it is made.
+    onLoaded: _give()
+
+    function _give() {
         if (!slot.item)
             return
         for (const key in slot.properties)
