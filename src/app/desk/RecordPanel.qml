@@ -25,8 +25,10 @@ Item {
         width: panel.width
         spacing: 24
 
+        // A move that interrupts a part's fade-in finishes the fade, or the part stays faint.
         move: Transition {
             NumberAnimation { property: "y"; duration: 380; easing.type: Easing.OutBack; easing.overshoot: 0.5 }
+            NumberAnimation { property: "opacity"; to: 1; duration: 380; easing.type: Easing.OutCubic }
         }
         add: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 380; easing.type: Easing.OutCubic }
@@ -118,60 +120,81 @@ Item {
             }
         }
 
-        // The live check-in: it fades in and out, and keeps its last text while it fades out.
-        Rectangle {
-            id: badge
-            objectName: "checkInBadge"
-            property string shownText
-            property string symbol: rules.badgeSymbol
-            property color tone: Style[rules.badgeTone]
-            opacity: rules.showsBadge ? 1 : 0
-            visible: opacity > 0
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(badgeRow.implicitWidth + 26, parent.width)
-            height: badgeRow.implicitHeight + 16
-            radius: height / 2
-            antialiasing: true
-            color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
+        // The live check-in: it fades in and out, and keeps its last text while it fades out. The
+        // fade is its own, inside a slot that the column places while the badge shows or fades.
+        Item {
+            id: badgeSlot
+            // Faded only when it comes or goes: the rules announce every change of the desk.
+            readonly property bool shown: rules.showsBadge
+            onShownChanged: {
+                fade.to = shown ? 1 : 0
+                fade.restart()
+            }
+            visible: shown || fade.running
+            width: parent.width
+            height: badge.height
 
-            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-            Behavior on tone { ColorAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-
-            Binding on shownText {
-                when: rules.showsBadge
-                value: rules.badgeText
-                restoreMode: Binding.RestoreNone
+            NumberAnimation {
+                id: fade
+                target: badge
+                property: "opacity"
+                duration: 200
+                easing.type: Easing.InOutQuad
             }
 
-            Row {
-                id: badgeRow
-                anchors.centerIn: parent
-                spacing: 8
+            Rectangle {
+                id: badge
+                objectName: "checkInBadge"
+                property string shownText
+                property string symbol: rules.badgeSymbol
+                property color tone: Style[rules.badgeTone]
+                opacity: 0
+                Component.onCompleted: opacity = badgeSlot.shown ? 1 : 0
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(badgeRow.implicitWidth + 26, parent.width)
+                height: badgeRow.implicitHeight + 16
+                radius: height / 2
+                antialiasing: true
+                color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
 
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: badge.symbol
-                    size: 13
-                    color: badge.tone
+                Behavior on tone { ColorAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+
+                Binding on shownText {
+                    when: rules.showsBadge
+                    value: rules.badgeText
+                    restoreMode: Binding.RestoreNone
                 }
-                Text {
-                    id: badgeText
-                    objectName: "checkInText"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, badge.parent.width - 26 - 21)
-                    text: badge.shownText
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: badge.tone
-                    font.family: Style.fontFamily
-                    font.pixelSize: 13
-                    font.weight: Font.Medium
 
-                    Behavior on text {
-                        SequentialAnimation {
-                            NumberAnimation { target: badgeText; property: "opacity"; to: 0.2; duration: 100; easing.type: Easing.InOutQuad }
-                            PropertyAction { }
-                            NumberAnimation { target: badgeText; property: "opacity"; to: 1; duration: 100; easing.type: Easing.InOutQuad }
+                Row {
+                    id: badgeRow
+                    anchors.centerIn: parent
+                    spacing: 8
+
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: badge.symbol
+                        size: 13
+                        color: badge.tone
+                    }
+                    Text {
+                        id: badgeText
+                        objectName: "checkInText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, badgeSlot.width - 26 - 21)
+                        text: badge.shownText
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: badge.tone
+                        font.family: Style.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+
+                        Behavior on text {
+                            SequentialAnimation {
+                                NumberAnimation { target: badgeText; property: "opacity"; to: 0.2; duration: 100; easing.type: Easing.InOutQuad }
+                                PropertyAction { }
+                                NumberAnimation { target: badgeText; property: "opacity"; to: 1; duration: 100; easing.type: Easing.InOutQuad }
+                            }
                         }
                     }
                 }
