@@ -308,7 +308,8 @@ QCoro::Task<> SessionViewModel::checkIn(QUuid customerID)
     if (!self)
         co_return;
     if (resolution.kind != DealResolution::Kind::resolved || !resolution.deal) {
-        desk_->setCheckIn(QStringLiteral("Couldn't find ") + reference.toUpper());
+        if (bench_->currentID() == customerID)
+            desk_->setCheckIn(QStringLiteral("Couldn't find ") + reference.toUpper());
         co_return;
     }
 
@@ -328,14 +329,20 @@ QCoro::Task<> SessionViewModel::checkIn(QUuid customerID)
     }
     if (!self)
         co_return;
-    // The deal goes on the customer either way, so that the visit files on it.
+    // The deal goes on the customer either way, so that the visit files on it. The desk shows it
+    // only while that customer is still the one being recorded: the rep may have moved on to
+    // another while the CRM answered.
     bench_->setDeal(deal, customerID);
-    desk_->setCurrentDeal(deal);
+    const bool current = bench_->currentID() == customerID;
+    if (current)
+        desk_->setCurrentDeal(deal);
     if (failure) {
-        desk_->setCheckIn(QStringLiteral("Couldn't check in: ") + *failure);
+        if (current)
+            desk_->setCheckIn(QStringLiteral("Couldn't check in: ") + *failure);
         co_return;
     }
-    desk_->setCheckIn(checkedInText(deal));
+    if (current)
+        desk_->setCheckIn(checkedInText(deal));
     const QPointer<Team> team(environment_.team);
     if (team)
         co_await team->greet(dealID, rep);

@@ -1,3 +1,4 @@
+#include "controller_test_crm.h"
 #include "desk_fixture.h"
 
 #include <QJsonArray>
@@ -127,6 +128,26 @@ TEST_F(CheckIn, AReferenceThatNamesNoDealIsNotCheckedIn)
     EXPECT_EQ(status(), "Couldn't find ZZ99ZZ");
     EXPECT_TRUE(dealUpdates().empty());
     EXPECT_EQ(session->desk()->currentDeal(), std::nullopt);
+}
+
+TEST_F(CheckIn, ADealFoundAfterTheRepMovedOnGoesOnItsCustomerAndNotOnTheDesk)
+{
+    test::AnswerGate search;
+    fixture.hubspot.setGate([&](const fakes::RecordedRequest& request) -> std::optional<fakes::Answer> {
+        if (request.method == "POST")
+            search.wait();
+        return std::nullopt;
+    });
+    ASSERT_TRUE(session->addCustomer(QStringLiteral("B8FNSA"), false));
+    const QUuid first = bench().currentID();
+    const bool second = session->addCustomer(QString(), true);
+    search.open();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return customer(first) && customer(first)->deal; }));
+    EXPECT_EQ(customer(first)->deal->id(), "101");
+    // The walk-up being recorded has no deal, and nothing says it was checked in.
+    EXPECT_EQ(session->desk()->currentDeal(), std::nullopt);
+    EXPECT_EQ(status(), std::nullopt);
 }
 
 TEST_F(CheckIn, ACheckInTheCRMRefusesKeepsTheDealOnTheCustomerButIsNeverShownAsDone)
