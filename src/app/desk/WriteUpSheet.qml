@@ -9,6 +9,7 @@ import Kestrove.Desk
 // with.
 Sheet {
     id: sheet
+    objectName: "writeUpSheet"
 
     // The RecentlyFiled entry.
     required property var filed
@@ -47,6 +48,7 @@ Sheet {
                 size: 52
             }
 
+            // One line each: a wrapped line here left the reference where the unwrapped text ended.
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: true
@@ -56,7 +58,7 @@ Sheet {
                     Layout.fillWidth: true
                     text: filedModel.displayName
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
                     font.family: Style.fontFamily
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
@@ -67,7 +69,7 @@ Sheet {
                     visible: filedModel.description.length > 0
                     text: filedModel.description
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
                     font.family: Style.fontFamily
                     font.pixelSize: 13
                     color: Style.secondary
