@@ -64,17 +64,21 @@ struct Car {
     const char* variant;
     const char* year;
     const char* price;
+    const char* odometer;
+    const char* fuel;
+    const char* body;
+    const char* colour;
 };
 
 const Car cars[] = {
-    { "Toyota", "Hilux SR5", "2021", "48990" },
-    { "Mazda", "CX-5 Maxx Sport", "2020", "33990" },
-    { "Hyundai", "i30 Active", "2019", "21990" },
-    { "Ford", "Ranger XLT", "2022", "55990" },
-    { "Kia", "Sportage SX", "2021", "32990" },
-    { "Mitsubishi", "Outlander LS", "2018", "24990" },
-    { "Subaru", "Forester 2.5i", "2020", "31990" },
-    { "Volkswagen", "Golf 110TSI", "2019", "26990" },
+    { "Toyota", "Hilux SR5", "2021", "48990", "38412", "Diesel", "Ute", "Glacier White" },
+    { "Mazda", "CX-5 Maxx Sport", "2020", "33990", "45120", "Petrol", "SUV", "Soul Red" },
+    { "Hyundai", "i30 Active", "2019", "21990", "61877", "Petrol", "Hatch", "Polar White" },
+    { "Ford", "Ranger XLT", "2022", "55990", "22050", "Diesel", "Ute", "Meteor Grey" },
+    { "Kia", "Sportage SX", "2021", "32990", "30318", "Petrol", "SUV", "Clear White" },
+    { "Mitsubishi", "Outlander LS", "2018", "24990", "78940", "Petrol", "SUV", "Titanium" },
+    { "Subaru", "Forester 2.5i", "2020", "31990", "52203", "Petrol", "SUV", "Crystal Black" },
+    { "Volkswagen", "Golf 110TSI", "2019", "26990", "57761", "Petrol", "Hatch", "Pure White" },
 };
 
 QJsonObject vehicle(const Car& car, int index)
@@ -90,6 +94,19 @@ QJsonObject merged(QJsonObject base, const QJsonObject& more)
     for (auto it = more.begin(); it != more.end(); ++it)
         base.insert(it.key(), it.value());
     return base;
+}
+
+// What the deal builder prices a booked car from: its price before government charges, the
+// on-road charges, its specification and the cover on offer.
+QJsonObject priced(const Car& car)
+{
+    return QJsonObject { { "egc__incl_gst_", car.price }, { "transfer_fee", "38.50" },
+        { "motor_vehicle_duty", QString::number(QByteArray(car.price).toInt() * 3 / 100) },
+        { "registration_fee", "412" }, { "ctp", "389" }, { "handover_charges", "595" },
+        { "vehicle_odometer", car.odometer }, { "vehicle_fuel_type", car.fuel },
+        { "vehicle_transmission", "Automatic" }, { "vehicle_body_type", car.body }, { "vehicle_colour", car.colour },
+        { "vehicle_seats", "5" }, { "ew_price_12_month_finance", "699" }, { "ew_price_24_month_finance", "1099" },
+        { "ew_price_36_month_finance", "1399" } };
 }
 
 // The products and the dealership's own finance of a sold deal.
@@ -236,7 +253,7 @@ void Stage::fill(const QDateTime& now)
         const QString contactID = QString::number(7001 + i);
         const bool arrived = i >= 1 && i <= 3; // the demo deal arrives when its visit is recorded
         const QString name = customer.first + u' ' + customer.last;
-        QJsonObject deal = merged(vehicle(cars[i], i),
+        QJsonObject deal = merged(merged(vehicle(cars[i], i), priced(cars[i])),
             { { "dealname", QLatin1String(customer.reference) + QStringLiteral(" - ") + name },
                 { "dealstage", arrived ? "checkedin" : "appointmentscheduled" }, { "ticket_owner", "5002" },
                 { "hubspot_owner_id", "5002" }, { "test_drive_booking_date", dayText(today) },
