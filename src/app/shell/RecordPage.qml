@@ -34,11 +34,9 @@ Item {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutQuad }
             NumberAnimation { property: "y"; from: ViewTransition.destination.y - 24; duration: 400; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
         }
-        // A move that interrupts a card's fade-in finishes the fade, or the card stays faint.
         move: Transition {
             NumberAnimation { property: "opacity"; to: 1; duration: 300; easing.type: Easing.OutQuad }
             NumberAnimation { property: "y"; duration: 400; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
-            NumberAnimation { property: "opacity"; to: 1; duration: 300; easing.type: Easing.OutQuad }
         }
 
         Slot {
