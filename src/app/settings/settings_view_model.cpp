@@ -209,7 +209,10 @@ QString SettingsViewModel::floorSummary(int onFloor, int neverOpened)
 
 // MARK: The view-model
 
-SettingsViewModel::SettingsViewModel(QObject* parent) : QObject(parent) { }
+SettingsViewModel::SettingsViewModel(QObject* parent) : QObject(parent)
+{
+    connect(&engine_, &EngineStage::changed, this, &SettingsViewModel::stageChanged);
+}
 
 SettingsViewModel::~SettingsViewModel()
 {
@@ -247,6 +250,7 @@ void SettingsViewModel::follow()
         disconnect(connection);
     connections_.clear();
     shown_ = visiblePanes();
+    engine_.follow(runtime());
     if (!session_)
         return;
     SettingsState* settings = session_->settings();
@@ -268,9 +272,6 @@ void SettingsViewModel::follow()
         connections_.push_back(
             connect(team, &Team::hubSpotChanged, this, &SettingsViewModel::connectionChanged));
     }
-    if (LocalRuntime* runtime = this->runtime())
-        connections_.push_back(
-            connect(runtime, &LocalRuntime::stageChanged, this, &SettingsViewModel::stageChanged));
     Q_EMIT panesChanged();
     Q_EMIT lookChanged();
     Q_EMIT seatChanged();
@@ -372,8 +373,7 @@ QVariant SettingsViewModel::signedInToValue() const
 QString SettingsViewModel::stageName() const
 {
     using Kind = LocalRuntime::Stage::Kind;
-    const LocalRuntime* runtime = this->runtime();
-    switch (runtime ? runtime->stage().kind() : Kind::waiting) {
+    switch (engine_.stage().kind()) {
     case Kind::fetchingEngine:
         return QStringLiteral("fetchingEngine");
     case Kind::fetchingBrain:
@@ -392,22 +392,20 @@ QString SettingsViewModel::stageName() const
 
 QString SettingsViewModel::engineHeadline() const
 {
-    const LocalRuntime* runtime = this->runtime();
-    return engineHeadline(runtime ? runtime->stage() : LocalRuntime::Stage {});
+    return engineHeadline(engine_.stage());
 }
 
 QString SettingsViewModel::engineMessage() const
 {
-    const LocalRuntime* runtime = this->runtime();
-    if (!runtime || runtime->stage().kind() != LocalRuntime::Stage::Kind::failed)
+    const LocalRuntime::Stage stage = engine_.stage();
+    if (stage.kind() != LocalRuntime::Stage::Kind::failed)
         return {};
-    return runtime->stage().detail().value_or(QString());
+    return stage.detail().value_or(QString());
 }
 
 double SettingsViewModel::engineFraction() const
 {
-    const LocalRuntime* runtime = this->runtime();
-    return runtime ? runtime->stage().fraction().value_or(0) : 0;
+    return engine_.stage().fraction().value_or(0);
 }
 
 QVariantList SettingsViewModel::checks() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller_values.h"
+#include "engine_stage.h"
 #include "session_view_model.h"
 #include "style.h"
 
@@ -152,6 +153,9 @@ public:
     // "Connect" or "Reconnect": the connection page in the browser; false when none opened.
     Q_INVOKABLE bool openConnection() const;
 
+    // Shows `stage` in place of the engine's own until cleared with none (EngineStage::pin).
+    void pin(std::optional<LocalRuntime::Stage> stage) { engine_.pin(std::move(stage)); }
+
 Q_SIGNALS:
     void sessionChanged();
     void panesChanged();
@@ -173,6 +177,7 @@ private:
     QPointer<SessionViewModel> session_;
     Pane pane_ = Pane::general;
     QList<Pane> shown_;
+    EngineStage engine_;
     std::vector<QMetaObject::Connection> connections_;
 };
 

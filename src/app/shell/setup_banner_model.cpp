@@ -31,7 +31,10 @@ SetupBannerModel::Texts SetupBannerModel::texts(const LocalRuntime::Stage& stage
     return texts;
 }
 
-SetupBannerModel::SetupBannerModel(QObject* parent) : QObject(parent) { }
+SetupBannerModel::SetupBannerModel(QObject* parent) : QObject(parent)
+{
+    connect(&engine_, &EngineStage::changed, this, &SetupBannerModel::changed);
+}
 
 SetupBannerModel::~SetupBannerModel() = default;
 
@@ -61,25 +64,14 @@ LocalRuntime* SetupBannerModel::runtime() const
 
 void SetupBannerModel::follow()
 {
-    disconnect(connection_);
-    if (LocalRuntime* engine = runtime())
-        connection_ = connect(engine, &LocalRuntime::stageChanged, this, &SetupBannerModel::changed);
+    engine_.follow(runtime());
     Q_EMIT runtimeChanged();
-    Q_EMIT changed();
-}
-
-void SetupBannerModel::pin(std::optional<LocalRuntime::Stage> stage)
-{
-    pinned_ = std::move(stage);
     Q_EMIT changed();
 }
 
 SetupBannerModel::Texts SetupBannerModel::current() const
 {
-    if (pinned_)
-        return texts(*pinned_);
-    const LocalRuntime* engine = runtime();
-    return engine ? texts(engine->stage()) : Texts {};
+    return texts(engine_.stage());
 }
 
 void SetupBannerModel::tryAgain()

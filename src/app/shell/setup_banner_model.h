@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine_stage.h"
 #include "session_view_model.h"
 
 #include "intelligence/local_runtime.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -65,9 +65,8 @@ public:
     // Starts the engine's set-up again (nothing while one runs).
     Q_INVOKABLE void tryAgain();
 
-    // Shows `stage` in place of the engine's own until cleared with none: lets tests and the
-    // pictures show each stage of a shared engine that has long settled.
-    void pin(std::optional<LocalRuntime::Stage> stage);
+    // Shows `stage` in place of the engine's own until cleared with none (EngineStage::pin).
+    void pin(std::optional<LocalRuntime::Stage> stage) { engine_.pin(std::move(stage)); }
 
 Q_SIGNALS:
     void runtimeChanged();
@@ -80,8 +79,7 @@ private:
 
     QPointer<SessionViewModel> session_;
     QPointer<LocalRuntime> runtime_;
-    QMetaObject::Connection connection_;
-    std::optional<LocalRuntime::Stage> pinned_;
+    EngineStage engine_;
 };
 
 } // namespace kestrove

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -191,6 +192,27 @@ TEST_F(SettingsViewModelTest, BackToDefaultRestoresTheLookAndStoresIt)
     EXPECT_EQ(fixture.keychain->item("solid-background"), "1");
     EXPECT_EQ(fixture.keychain->item("appearance"), "system");
     EXPECT_EQ(settings.accent(), Style::Accent::kestrove);
+}
+
+TEST_F(SettingsViewModelTest, APinnedStageShowsInPlaceOfTheEnginesUntilCleared)
+{
+    const Stage own = fixture.runtime->stage();
+    QSignalSpy changes(&view, &SettingsViewModel::stageChanged);
+
+    view.pin(Stage::failed("No space left on device."));
+    EXPECT_EQ(view.stageName(), "failed");
+    EXPECT_EQ(view.engineMessage(), "No space left on device.");
+    EXPECT_EQ(view.engineHeadline(), "");
+
+    view.pin(Stage::fetchingBrain(0.427));
+    EXPECT_EQ(view.stageName(), "fetchingBrain");
+    EXPECT_EQ(view.engineHeadline(), "Downloading \u2014 42%");
+    EXPECT_DOUBLE_EQ(view.engineFraction(), 0.427);
+    EXPECT_EQ(view.engineMessage(), ""); // only a failure has a message
+
+    view.pin(std::nullopt);
+    EXPECT_EQ(view.engineHeadline(), SettingsViewModel::engineHeadline(own));
+    EXPECT_EQ(changes.count(), 3);
 }
 
 TEST_F(SettingsViewModelTest, TheConnectionPageNeedsASeatKey)

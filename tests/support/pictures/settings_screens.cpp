@@ -1,9 +1,11 @@
 // The settings window and the seats sheet: every pane for the workspace's owner, the three panes
-// of a plain seat, the rep picker's faces, and the seats sheet with its roster and its adding.
+// of a plain seat, the engine at each stage of its set-up, the rep picker's faces, and the seats
+// sheet with its roster and its adding.
 
 #include "pictures.h"
 
 #include "session_view_model.h"
+#include "settings_view_model.h"
 #include "stage.h"
 
 #include <QQuickItem>
@@ -78,6 +80,32 @@ Screen pane(const char* name, const char* paneName, bool manages, bool owns)
         closeSettings };
 }
 
+SettingsViewModel* settingsModel(Scene& scene)
+{
+    QQuickWindow* sheet = settingsSheet(scene);
+    return qobject_cast<SettingsViewModel*>(model(sheet ? settingsView(sheet->contentItem()) : nullptr));
+}
+
+// The owner's Status pane with the engine at `stage` of its set-up.
+Screen status(const char* name, LocalRuntime::Stage stage)
+{
+    return { QLatin1String(name),
+        [=](Scene& scene) -> QQuickWindow* {
+            if (!openSettings(scene, QStringLiteral("Status"), true, true))
+                return nullptr;
+            SettingsViewModel* vm = settingsModel(scene);
+            if (!vm)
+                return nullptr;
+            vm->pin(stage);
+            return settingsSheet(scene);
+        },
+        [](Scene& scene) {
+            if (SettingsViewModel* vm = settingsModel(scene))
+                vm->pin(std::nullopt);
+            closeSettings(scene);
+        } };
+}
+
 // The seats sheet over the settings, once its roster is in; `adjust` puts its adding into a state.
 Screen seats(const char* name, bool owns, std::function<void(Scene&, QObject*)> adjust = { },
     std::function<void(Scene&)> undo = { })
@@ -149,6 +177,12 @@ const Add settings({
     pane("settings-owner-status", "Status", true, true),
     pane("settings-owner-hubspot", "HubSpot", true, true),
     pane("settings-owner-team", "Team", true, true),
+    // The Status pane while the model downloads, while the engine starts, and after a long failure.
+    status("settings-owner-status-downloading", LocalRuntime::Stage::fetchingBrain(0.427)),
+    status("settings-owner-status-starting", LocalRuntime::Stage::starting()),
+    status("settings-owner-status-failed",
+        LocalRuntime::Stage::failed(QStringLiteral("“kestrove-model.bin” could not be written: No space left on "
+                                                   "device. Free some room on this computer, then try again."))),
 
     // The rep picker: the chosen rep, the list searched, and the fallback without the team.
     { QStringLiteral("settings-picker-chosen"),
