@@ -32,6 +32,18 @@ ColumnLayout {
                 text: "Try again"
                 onClicked: pane.vm.tryAgain()
             }
+            // Beside the headline, so the row keeps its height while the engine starts.
+            C.BusyIndicator {
+                objectName: "engineWaiting"
+                visible: pane.stage === "waiting" || pane.stage === "starting"
+                running: visible
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                padding: 0
+                palette.dark: Style.secondary
+                Accessible.name: pane.vm.engineHeadline
+            }
             Text {
                 objectName: "engineHeadline"
                 visible: pane.stage !== "failed"
@@ -42,23 +54,12 @@ ColumnLayout {
                 color: Style.secondary
             }
         }
-        C.ProgressBar {
+        ProgressLine {
             objectName: "engineProgress"
             visible: pane.downloading
             Layout.fillWidth: true
             Layout.bottomMargin: 10
-            from: 0
-            to: 1
             value: pane.vm.engineFraction
-            Accessible.name: pane.vm.engineHeadline
-        }
-        C.BusyIndicator {
-            objectName: "engineWaiting"
-            visible: pane.stage === "waiting" || pane.stage === "starting"
-            running: visible
-            Layout.preferredWidth: 22
-            Layout.preferredHeight: 22
-            Layout.bottomMargin: 8
             Accessible.name: pane.vm.engineHeadline
         }
     }
@@ -97,6 +98,8 @@ ColumnLayout {
             running: visible
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
+            padding: 0
+            palette.dark: Style.secondary
         }
         Text {
             objectName: "checking"
