@@ -34,26 +34,28 @@ T.AbstractButton {
     topPadding: 3
     bottomPadding: 3
     spacing: 8
-    implicitWidth: leftPadding + widest.advanceWidth + spacing + indicatorBox.width + rightPadding
+    implicitWidth: leftPadding + widest + spacing + indicatorBox.width + rightPadding
     implicitHeight: Math.max(22, label.implicitHeight + topPadding + bottomPadding)
     opacity: enabled ? 1 : 0.45
 
     font.family: Style.fontFamily
     font.pixelSize: Math.round(fontSize)
 
-    // The widest label, so the face keeps its width whatever is chosen.
-    TextMetrics {
-        id: widest
-        font: picker.font
-        text: {
-            let longest = ""
-            for (let i = 0; i < picker.choices.length; ++i) {
-                const label = Choices.label(picker.choices[i])
-                if (label.length > longest.length)
-                    longest = label
-            }
-            return longest
+    // The widest label in pixels, so the face keeps its width whatever is chosen and no label is
+    // cut short (the label with the most characters need not be the widest).
+    readonly property real widest: {
+        let most = 0
+        for (let i = 0; i < picker.choices.length; ++i) {
+            // A glyph may reach past its advance (a last "W"), and the label lays that out too.
+            const label = Choices.label(picker.choices[i])
+            most = Math.max(most, metrics.advanceWidth(label), metrics.boundingRect(label).width)
         }
+        return Math.ceil(most)
+    }
+
+    FontMetrics {
+        id: metrics
+        font: picker.font
     }
 
     background: Rectangle {

@@ -164,6 +164,19 @@ TestCase {
         compare(terms.menu.count, 1)
     }
 
+    // The label with the most characters is not the widest: every label still shows whole.
+    function test_popUpPickerIsWideEnoughForEveryLabel() {
+        const picker = createTemporaryObject(widthsComponent, suite)
+        const label = findChild(picker, "label")
+        for (const choice of picker.choices) {
+            picker.value = choice
+            compare(label.text, choice)
+            verify(!label.truncated, choice)
+            verify(label.width >= label.implicitWidth, choice)
+        }
+    }
+    Component { id: widthsComponent; PopUpPicker { choices: ["None", "illiterate liability", "WMW WMW WMW"] } }
+
     function test_menuButtonOpensItsActionsAndClosesOnItsOwnClick() {
         const page = createTemporaryObject(menuComponent, suite)
         const button = page.button
