@@ -1,14 +1,25 @@
 import QtQuick
 import Kestrove.Design
 
-// A figure whose new value slides up into place when it changes.
+// A figure whose new value slides up into place when it changes. The first figure it is given
+// shows at once: only a change of a figure already there rolls.
 Text {
     id: figure
+
+    readonly property bool rolling: roll.running
+    // The figure on show: empty until the first one is there.
+    property string _shown: ""
+
+    Component.onCompleted: _shown = text
 
     textFormat: Text.PlainText
     transform: Translate { id: shift }
 
-    onTextChanged: roll.restart()
+    onTextChanged: {
+        if (_shown !== "")
+            roll.restart()
+        _shown = text
+    }
 
     ParallelAnimation {
         id: roll

@@ -5,7 +5,7 @@ import Kestrove.Design
 import Kestrove.Builder
 
 // The drive-away price, the repayments on it, what builds it up, and the finance footnote. It
-// springs whenever the drive-away price changes.
+// springs whenever the drive-away price changes; the figures it is made with show at once.
 Card {
     id: card
 
@@ -13,9 +13,14 @@ Card {
     readonly property var total: builder ? builder.total : ({})
     readonly property real driveAway: builder ? builder.driveAway : 0
 
+    // Whether the card or its weekly figure is still moving.
+    readonly property bool rolling: spring.running || roll.running
+    property bool _ready: false
+
     tint: Style.accent
     transformOrigin: Item.Center
-    onDriveAwayChanged: spring.restart()
+    Component.onCompleted: _ready = true
+    onDriveAwayChanged: if (_ready) spring.restart()
 
     SequentialAnimation {
         id: spring
@@ -59,7 +64,7 @@ Card {
                         font.family: Style.fontFamily
                         font.pixelSize: 48
                         font.weight: Font.Bold
-                        onTextChanged: roll.restart()
+                        onTextChanged: if (card._ready) roll.restart()
                     }
 
                     Effects.LinearGradient {

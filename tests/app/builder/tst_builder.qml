@@ -200,11 +200,18 @@ TestCase {
     function test_typingAnAdjustmentChangesTheTotal() {
         BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 30000)
         const view = make()
-        const driveAway = findChild(findChild(view, "totalCard"), "driveAway")
+        const total = findChild(view, "totalCard")
+        const driveAway = findChild(total, "driveAway")
         compare(driveAway.text, "$30,000")
+        // The figures the card is made with show whole; a changed one rolls in and springs the card.
+        verify(!driveAway.rolling && !total.rolling)
+        compare(driveAway.opacity, 1)
         const tradeIn = findChild(findChild(view, "line0"), "amount")
         tradeIn.typeText("5000")
         compare(driveAway.text, "$25,000")
+        verify(driveAway.rolling && total.rolling)
+        tryVerify(() => !driveAway.rolling && !total.rolling)
+        compare(driveAway.opacity, 1)
         verify(findChild(findChild(view, "line0"), "comesOff").visible)
         findChild(findChild(view, "line2"), "amount").typeText("150") // Full tank
         compare(driveAway.text, "$25,150")
