@@ -238,8 +238,10 @@ public:
         visit.recordedAt = QDateTime::currentDateTime().addSecs(-60 * qint64(minutesAgo));
         visit.state = state == QLatin1String("failed") ? QueuedSession::State::failed
                                                        : QueuedSession::State::needsConfirmation;
-        if (state == QLatin1String("failed"))
+        if (state == QLatin1String("failed")) {
             visit.detail = QStringLiteral("Couldn't write this one up.");
+            visit.attempts = SessionWorker::maximumAttempts; // spent them all
+        }
         session().queueStore().add(visit);
         return visit.id.toString(QUuid::WithoutBraces);
     }
@@ -298,8 +300,8 @@ public:
         return id;
     }
 
-    // What the queue holds for a visit: promise, outcome, how many worksheet lines, its deal; an
-    // empty map when it is not in the queue.
+    // What the queue holds for a visit: promise, outcome, how many worksheet lines, its deal, its
+    // state and attempts; an empty map when it is not in the queue.
     Q_INVOKABLE QVariantMap queued(const QString& id)
     {
         for (const QueuedSession& entry : session().queueStore().all()) {
@@ -309,7 +311,7 @@ public:
                 { "outcome", entry.outcome ? QVariant(entry.outcome->text()) : QVariant() },
                 { "lines", entry.worksheet ? int(entry.worksheet->size()) : 0 },
                 { "dealID", entry.dealID ? QVariant(*entry.dealID) : QVariant() },
-                { "state", QueuedSession::text(entry.state) } };
+                { "state", QueuedSession::text(entry.state) }, { "attempts", entry.attempts } };
         }
         return {};
     }

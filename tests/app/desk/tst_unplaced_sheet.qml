@@ -104,8 +104,12 @@ TestCase {
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "1")
         mouseClick(findChild(rows(sheet)[0], "tryAgain"))
-        tryCompare(findChild(sheet, "count"), "text", "0")
-        verify(ResultsStage.queued(id).state !== "failed")
+        // The worker took it afresh at once: its first attempt of three.
+        const after = ResultsStage.queued(id)
+        compare(after.attempts, 1)
+        // The reload drops the row, unless the broken recording already failed again (the worker
+        // can finish that first); then the row stays with the new failure.
+        compare(findChild(sheet, "count").text, after.state === "failed" ? "1" : "0")
     }
 
     function test_aDiscardedRowGoesAndItsRecordingStays() {
