@@ -52,6 +52,19 @@ Rectangle {
         }
         onWidthChanged: reveal(marker.target)
 
+        // A plain mouse wheel turns only vertically, which a sideways flickable ignores: the strip
+        // takes either turn as a move sideways, or the tabs past the edge could only be dragged in.
+        WheelHandler {
+            objectName: "wheel"
+            target: null
+            onWheel: (event) => {
+                const pixels = event.pixelDelta.x !== 0 || event.pixelDelta.y !== 0
+                const delta = pixels ? event.pixelDelta : Qt.point(event.angleDelta.x / 3, event.angleDelta.y / 3)
+                const across = delta.x !== 0 ? delta.x : delta.y
+                flick.contentX = Math.max(0, Math.min(flick.contentWidth - flick.width, flick.contentX - across))
+            }
+        }
+
         Item {
             id: row
             width: Math.max(parent.width, implicitWidth)

@@ -102,4 +102,26 @@ TestCase {
             return left >= 0 && right <= chip.mapToItem(strip, 0, 0).x
         })
     }
+
+    // A mouse's wheel turns vertically; the narrow strip moves sideways with it, both ways, and
+    // stops at its ends.
+    function test_aWheelMovesTheNarrowStripSideways() {
+        ShellStage.signInAs("manager")
+        const page = createTemporaryObject(narrowComponent, suite)
+        const strip = page.strip
+        const first = findChild(strip, "tab-dashboard")
+        const left = () => first.mapToItem(strip, 0, 0).x
+        tryVerify(() => first.width > 0 && left() > 0)
+        const start = left()
+        mouseWheel(first, 2, 2, 0, -120)
+        tryVerify(() => left() < start)
+        for (let turn = 0; turn < 40; ++turn)
+            mouseWheel(strip, 10, strip.height / 2, 0, -120)
+        const more = findChild(strip, "tab-more")
+        const chip = findChild(strip, "carChip")
+        tryVerify(() => more.mapToItem(strip, more.width, 0).x <= chip.mapToItem(strip, 0, 0).x)
+        for (let turn = 0; turn < 40; ++turn)
+            mouseWheel(strip, 10, strip.height / 2, 0, 120)
+        tryVerify(() => left() === start)
+    }
 }
