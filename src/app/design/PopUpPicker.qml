@@ -41,22 +41,8 @@ T.AbstractButton {
     font.family: Style.fontFamily
     font.pixelSize: Math.round(fontSize)
 
-    // The widest label in pixels, so the face keeps its width whatever is chosen and no label is
-    // cut short (the label with the most characters need not be the widest).
-    readonly property real widest: {
-        let most = 0
-        for (let i = 0; i < picker.choices.length; ++i) {
-            // A glyph may reach past its advance (a last "W"), and the label lays that out too.
-            const label = Choices.label(picker.choices[i])
-            most = Math.max(most, metrics.advanceWidth(label), metrics.boundingRect(label).width)
-        }
-        return Math.ceil(most)
-    }
-
-    FontMetrics {
-        id: metrics
-        font: picker.font
-    }
+    // The widest label, so the face keeps its width whatever is chosen.
+    readonly property int widest: Choices.widest(picker.font, picker.choices)
 
     background: Rectangle {
         radius: 6

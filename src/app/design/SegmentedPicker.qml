@@ -28,7 +28,7 @@ FocusScope {
     }
 
     activeFocusOnTab: true
-    implicitWidth: count * (widest.advanceWidth + 24) + 4
+    implicitWidth: count * (widest + 24) + 4
     implicitHeight: 24
     opacity: enabled ? 1 : 0.45
 
@@ -37,21 +37,9 @@ FocusScope {
 
     readonly property real segmentWidth: count > 0 ? (width - 4) / count : 0
 
-    TextMetrics {
-        id: widest
-        font.family: Style.fontFamily
-        font.pixelSize: Math.round(picker.fontSize)
-        font.weight: Font.Medium
-        text: {
-            let longest = ""
-            for (let i = 0; i < picker.count; ++i) {
-                const label = Choices.label(picker.choices[i])
-                if (label.length > longest.length)
-                    longest = label
-            }
-            return longest
-        }
-    }
+    // The widest label at the chosen segment's weight, so every segment shows its label whole.
+    readonly property int widest: Choices.widest(Qt.font({ family: Style.fontFamily, pixelSize: Math.round(picker.fontSize),
+        weight: Font.Medium }), picker.choices)
 
     Rectangle {
         objectName: "track"
@@ -101,6 +89,7 @@ FocusScope {
             }
 
             Text {
+                objectName: "label"
                 anchors.fill: parent
                 anchors.leftMargin: 6
                 anchors.rightMargin: 6

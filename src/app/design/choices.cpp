@@ -1,8 +1,12 @@
 #include "choices.h"
 
+#include <QFontMetricsF>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kestrove {
 
@@ -78,6 +82,17 @@ int Choices::indexOf(const QVariantList& choices, const QVariant& v)
 Choices* Choices::create(QQmlEngine*, QJSEngine*)
 {
     return new Choices;
+}
+
+int Choices::widest(const QFont& font, const QVariantList& choices)
+{
+    const QFontMetricsF metrics(font);
+    qreal most = 0;
+    for (const QVariant& choice : choices) {
+        const QString text = label(choice);
+        most = std::max({ most, metrics.horizontalAdvance(text), metrics.boundingRect(text).width() });
+    }
+    return int(std::ceil(most));
 }
 
 } // namespace kestrove

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -27,6 +28,10 @@ public:
     Q_INVOKABLE static bool same(const QVariant& a, const QVariant& b);
     // The position of the first choice whose value is `value`, or -1.
     Q_INVOKABLE static int indexOf(const QVariantList& choices, const QVariant& value);
+    // The widest label in `font`, in whole pixels, so a picker can keep every label whole: the
+    // label with the most characters need not be the widest, and a glyph may reach past its
+    // advance (a last "W"), which the label lays out too.
+    Q_INVOKABLE static int widest(const QFont& font, const QVariantList& choices);
 
     static Choices* create(QQmlEngine*, QJSEngine*);
 

@@ -177,6 +177,19 @@ TestCase {
     }
     Component { id: widthsComponent; PopUpPicker { choices: ["None", "illiterate liability", "WMW WMW WMW"] } }
 
+    // The same for the segments, whichever is chosen.
+    function test_segmentedPickerShowsEveryLabelWhole() {
+        const picker = createTemporaryObject(segmentWidthsComponent, suite)
+        for (let chosen = 0; chosen < picker.count; ++chosen) {
+            picker.value = picker.choices[chosen]
+            for (let i = 0; i < picker.count; ++i) {
+                const label = findChild(findChild(picker, "segment" + i), "label")
+                verify(!label.truncated, label.text)
+            }
+        }
+    }
+    Component { id: segmentWidthsComponent; SegmentedPicker { choices: ["fill in till", "WMWMWM"] } }
+
     function test_menuButtonOpensItsActionsAndClosesOnItsOwnClick() {
         const page = createTemporaryObject(menuComponent, suite)
         const button = page.button
