@@ -6,6 +6,7 @@
 #include "session_view_model.h"
 #include "stage.h"
 #include "synthetic_input.h"
+#include "wait_until.h"
 
 #include "accounts/keychain.h"
 #include "accounts/seat_session.h"
@@ -13,14 +14,12 @@
 #include "support/data_root.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <QCoro/QCoroTask>
 
@@ -141,14 +140,7 @@ QQuickItem* within(QQuickItem* root, const QString& name)
 
 bool Scene::waitFor(const std::function<bool()>& done, int milliseconds)
 {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return test::waitUntil(done, std::chrono::milliseconds(milliseconds));
 }
 
 Add::Add(std::vector<Screen> screens)
