@@ -24,7 +24,11 @@ foreach(accelerator CUDA HIP MUSA VULKAN METAL OPENCL SYCL KOMPUTE BLAS RPC WEBG
   set(GGML_${accelerator} OFF CACHE BOOL "" FORCE)
 endforeach()
 
+# The engine stamps the enclosing repository's commit into its library when it is configured, so
+# every commit of ours would rebuild it and relink every program: hide git from it.
+set(GIT_EXE ${CMAKE_COMMAND} -E true)
 add_subdirectory(${KESTROVE_WHISPER_SOURCE} ${CMAKE_BINARY_DIR}/speech-engine EXCLUDE_FROM_ALL)
+unset(GIT_EXE)
 
 # The engine's own release optimisation in every build type: a -O0 build would make every
 # transcription in the tests crawl, and at -O2 GCC leaves the engine's plain loops (half-precision
