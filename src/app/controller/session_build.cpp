@@ -6,6 +6,7 @@
 #include "hubspot/hubspot_client.h"
 #include "notes/text_characters.h"
 #include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
 #include "support/error_text.h"
 
 #include <algorithm>
@@ -137,6 +138,7 @@ void SessionViewModel::confirmCommitments(const QUuid& id)
     if (!saved)
         desk_->setState(AppState::failed(*saved.failure));
     build_->closeSheet(id);
+    worker_->wake(); // the visit may be waiting for these to be filed
 }
 
 } // namespace kestrove

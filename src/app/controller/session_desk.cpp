@@ -237,6 +237,8 @@ QCoro::Task<> SessionViewModel::queueVisit(FinishedVisit visit)
     else if (entry.detail)
         desk_->setState(AppState::failed(*entry.detail));
     if (visit.opensSheet) {
+        // Its filing waits for what the rep confirms on the sheet.
+        queueStore_->awaitCommitments(entry.id);
         worker_->wake();
         build_->openSheet(visit.sheet);
     }

@@ -5,6 +5,7 @@
 
 #include "notes/summary_generator.h"
 #include "notes/text_characters.h"
+#include "notes/write_up_cleanup.h"
 #include "pipeline/disposition.h"
 #include "support/atomic_file.h"
 #include "support/background.h"
@@ -209,6 +210,25 @@ SessionSummary SessionProcessor::asFiled(SessionSummary summary, const HubSpotDe
     return summary;
 }
 
+SessionSummary SessionProcessor::withRepsOutcome(SessionSummary summary, const std::optional<QueuedSession::Outcome>& said)
+{
+    if (!said)
+        return summary;
+    const QString line = said->label();
+    if (summary.narrative) {
+        // The note writer opened the write-up with its own outcome line: the rep's takes its place.
+        QStringList lines = summary.narrative->split(u'\n');
+        if (summary.outcome && TextCharacters::trimmedOf(lines.front(), blanks).compare(*summary.outcome, Qt::CaseInsensitive) == 0) {
+            lines.front() = line;
+            summary.narrative = lines.join(u'\n');
+        } else {
+            summary.narrative = WriteUpCleanUp::leading(summary.narrative, line);
+        }
+    }
+    summary.outcome = line;
+    return summary;
+}
+
 QJsonObject SessionProcessor::dealProperties(const Disposition& disposition, const std::optional<QString>& salesPromise)
 {
     QJsonObject properties = disposition.properties();
@@ -291,9 +311,10 @@ QCoro::Task<FiledSession> SessionProcessor::file(ProcessedSession session, HubSp
         if (progress)
             progress(SessionStage::of(kind));
     };
-    const QJsonObject properties = dealProperties(Disposition { session.summary, salesAssociate, outcome }, salesPromise);
+    const SessionSummary told = withRepsOutcome(session.summary, outcome);
+    const QJsonObject properties = dealProperties(Disposition { told, salesAssociate, outcome }, salesPromise);
     ProcessedSession filed = session;
-    filed.summary = asFiled(session.summary, deal, builtVehicle);
+    filed.summary = asFiled(told, deal, builtVehicle);
 
     report(SessionStage::Kind::uploadingAudio);
     const QString audio = co_await client.uploadFile(filed.trimmedURL, std::nullopt, crmFolder);

@@ -90,6 +90,9 @@ struct SessionProcessor {
     static std::optional<QString> vehicleText(const HubSpotDeal& deal);
     // The record as filed on the deal: the deal's customer, and the car built for them or the deal's.
     static SessionSummary asFiled(SessionSummary summary, const HubSpotDeal& deal, const std::optional<QString>& builtVehicle);
+    // The record with the outcome the rep chose in place of the note writer's: its outcome, and the
+    // line the write-up opens with. Unchanged when the rep chose none.
+    static SessionSummary withRepsOutcome(SessionSummary summary, const std::optional<QueuedSession::Outcome>& said);
     // The disposition's properties and, with a promise, the promise's own two.
     static QJsonObject dealProperties(const Disposition& disposition, const std::optional<QString>& salesPromise);
 

@@ -289,7 +289,7 @@ std::optional<QueuedSession> SessionQueue::claimNext(int maximumAttempts, const 
     return claimed;
 }
 
-SessionQueue::Saved SessionQueue::putBack(const QUuid& id, const QString& detail)
+SessionQueue::Saved SessionQueue::putBack(const QUuid& id, std::optional<QString> detail)
 {
     QueuedSession* session = find(id);
     if (!session)
@@ -297,7 +297,7 @@ SessionQueue::Saved SessionQueue::putBack(const QUuid& id, const QString& detail
     const bool wasWorking = session->state == State::working;
     session->state = State::waiting;
     session->attempts = std::max(session->attempts - 1, 0);
-    session->detail = detail;
+    session->detail = std::move(detail);
     if (wasWorking)
         applyDeferred(*session);
     return save();
@@ -312,9 +312,16 @@ SessionQueue::Saved SessionQueue::recordFiling(const QUuid& id, const QueuedSess
     return save();
 }
 
+void SessionQueue::awaitCommitments(const QUuid& id)
+{
+    if (find(id))
+        awaitingCommitments_.insert(id);
+}
+
 SessionQueue::Saved SessionQueue::commit(const QUuid& id, std::optional<QString> promise,
     std::optional<std::vector<QueuedSession::WorksheetLine>> worksheet, std::optional<QueuedSession::Outcome> outcome)
 {
+    awaitingCommitments_.remove(id);
     QueuedSession* session = find(id);
     if (!session)
         return {};
@@ -378,6 +385,7 @@ SessionQueue::Saved SessionQueue::requeue(const QUuid& id)
 
 SessionQueue::Saved SessionQueue::discard(const QUuid& id)
 {
+    awaitingCommitments_.remove(id);
     std::erase_if(sessions_, [&](const QueuedSession& session) { return session.id == id; });
     return save();
 }

@@ -66,11 +66,19 @@ public:
     std::optional<QueuedSession> claimNext(
         int maximumAttempts, const QSet<QUuid>& passingOver = {}, Saved* saved = nullptr);
     // A claimed entry goes back to waiting with the attempt it was claimed with given back: it could
-    // not be worked on for a reason of the moment that is not the visit's fault.
-    Saved putBack(const QUuid& id, const QString& detail);
+    // not be worked on for a reason of the moment that is not the visit's fault. An absent detail
+    // clears it.
+    Saved putBack(const QUuid& id, std::optional<QString> detail);
     // Keeps what filing has done so far.
     Saved recordFiling(const QUuid& id, const QueuedSession::Filing& filing);
-    // The rep's confirmed commitments; an absent value clears its field.
+    // The visit's commitments sheet is open: what the rep confirms there is still to come, so its
+    // filing waits for commit. Kept in memory only: a new run has no sheet open, and files the
+    // visit with what it holds.
+    void awaitCommitments(const QUuid& id);
+    bool awaitsCommitments(const QUuid& id) const { return awaitingCommitments_.contains(id); }
+    const QSet<QUuid>& awaitingCommitments() const { return awaitingCommitments_; }
+    // The rep's confirmed commitments; an absent value clears its field. The visit no longer
+    // awaits them.
     Saved commit(const QUuid& id, std::optional<QString> promise,
         std::optional<std::vector<QueuedSession::WorksheetLine>> worksheet,
         std::optional<QueuedSession::Outcome> outcome);
@@ -115,6 +123,7 @@ private:
     std::optional<QString> refusal_;
     std::vector<QueuedSession> sessions_;
     std::vector<QueuedSession> onDisk_;
+    QSet<QUuid> awaitingCommitments_;
 };
 
 } // namespace kestrove

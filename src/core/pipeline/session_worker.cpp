@@ -225,8 +225,15 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
         state->queue->recoverInterrupted();
         state->claiming = true;
         for (;;) {
+            // Passed over: visits held back for the engine, and processed ones whose commitments
+            // sheet is still open.
+            QSet<QUuid> passingOver = state->heldBack;
+            for (const QUuid& id : state->queue->awaitingCommitments()) {
+                if (state->processed.contains(id))
+                    passingOver.insert(id);
+            }
             SessionQueue::Saved claimSaved;
-            const auto claimed = state->queue->claimNext(maximumAttempts, state->heldBack, &claimSaved);
+            const auto claimed = state->queue->claimNext(maximumAttempts, passingOver, &claimSaved);
             if (!claimed)
                 break;
             report(*state);
@@ -383,6 +390,13 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     }
     const ProcessedSession processed = state->processed.value(id);
 
+    // The rep's commitments sheet is still open: what it confirms is what the CRM must hold, so
+    // nothing goes there before it, and confirming it wakes the worker. Processing is done and kept.
+    if (queue.awaitsCommitments(id)) {
+        kept(queue.putBack(id, current().detail));
+        co_return Ending::done;
+    }
+
     // 3. and 4. The CRM.
     const std::optional<QString> token = co_await state->token();
     if (!token || token->isEmpty()) {
@@ -483,17 +497,13 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         }
     }
 
-    // 9. The record as filed names the deal's customer and the car.
-    ProcessedSession asFiled = processed;
-    asFiled.summary = SessionProcessor::asFiled(processed.summary, *deal, claimed.builtVehicle);
-
     // 10. and 11. The trimmed audio, then the transcript.
     for (const bool audio : { true, false }) {
         std::optional<QString>& stored = audio ? filing.audioFileID : filing.transcriptFileID;
         bool& started = audio ? filing.audioStarted : filing.transcriptStarted;
         if (stored)
             continue;
-        const QString path = audio ? asFiled.trimmedURL : asFiled.transcriptURL;
+        const QString path = audio ? processed.trimmedURL : processed.transcriptURL;
         const QString name = SessionProcessor::crmName(path, id);
         std::exception_ptr failure;
         try {
@@ -520,13 +530,19 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             co_return Ending::done;
     }
 
+    // 8. The rep's commitments as they stand now, for the note and the deal's properties. An
+    // outcome the rep chose takes the note writer's place in the record: the note, the archive, the
+    // deal's test-drive notes and the filed card all say the rep's.
+    const QueuedSession commitments = current();
+    const SessionSummary told = SessionProcessor::withRepsOutcome(processed.summary, commitments.outcome);
+    const Disposition disposition { told, claimed.salesAssociate, commitments.outcome };
+
+    // 9. The record as filed names the deal's customer and the car.
+    ProcessedSession asFiled = processed;
+    asFiled.summary = SessionProcessor::asFiled(told, *deal, claimed.builtVehicle);
+
     // 12. The local archive, best effort.
     co_await SessionProcessor::archiveQuietly(asFiled, *deal, state->archiveRoot);
-
-    // 8. The rep's commitments as they stand now, for the note and the deal's properties, and the
-    // disposition from the record as processing made it.
-    const QueuedSession commitments = current();
-    const Disposition disposition { processed.summary, claimed.salesAssociate, commitments.outcome };
 
     // 13. The note: the rep's confirmed commitments, then the record, then the visit's mark.
     if (!filing.noteID) {
@@ -568,7 +584,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     }
 
     // 15. Filed.
-    const FiledSession filed { *deal, *filing.noteID, *filing.audioFileID, *filing.transcriptFileID, processed.summary };
+    const FiledSession filed { *deal, *filing.noteID, *filing.audioFileID, *filing.transcriptFileID, told };
     if (!kept(queue.update(id, State::filed, std::nullopt)))
         co_return Ending::done;
     state->processed.remove(id);

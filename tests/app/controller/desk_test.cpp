@@ -235,7 +235,8 @@ TEST_F(DeskTest, TwoVisitsFinishedInTurnOpenTheirSheetsInTurnEachConfirmedToItsO
     const QUuid secondVisit = queued()[0].id;
     const QUuid firstVisit = queued()[1].id;
 
-    // The older sheet shows; the newer one waits for it.
+    // The older sheet shows; the newer one waits for it. Neither visit is filed before its sheet is confirmed.
+    EXPECT_EQ(session->queueStore().awaitingCommitments(), (QSet<QUuid> { secondVisit, firstVisit }));
     ASSERT_TRUE(build.confirming());
     EXPECT_EQ(build.confirming()->id, secondVisit);
     EXPECT_EQ(build.confirming()->promise, "Tint before pickup");
@@ -244,6 +245,7 @@ TEST_F(DeskTest, TwoVisitsFinishedInTurnOpenTheirSheetsInTurnEachConfirmedToItsO
     build.setConfirmingOutcome(QStringLiteral("sold"));
     build.setConfirmingLineAmount(1, 250);
     session->confirmCommitments(secondVisit);
+    EXPECT_EQ(session->queueStore().awaitingCommitments(), QSet<QUuid> { firstVisit });
     ASSERT_TRUE(build.confirming());
     EXPECT_EQ(build.confirming()->id, firstVisit);
     EXPECT_EQ(build.confirming()->promise, "");
@@ -257,6 +259,7 @@ TEST_F(DeskTest, TwoVisitsFinishedInTurnOpenTheirSheetsInTurnEachConfirmedToItsO
     build.setConfirmingOutcome(QStringLiteral("deciding"));
     session->confirmCommitments(firstVisit);
     EXPECT_EQ(build.confirming(), std::nullopt);
+    EXPECT_TRUE(session->queueStore().awaitingCommitments().isEmpty());
 
     const QueuedSession committedSecond = queued()[0];
     EXPECT_EQ(committedSecond.id, secondVisit);

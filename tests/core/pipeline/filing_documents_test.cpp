@@ -1,3 +1,4 @@
+#include "pipeline/disposition.h"
 #include "pipeline/session_processor.h"
 #include "pipeline/session_stage.h"
 
@@ -270,6 +271,52 @@ TEST_F(ProcessedVisit, FilingOnAKnownDealReportsItsStagesAndSurvivesAFailedPrope
     const QJsonObject written = crm.requests("PATCH", fakes::FakeHubSpot::deal).at(0).json()["properties"].toObject();
     EXPECT_EQ(written["marketplace___follow_up_disposition"].toString(), "Deposit paid");
     EXPECT_EQ(written["sales_promise_"].toString(), "true");
+}
+
+TEST(FiledRecord, SaysTheOutcomeTheRepChoseAndTheNoteWritersOnlyWhereTheRepChoseNone)
+{
+    using Outcome = QueuedSession::Outcome;
+    struct Case {
+        std::optional<Outcome> rep;
+        std::optional<QString> model;
+        std::optional<QString> narrative;
+        std::optional<QString> outcome; // as filed
+        std::optional<QString> filedNarrative;
+        QString disposition;
+    };
+    const QString drove = QStringLiteral("Jo drove the Hilux and liked it.");
+    const std::vector<Case> cases {
+        { std::nullopt, "Sold", "Sold\n\n" + drove, "Sold", "Sold\n\n" + drove, "Deposit not paid follow up required" },
+        { std::nullopt, std::nullopt, drove, std::nullopt, drove, "Deposit not paid follow up required" },
+        { Outcome::sold, "Still deciding", "Still deciding\n\n" + drove, "Sold", "Sold\n\n" + drove, "Deposit paid" },
+        { Outcome::deciding, "Sold", "Sold\n\n" + drove, "Still deciding", "Still deciding\n\n" + drove,
+            "TD done, customer needs time to decide" },
+        { Outcome::noDeal, "Sold", "sold \n" + drove, "No deal", "No deal\n" + drove,
+            "Deposit not paid follow up required" },
+        // An outcome line of five words or more, which the note writer put before the write-up.
+        { Outcome::noDeal, "They will think about it", "They will think about it\n\n" + drove, "No deal",
+            "No deal\n\n" + drove, "Deposit not paid follow up required" },
+        // A write-up that opens with no outcome line gets the rep's.
+        { Outcome::sold, std::nullopt, drove, "Sold", "Sold\n\n" + drove, "Deposit paid" },
+        { Outcome::deciding, "Sold", std::nullopt, "Still deciding", std::nullopt, "TD done, customer needs time to decide" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.rep ? c.rep->text() : QStringLiteral("none")).toStdString() + " over "
+            + c.model.value_or("none").toStdString());
+        SessionSummary written;
+        written.vehicleOfInterest = QStringLiteral("Hilux");
+        written.outcome = c.model;
+        written.narrative = c.narrative;
+        const SessionSummary told = SessionProcessor::withRepsOutcome(written, c.rep);
+        EXPECT_EQ(told.outcome, c.outcome);
+        EXPECT_EQ(told.narrative, c.filedNarrative);
+        const QString html = told.noteHTML();
+        if (c.outcome)
+            EXPECT_TRUE(html.contains("<li>Outcome: " + *c.outcome + "</li>")) << html.toStdString();
+        const QJsonObject properties = Disposition { told, std::nullopt, c.rep }.properties();
+        EXPECT_EQ(properties["marketplace___follow_up_disposition"].toString(), c.disposition);
+        EXPECT_EQ(properties["test_drive_notes"].toVariant(), c.filedNarrative ? QVariant(*c.filedNarrative) : QVariant());
+    }
 }
 
 TEST(FiledRecord, NamesTheDealsCustomerAndTheCarBuiltOrTheDeals)

@@ -332,6 +332,30 @@ TEST_F(SessionQueueTest, AVisitPutBackKeepsItsAttemptAndCanBePassedOver)
     EXPECT_EQ(queue.claimNext(3)->id, held.id);
 }
 
+TEST_F(SessionQueueTest, AVisitAwaitsItsCommitmentsUntilTheyAreCommittedButNeverPastARestart)
+{
+    const QueuedSession confirmed = visit(QStringLiteral("confirmed"));
+    const QueuedSession thrownAway = visit(QStringLiteral("thrown away"));
+    const QueuedSession open = visit(QStringLiteral("open"));
+    {
+        SessionQueue queue(folder);
+        for (const QueuedSession& s : { confirmed, thrownAway, open }) {
+            queue.add(s);
+            queue.awaitCommitments(s.id);
+        }
+        queue.awaitCommitments(QUuid::createUuid()); // not in the queue
+        EXPECT_EQ(queue.awaitingCommitments(), (QSet<QUuid> { confirmed.id, thrownAway.id, open.id }));
+        queue.commit(confirmed.id, std::nullopt, std::nullopt, std::nullopt);
+        queue.discard(thrownAway.id);
+        EXPECT_EQ(queue.awaitingCommitments(), QSet<QUuid> { open.id });
+        EXPECT_TRUE(queue.awaitsCommitments(open.id));
+        EXPECT_EQ(storedEntries(), (std::vector<QueuedSession> { confirmed, open }));
+    }
+    // A new run has no sheet open.
+    SessionQueue next(folder);
+    EXPECT_FALSE(next.awaitsCommitments(open.id));
+}
+
 TEST_F(SessionQueueTest, QueriesCommitDiscardAndRecoveryFollowTheirRules)
 {
     SessionQueue queue(folder);

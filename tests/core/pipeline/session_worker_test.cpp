@@ -186,6 +186,89 @@ TEST_F(SessionWorkerTest, CommitmentsConfirmedAfterTheClaimReachTheNote)
     EXPECT_EQ(properties["notes_to_add_sales_promise"].toString(), "Full tank");
 }
 
+// When the rep confirms the commitments sheet, before the visit is processed or after it, the
+// CRM gets the rep's outcome and promise, once.
+class CommitmentsSheetOpen : public test::WorkerTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(CommitmentsSheetOpen, FilingWaitsForTheRepsConfirmationAndWritesItOnce)
+{
+    const bool whileProcessed = GetParam();
+    crmHasDeal();
+    const QueuedSession queued = queueVisit(QStringLiteral("open-sheet"));
+    queue->awaitCommitments(queued.id);
+    const auto confirm = [&] {
+        queue->commit(queued.id, QStringLiteral("Call on Monday"), std::nullopt, QueuedSession::Outcome::noDeal);
+        worker->wake();
+    };
+    makeWorker();
+    if (whileProcessed) {
+        transcriber->hold();
+        worker->wake();
+        ASSERT_EQ(entry(queued.id).state, State::working);
+        confirm();
+        transcriber->release();
+        settle();
+    } else {
+        drain();
+        // Processed, and nothing on the CRM while the sheet is open: the visit waits, its attempt unspent.
+        const QueuedSession waiting = entry(queued.id);
+        EXPECT_EQ(waiting.state, State::waiting);
+        EXPECT_EQ(waiting.attempts, 0);
+        EXPECT_TRUE(writes().empty());
+        EXPECT_EQ(transcriber->calls().size(), 1u);
+        // A wake for another reason leaves it waiting.
+        worker->wake();
+        settle();
+        EXPECT_EQ(entry(queued.id).state, State::waiting);
+        confirm();
+        settle();
+    }
+
+    EXPECT_EQ(entry(queued.id).state, State::filed);
+    EXPECT_EQ(transcriber->calls().size(), 1u);
+    EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 1);
+    const QString body
+        = crm.requests("POST", FakeHubSpot::notes).at(0).json()["properties"].toObject()["hs_note_body"].toString();
+    EXPECT_TRUE(body.startsWith("<p><strong>Sales promise</strong><br>Call on Monday</p>")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<p>No deal</p><p>Jo drove the white Hilux and liked it.</p>")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<li>Outcome: No deal</li>")) << body.toStdString();
+    EXPECT_FALSE(body.contains("Thinking it over")) << body.toStdString();
+    // The properties once, after the note; no check-in was needed before the sheet was confirmed.
+    const auto patches = crm.requests("PATCH", FakeHubSpot::deal);
+    const QJsonObject properties = patches.back().json()["properties"].toObject();
+    EXPECT_EQ(properties["marketplace___follow_up_disposition"].toString(), "Deposit not paid follow up required");
+    EXPECT_EQ(properties["test_drive_notes"].toString(), "No deal\n\nJo drove the white Hilux and liked it.");
+    EXPECT_EQ(properties["notes_to_add_sales_promise"].toString(), "Call on Monday");
+    int propertyWrites = 0;
+    for (const auto& patch : patches)
+        propertyWrites += patch.json()["properties"].toObject().contains("marketplace___follow_up_disposition");
+    EXPECT_EQ(propertyWrites, 1);
+    ASSERT_EQ(filedReports.size(), 1u);
+    EXPECT_EQ(filedReports[0].second.summary.outcome, "No deal");
+}
+
+INSTANTIATE_TEST_SUITE_P(Confirmed, CommitmentsSheetOpen, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WhileProcessing" : "AfterProcessing"; });
+
+TEST_F(SessionWorkerTest, AVisitWaitingForItsSheetIsFiledAfterARestartWithWhatItHolds)
+{
+    crmHasDeal();
+    const QueuedSession queued = queueVisit(QStringLiteral("killed"));
+    queue->awaitCommitments(queued.id);
+    drain();
+    ASSERT_EQ(entry(queued.id).state, State::waiting);
+
+    // Killed with the sheet open: the next run has no sheet, and files the visit as it was queued.
+    worker.reset();
+    queue.reset();
+    queue = std::make_shared<SessionQueue>(root);
+    drain();
+    EXPECT_EQ(entry(queued.id).state, State::filed);
+    ASSERT_EQ(filedReports.size(), 1u);
+    EXPECT_EQ(filedReports[0].second.summary.outcome, "Thinking it over");
+    EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 1);
+}
+
 TEST_F(SessionWorkerTest, AnAssignedDealThatCannotBeReadIsNeverGuessed)
 {
     crmHasDeal(QStringLiteral("4242"));
