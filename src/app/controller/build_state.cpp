@@ -113,8 +113,9 @@ void BuildState::setTerms(Repayment value)
     assign(this, terms_, std::move(value), &BuildState::termsChanged);
 }
 
-void BuildState::setBuilderDeal(std::optional<HubSpotDeal> value)
+void BuildState::setBuilderDeal(std::optional<HubSpotDeal> value, const QUuid& visit)
 {
+    builderDealVisit_ = value ? visit : QUuid();
     assign(this, builderDeal_, std::move(value), &BuildState::builderDealChanged);
 }
 

@@ -75,7 +75,10 @@ public:
     const Repayment& terms() const { return terms_; }
     void setTerms(Repayment value);
     const std::optional<HubSpotDeal>& builderDeal() const { return builderDeal_; }
-    void setBuilderDeal(std::optional<HubSpotDeal> value);
+    // `visit`: the customer at the desk the car was loaded for, whose finish takes it away; none
+    // for a car loaded with nobody at the desk, which stays.
+    void setBuilderDeal(std::optional<HubSpotDeal> value, const QUuid& visit = {});
+    const QUuid& builderDealVisit() const { return builderDealVisit_; }
     bool builderLoading() const { return builderLoading_; }
     void setBuilderLoading(bool value);
     const std::optional<QString>& builderProblem() const { return builderProblem_; }
@@ -154,6 +157,7 @@ private:
     CommissionPlan plan_;
     Repayment terms_;
     std::optional<HubSpotDeal> builderDeal_;
+    QUuid builderDealVisit_;
     bool builderLoading_ = false;
     std::optional<QString> builderProblem_;
     std::vector<HubSpotDeal> compared_;

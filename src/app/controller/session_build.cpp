@@ -4,10 +4,9 @@
 #include "session_view_model.h"
 
 #include "hubspot/hubspot_client.h"
-#include "notes/text_characters.h"
+#include "pipeline/session_processor.h"
 #include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
-#include "support/error_text.h"
 
 #include <algorithm>
 
@@ -33,7 +32,7 @@ QCoro::Task<> SessionViewModel::loadBuilderDeal(QString reference, bool comparin
     try {
         car = co_await crm.car(typed);
     } catch (const std::exception& error) {
-        failure = QStringLiteral("Couldn't reach HubSpot: ") + describeError(error);
+        failure = unreachable(error);
     }
     // A newer look-up has the last word, and keeps the builder loading until it has it.
     if (!self || lookUp != builderLookUps_)
@@ -45,7 +44,8 @@ QCoro::Task<> SessionViewModel::loadBuilderDeal(QString reference, bool comparin
     } else {
         build_->setBuilderProblem(std::nullopt);
         if (!comparing) {
-            build_->setBuilderDeal(car);
+            // Loaded for the customer in hand, if any: that visit takes it away.
+            build_->setBuilderDeal(car, inHand());
         } else {
             std::vector<HubSpotDeal> compared = build_->compared();
             const bool there = std::any_of(
@@ -98,17 +98,7 @@ std::optional<QString> SessionViewModel::builtVehicleName() const
     const std::optional<HubSpotDeal>& current = desk_->currentDeal();
     if (current && current->id() == built->id())
         return std::nullopt;
-    if (!built->vehicle)
-        return std::nullopt;
-    QStringList words;
-    for (const std::optional<QString>& word : { built->vehicle->year, built->vehicle->make, built->vehicle->variant }) {
-        const QString trimmed = word ? TextCharacters::trimmedOf(*word, u" \t") : QString();
-        if (!trimmed.isEmpty())
-            words << trimmed;
-    }
-    if (words.isEmpty())
-        return std::nullopt;
-    return words.join(u' ');
+    return SessionProcessor::vehicleText(*built);
 }
 
 void SessionViewModel::clearTheBuild()
@@ -123,6 +113,7 @@ void SessionViewModel::clearTheBuild()
         line.amount = 0;
     build_->setWorksheet(std::move(worksheet));
     build_->setSalesPromise(QString());
+    buildFor_ = QUuid();
 }
 
 void SessionViewModel::confirmCommitments(const QUuid& id)
@@ -139,6 +130,12 @@ void SessionViewModel::confirmCommitments(const QUuid& id)
         desk_->setState(AppState::failed(*saved.failure));
     build_->closeSheet(id);
     worker_->wake(); // the visit may be waiting for these to be filed
+}
+
+void SessionViewModel::confirmEverySheet()
+{
+    while (const std::optional<Commitments> shown = build_->confirming())
+        confirmCommitments(shown->id);
 }
 
 } // namespace kestrove

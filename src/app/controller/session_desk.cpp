@@ -100,6 +100,9 @@ void SessionViewModel::togglePause()
 
 bool SessionViewModel::addCustomer(const QString& reference, bool isWalkUp)
 {
+    // Quitting: nothing would queue this customer's visit.
+    if (closed_)
+        return false;
     try {
         bench_->start(unlessEmpty(reference), isWalkUp);
     } catch (const std::exception& error) {
@@ -142,10 +145,15 @@ void SessionViewModel::switchTo(const QUuid& id)
 
 void SessionViewModel::finish(const QUuid& id)
 {
-    finishCustomer(id, true);
+    finishCustomer(id, Leaving::withSheet);
 }
 
-bool SessionViewModel::finishCustomer(const QUuid& id, bool opensSheet)
+QUuid SessionViewModel::inHand() const
+{
+    return bench_->currentID().isNull() ? bench_->pausedID() : bench_->currentID();
+}
+
+bool SessionViewModel::finishCustomer(const QUuid& id, Leaving leaving)
 {
     std::optional<ActiveCustomer> customer;
     try {
@@ -172,7 +180,8 @@ bool SessionViewModel::finishCustomer(const QUuid& id, bool opensSheet)
 
     FinishedVisit visit;
     visit.customer = *customer;
-    visit.opensSheet = opensSheet;
+    visit.opensSheet = leaving == Leaving::withSheet;
+    const bool takesTheBuild = leaving != Leaving::withNothing;
     QueuedSession& entry = visit.entry;
     entry.id = QUuid::createUuid();
     entry.recordedAt = customer->startedAt;
@@ -181,16 +190,24 @@ bool SessionViewModel::finishCustomer(const QUuid& id, bool opensSheet)
     entry.salesAssociate = unlessEmpty(settings_->repName());
     entry.ownerID = unlessEmpty(settings_->ownerID());
     entry.state = QueuedSession::State::waiting;
-    entry.salesPromise = unlessEmpty(build_->salesPromise().trimmed());
-    const std::vector<QuoteLine> agreed = commitments();
-    if (!agreed.empty())
-        entry.worksheet = worksheetLines(agreed);
-    entry.builtVehicle = builtVehicleName();
+    if (takesTheBuild) {
+        entry.salesPromise = unlessEmpty(build_->salesPromise().trimmed());
+        const std::vector<QuoteLine> agreed = commitments();
+        if (!agreed.empty())
+            entry.worksheet = worksheetLines(agreed);
+        visit.sheet.promise = build_->salesPromise();
+        visit.sheet.lines = build_->worksheet();
+        visit.sheet.fromTheBuild = builtExtras();
+    }
     visit.sheet.id = entry.id;
-    visit.sheet.promise = build_->salesPromise();
-    visit.sheet.lines = build_->worksheet();
-    visit.sheet.fromTheBuild = builtExtras();
-    if (opensSheet)
+    // A car loaded for a customer goes with that customer's visit alone, and leaves with it; one
+    // loaded with nobody at the desk goes with whoever takes the build, and stays.
+    const QUuid carFor = build_->builderDealVisit();
+    if (carFor == customer->id || (carFor.isNull() && takesTheBuild))
+        entry.builtVehicle = builtVehicleName();
+    if (carFor == customer->id)
+        build_->setBuilderDeal(std::nullopt);
+    if (takesTheBuild)
         clearTheBuild();
     queueVisit(std::move(visit));
     return true;
@@ -249,9 +266,15 @@ QCoro::Task<> SessionViewModel::queueVisit(FinishedVisit visit)
 QCoro::Task<> SessionViewModel::finishAll()
 {
     const QPointer<SessionViewModel> self(this);
+    closed_ = true;
     const QList<ActiveCustomer> customers = bench_->customers();
+    // The build is the customer's it was last changed for; changed with nobody in hand, it is the
+    // customer in hand now.
+    const bool changedForOne = std::any_of(
+        customers.begin(), customers.end(), [&](const ActiveCustomer& customer) { return customer.id == buildFor_; });
+    const QUuid builtFor = changedForOne ? buildFor_ : inHand();
     for (const ActiveCustomer& customer : customers)
-        finishCustomer(customer.id, false);
+        finishCustomer(customer.id, customer.id == builtFor ? Leaving::withBuild : Leaving::withNothing);
     while (self && queueing_ > 0)
         co_await qCoro(this, &SessionViewModel::visitQueued);
 }
@@ -303,15 +326,18 @@ QCoro::Task<> SessionViewModel::checkIn(QUuid customerID)
     const HubSpotClient crm = client();
     const DealResolver resolver { crm, confidenceFloor };
     DealResolution resolution;
+    std::optional<QString> unasked;
     try {
         resolution = co_await resolver.resolveTyped(reference);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // Not a wrong reference: the rep must not retype a right one.
+        unasked = unreachable(error);
     }
     if (!self)
         co_return;
     if (resolution.kind != DealResolution::Kind::resolved || !resolution.deal) {
         if (bench_->currentID() == customerID)
-            desk_->setCheckIn(QStringLiteral("Couldn't find ") + reference.toUpper());
+            desk_->setCheckIn(unasked ? *unasked : QStringLiteral("Couldn't find ") + reference.toUpper());
         co_return;
     }
 

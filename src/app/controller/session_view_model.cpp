@@ -41,13 +41,25 @@ QCoro::Task<> prepareWhisper(std::shared_ptr<WhisperTranscriber> transcriber)
     co_await transcriber->prepare();
 }
 
-SessionViewModel::Speech whisper()
+} // namespace
+
+SessionViewModel::Speech SessionViewModel::whisper()
 {
     auto transcriber = std::make_shared<WhisperTranscriber>(speechModel);
     return { transcriber, [transcriber] { return prepareWhisper(transcriber); } };
 }
 
-} // namespace
+SessionProcessor SessionViewModel::processor(
+    std::shared_ptr<Transcriber> transcriber, std::shared_ptr<const LanguageModel> model)
+{
+    return SessionProcessor { std::move(transcriber), std::move(model), AudioTrimmer { 44100, 64000 },
+        GapDetectorSettings::defaults(), true, false, false };
+}
+
+StorageWarden SessionViewModel::warden()
+{
+    return StorageWarden { 86400, 5000000000 };
+}
 
 SessionViewModel::SessionViewModel(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment))
@@ -101,9 +113,7 @@ SessionViewModel::SessionViewModel(Environment environment, QObject* parent)
     if (const std::optional<QString>& refusal = queueStore_->refusal())
         desk_->setState(AppState::failed(*refusal));
     const Speech processorSpeech = env.makeSpeech();
-    SessionProcessor processor { processorSpeech.transcriber, env.makeModel(), AudioTrimmer { 44100, 64000 },
-        GapDetectorSettings::defaults(), true, false, false };
-    const StorageWarden warden { 86400, 5000000000 };
+    SessionProcessor made = processor(processorSpeech.transcriber, env.makeModel());
     const SessionWorker::TokenProvider token = [crm = QPointer<CRM>(env.crm)] { return workerToken(crm); };
     const SessionWorker::ReadyNotice engineReady = [runtime = QPointer<LocalRuntime>(env.runtime)](
                                                        QObject* context, std::function<void()> wake) {
@@ -113,8 +123,8 @@ SessionViewModel::SessionViewModel(Environment environment, QObject* parent)
                     wake();
             });
     };
-    worker_ = new SessionWorker(queueStore_, std::move(processor), QDir(support_).filePath(QStringLiteral("Processed")),
-        recordings, warden, token, engineReady, this);
+    worker_ = new SessionWorker(queueStore_, std::move(made), QDir(support_).filePath(QStringLiteral("Processed")),
+        recordings, warden(), token, engineReady, this);
     worker_->setClientMaker(
         [base = addresses_.hubspotApi](const QString& token) { return HubSpotClient(token, base); });
     tasks_ = new SessionTasks(this);
@@ -149,6 +159,16 @@ void SessionViewModel::subscribe()
     engineStageChanged(environment_.runtime->stage());
 
     later([this] { startWorking(); });
+
+    // Whom the build is being made for: the customer in hand at each change the rep makes.
+    const auto buildChanged = [this] {
+        if (const QUuid hand = inHand(); !hand.isNull())
+            buildFor_ = hand;
+    };
+    for (void (BuildState::*changed)() : { &BuildState::salesPromiseChanged, &BuildState::worksheetChanged,
+             &BuildState::chosenBundleChanged, &BuildState::chosenOptionsChanged, &BuildState::warrantyChanged,
+             &BuildState::servicingChanged, &BuildState::platesChanged })
+        connect(build_, changed, this, buildChanged);
 
     // The recorder: each announcement may bring a new opening clip.
     const auto recorderChanged = [this] { later([this] { checkInFromOpeningIfNeeded(); }); };

@@ -99,6 +99,8 @@ struct FiledSession;
 struct ProcessedSession;
 struct QueueStatus;
 struct QueuedSession;
+struct SessionProcessor;
+struct StorageWarden;
 
 class SessionViewModel : public QObject {
     Q_OBJECT
@@ -145,6 +147,13 @@ public:
         std::function<std::shared_ptr<const LanguageModel>()> makeModel; // likewise
         std::function<std::unique_ptr<AudioInput>()> makeInput; // the recorder's input
     };
+
+    // What the application builds its speech, its processor and its worker's warden with; a
+    // test's Environment replaces only the speech and the model.
+    static Speech whisper(); // the speech model "small.en" on this computer
+    static SessionProcessor processor(std::shared_ptr<Transcriber> transcriber,
+        std::shared_ptr<const LanguageModel> model);
+    static StorageWarden warden();
 
     static constexpr std::chrono::seconds tokenRefresh { 600 }; // after a refresh that left a token
     static constexpr std::chrono::seconds tokenRetry { 60 }; // after one that left none
@@ -217,9 +226,10 @@ public:
     // The customer has left: its stints are joined and queued as one visit, and the visit's
     // commitments sheet opens (after any still open).
     Q_INVOKABLE void finish(const QUuid& id);
-    // Finishes every customer at the desk as finish() does, without commitments sheets and
-    // without waking the worker, and ends once every visit finished so far is in the queue. The
-    // quit sequence runs it.
+    // Closes the desk for good (it takes no new customer from then on) and finishes every customer
+    // at it as finish() does, without commitments sheets and without waking the worker; ends once
+    // every visit finished so far is in the queue. The build goes only with the customer it was
+    // made for; every other is queued with none. The quit sequence runs it.
     QCoro::Task<> finishAll();
     // The live reference field was submitted: it goes on the current customer, who is checked in
     // on it.
@@ -249,6 +259,9 @@ public:
     // Writes the commitments sheet showing `id` to its queued visit and brings the next sheet; does
     // nothing when that sheet is not the one showing (it was confirmed already).
     Q_INVOKABLE void confirmCommitments(const QUuid& id);
+    // Writes every sheet still showing or waiting to its visit as its dismissal would, oldest
+    // first. The quit sequence runs it before the desk is finished.
+    void confirmEverySheet();
 
     // MARK: Filing results
 
@@ -378,7 +391,14 @@ private:
 
     // The desk: the finishing of one customer, with what it leaves in the queue and on the sheet.
     struct FinishedVisit;
-    bool finishCustomer(const QUuid& id, bool opensSheet);
+    enum class Leaving {
+        withSheet, // takes the build, opens its sheet and wakes the worker
+        withBuild, // takes the build, no sheet
+        withNothing, // no promise, no lines, and only a car loaded for this very customer
+    };
+    bool finishCustomer(const QUuid& id, Leaving leaving);
+    // The customer being served: the one recorded, else the paused one; null when none.
+    QUuid inHand() const;
     QCoro::Task<> queueVisit(FinishedVisit visit);
     QCoro::Task<> checkIn(QUuid customerID);
     // The input stopped delivering mid-stint: the stint ends with what it holds.
@@ -462,6 +482,8 @@ private:
     bool keepingFresh_ = false;
     std::optional<QString> speechProblem_; // why the speech model could not be prepared
     int queueing_ = 0; // finished visits on their way to the queue
+    bool closed_ = false; // the desk takes no new customer (quitting)
+    QUuid buildFor_; // the customer in hand when the build was last changed; null when none was
     int builderLookUps_ = 0; // counts builder look-ups, so that only the newest publishes
 };
 

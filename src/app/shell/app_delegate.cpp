@@ -66,6 +66,10 @@ void AppDelegate::quit()
 QCoro::Task<> AppDelegate::sequence()
 {
     QPointer<AppDelegate> self(this);
+    // What the rep chose on an open sheet goes on its visit before anything else can end.
+    co_await run(steps_.commitSheets);
+    if (!self)
+        co_return;
     // A kill leaves the stint files of customers at the desk whole on disk, but unqueued: only
     // this step files them, at the next start.
     co_await run(steps_.finishCustomers);

@@ -13,10 +13,11 @@ class QSocketNotifier;
 namespace kestrove {
 
 // How Kestrove ends. Closing the window, Ctrl+Q and the signals SIGTERM, SIGINT and SIGHUP all
-// run one sequence: the customers still at the desk are finished (their stints joined and queued,
-// so they file at the next start), the local engine is stopped, the update facility is closed and
-// the keychain's last writes reach the store; then the event loop is left. A request while the
-// sequence runs is ignored.
+// run one sequence: every commitments sheet still open is committed as its dismissal would, the
+// customers still at the desk are finished (their stints joined and queued, so they file at the
+// next start), the local engine is stopped, the update facility is closed and the keychain's last
+// writes reach the store; then the event loop is left. A request while the sequence runs is
+// ignored.
 class AppDelegate : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +27,7 @@ class AppDelegate : public QObject {
 public:
     using Step = std::function<QCoro::Task<>()>;
     struct Steps {
+        Step commitSheets;
         Step finishCustomers; // runs to its end, however long
         Step stopEngine;
         Step closeUpdates;
@@ -35,7 +37,7 @@ public:
         std::chrono::milliseconds deadline = std::chrono::seconds(10);
 
         // The engine of LocalRuntime::shared(), Keychain::flushed() and QCoreApplication::exit(0);
-        // no customers to finish.
+        // no sheets to commit, no customers to finish.
         static Steps defaults();
     };
 

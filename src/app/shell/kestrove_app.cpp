@@ -31,6 +31,14 @@ QCoro::Task<> started(std::function<void()> start)
 
 KestroveApp::KestroveApp(Options options, QObject* parent) : QObject(parent), options_(std::move(options))
 {
+    if (!options_.quit.commitSheets) {
+        // As a dismissal would: the outcome, promise and lines the rep chose go on their visit.
+        options_.quit.commitSheets = [this]() -> QCoro::Task<> {
+            if (session_)
+                session_->confirmEverySheet();
+            co_return;
+        };
+    }
     if (!options_.quit.finishCustomers) {
         // The customers at the desk are finished as the desk finishes one (stints joined, visit
         // queued) and file at the next start. A kill skips this: their stint files stay whole on

@@ -121,14 +121,50 @@ TEST_F(CheckIn, ACustomerAlreadyWaitingOnTheFloorIsNotStampedAsArrivingAgain)
     EXPECT_EQ(stamped.value("sales_associate_"), "77");
 }
 
-TEST_F(CheckIn, AReferenceThatNamesNoDealIsNotCheckedIn)
+struct UnsettledCase {
+    const char* name;
+    QString typed;
+    std::function<void(ControllerFixture&)> arrange;
+    QString status; // the whole line, or how it begins (see begins)
+    bool begins = false;
+};
+
+class UnsettledCheckIn : public CheckIn, public ::testing::WithParamInterface<UnsettledCase> { };
+
+// A reference that names no single deal says so; a CRM that could not be asked says that instead,
+// so that the rep does not retype a right reference.
+TEST_P(UnsettledCheckIn, ChecksNothingInAndSaysWhy)
 {
-    ASSERT_TRUE(session->addCustomer(QStringLiteral("zz99zz"), false));
-    ASSERT_TRUE(statusBegins(QStringLiteral("Couldn't find ")));
-    EXPECT_EQ(status(), "Couldn't find ZZ99ZZ");
+    const UnsettledCase& c = GetParam();
+    c.arrange(fixture);
+    ASSERT_TRUE(session->addCustomer(c.typed, false));
+    ASSERT_TRUE(statusBegins(QStringLiteral("Couldn't ")));
+    if (c.begins) {
+        EXPECT_TRUE(status()->startsWith(c.status)) << status()->toStdString();
+        EXPECT_GT(status()->size(), c.status.size());
+    } else {
+        EXPECT_EQ(status(), c.status);
+    }
     EXPECT_TRUE(dealUpdates().empty());
     EXPECT_EQ(session->desk()->currentDeal(), std::nullopt);
+    EXPECT_EQ(bench().current()->deal, std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, UnsettledCheckIn,
+    ::testing::Values(UnsettledCase { "no_match", "zz99zz", [](ControllerFixture&) {}, "Couldn't find ZZ99ZZ" },
+        UnsettledCase { "no_single_deal", "b8fnxx", [](ControllerFixture&) {}, "Couldn't find B8FNXX" },
+        UnsettledCase { "no_such_deal_number", "9876", [](ControllerFixture&) {}, "Couldn't find 9876" },
+        UnsettledCase { "search_failed", "b8fnsa",
+            [](ControllerFixture& fixture) {
+                fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(400, "Bad search"));
+            },
+            "Couldn't reach HubSpot: ", true },
+        UnsettledCase { "deal_read_failed", "5555",
+            [](ControllerFixture& fixture) {
+                fixture.hubspot.script("GET", FakeHubSpot::deal, FakeHubSpot::error(400, "Bad request"));
+            },
+            "Couldn't reach HubSpot: ", true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CheckIn, ADealFoundAfterTheRepMovedOnGoesOnItsCustomerAndNotOnTheDesk)
 {

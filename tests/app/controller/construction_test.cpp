@@ -2,10 +2,13 @@
 
 #include "audio/customer_bench.h"
 #include "audio/session_recorder.h"
+#include "audio/whisper_transcriber.h"
 #include "boards/vas_watch.h"
 #include "hubspot/deal_cache.h"
+#include "pipeline/session_processor.h"
 #include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
+#include "pipeline/storage_warden.h"
 
 #include <QSettings>
 
@@ -50,6 +53,26 @@ TEST(ControllerConstruction, BuildsTheCoreInTheDataFolderWithTheStartingFields)
     EXPECT_EQ(session.filing()->queue(), QueueStatus());
     EXPECT_EQ(session.pay()->score(), RepScore());
     EXPECT_TRUE(session.readiness()->checks().empty());
+}
+
+// The fixture replaces the speech and the model, so here the application's own values are read
+// as the controller builds its processor and its worker's warden.
+TEST(ControllerConstruction, TheApplicationProcessesWithItsOwnSettingsAndKeepsRecordingsADay)
+{
+    const SessionViewModel::Speech speech = SessionViewModel::whisper();
+    const auto* transcriber = dynamic_cast<const WhisperTranscriber*>(speech.transcriber.get());
+    ASSERT_TRUE(transcriber);
+    EXPECT_EQ(transcriber->modelName(), "small.en");
+    const SessionProcessor processor = SessionViewModel::processor(speech.transcriber, nullptr);
+    EXPECT_EQ(processor.transcriber, speech.transcriber);
+    EXPECT_EQ(processor.trimmer.sampleRate, 44100);
+    EXPECT_EQ(processor.trimmer.bitRate, 64000);
+    EXPECT_TRUE(processor.correctsMisheardModels);
+    EXPECT_FALSE(processor.filtersDistantSpeech);
+    EXPECT_FALSE(processor.savesWriteUpToDownloads);
+    const StorageWarden warden = SessionViewModel::warden();
+    EXPECT_EQ(warden.retention, 86400);
+    EXPECT_EQ(warden.budgetBytes, 5000000000);
 }
 
 TEST(ControllerConstruction, StartsTheWorkerOnceTheConstructorHasReturned)

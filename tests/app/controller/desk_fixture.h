@@ -56,10 +56,12 @@ public:
         ControllerFixture::waitUntil([&] { return !session->worker().isDraining(); });
     }
 
-    // A deal in the fake CRM, found by its name's words and read by its id.
-    void addDeal(const QString& id, const QString& name)
+    // A deal in the fake CRM, found by its name's words and read by its id, with `more` properties.
+    void addDeal(const QString& id, const QString& name, const QJsonObject& more = {})
     {
-        const QJsonObject properties { { "dealname", name }, { "hs_is_closed", "false" } };
+        QJsonObject properties { { "dealname", name }, { "hs_is_closed", "false" } };
+        for (auto property = more.begin(); property != more.end(); ++property)
+            properties.insert(property.key(), property.value());
         deals_->add(fakes::FakeHubSpot::record(id, properties));
         fixture.hubspot.putDeal(id, properties);
     }
@@ -77,6 +79,17 @@ public:
     fakes::FakeHttpServer::Handler dealSearch() const
     {
         return [deals = deals_](const fakes::RecordedRequest& request) { return deals->search(request); };
+    }
+
+    // The quit's finishing of every customer at the desk, to its end.
+    bool finishAllToTheEnd() const
+    {
+        bool done = false;
+        [](SessionViewModel& session, bool& done) -> QCoro::Task<> {
+            co_await session.finishAll();
+            done = true;
+        }(*session, done);
+        return ControllerFixture::waitUntil([&] { return done; });
     }
 
     CustomerBench& bench() const { return session->bench(); }

@@ -1,10 +1,15 @@
 #include "desk_fixture.h"
 
+#include "quote.h"
+
 #include "deal/vas_bundle.h"
+#include "notes/session_summary.h"
+#include "pipeline/session_processor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -297,40 +302,64 @@ TEST_F(DeskTest, AQueueThatCannotBeSavedFailsTheDeskAndKeepsTheVisitForTheNextSa
     EXPECT_EQ(session->queueStore().onDisk().front().outcome, QueuedSession::Outcome::noDeal);
 }
 
-TEST_F(DeskTest, FinishAllQueuesEveryCustomerAtTheDeskWithoutSheets)
+TEST_F(DeskTest, FinishAllQueuesEveryCustomerAtTheDeskWithoutSheetsAndTheBuildOnlyWithItsOwn)
 {
-    session->build()->setSalesPromise(QStringLiteral("Dashcam fitted"));
+    ASSERT_TRUE(session->addCustomer(QString(), true));
+    const QUuid walkUpID = bench().currentID();
+    speak(3);
     ASSERT_TRUE(session->addCustomer(QStringLiteral("AB12CD"), false));
     const QUuid first = bench().currentID();
+    // Typed for this customer, who is neither the first at the desk nor the one in hand at the end.
+    session->build()->setSalesPromise(QStringLiteral("Dashcam fitted"));
+    session->build()->setWorksheetAmount(2, 80);
     speak(3);
     session->togglePause();
     session->togglePause();
     speak(3);
-    ASSERT_TRUE(session->addCustomer(QString(), true));
+    session->switchTo(walkUpID);
     speak(3);
     const std::vector<QString> firstStints = filesOf(customer(first)->recordings);
 
-    bool done = false;
-    [](SessionViewModel& session, bool& done) -> QCoro::Task<> {
-        co_await session.finishAll();
-        done = true;
-    }(*session, done);
-    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return done; }));
+    ASSERT_TRUE(finishAllToTheEnd());
 
     EXPECT_TRUE(bench().customers().isEmpty());
     EXPECT_TRUE(session->desk()->state().isIdle());
     EXPECT_EQ(session->build()->confirming(), std::nullopt);
     ASSERT_EQ(session->queueStore().onDisk().size(), 2u);
     const std::vector<QueuedSession> visits = session->queueStore().onDisk();
-    const auto joined = std::find_if(visits.begin(), visits.end(),
-        [](const QueuedSession& visit) { return visit.typedReference == QStringLiteral("AB12CD"); });
-    ASSERT_NE(joined, visits.end());
-    EXPECT_EQ(filesOf(joined->sourceRecordings), firstStints);
-    EXPECT_TRUE(QFileInfo::exists(fileOf(joined->recordingURL)));
-    for (const QueuedSession& visit : visits) {
+    for (const QueuedSession& visit : visits)
         EXPECT_EQ(visit.state, QueuedSession::State::waiting); // filed at the next start
-        EXPECT_EQ(visit.salesPromise, "Dashcam fitted");
-    }
+    const auto firstVisit = std::find_if(visits.begin(), visits.end(),
+        [](const QueuedSession& visit) { return visit.typedReference == QStringLiteral("AB12CD"); });
+    ASSERT_NE(firstVisit, visits.end());
+    EXPECT_EQ(filesOf(firstVisit->sourceRecordings), firstStints);
+    EXPECT_TRUE(QFileInfo::exists(fileOf(firstVisit->recordingURL)));
+    EXPECT_EQ(firstVisit->salesPromise, "Dashcam fitted");
+    const std::vector<QueuedSession::WorksheetLine> agreed { { "Full tank", 80, false } };
+    EXPECT_EQ(firstVisit->worksheet, agreed);
+    const auto walkUp = firstVisit == visits.begin() ? visits.begin() + 1 : visits.begin();
+    EXPECT_EQ(walkUp->salesPromise, std::nullopt);
+    EXPECT_EQ(walkUp->worksheet, std::nullopt);
+}
+
+TEST_F(DeskTest, OnceTheDeskIsClosingNoCustomerStarts)
+{
+    ASSERT_TRUE(session->addCustomer(QString(), false));
+    speak(3);
+    bool done = false;
+    [](SessionViewModel& session, bool& done) -> QCoro::Task<> {
+        co_await session.finishAll();
+        done = true;
+    }(*session, done);
+    // The record button and "Walk up" while the visits are being queued, and after.
+    session->toggleRecording();
+    EXPECT_FALSE(session->addCustomer(QString(), true));
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return done; }));
+    EXPECT_FALSE(session->addCustomer(QStringLiteral("AB12CD"), false));
+    EXPECT_TRUE(bench().customers().isEmpty());
+    EXPECT_FALSE(session->recorder().isRecording());
+    EXPECT_TRUE(session->desk()->state().isIdle());
+    EXPECT_EQ(session->queueStore().onDisk().size(), 1u);
 }
 
 TEST_F(DeskTest, AMicrophoneThatStopsEndsTheStintWithWhatItHoldsAndSaysSo)
@@ -353,6 +382,88 @@ TEST_F(DeskTest, AMicrophoneThatStopsEndsTheStintWithWhatItHoldsAndSaysSo)
     session->toggleRecording();
     ASSERT_TRUE(queuedCount(1));
     EXPECT_EQ(fileOf(queued().front().recordingURL), stint);
+}
+
+// Three deals, each with its car.
+class BuiltCar : public DeskTest {
+protected:
+    void beforeMake() override
+    {
+        addDeal("101", "AB12CD - Cy Dow", car("Toyota", "Hilux SR5", "2019"));
+        addDeal("202", "EF34GH - Di Ray", car("Mazda", "CX-5", "2021"));
+        addDeal("303", "GH56JK - Ed Fox", car("Kia", "Rio", "2018"));
+    }
+
+    static QJsonObject car(const char* make, const char* variant, const char* year)
+    {
+        return { { "vehicle_make", make }, { "vehicle_variant", variant }, { "vehicle_year", year } };
+    }
+
+    // The builder's look-up, to its end.
+    void load(const QString& reference)
+    {
+        bool done = false;
+        [](SessionViewModel& session, QString reference, bool& done) -> QCoro::Task<> {
+            co_await session.loadBuilderDeal(reference, false);
+            done = true;
+        }(*session, reference, done);
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return done; }));
+        ASSERT_TRUE(session->build()->builderDeal());
+    }
+
+    // A customer recorded for a while on the deal `reference` names.
+    void serve(const QString& reference)
+    {
+        ASSERT_TRUE(session->addCustomer(reference, false));
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return session->desk()->currentDeal().has_value(); }));
+        speak(3);
+    }
+};
+
+TEST_F(BuiltCar, ACarLoadedForACustomerLeavesWithThatVisit)
+{
+    serve("AB12CD");
+    load("GH56JK");
+    session->toggleRecording();
+    ASSERT_TRUE(queuedCount(1));
+    EXPECT_EQ(queued()[0].builtVehicle, "2018 Kia Rio");
+    EXPECT_EQ(session->build()->builderDeal(), std::nullopt);
+
+    serve("EF34GH");
+    // The builder prices the next customer's own deal.
+    const HubSpotDeal* priced = Quote::deal(session->build()->builderDeal(), session->desk()->currentDeal());
+    ASSERT_TRUE(priced);
+    EXPECT_EQ(priced->id(), "202");
+    const HubSpotDeal own = *session->desk()->currentDeal();
+    session->toggleRecording();
+    ASSERT_TRUE(queuedCount(2));
+    const QueuedSession next = queued()[1];
+    EXPECT_EQ(next.builtVehicle, std::nullopt);
+    // So the note names that customer's car.
+    EXPECT_EQ(SessionProcessor::asFiled(SessionSummary(), own, next.builtVehicle).vehicleOfInterest, "2021 Mazda CX-5");
+}
+
+TEST_F(BuiltCar, ACarLoadedWithNobodyAtTheDeskStaysForTheNextVisits)
+{
+    load("GH56JK");
+    serve("AB12CD");
+    session->toggleRecording();
+    ASSERT_TRUE(queuedCount(1));
+    EXPECT_EQ(queued()[0].builtVehicle, "2018 Kia Rio");
+    ASSERT_TRUE(session->build()->builderDeal());
+    EXPECT_EQ(session->build()->builderDeal()->id(), "303");
+}
+
+TEST_F(BuiltCar, AtQuitACarLoadedForACustomerGoesWithThatCustomerAlone)
+{
+    serve("AB12CD");
+    load("GH56JK");
+    serve("EF34GH");
+    ASSERT_TRUE(finishAllToTheEnd());
+    ASSERT_EQ(queued().size(), 2u);
+    for (const QueuedSession& visit : queued())
+        EXPECT_EQ(visit.builtVehicle, visit.typedReference == "AB12CD" ? std::optional<QString>("2018 Kia Rio")
+                                                                          : std::nullopt);
 }
 
 } // namespace

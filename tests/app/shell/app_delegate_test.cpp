@@ -25,6 +25,10 @@ struct Recorder {
     AppDelegate::Steps steps(std::chrono::milliseconds deadline = 10s)
     {
         AppDelegate::Steps steps;
+        steps.commitSheets = [this]() -> QCoro::Task<> {
+            calls << "commit sheets";
+            return done();
+        };
         steps.finishCustomers = [this]() -> QCoro::Task<> {
             calls << "finish customers";
             return finishing.passed();
@@ -35,14 +39,14 @@ struct Recorder {
         };
         steps.flushKeychain = [this]() -> QCoro::Task<> {
             calls << "flush keychain";
-            return flushed();
+            return done();
         };
         steps.leave = [this] { calls << "leave"; };
         steps.deadline = deadline;
         return steps;
     }
 
-    static QCoro::Task<> flushed() { co_return; }
+    static QCoro::Task<> done() { co_return; }
 };
 
 TEST(AppDelegate, OneSequenceInOrderAndASecondRequestIsIgnored)
@@ -52,12 +56,13 @@ TEST(AppDelegate, OneSequenceInOrderAndASecondRequestIsIgnored)
     delegate.quit();
     EXPECT_TRUE(delegate.quitting());
     delegate.quit(); // while the customers are being finished
-    EXPECT_EQ(recorder.calls, QStringList { "finish customers" });
+    EXPECT_EQ(recorder.calls, QStringList({ "commit sheets", "finish customers" }));
     recorder.finishing.release();
     delegate.quit();
-    EXPECT_EQ(recorder.calls, QStringList({ "finish customers", "stop engine" }));
+    EXPECT_EQ(recorder.calls, QStringList({ "commit sheets", "finish customers", "stop engine" }));
     recorder.stopping.release();
-    EXPECT_EQ(recorder.calls, QStringList({ "finish customers", "stop engine", "flush keychain", "leave" }));
+    EXPECT_EQ(recorder.calls,
+        QStringList({ "commit sheets", "finish customers", "stop engine", "flush keychain", "leave" }));
     delegate.quit(); // after the end too
     EXPECT_EQ(recorder.calls.count("leave"), 1);
 }
@@ -70,11 +75,11 @@ TEST(AppDelegate, TheDeadlineEndsAnEngineThatWillNotStopButNeverCutsTheCustomers
     // However long the customers take, the deadline has not started yet.
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(recorder.calls, QStringList { "finish customers" });
+    EXPECT_EQ(recorder.calls, QStringList({ "commit sheets", "finish customers" }));
     recorder.finishing.release();
     // The engine never stops: the deadline leaves without it, and leaves only once.
     ASSERT_TRUE(test::waitUntil([&] { return recorder.calls.contains("leave"); }));
-    EXPECT_EQ(recorder.calls, QStringList({ "finish customers", "stop engine", "leave" }));
+    EXPECT_EQ(recorder.calls, QStringList({ "commit sheets", "finish customers", "stop engine", "leave" }));
     recorder.stopping.release();
     EXPECT_EQ(recorder.calls.count("leave"), 1);
 }
