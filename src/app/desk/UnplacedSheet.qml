@@ -219,6 +219,8 @@ FocusScope {
                                 horizontalPadding: 11
                                 verticalPadding: 8
                                 fillOpacity: 0.3
+                                // Return files this row; the sheet stays, to show how it went.
+                                keepsReturn: true
                                 onEdited: (text) => sheet.type(entry.modelData, text)
                                 onAccepted: sheet.place(entry.modelData)
                             }

@@ -86,6 +86,26 @@ TestCase {
         compare(field.text, "ZZ 99")
     }
 
+    function test_returnInTheFieldFilesTheRowAndTheSheetStays() {
+        const session = ResultsStage.make(true, "nothing")
+        ResultsStage.queue("needsConfirmation", 2, 8000)
+        session.filing.showingUnplaced = true
+        const sheet = shown(session)
+        tryCompare(findChild(sheet, "count"), "text", "1")
+        const row = rows(sheet)[0]
+        const field = findChild(row, "reference")
+        mouseClick(field)
+        tryVerify(() => field.focused)
+        for (const c of "zz99")
+            keyClick(c)
+        keyClick(Qt.Key_Return)
+        // The field keeps Return: the row is filed and the sheet stays open to say how it went.
+        verify(session.filing.showingUnplaced)
+        tryCompare(findChild(sheet, "problem"), "visible", true)
+        compare(findChild(sheet, "problem").text, "No deal in HubSpot matches ZZ99")
+        verify(session.filing.showingUnplaced)
+    }
+
     function test_aFailedLookUpSaysTheCrmCouldNotBeReached() {
         const session = ResultsStage.make(true, "failing")
         ResultsStage.queue("needsConfirmation", 2, 8000)
