@@ -99,15 +99,15 @@ void CommitmentsSheetModel::follow()
     const std::optional<Commitments> commitments = shown();
     const std::optional<QUuid> id = commitments ? std::optional(commitments->id) : std::nullopt;
     if (id != showing_) {
-        // Another visit's commitments: a sheet of their own, with both buttons on again; after a
-        // press, only once the rep can have seen them.
-        const bool next = committing_ && showing_ && id;
+        // Another visit's commitments: a sheet of their own. Taking the place of a visit just
+        // committed (by a press or by the sheet's dismissal), they wait until the rep can have seen
+        // them; else both buttons are on at once.
+        const bool next = showing_ && id;
         showing_ = id;
         settling_.stop();
+        setCommitting(next);
         if (next)
             settling_.start();
-        else
-            setCommitting(false);
     }
     const std::vector<QuoteLine> lines = commitments ? commitments->lines : std::vector<QuoteLine>();
     const std::vector<QuoteLine>& held = numbers_.lines();
@@ -224,6 +224,13 @@ void CommitmentsSheetModel::commit()
     // The id shown at the press: the controller commits nothing when that visit is no longer the
     // one showing.
     session_->confirmCommitments(*showing_);
+}
+
+QVariant CommitmentsSheetModel::seen() const
+{
+    if (committing_ || !showing_)
+        return {};
+    return QVariant::fromValue(*showing_);
 }
 
 void CommitmentsSheetModel::setSettle(int milliseconds)

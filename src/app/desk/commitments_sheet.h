@@ -47,7 +47,8 @@ Commitments cleared(Commitments commitments);
 // either button commits the visit the sheet shows. From the first press both buttons are off
 // until the sheet shows another visit, so one sheet commits once; when the next visit in line
 // takes the place of the one just committed, its buttons wait `settle` milliseconds more, so the
-// second press of a double press never commits a visit the rep has not seen.
+// second press of a double press (or of a double Escape) never commits a visit the rep has not
+// seen.
 class CommitmentsSheetModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -88,6 +89,9 @@ public:
     Q_INVOKABLE void confirm();
     // "Nothing to add": no promise, every number 0, then commits.
     Q_INVOKABLE void nothingToAdd();
+    // The visit a dismissal of the sheet commits: the one showing, once the rep can have seen it
+    // (as the buttons); undefined while there is none such.
+    Q_INVOKABLE QVariant seen() const;
 
 Q_SIGNALS:
     void sessionChanged();

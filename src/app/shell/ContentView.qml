@@ -163,8 +163,10 @@ Item {
         height: 560
         shown: view.session.build.confirming !== undefined
         // However it goes, what it holds is committed; the controller then clears `confirming`.
-        onDismissed: model.commitmentsDismissed()
+        // It names the visit the rep saw on it, so that a dismissal never commits the next one.
+        onDismissed: model.commitmentsDismissed(commitmentsSlot.item ? commitmentsSlot.item.model.seen() : undefined)
         Slot {
+            id: commitmentsSlot
             anchors.fill: parent
             active: view.session.build.confirming !== undefined
             type: "Kestrove.Desk/CommitmentsSheet"

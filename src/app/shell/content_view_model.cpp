@@ -32,14 +32,12 @@ QString ContentViewModel::portalID() const
     return session_ ? session_->portalID() : QString();
 }
 
-void ContentViewModel::commitmentsDismissed()
+void ContentViewModel::commitmentsDismissed(const QVariant& visit)
 {
-    if (!session_)
-        return;
-    // The sheet showing is confirmed with what it holds; the controller then brings the next one
-    // or clears `confirming`. A second dismissal finds that sheet confirmed already.
-    if (const std::optional<Commitments>& confirming = session_->build()->confirming())
-        session_->confirmCommitments(confirming->id);
+    // The controller commits only the visit still showing: a second quick dismissal, meant for
+    // the sheet just committed, never commits the one that took its place.
+    if (session_ && visit.canConvert<QUuid>())
+        session_->confirmCommitments(visit.value<QUuid>());
 }
 
 void ContentViewModel::drilldownDismissed()

@@ -29,9 +29,11 @@ public:
     QVariant appointmentID() const;
     QString portalID() const;
 
-    // The commitments sheet went away, by any means: what it holds is committed, and the
-    // controller clears `confirming` itself once it has.
-    Q_INVOKABLE void commitmentsDismissed();
+    // The commitments sheet of `visit` (its id, or undefined when the sheet showed none the rep
+    // can have seen) went away, by any means: what it holds is committed, and the controller
+    // brings the next or clears `confirming` itself. A sheet that shows another visit by now is
+    // left alone.
+    Q_INVOKABLE void commitmentsDismissed(const QVariant& visit);
     // The drill-down sheet went away: the controller's drill-down goes.
     Q_INVOKABLE void drilldownDismissed();
     // The unplaced sheet went away.

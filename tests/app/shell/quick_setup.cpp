@@ -96,6 +96,14 @@ public:
     }
     // A promise typed on the commitments sheet showing.
     Q_INVOKABLE void typePromise(const QString& promise) { fixture_.session->build()->setConfirmingPromise(promise); }
+    // The sales promise of a queued visit (its id), as the queue holds it; undefined while it has none.
+    Q_INVOKABLE QVariant promiseOf(const QVariant& id) const
+    {
+        for (const QueuedSession& queued : fixture_.session->queueStore().all())
+            if (queued.id == id.value<QUuid>() && queued.salesPromise)
+                return *queued.salesPromise;
+        return {};
+    }
     // The sales promise of the last visit queued, as the queue holds it.
     Q_INVOKABLE QString queuedPromise() const
     {

@@ -88,4 +88,34 @@ TestCase {
         tryVerify(() => !sheet.visible)
         compare(ShellStage.queuedPromise(), "Tint before Saturday")
     }
+
+    function test_aDoubleEscapeCommitsOnlyTheSheetTheRepSaw() {
+        ShellStage.signInAs("recorder")
+        const view = createTemporaryObject(viewComponent, suite)
+        const sheet = findChild(view, "commitmentsSheet")
+        verify(ShellStage.finishAVisit())
+        tryVerify(() => sheet.visible)
+        const first = ShellStage.session.build.confirming.id
+        // A second customer's visit ends meanwhile: its sheet waits its turn.
+        verify(ShellStage.finishAVisit())
+        compare(ShellStage.session.build.confirming.id, first)
+        ShellStage.typePromise("Tint before Saturday")
+        sheet.requestActivate()
+        tryVerify(() => sheet.active && sheet.activeFocusItem !== null)
+        keyClick(Qt.Key_Escape)
+        keyClick(Qt.Key_Escape)
+        compare(ShellStage.promiseOf(first), "Tint before Saturday")
+        // The second Escape was meant for the first sheet: the next one shows, uncommitted.
+        verify(ShellStage.session.build.confirming !== undefined)
+        const second = ShellStage.session.build.confirming.id
+        verify(String(second) !== String(first))
+        ShellStage.typePromise("Call Friday")
+        compare(ShellStage.promiseOf(second), undefined)
+        // Once the rep can have seen it, its own Escape commits it.
+        tryVerify(() => findChild(sheet, "confirm") !== null && findChild(sheet, "confirm").enabled)
+        keyClick(Qt.Key_Escape)
+        compare(ShellStage.session.build.confirming, undefined)
+        compare(ShellStage.promiseOf(second), "Call Friday")
+        tryVerify(() => !sheet.visible)
+    }
 }
