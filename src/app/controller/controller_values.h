@@ -135,6 +135,7 @@ struct PendingConfirmation {
     Q_PROPERTY(QString reason MEMBER reason CONSTANT)
     Q_PROPERTY(QVariant summary READ summaryValue CONSTANT)
     Q_PROPERTY(QVariant problem READ problemValue CONSTANT) // text, or undefined
+    Q_PROPERTY(bool lookingUp MEMBER lookingUp CONSTANT)
 
 public:
     QUuid id; // the queued visit's id
@@ -143,6 +144,7 @@ public:
     QString reason;
     SessionSummary summary;
     std::optional<QString> problem; // why a reference typed on the card filed nothing
+    bool lookingUp = false; // a reference typed on the card is being looked up
 
     QVariantList candidatesValue() const;
     QVariant summaryValue() const;

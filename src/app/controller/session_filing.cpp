@@ -10,6 +10,7 @@
 #include "support/error_text.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace kestrove {
 namespace {
@@ -93,8 +94,9 @@ void SessionViewModel::reportProgress(const QueueStatus& status)
 
 void SessionViewModel::confirm(const HubSpotDeal& deal, const PendingConfirmation& pending)
 {
-    filing_->setConfirmations(without(filing_->confirmations(), pending.id));
-    worker_->assign(deal, pending.id);
+    const QUuid id = pending.id; // the card may be the one about to go
+    filing_->setConfirmations(without(filing_->confirmations(), id));
+    worker_->assign(deal, id);
 }
 
 void SessionViewModel::confirm(const QVariant& deal, const QVariant& pending)
@@ -110,25 +112,42 @@ QCoro::Task<> SessionViewModel::fileTyped(QString text, PendingConfirmation pend
     const QString reference = text.trimmed();
     if (reference.isEmpty())
         co_return;
-    // The card says why nothing was filed, while it is still shown.
-    const auto say = [this, id = pending.id](const QString& problem) {
+    // Changes the visit's card, while it is still shown.
+    const auto change = [this, id = pending.id](const std::function<void(PendingConfirmation&)>& edit) {
         std::vector<PendingConfirmation> cards = filing_->confirmations();
         for (PendingConfirmation& card : cards)
             if (card.id == id)
-                card.problem = problem;
+                edit(card);
         filing_->setConfirmations(std::move(cards));
     };
+    // The card's own look-up, still under way: nothing else filed the visit meanwhile.
+    const auto waitedFor = [this, id = pending.id] {
+        const std::vector<PendingConfirmation>& cards = filing_->confirmations();
+        return std::any_of(cards.begin(), cards.end(),
+            [&](const PendingConfirmation& card) { return card.id == id && card.lookingUp; });
+    };
     if (readiness_->hubSpotToken().isEmpty()) {
-        say(notConnected);
+        change([](PendingConfirmation& card) { card.problem = notConnected; });
         co_return;
     }
+    // One look-up a card: the card is gone, or already waits for one.
+    const std::vector<PendingConfirmation>& cards = filing_->confirmations();
+    if (std::none_of(cards.begin(), cards.end(),
+            [&](const PendingConfirmation& card) { return card.id == pending.id && !card.lookingUp; }))
+        co_return;
+    change([](PendingConfirmation& card) { card.lookingUp = true; });
     const TypedLookup found = co_await lookUpTyped(client(), reference);
     if (!self)
         co_return;
+    // A candidate picked, or the visit filed or thrown away, while the CRM answered: the rep's
+    // choice stands and the answer changes nothing.
+    if (!waitedFor())
+        co_return;
+    change([](PendingConfirmation& card) { card.lookingUp = false; });
     if (found.deal)
         confirm(*found.deal, pending);
     else
-        say(found.problem);
+        change([&](PendingConfirmation& card) { card.problem = found.problem; });
 }
 
 void SessionViewModel::reset()
@@ -173,6 +192,14 @@ QCoro::Task<> SessionViewModel::place(QString text, QueuedSession visit)
         if (filing_->placing() == id)
             filing_->setPlacing(std::nullopt);
     };
+    // Placed another way, filed or thrown away while the CRM answered: the answer changes nothing.
+    const std::vector<QueuedSession> unplaced = worker_->unplaced();
+    if (std::none_of(unplaced.begin(), unplaced.end(), [&](const QueuedSession& entry) { return entry.id == visit.id; })) {
+        co_await loadUnplaced();
+        if (self)
+            done();
+        co_return;
+    }
     if (found.deal) {
         filing_->setUnplacedProblem(std::nullopt);
         filing_->setConfirmations(without(filing_->confirmations(), visit.id));

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls as C
 import Kestrove.Controller
 import Kestrove.Design
 import Kestrove.Desk
@@ -18,6 +19,8 @@ Card {
 
     readonly property var candidates: confirmation ? confirmation.candidates : []
     readonly property var problem: confirmation ? confirmation.problem : undefined
+    // A typed reference is being looked up: the card waits for its answer before filing again.
+    readonly property bool lookingUp: confirmation ? confirmation.lookingUp === true : false
 
     tint: Style.accent
 
@@ -108,11 +111,22 @@ Card {
             onAccepted: card.file()
         }
 
+        Item {
+            objectName: "spinner"
+            visible: card.lookingUp
+            implicitWidth: 20
+            implicitHeight: 20
+            C.BusyIndicator {
+                anchors.fill: parent
+                running: parent.visible
+            }
+        }
+
         BorderedButton {
             objectName: "fileIt"
             prominent: true
             text: "File it"
-            enabled: ResultTexts.canFile(card.typed)
+            enabled: ResultTexts.canFile(card.typed) && !card.lookingUp
             onClicked: card.file()
         }
     }

@@ -264,6 +264,7 @@ std::optional<QueuedSession> SessionQueue::claimNext(int maximumAttempts, const 
     for (QueuedSession& session : sessions_) {
         if (session.state == State::waiting && session.attempts >= maximumAttempts) {
             session.state = State::failed;
+            placed_.remove(session.id);
             if (!session.detail)
                 session.detail = couldNotWriteUp;
             changed = true;
@@ -341,6 +342,8 @@ SessionQueue::Saved SessionQueue::update(const QUuid& id, State state, std::opti
     session->detail = std::move(detail);
     if (leavesWork)
         applyDeferred(*session);
+    if (session->state == State::needsConfirmation || session->state == State::failed)
+        placed_.remove(id); // the question of its deal is open again
     return save();
 }
 
@@ -362,8 +365,9 @@ void SessionQueue::applyDeferred(QueuedSession& session)
 SessionQueue::Saved SessionQueue::retry(const QUuid& id)
 {
     QueuedSession* session = find(id);
-    if (!session)
+    if (!session || session->state == State::filed)
         return {};
+    placed_.remove(id);
     if (session->state == State::working)
         session->deferred.restart = Restart::fresh;
     else
@@ -374,8 +378,9 @@ SessionQueue::Saved SessionQueue::retry(const QUuid& id)
 SessionQueue::Saved SessionQueue::requeue(const QUuid& id)
 {
     QueuedSession* session = find(id);
-    if (!session)
+    if (!session || session->state == State::filed)
         return {};
+    placed_.remove(id);
     if (session->state != State::working)
         restart(*session, Restart::keepingAttempts);
     else if (!session->deferred.restart)
@@ -393,8 +398,12 @@ SessionQueue::Saved SessionQueue::discard(const QUuid& id)
 SessionQueue::Saved SessionQueue::setDeal(const QString& dealID, const QUuid& id)
 {
     QueuedSession* session = find(id);
-    if (!session)
+    if (!session || session->state == State::filed)
         return {};
+    const bool needsAPerson = session->state == State::needsConfirmation || session->state == State::failed;
+    if (placed_.contains(id) && !needsAPerson)
+        return {};
+    placed_.insert(id);
     if (session->state == State::working)
         session->deferred.dealID = dealID;
     else

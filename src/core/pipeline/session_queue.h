@@ -88,11 +88,14 @@ public:
     Saved update(const QUuid& id, QueuedSession::State state, std::optional<QString> detail);
     // The rep's moves. On an entry being worked on they are kept on the entry and applied when the
     // attempt ends, so that the attempt never writes over them.
+    // A filed visit is done: neither moves it.
     Saved retry(const QUuid& id); // waiting, attempts 0, no detail
     Saved requeue(const QUuid& id); // waiting, no detail, attempts kept
     // The visit goes back to waiting on that deal with a fresh start: a visit that ran out of
     // attempts before it had a deal must get its attempts on the deal. What filing did on another
-    // deal no longer counts; uploaded files do.
+    // deal no longer counts; uploaded files do. The rep answers which deal once: a visit filed, or
+    // placed on a deal before and not needing a person since (nor tried again), is left as it is,
+    // so that an answer that comes late (a look-up the CRM was slow with) never files it twice.
     Saved setDeal(const QString& dealID, const QUuid& id);
     // A deal the rep placed a working entry on, before the attempt settles its own: the entry
     // takes it now (as setDeal does, but staying working). Gives the deal, if there was one.
@@ -124,6 +127,7 @@ private:
     std::vector<QueuedSession> sessions_;
     std::vector<QueuedSession> onDisk_;
     QSet<QUuid> awaitingCommitments_;
+    QSet<QUuid> placed_; // placed by the rep this run, and not needing a person since
 };
 
 } // namespace kestrove

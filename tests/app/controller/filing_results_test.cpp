@@ -7,6 +7,8 @@
 #include "pipeline/session_worker.h"
 #include "support/data_root.h"
 
+#include <QJsonArray>
+
 #include <gtest/gtest.h>
 
 namespace kestrove {
@@ -354,6 +356,114 @@ TEST(FilingResults, ABlankReferenceDoesNothingAtAll)
     EXPECT_EQ(session.filing()->confirmations().front().problem, std::nullopt);
     EXPECT_EQ(session.filing()->unplacedProblem(), std::nullopt);
     EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::dealSearch), 0);
+}
+
+// A visit needing its deal, with the listed deal CD4401 (201), and a reference typed on its card
+// that the CRM, slow to answer, finds as AB1234 (101); the worker files for real.
+class TypedLookUpRace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture.keychain->put("hubspot-token", "pat-1");
+        for (const HubSpotDeal& deal : { listed, typed })
+            fixture.hubspot.putDeal(deal.id(), { { "dealname", deal.name }, { "hs_is_closed", "false" } });
+        fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, [this](const fakes::RecordedRequest&) {
+            gate.wait();
+            return FakeHubSpot::searchAnswer({ dealRecord(typed.id(), typed.name) });
+        });
+        // The note writer's answers, whatever the visit said.
+        const auto reply = [](const char* phrase, const char* content) {
+            return QJsonObject { { "contains", phrase }, { "content", content } };
+        };
+        fixture.engine.setScript(QJsonObject { { "chat", QJsonArray { QJsonObject { { "content", "{}" } } } },
+            { "byPrompt",
+                QJsonArray { reply("Do three things.",
+                                 R"({"account": "Jo drove the white Hilux.", "customer_names": ["Jo"],
+                                     "vehicle_of_interest": "White Hilux", "needs": [], "outcome": "Thinking it over"})"),
+                    reply("You write the record of a showroom visit",
+                        R"({"outcome": "Thinking it over", "write_up": "Jo drove the white Hilux."})"),
+                    reply("You are checking one sentence", R"({"supported": true})") } } });
+        Transcript heard;
+        heard.segments = { { 0, 4, QStringLiteral("So you drove the white Hilux this morning, how did it feel?") },
+            { 4.5, 9, QStringLiteral("Really good, quiet and comfortable. We will think it over.") } };
+        fixture.processorSpeech.transcriber->answer(heard);
+        session = &fixture.make();
+        test::ControllerFixture::settle();
+        ASSERT_TRUE(session->queueStore().add(waiting));
+        Q_EMIT session->worker().needsDeal(waiting, processed("x"), { listed }, QStringLiteral("Which one?"));
+        test::ControllerFixture::settle();
+        ASSERT_EQ(session->filing()->confirmations().size(), 1u);
+    }
+    void TearDown() override { gate.open(); }
+
+    // "File it" with the reference, then again while the CRM has not answered.
+    void pressFileItTwice()
+    {
+        const PendingConfirmation card = session->filing()->confirmations().front();
+        lookUps.push_back(session->fileTyped("ab1234", card));
+        ASSERT_TRUE(test::ControllerFixture::waitUntil(
+            [&] { return fixture.hubspot.count("POST", FakeHubSpot::dealSearch) == 1; }));
+        // The card shows the look-up, and waits for it.
+        EXPECT_TRUE(session->filing()->confirmations().front().lookingUp);
+        lookUps.push_back(session->fileTyped("ab1234", card));
+        test::ControllerFixture::settle();
+    }
+    void answer()
+    {
+        gate.open();
+        for (QCoro::Task<>& lookUp : lookUps)
+            test::await(std::move(lookUp));
+    }
+
+    // Once the worker is done: filed once, on `deal`, and nothing written to `untouched`.
+    void expectFiledOnceOn(const HubSpotDeal& deal, const HubSpotDeal& untouched)
+    {
+        ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return session->filing()->filedToday() >= 1; }));
+        ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return !session->worker().isDraining(); }));
+        test::ControllerFixture::settle();
+        EXPECT_EQ(session->filing()->filedToday(), 1);
+        EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::dealSearch), 1);
+        const std::optional<QueuedSession> filed = queued(*session, waiting.id);
+        ASSERT_TRUE(filed);
+        EXPECT_EQ(filed->state, QueuedSession::State::filed) << filed->detail.value_or("-").toStdString();
+        EXPECT_EQ(filed->dealID, deal.id());
+        int notes = 0;
+        for (const FakeHubSpot::Stored& stored : fixture.hubspot.stored()) {
+            if (stored.kind == QLatin1String("note")) {
+                ++notes;
+                EXPECT_EQ(stored.deals, QStringList { deal.id() });
+            }
+        }
+        EXPECT_EQ(notes, 1);
+        for (const fakes::RecordedRequest& request : fixture.hubspot.requests())
+            EXPECT_FALSE(request.path.contains(QStringLiteral("/") + untouched.id())) << request.method.constData() << ' '
+                                                                      << request.path.toStdString();
+        EXPECT_TRUE(session->filing()->confirmations().empty());
+    }
+
+    test::ControllerFixture fixture;
+    test::AnswerGate gate;
+    std::vector<QCoro::Task<>> lookUps;
+    SessionViewModel* session = nullptr;
+    const HubSpotDeal listed = deal("201", "CD4401 - Sam Ng");
+    const HubSpotDeal typed = deal("101", "AB1234 - Mia Chen");
+    // Recorded just now: the worker forgets filed visits a week old.
+    const QueuedSession waiting = visit(QDateTime::currentDateTime());
+};
+
+TEST_F(TypedLookUpRace, ADealPickedWhileTheTypedReferenceIsLookedUpIsTheOneFiledOn)
+{
+    pressFileItTwice();
+    session->confirm(listed, session->filing()->confirmations().front());
+    answer();
+    expectFiledOnceOn(listed, typed);
+}
+
+TEST_F(TypedLookUpRace, FileItPressedTwiceLooksUpOnceAndFilesOnce)
+{
+    pressFileItTwice();
+    answer();
+    expectFiledOnceOn(typed, listed);
 }
 
 TEST(FilingResults, ResetPutsTheDeskBackToIdle)

@@ -2,6 +2,7 @@
 // back what the views asked of the controller; and a stage of fresh controllers for the tests of
 // the visits' results.
 
+#include "../controller/controller_test_crm.h"
 #include "controller_fixture.h"
 #include "links.h"
 
@@ -190,32 +191,51 @@ public:
     }
 
     // A controller on fresh fakes, the one the stage's other calls act on. `crm` is how the CRM's
-    // deal search answers: "nothing" (no deal), "failing" (500) or "one" (the deal AB1234).
+    // deal search answers: "nothing" (no deal), "failing" (500), "one" (the deal AB1234), or
+    // "held" (the deal AB1234, once answerSearches() lets it).
     Q_INVOKABLE QObject* make(bool connected, const QString& crm = QStringLiteral("nothing"))
     {
-        fixture_.reset();
+        release();
         // A data root of its own, so no queue of an earlier test is read.
         root_ = std::make_unique<QTemporaryDir>();
         DataRoot::setPath(root_->path());
         fixture_ = std::make_unique<ControllerFixture>();
         if (connected)
             fixture_->keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
-        if (crm == QLatin1String("failing"))
+        const fakes::Answer one = FakeHubSpot::searchAnswer(
+            { FakeHubSpot::record("101", QJsonObject { { "dealname", "AB1234 - Mia Chen" } }) });
+        if (crm == QLatin1String("failing")) {
             fixture_->hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(500, "Internal error."));
-        else
-            fixture_->hubspot.script("POST", FakeHubSpot::dealSearch,
-                FakeHubSpot::searchAnswer(crm == QLatin1String("one")
-                        ? QList<QJsonObject> { FakeHubSpot::record("101",
-                              QJsonObject { { "dealname", "AB1234 - Mia Chen" } }) }
-                        : QList<QJsonObject> {}));
+        } else if (crm == QLatin1String("held")) {
+            gate_ = std::make_shared<AnswerGate>();
+            fixture_->hubspot.handle("POST", FakeHubSpot::dealSearch, [gate = gate_, one](const fakes::RecordedRequest&) {
+                gate->wait();
+                return one;
+            });
+        } else {
+            fixture_->hubspot.script(
+                "POST", FakeHubSpot::dealSearch, crm == QLatin1String("one") ? one : FakeHubSpot::searchAnswer({}));
+        }
         SessionViewModel& session = fixture_->make();
         ControllerFixture::settle();
         return &session;
     }
 
+    // Lets the held deal searches answer, and waits until the controller has their answers.
+    Q_INVOKABLE void answerSearches()
+    {
+        if (gate_)
+            gate_->open();
+        ControllerFixture::waitUntil([] { return !requestsRunning(); });
+        ControllerFixture::settle();
+    }
+
     // Ends the controller and its fakes.
     Q_INVOKABLE void release()
     {
+        if (gate_)
+            gate_->open();
+        gate_.reset();
         fixture_.reset();
         DataRoot::reset();
         root_.reset();
@@ -372,6 +392,7 @@ private:
     QStringList opened_;
     std::unique_ptr<QTemporaryDir> root_;
     std::unique_ptr<ControllerFixture> fixture_;
+    std::shared_ptr<AnswerGate> gate_; // holds the deal searches of a "held" CRM
 };
 
 } // namespace

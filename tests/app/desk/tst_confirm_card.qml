@@ -88,6 +88,28 @@ TestCase {
         compare(String(problem.color), String(Style.warning))
     }
 
+    function test_aTypedLookUpShowsOnTheCardAndAPickedDealWinsOverItsAnswer() {
+        const s = waiting(true, "held", 1)
+        type(s.card, "ab1234")
+        const fileIt = findChild(s.card, "fileIt")
+        mouseClick(fileIt)
+        // While the CRM is asked the card says so, and neither "File it" nor Return asks again.
+        tryVerify(() => findChild(s.card, "spinner").visible)
+        verify(!fileIt.enabled)
+        mouseClick(findChild(s.card, "typed"))
+        keyClick(Qt.Key_Return)
+        mouseClick(fileIt)
+        tryVerify(() => ResultsStage.searches() === 1)
+        // The rep picks the listed deal before the answer comes: that choice stands.
+        mouseClick(findChild(s.card, "candidates").children[0])
+        compare(s.session.filing.confirmations.length, 0)
+        compare(ResultsStage.queued(s.id).dealID, "201")
+        ResultsStage.answerSearches()
+        compare(ResultsStage.queued(s.id).dealID, "201")
+        compare(ResultsStage.searches(), 1)
+        compare(s.session.filing.confirmations.length, 0)
+    }
+
     function test_aMatchingReferenceFilesAndTakesTheCardAway() {
         const s = waiting(true, "one", 0)
         type(s.card, " ab1234 ")

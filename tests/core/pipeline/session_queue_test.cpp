@@ -314,6 +314,67 @@ TEST_F(SessionQueueTest, PlacingAVisitOnADealGivesItAFreshStart)
         (QueuedSession::Filing { std::nullopt, false, QStringLiteral("file-1"), QStringLiteral("file-2"), std::nullopt }));
 }
 
+TEST_F(SessionQueueTest, TheRepAnswersWhichDealOnceAndAFiledVisitStaysFiled)
+{
+    const QString picked = QStringLiteral("201");
+    const QString late = QStringLiteral("101");
+    struct Case {
+        const char* name;
+        std::function<void(SessionQueue&, const QUuid&)> between; // after the rep placed it
+        std::optional<QString> dealID; // the deal it waits or was filed on after the late answer
+        State state;
+    };
+    const std::vector<Case> cases {
+        { "still waiting", [](SessionQueue&, const QUuid&) {}, picked, State::waiting },
+        { "being filed", [](SessionQueue& q, const QUuid&) { q.claimNext(3); }, picked, State::filed },
+        { "filed", [](SessionQueue& q, const QUuid& id) {
+             q.claimNext(3);
+             q.update(id, State::filed, std::nullopt);
+         }, picked, State::filed },
+        // The question is open again: a new answer counts.
+        { "needing a deal again", [](SessionQueue& q, const QUuid& id) {
+             q.claimNext(3);
+             q.update(id, State::needsConfirmation, QStringLiteral("Deal 201 is no longer in HubSpot."));
+         }, late, State::waiting },
+        { "failed, then tried again", [](SessionQueue& q, const QUuid& id) {
+             q.claimNext(3);
+             q.update(id, State::failed, QStringLiteral("x"));
+             q.retry(id);
+         }, late, State::waiting },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        SessionQueue queue(folder);
+        const QueuedSession needing = visit(QStringLiteral("n"), State::needsConfirmation, 1);
+        queue.add(needing);
+        queue.setDeal(picked, needing.id);
+        c.between(queue, needing.id);
+
+        queue.setDeal(late, needing.id);
+        // A working entry keeps a placement for the end of its attempt: end it there.
+        if (queue.all()[0].state == State::working)
+            queue.update(needing.id, State::filed, std::nullopt);
+        const QueuedSession after = storedEntries()[0];
+        EXPECT_EQ(after.dealID, c.dealID);
+        EXPECT_EQ(after.state, c.state);
+        EXPECT_TRUE(after.deferred.isEmpty());
+    }
+
+    // Nothing puts a filed visit back to waiting: no late deal, no second "Try again".
+    QFile::remove(file);
+    SessionQueue queue(folder);
+    const QueuedSession filed = visit(QStringLiteral("f"), State::filed, 1);
+    queue.add(filed);
+    ASSERT_TRUE(QFile::remove(file));
+    queue.setDeal(late, filed.id);
+    queue.retry(filed.id);
+    queue.requeue(filed.id);
+    EXPECT_EQ(queue.all()[0].state, State::filed);
+    EXPECT_EQ(queue.all()[0].dealID, std::nullopt);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(SessionQueueTest, AVisitPutBackKeepsItsAttemptAndCanBePassedOver)
 {
     SessionQueue queue(folder);
