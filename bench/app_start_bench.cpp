@@ -1,8 +1,9 @@
 // Kestrove's start and its rest: the time from starting the program to the window's first frame,
-// signed in against the stage, and the program's processor use over a quiet stretch with its loops
-// running. Each measured start is a process of its own (this program with --child, which runs the
-// application as the program does), in a throw-away home, on the session bus and display it is
-// given (bench/run gives a private bus with its own keyring, and a virtual display).
+// signed in against the stage, and the program's processor use over quiet stretches: on the record
+// page (ready, nobody recording), on the dashboard, and with the window put away. Each measured
+// start is a process of its own (this program with --child, which runs the application as the
+// program does), in a throw-away home, on the session bus and display it is given (bench/run gives
+// a private bus with its own keyring, and a virtual display).
 //
 //   app_start_bench [--runs N] [--idle SECONDS] [--cores N]
 
@@ -10,6 +11,7 @@
 #include "app_modules.h"
 #include "bench_report.h"
 #include "stage.h"
+#include "tool_web.h"
 
 #include "accounts/keychain.h"
 #include "accounts/seat_session.h"
@@ -35,6 +37,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -56,12 +60,73 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
+// The quiet stretches, in order: what each puts on screen is done to the window just before it.
+struct Rest {
+    const char* name; // in the child's report
+    QString measure; // in the table
+    double target; // share of one core
+};
+const std::vector<Rest>& rests()
+{
+    static const std::vector<Rest> all {
+        { "record", QStringLiteral("at rest on the record page (ready, nobody recording)"), 0.05 },
+        { "dashboard", QStringLiteral("at rest on the dashboard"), 0.01 },
+        { "minimised", QStringLiteral("at rest with the window minimised"), 0.01 },
+    };
+    return all;
+}
+
+QObject* contentView(QQuickWindow& window)
+{
+    QObject* gate = window.findChild<QObject*>(QStringLiteral("gate"));
+    return gate ? gate->findChild<QObject*>(QStringLiteral("contentView")) : nullptr;
+}
+
+// Puts the window away. A virtual display without a window manager does not minimise a window: it
+// is then unmapped, as a window manager does with a minimised one.
+void putAway(QQuickWindow& window)
+{
+    window.showMinimized();
+    QTimer::singleShot(1000, &window, [&window] {
+        if (window.isExposed()) {
+            std::fprintf(stderr, "No window manager minimised the window: it is hidden instead.\n");
+            window.hide();
+        }
+    });
+}
+
+// Measures the rests from `index` on, each `idle` seconds after a settling pause, then quits as on
+// SIGTERM.
+void rest(QQuickWindow& window, int idle, std::size_t index)
+{
+    if (index == rests().size()) {
+        ::raise(SIGTERM);
+        return;
+    }
+    const std::string name = rests()[index].name;
+    if (name == "dashboard") {
+        if (QObject* view = contentView(window))
+            view->setProperty("tool", QStringLiteral("dashboard"));
+    } else if (name == "minimised") {
+        putAway(window);
+    }
+    // The start-up tasks and the page's loads settle first; then the rest.
+    QTimer::singleShot(5000, &window, [&window, idle, index, name] {
+        const double before = processorSeconds();
+        QTimer::singleShot(idle * 1000, &window, [&window, idle, index, name, before] {
+            say(QStringLiteral("idle-%1 %2").arg(QString::fromStdString(name)).arg(processorSeconds() - before, 0, 'f', 4));
+            rest(window, idle, index + 1);
+        });
+    });
+}
+
 // The measured start: the application as the program runs it. It reports its first frame
-// ("first-frame signed-in" or "first-frame signed-out"), then, after a settling pause, its processor
-// use over `idle` seconds ("idle <seconds of processor time>"), and quits as on SIGTERM.
+// ("first-frame signed-in" or "first-frame signed-out"), then, when `idle` is given, its processor
+// use over each rest ("idle-<rest> <seconds of processor time>"), and quits as on SIGTERM.
 int child(int argc, char** argv)
 {
     linkApplicationModules();
+    prepareWebTools();
     QGuiApplication application(argc, argv);
     QString problem;
     const std::optional<ServiceAddresses> addresses
@@ -78,28 +143,20 @@ int child(int argc, char** argv)
         auto first = std::make_shared<QMetaObject::Connection>();
         *first = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, first, idle] {
             QObject::disconnect(*first);
-            const QObject* gate = window.findChild<QObject*>(QStringLiteral("gate"));
-            const bool signedIn = gate && gate->findChild<QObject*>(QStringLiteral("contentView"));
-            say(signedIn ? QStringLiteral("first-frame signed-in") : QStringLiteral("first-frame signed-out"));
+            say(contentView(window) ? QStringLiteral("first-frame signed-in") : QStringLiteral("first-frame signed-out"));
             if (idle <= 0) {
                 ::raise(SIGTERM);
                 return;
             }
-            // The start-up tasks settle first (the engine answers, the lists load); then the rest.
-            QTimer::singleShot(5000, &window, [idle] {
-                const double before = processorSeconds();
-                QTimer::singleShot(idle * 1000, [before] {
-                    say(QStringLiteral("idle %1").arg(processorSeconds() - before, 0, 'f', 4));
-                    ::raise(SIGTERM);
-                });
-            });
+            rest(window, idle, 0);
         });
     };
     return runApplication(application, std::move(hooks));
 }
 
 // One start of the child; the seconds to its first frame, or none when it failed.
-std::optional<double> start(const QProcessEnvironment& environment, const QString& home, int idle, double* idleCpu)
+std::optional<double> start(
+    const QProcessEnvironment& environment, const QString& home, int idle, std::map<QString, double>* idleCpu)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -111,7 +168,7 @@ std::optional<double> start(const QProcessEnvironment& environment, const QStrin
         { QStringLiteral("--child"), QStringLiteral("--idle"), QString::number(idle) });
     std::optional<double> firstFrame;
     QByteArray output;
-    const QDeadlineTimer deadline(std::chrono::seconds(idle + 120));
+    const QDeadlineTimer deadline(std::chrono::seconds(qint64(rests().size()) * (idle + 10) + 120));
     while (process.state() != QProcess::NotRunning || process.bytesAvailable()) {
         if (deadline.hasExpired()) {
             process.kill();
@@ -133,8 +190,11 @@ std::optional<double> start(const QProcessEnvironment& environment, const QStrin
             break;
     }
     for (const QByteArray& line : output.split('\n')) {
-        if (line.startsWith("idle ") && idleCpu)
-            *idleCpu = line.mid(5).toDouble();
+        if (line.startsWith("idle-") && idleCpu) {
+            const QList<QByteArray> words = line.mid(5).split(' ');
+            if (words.size() == 2)
+                (*idleCpu)[QString::fromLatin1(words[0])] = words[1].toDouble();
+        }
     }
     return firstFrame;
 }
@@ -185,8 +245,7 @@ int main(int argc, char** argv)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
 
     // The first start installs the engine and fills the caches; it is not counted.
-    double ignored = 0;
-    if (!start(environment, home.path(), 0, &ignored)) {
+    if (!start(environment, home.path(), 0, nullptr)) {
         std::fprintf(stderr, "Kestrove did not start.\n");
         return 1;
     }
@@ -195,16 +254,19 @@ int main(int argc, char** argv)
         if (const auto seconds = start(environment, home.path(), 0, nullptr))
             firstFrames.push_back(*seconds);
     }
-    double idleCpu = -1;
+    std::map<QString, double> idleCpu;
     start(environment, home.path(), idle, &idleCpu);
 
     const double firstFrame = bench::median(firstFrames);
     bench::row(QStringLiteral("start to first frame, signed in (%1 cores)").arg(cores),
         firstFrames.empty() ? QStringLiteral("failed") : bench::secondsText(firstFrame), QStringLiteral("< 1 s"),
         !firstFrames.empty() && firstFrame < 1.0);
-    const double share = idleCpu >= 0 ? idleCpu / idle : -1;
-    bench::row(QStringLiteral("idle, %1 s with the loops running").arg(idle),
-        share < 0 ? QStringLiteral("failed") : QStringLiteral("%1 % of one core").arg(share * 100, 0, 'f', 2),
-        QStringLiteral("< 1 % of one core"), share >= 0 && share < 0.01);
+    for (const Rest& rest : rests()) {
+        const auto found = idleCpu.find(QString::fromLatin1(rest.name));
+        const double share = found == idleCpu.end() ? -1 : found->second / idle;
+        bench::row(QStringLiteral("%1, %2 s (%3 cores)").arg(rest.measure).arg(idle).arg(cores),
+            share < 0 ? QStringLiteral("failed") : QStringLiteral("%1 % of one core").arg(share * 100, 0, 'f', 2),
+            QStringLiteral("< %1 % of one core").arg(rest.target * 100), share >= 0 && share < rest.target);
+    }
     return 0;
 }

@@ -29,7 +29,7 @@ ColumnLayout {
         C.BusyIndicator {
             objectName: "floorSpinner"
             visible: diary.session.boards.floorLoading
-            running: visible
+            running: visible && Motion.animating
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
         }
@@ -130,7 +130,7 @@ ColumnLayout {
                     C.BusyIndicator {
                         objectName: "assignSpinner"
                         visible: diary.board.assigning === drive.modelData.id
-                        running: visible
+                        running: visible && Motion.animating
                         Layout.preferredWidth: 120
                         Layout.preferredHeight: 18
                     }

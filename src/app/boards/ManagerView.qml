@@ -88,7 +88,7 @@ C.ScrollView {
             C.BusyIndicator {
                 objectName: "vasSpinner"
                 visible: view.session.boards.vasLoading
-                running: visible
+                running: visible && Motion.animating
                 Layout.preferredWidth: 18
                 Layout.preferredHeight: 18
             }

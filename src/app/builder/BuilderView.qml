@@ -218,7 +218,7 @@ Item {
                     C.BusyIndicator {
                         objectName: "loading"
                         visible: model.session ? view.session.build.builderLoading : false
-                        running: visible
+                        running: visible && Motion.animating
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
                     }

@@ -1,38 +1,58 @@
 #include "continuous_sleep.h"
 
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
-#include <algorithm>
 #include <coroutine>
 #include <ctime>
 #include <memory>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 namespace kestrove {
 namespace {
 
-// Resumes its waiter once: when the time is up, or when `lifetime` is destroyed.
-class Nap {
+// Resumes its waiter once: when the boot-time timer fires, or when `lifetime` is destroyed.
+class Wait {
 public:
-    Nap(std::chrono::milliseconds duration, QObject* lifetime) : duration_(duration), lifetime_(lifetime) { }
+    Wait(std::chrono::milliseconds duration, QObject* lifetime) : duration_(duration), lifetime_(lifetime) { }
 
     bool await_ready() const noexcept { return !lifetime_ || duration_.count() <= 0; }
     void await_suspend(std::coroutine_handle<> waiter)
     {
-        auto* timer = new QTimer;
-        timer->setSingleShot(true);
+        // The notifier lives on `watch`, which goes when the wait ends.
+        auto* watch = new QObject;
+        const int timer = timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
         auto done = std::make_shared<bool>(false);
-        const auto finish = [timer, waiter, done] {
+        const auto finish = [watch, waiter, done, timer] {
             if (*done)
                 return;
             *done = true;
-            timer->stop();
-            timer->deleteLater();
+            // Heard no more, the timer can be closed at once.
+            for (QSocketNotifier* notifier : watch->findChildren<QSocketNotifier*>())
+                notifier->setEnabled(false);
+            if (timer >= 0)
+                ::close(timer);
+            watch->deleteLater();
             waiter.resume();
         };
-        QObject::connect(timer, &QTimer::timeout, timer, finish);
-        QObject::connect(lifetime_, &QObject::destroyed, timer, finish);
-        timer->start(duration_);
+        QObject::connect(lifetime_, &QObject::destroyed, watch, finish);
+        if (timer < 0) {
+            // No such clock: a wait on the ordinary one.
+            auto* fallback = new QTimer(watch);
+            fallback->setSingleShot(true);
+            QObject::connect(fallback, &QTimer::timeout, watch, finish);
+            fallback->start(duration_);
+            return;
+        }
+        itimerspec when {};
+        when.it_value.tv_sec = time_t(duration_.count() / 1000);
+        when.it_value.tv_nsec = long(duration_.count() % 1000) * 1000000;
+        timerfd_settime(timer, 0, &when, nullptr);
+        auto* notifier = new QSocketNotifier(qintptr(timer), QSocketNotifier::Read, watch);
+        QObject::connect(notifier, &QSocketNotifier::activated, watch, finish);
     }
     void await_resume() const noexcept { }
 
@@ -43,25 +63,13 @@ private:
 
 } // namespace
 
-qint64 bootMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-QCoro::Task<> continuousSleep(
-    std::chrono::milliseconds duration, QObject* lifetime, std::function<qint64()> clock, std::chrono::milliseconds nap)
+QCoro::Task<> continuousSleep(std::chrono::milliseconds duration, QObject* lifetime)
 {
     const QPointer<QObject> guard(lifetime);
-    const qint64 deadline = clock() + duration.count();
-    while (guard) {
-        const qint64 left = deadline - clock();
-        if (left <= 0)
-            co_return;
-        Nap pause(std::min(std::chrono::milliseconds(left), nap), guard.data());
-        co_await pause;
-    }
+    if (!guard)
+        co_return;
+    Wait wait(duration, guard.data());
+    co_await wait;
 }
 
 } // namespace kestrove

@@ -34,7 +34,9 @@ Item {
         objectName: "clock"
         interval: 30000
         repeat: true
-        running: true
+        // Only while the dashboard can be seen; it catches up at once when it is seen again.
+        running: view.visible && Motion.animating
+        triggeredOnStart: true
         onTriggered: view.now = new Date()
     }
 
@@ -55,7 +57,9 @@ Item {
         view.session.tasks.loadFollowUps(true).then(function () { view.refreshing = false })
     }
 
-    // The floor is watched while its list is open and the dashboard is up.
+    // The floor is watched while its list is open and the dashboard can be seen; seen again, it
+    // is read at once.
+    readonly property bool watchingFloor: showingFloor && visible && Motion.animating
     function watchFloor(open) {
         if (!view.session)
             return
@@ -67,11 +71,11 @@ Item {
 
     Component.onCompleted: {
         appeared()
-        if (showingFloor)
+        if (watchingFloor)
             watchFloor(true)
     }
-    Component.onDestruction: if (showingFloor) watchFloor(false)
-    onShowingFloorChanged: watchFloor(showingFloor)
+    Component.onDestruction: if (watchingFloor) watchFloor(false)
+    onWatchingFloorChanged: watchFloor(watchingFloor)
 
     Connections {
         target: view.session ? view.session.settings : null

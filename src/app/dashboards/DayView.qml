@@ -85,7 +85,7 @@ Item {
                 C.BusyIndicator {
                     objectName: "spinner"
                     visible: rules.loading
-                    running: visible
+                    running: visible && Motion.animating
                     implicitWidth: 18
                     implicitHeight: 18
                 }

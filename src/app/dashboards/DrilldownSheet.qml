@@ -172,7 +172,7 @@ FocusScope {
         C.BusyIndicator {
             objectName: "spinner"
             visible: rules.body === "loading"
-            running: visible
+            running: visible && Motion.animating
             Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
             Layout.margins: 40
             Layout.preferredWidth: 24

@@ -69,7 +69,7 @@ Item {
             PathAngleArc { centerX: 8; centerY: 8; radiusX: 7; radiusY: 7; startAngle: 0; sweepAngle: 270 }
         }
         NumberAnimation on rotation {
-            running: spinner.running
+            running: spinner.running && spinner.visible && Motion.animating
             from: 0
             to: 360
             duration: 900

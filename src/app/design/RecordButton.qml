@@ -13,7 +13,7 @@ Item {
     signal clicked()
 
     readonly property bool hovering: hover.hovered
-    property real breath: 0 // 0…1, the idle disc's slow swell
+    readonly property alias breath: breathing.value // 0…1, the idle disc's slow swell
     // 0 idle, 1 recording. It eases over whenever recording starts or stops, so the colours, the
     // level layers and the glyphs change over together; a change of appearance shows at once.
     property real shown: isRecording ? 1 : 0
@@ -34,11 +34,14 @@ Item {
         return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1)
     }
 
-    SequentialAnimation on breath {
-        running: true
-        loops: Animation.Infinite
-        NumberAnimation { from: 0; to: 1; duration: 2600; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1; to: 0; duration: 2600; easing.type: Easing.InOutSine }
+    // Still while recording, where the swell is multiplied by zero.
+    Breath {
+        id: breathing
+        objectName: "breathing"
+        running: button.visible && button.shown < 1
+        duration: 2600
+        travel: 132 * 0.012
+        easing.type: Easing.InOutSine
     }
 
     HoverHandler { id: hover }

@@ -56,7 +56,8 @@ Item {
                     antialiasing: true
 
                     ParallelAnimation {
-                        running: true
+                        objectName: "pulseAnimation"
+                        running: ring.visible && Motion.animating
                         loops: Animation.Infinite
                         NumberAnimation { target: ring; property: "scale"; from: 1; to: 2.4; duration: 1600; easing.type: Easing.OutCubic }
                         NumberAnimation { target: ring; property: "opacity"; from: 1; to: 0; duration: 1600; easing.type: Easing.OutCubic }

@@ -235,7 +235,7 @@ FocusScope {
                                     anchors.centerIn: parent
                                     width: 20
                                     height: 20
-                                    running: parent.visible
+                                    running: parent.visible && Motion.animating
                                 }
                             }
 

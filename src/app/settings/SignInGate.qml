@@ -44,7 +44,7 @@ Item {
             BusyIndicator {
                 objectName: "indicator"
                 anchors.horizontalCenter: parent.horizontalCenter
-                running: parent.visible
+                running: parent.visible && Motion.animating
                 width: 28
                 height: 28
             }

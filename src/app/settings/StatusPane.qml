@@ -36,7 +36,7 @@ ColumnLayout {
             C.BusyIndicator {
                 objectName: "engineWaiting"
                 visible: pane.stage === "waiting" || pane.stage === "starting"
-                running: visible
+                running: visible && Motion.animating
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
                 height: 16
@@ -95,7 +95,7 @@ ColumnLayout {
         }
         C.BusyIndicator {
             visible: pane.session.readiness.isCheckingReadiness
-            running: visible
+            running: visible && Motion.animating
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
             padding: 0

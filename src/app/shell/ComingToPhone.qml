@@ -18,14 +18,17 @@ Item {
     // Set when the phone appears; drives its pulse.
     property bool breathing: false
     // 0…1 through one breath of the pulse.
-    property real breath: 0
+    readonly property alias breath: pulse.value
 
-    SequentialAnimation on breath {
-        running: phonePage.breathing
-        loops: Animation.Infinite
-        // An ease-in-ease-out curve each way, 3.4 s, reversing.
-        NumberAnimation { from: 0; to: 1; duration: 3400; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
-        NumberAnimation { from: 1; to: 0; duration: 3400; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
+    // An ease-in-ease-out curve each way, 3.4 s, reversing: the phone swells by 0.6 %.
+    Breath {
+        id: pulse
+        objectName: "pulse"
+        running: phonePage.breathing && phone.visible
+        duration: 3400
+        travel: 380 * 0.006
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
     }
 
     ColumnLayout {

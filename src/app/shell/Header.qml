@@ -193,7 +193,7 @@ Item {
                     size: 13
                     color: Style.recording
                     SequentialAnimation on opacity {
-                        running: bell.visible
+                        running: bellSymbol.visible && Motion.animating
                         loops: Animation.Infinite
                         NumberAnimation { from: 1; to: 0.45; duration: 700; easing.type: Easing.InOutQuad }
                         NumberAnimation { from: 0.45; to: 1; duration: 700; easing.type: Easing.InOutQuad }

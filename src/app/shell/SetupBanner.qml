@@ -55,6 +55,7 @@ Item {
             spacing: 14
 
             Icon {
+                id: symbol
                 objectName: "symbol"
                 Layout.alignment: Qt.AlignVCenter
                 name: model.failed ? "exclamationmark-triangle" : "arrow-down-circle"
@@ -64,7 +65,7 @@ Item {
                 property real pulse: 1
                 opacity: model.downloading ? pulse : 1
                 SequentialAnimation on pulse {
-                    running: model.downloading
+                    running: model.downloading && symbol.visible && Motion.animating
                     loops: Animation.Infinite
                     NumberAnimation { from: 1; to: 0.4; duration: 800; easing.type: Easing.InOutQuad }
                     NumberAnimation { from: 0.4; to: 1; duration: 800; easing.type: Easing.InOutQuad }

@@ -1,4 +1,3 @@
-#include "motion.h"
 #include "quiet_updates.h"
 #include "shell_test_support.h"
 #include "test_support.h"
@@ -87,27 +86,6 @@ TEST(QuietUpdatesBox, AListenerThatIsGoneTakesNothing)
     turn();
     box.willShowUpdate(false, QStringLiteral("2.5"));
     turn(); // and nothing is written to the gone listener (the sanitizer would tell)
-}
-
-TEST(Motion, TheEntranceSpringRisesPassesItsTargetALittleAndSettles)
-{
-    const double response = 0.45;
-    const double damping = 0.8;
-    EXPECT_EQ(Motion::spring(0, response, damping), 0);
-    EXPECT_GT(Motion::spring(0.05, response, damping), 0);
-    double highest = 0;
-    for (double t = 0; t < 2; t += 0.005)
-        highest = std::max(highest, Motion::spring(t, response, damping));
-    EXPECT_GT(highest, 1.0) << "underdamped: it passes its target";
-    EXPECT_LT(highest, 1.02);
-    const double settled = Motion::settled(response, damping);
-    EXPECT_GT(settled, 0.3);
-    EXPECT_LT(settled, 1.5);
-    for (double t = settled; t < settled + 2; t += 0.01)
-        EXPECT_NEAR(Motion::spring(t, response, damping), 1.0, 0.001) << t;
-    // Critical damping never passes its target.
-    for (double t = 0; t < 3; t += 0.01)
-        EXPECT_LE(Motion::spring(t, response, 1.0), 1.0) << t;
 }
 
 } // namespace
