@@ -6,8 +6,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -57,5 +60,29 @@ template <class T> T await(QCoro::Task<T>&& task)
 // Runs `work` on a thread of its own while this thread's event loop keeps turning, and returns
 // once it is done. A coroutine awaited there with test::await() runs on that thread.
 void runOnThread(const std::function<void()>& work);
+
+// Holds a fake's answers (on the fake's own thread) until open() is called. A test that fails
+// before opening it lets the answers go after a minute, so the fake can still stop.
+class AnswerGate {
+public:
+    void wait()
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        opened_.wait_for(held, std::chrono::minutes(1), [this] { return open_; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> held(lock_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
 
 } // namespace kestrove::test

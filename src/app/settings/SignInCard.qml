@@ -12,6 +12,8 @@ Rectangle {
     property string problem
     // An attempt waits for the browser.
     property bool working: false
+    // The build has a backend to sign in with; without one the button stays disabled.
+    property bool available: true
     readonly property string problemLine: problem.length > 0 ? problem : notice
 
     signal googleClicked()
@@ -62,7 +64,7 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: label.implicitHeight + 22
             radius: 10
-            color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, card.working ? 0.5 : 1)
+            color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, card.working || !card.available ? 0.5 : 1)
             Accessible.role: Accessible.Button
             Accessible.name: buttonText.text
 
@@ -94,7 +96,7 @@ Rectangle {
             MouseArea {
                 objectName: "googleArea"
                 anchors.fill: parent
-                enabled: !card.working
+                enabled: !card.working && card.available
                 cursorShape: Qt.PointingHandCursor
                 onClicked: card.googleClicked()
             }

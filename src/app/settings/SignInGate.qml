@@ -91,6 +91,7 @@ Item {
             notice: model.notice
             problem: google.problem
             working: google.working
+            available: google.available
             onGoogleClicked: google.start()
             onCancelClicked: google.cancel()
         }

@@ -44,6 +44,20 @@ void GoogleSignIn::setSeatSession(QObject* session)
         return;
     session_ = seat;
     Q_EMIT seatSessionChanged();
+    Q_EMIT problemChanged();
+}
+
+bool GoogleSignIn::available() const
+{
+    return seat()->hasBackend();
+}
+
+QString GoogleSignIn::problemText() const
+{
+    // A build without a backend says so before anyone presses the button.
+    if (!available())
+        return Backend::absentText;
+    return problem_.value_or(QString());
 }
 
 SeatSession* GoogleSignIn::seat() const
@@ -63,14 +77,9 @@ void GoogleSignIn::start()
 {
     if (working_)
         return;
-    SeatSession* session = seat();
-    const std::optional<QUrl> address = session->googleURL();
-    if (!address) {
-        // A build without a backend would otherwise leave the button doing nothing, unexplained.
-        if (!session->hasBackend())
-            setProblem(Backend::absentText);
+    const std::optional<QUrl> address = seat()->googleURL();
+    if (!address)
         return;
-    }
     ++attempt_;
     setWorking(true);
     setProblem(std::nullopt);

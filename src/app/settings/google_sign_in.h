@@ -29,7 +29,9 @@ class GoogleSignIn : public QObject {
     // The seat session signed in with; the shared one unless one is set.
     Q_PROPERTY(QObject* seatSession READ seatSessionObject WRITE setSeatSession NOTIFY seatSessionChanged)
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
-    // Empty when the last attempt had no problem.
+    // Whether the build has a backend to sign in with; without one nothing can start.
+    Q_PROPERTY(bool available READ available NOTIFY seatSessionChanged)
+    // Empty when the last attempt had no problem; without a backend, that the build has none.
     Q_PROPERTY(QString problem READ problemText NOTIFY problemChanged)
     // How long an attempt waits for the browser, in milliseconds.
     Q_PROPERTY(int timeout READ timeout WRITE setTimeout NOTIFY timeoutChanged)
@@ -44,14 +46,14 @@ public:
     QObject* seatSessionObject() const;
     void setSeatSession(QObject* session);
     bool working() const { return working_; }
+    bool available() const;
     const std::optional<QString>& problem() const { return problem_; }
-    QString problemText() const { return problem_.value_or(QString()); }
+    QString problemText() const;
     int timeout() const { return timeout_; }
     void setTimeout(int milliseconds);
 
     // Starts an attempt: opens the seat session's Google address in the browser. Nothing while an
-    // attempt runs; without an address nothing either, but for a build without a backend, which
-    // says so.
+    // attempt runs, and nothing without an address.
     Q_INVOKABLE void start();
     // Ends the attempt without a problem; a callback that comes later is ignored.
     Q_INVOKABLE void cancel();

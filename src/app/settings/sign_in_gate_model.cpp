@@ -101,7 +101,13 @@ void SignInGateModel::decide()
         case SeatSession::State::Kind::needsKey:
             view = View::card;
             break;
-        default:
+        case SeatSession::State::Kind::checking:
+            // A sign-in from the card checks its seat: the card stays, waiting with its Cancel,
+            // until the seat session answers.
+            if (view_ == View::card)
+                view = View::card;
+            break;
+        case SeatSession::State::Kind::unknown:
             break;
         }
     }

@@ -12,8 +12,8 @@ namespace kestrove {
 class SeatSession;
 
 // What the sign-in gate shows, decided again on every change of the seat session's state: the
-// wrapped content once a holder is signed in, the sign-in card while nobody is, and a blank page
-// while the session has not settled. A blank page that lasts shows a small progress indicator
+// wrapped content once a holder is signed in, the sign-in card while nobody is (and while a
+// sign-in begun on it checks its seat), and a blank page while the session has not settled. A blank page that lasts shows a small progress indicator
 // and then a way out (try again, or sign out), so that an unreachable backend never leaves the
 // rep before an empty window for ever.
 class SignInGateModel : public QObject, public QQmlParserStatus {

@@ -260,7 +260,17 @@ bool SeatSession::googlePending() const
 
 void SeatSession::cancelGoogle()
 {
+    const std::optional<State> before = claimingFrom_;
+    endAttempt();
+    if (before)
+        setState(*before);
+}
+
+void SeatSession::endAttempt()
+{
+    ++attempts_;
     pending_.reset();
+    claimingFrom_.reset();
 }
 
 QString SeatSession::codeChallenge(const QString& verifier)
@@ -312,12 +322,12 @@ QCoro::Task<std::optional<QString>> SeatSession::finishGoogle(QUrl callback)
         setState(State::needsKey());
         co_return QString(*error).replace(u'+', u' ');
     }
-    const State before = state_;
     if (code == parameters.constEnd()) {
         setState(State::needsKey());
         co_return noHandBack;
     }
 
+    const int attempt = ++attempts_;
     QPointer<SeatSession> self(this);
     QUrlQuery grant;
     grant.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("pkce"));
@@ -327,12 +337,14 @@ QCoro::Task<std::optional<QString>> SeatSession::finishGoogle(QUrl callback)
     const std::optional<QJsonObject> reply = co_await auth(QStringLiteral("token"), exchange, grant);
     if (!self)
         co_return noHandBack;
+    if (ended(attempt))
+        co_return std::nullopt;
     const std::optional<QString> accessToken = reply ? text(*reply, QStringLiteral("access_token")) : std::nullopt;
     if (!accessToken) {
         setState(State::needsKey());
         co_return noHandBack;
     }
-    co_return co_await claim(*accessToken, Wording::account, before);
+    co_return co_await claim(*accessToken, Wording::account, attempt);
 }
 
 QCoro::Task<std::optional<QString>> SeatSession::sendCode(QString email)
@@ -357,7 +369,8 @@ QCoro::Task<std::optional<QString>> SeatSession::signIn(QString email, QString c
     const QString oneTime = code.trimmed();
     if (!backend_.available())
         co_return Backend::absentText;
-    const State before = state_;
+    const int attempt = ++attempts_;
+    claimingFrom_ = state_;
     setState(State::checking());
 
     QPointer<SeatSession> self(this);
@@ -366,57 +379,73 @@ QCoro::Task<std::optional<QString>> SeatSession::signIn(QString email, QString c
     body.insert(QStringLiteral("email"), address);
     body.insert(QStringLiteral("token"), oneTime);
     const std::optional<QJsonObject> reply = co_await auth(QStringLiteral("verify"), body);
-    if (!self)
+    if (!self || ended(attempt))
         co_return std::nullopt;
     if (!reply) {
-        setState(State::needsKey());
+        settle(State::needsKey());
         co_return QStringLiteral("That code didn't work. Check it, or send another.");
     }
     const std::optional<QString> accessToken = text(*reply, QStringLiteral("access_token"));
     if (!accessToken) {
-        setState(State::needsKey());
+        settle(State::needsKey());
         co_return QStringLiteral("That code didn't work.");
     }
-    co_return co_await claim(*accessToken, Wording::email, before);
+    co_return co_await claim(*accessToken, Wording::email, attempt);
 }
 
-QCoro::Task<std::optional<QString>> SeatSession::claim(QString accessToken, Wording wording, State before)
+void SeatSession::settle(std::optional<State> state)
 {
+    const std::optional<State> before = std::exchange(claimingFrom_, std::nullopt);
+    if (state)
+        setState(std::move(*state));
+    else if (before)
+        setState(*before);
+}
+
+QCoro::Task<std::optional<QString>> SeatSession::claim(QString accessToken, Wording wording, int attempt)
+{
+    if (!claimingFrom_)
+        claimingFrom_ = state_;
     setState(State::checking());
     QPointer<SeatSession> self(this);
     const Network::Answer answer
         = co_await backend_.post(QStringLiteral("rest/v1/rpc/my_key"), QJsonObject {}, {}, accessToken);
     if (!self)
         co_return Backend::unreachableText;
+    if (ended(attempt))
+        co_return std::nullopt;
     // No answer is no verdict: the rep may well have a seat.
     if (!answer.arrived()) {
-        setState(before);
+        settle(std::nullopt);
         co_return Backend::unreachableText;
     }
     const QJsonObject reply = QJsonDocument::fromJson(answer.body).object();
     const std::optional<QString> seatKey = text(reply, QStringLiteral("key"));
     if (Backend::isTrue(reply, QStringLiteral("found")) && seatKey && !seatKey->isEmpty())
-        co_return co_await complete(*seatKey, wording, before);
-    setState(State::needsKey());
+        co_return co_await complete(*seatKey, wording, attempt);
+    settle(State::needsKey());
     co_return Backend::why(reply).value_or(wording == Wording::email ? noSeatForEmail : noSeatForAccount);
 }
 
-QCoro::Task<std::optional<QString>> SeatSession::complete(QString seatKey, Wording wording, State before)
+QCoro::Task<std::optional<QString>> SeatSession::complete(QString seatKey, Wording wording, int attempt)
 {
     QPointer<SeatSession> self(this);
     const Lookup lookup = co_await lookUp(seatKey);
     if (!self)
         co_return Backend::unreachableText;
+    if (ended(attempt))
+        co_return std::nullopt;
     switch (lookup.kind) {
     case Lookup::Kind::unreachable:
-        setState(before);
+        settle(std::nullopt);
         co_return Backend::unreachableText;
     case Lookup::Kind::gone:
-        setState(State::needsKey());
+        settle(State::needsKey());
         co_return lookup.why.value_or(wording == Wording::email ? noSeatForEmail : noSeatForAccount);
     case Lookup::Kind::found:
         break;
     }
+    claimingFrom_.reset();
     QCoro::Task<bool> keyKept = Keychain::store(seatKey, Keychain::seatKey);
     cache(*lookup.holder);
     setNotice({});
@@ -484,6 +513,7 @@ QCoro::Task<> SeatSession::renewHolder(QString seatKey)
 
 void SeatSession::signOut()
 {
+    endAttempt();
     // The keychain may refuse to remove the key; the mark makes the sign-out hold all the same.
     setSignedOutHere(true);
     Keychain::set(QString(), Keychain::seatKey);

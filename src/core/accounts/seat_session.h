@@ -118,16 +118,20 @@ public:
     // it is cancelled or ten minutes pass.
     std::optional<QUrl> googleURL();
     bool googlePending() const;
+    // Ends the browser sign-in, pending or already completing: one that completes never signs in,
+    // whenever the backend's answers arrive, and the state goes back to what it was before.
     void cancelGoogle();
     // Completes the pending browser sign-in from its callback address, exchanging its code with the
     // sign-in's verifier: none on success, else the text to show. A callback while no sign-in is
-    // pending, and one that brings a token instead of a code, is ignored (none, nothing changes).
+    // pending, and one that brings a token instead of a code, is ignored (none, nothing changes);
+    // so is a sign-in cancelled or signed out before it completed.
     QCoro::Task<std::optional<QString>> finishGoogle(QUrl callback);
 
     // Sign-in with a one-time code sent by e-mail.
     QCoro::Task<std::optional<QString>> sendCode(QString email);
     QCoro::Task<std::optional<QString>> signIn(QString email, QString code);
 
+    // Signs the seat out, and ends a sign-in under way (it never completes).
     void signOut();
     // Restores the signed-in state at start-up, then asks the backend for the holder again. After
     // a sign-out it stays signed out, whatever the keychain still holds, and asks the keychain to
@@ -171,8 +175,15 @@ private:
 
     QCoro::Task<std::optional<QJsonObject>> auth(QString path, QJsonObject body, QUrlQuery query = {});
     QCoro::Task<Lookup> lookUp(QString seatKey);
-    QCoro::Task<std::optional<QString>> claim(QString accessToken, Wording wording, State before);
-    QCoro::Task<std::optional<QString>> complete(QString seatKey, Wording wording, State before);
+    // A sign-in's access token claimed, then its seat key completed; `attempt` is its number.
+    QCoro::Task<std::optional<QString>> claim(QString accessToken, Wording wording, int attempt);
+    QCoro::Task<std::optional<QString>> complete(QString seatKey, Wording wording, int attempt);
+    // Whether the sign-in numbered `attempt` was cancelled or signed out since it began.
+    bool ended(int attempt) const { return attempt != attempts_; }
+    // Ends the sign-in under way: its answers, whenever they arrive, change nothing.
+    void endAttempt();
+    // A sign-in ends its check of the seat in `state`, or with none back in the state before it.
+    void settle(std::optional<State> state);
     // Fetches the holder of the stored key again and publishes what it says.
     QCoro::Task<> renewHolder(QString seatKey);
 
@@ -182,6 +193,8 @@ private:
     State state_;
     QString notice_;
     std::optional<Pending> pending_;
+    int attempts_ = 0; // numbers sign-ins and their ends; the current sign-in holds the latest
+    std::optional<State> claimingFrom_; // while a sign-in checks its seat: the state before it
     std::function<QCoro::Task<>()> afterSignIn_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers of the controller's tests that talk to the fake CRM: deal records, a gate that holds an
-// answer until the test lets it go, what a search asked for, and a worker held at its first visit.
+// Helpers of the controller's tests that talk to the fake CRM: deal records, what a search asked
+// for, and a worker held at its first visit.
 
 #include "controller_fixture.h"
 #include "fake_hubspot.h"
@@ -24,33 +24,8 @@
 #include <cmath>
 #include <numbers>
 
-#include <condition_variable>
-#include <mutex>
 
 namespace kestrove::test {
-
-// Holds the fake's answers (on the fake's own thread) until open() is called.
-class AnswerGate {
-public:
-    void wait()
-    {
-        std::unique_lock<std::mutex> held(lock_);
-        opened_.wait(held, [this] { return open_; });
-    }
-    void open()
-    {
-        {
-            std::lock_guard<std::mutex> held(lock_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
 
 inline QJsonObject dealRecord(const QString& id, const QJsonObject& properties)
 {

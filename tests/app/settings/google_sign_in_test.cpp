@@ -5,7 +5,9 @@
 #include "accounts/seat_session.h"
 #include "fake_backend.h"
 #include "links.h"
+#include "sign_in_gate_model.h"
 #include "test_support.h"
+#include "wait_until.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -186,15 +188,100 @@ TEST_F(GoogleSignInTest, ALinkWithATokenInsteadOfACodeLeavesTheAttemptWaiting)
     EXPECT_EQ(seat->state().kind(), Kind::allowed);
 }
 
-TEST_F(GoogleSignInTest, WithoutABackendTheCardSaysSo)
+// Holds the backend's answers at `route` until the returned gate opens.
+std::shared_ptr<test::AnswerGate> hold(FakeBackend& backend, const QString& route)
 {
+    auto gate = std::make_shared<test::AnswerGate>();
+    backend.setGate([gate, route](const fakes::RecordedRequest& request) -> std::optional<Answer> {
+        if (fakes::FakeHttpServer::matches(route, request.rawPath))
+            gate->wait();
+        return std::nullopt;
+    });
+    return gate;
+}
+
+// The card stays, waiting with its Cancel, while the seat session exchanges the code and checks
+// the seat. A cancel, or a sign-out, there ends the sign-in for good, whenever the answers come.
+TEST_F(GoogleSignInTest, TheCardWaitsForTheSeatSessionAndAnEndedSignInNeverCompletes)
+{
+    const struct {
+        const char* name;
+        QString held;
+        bool signsOut;
+    } cases[] = {
+        { "cancelled during the code exchange", FakeBackend::authToken, false },
+        { "cancelled while the seat is checked", FakeBackend::mySeat, false },
+        { "signed out while the seat is checked", FakeBackend::mySeat, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignInGateModel gate;
+        gate.setSeatSession(seat.get());
+        gate.componentComplete();
+        ASSERT_EQ(gate.view(), SignInGateModel::View::card);
+        const std::shared_ptr<test::AnswerGate> answers = hold(backend, c.held);
+        google.start();
+        QCoro::Task<> back = google.cameBack(QUrl("kestrove://auth?code=c-1"), std::nullopt);
+        ASSERT_TRUE(test::waitUntil([&] { return backend.count("POST", c.held) == 1; }));
+        EXPECT_TRUE(google.working());
+        EXPECT_EQ(gate.view(), SignInGateModel::View::card);
+        EXPECT_FALSE(gate.waiting());
+
+        if (c.signsOut)
+            gate.signOut();
+        else
+            google.cancel();
+        EXPECT_EQ(seat->state().kind(), Kind::needsKey);
+        EXPECT_EQ(gate.view(), SignInGateModel::View::card);
+        answers->open();
+        test::await(std::move(back));
+        backend.setGate({});
+        EXPECT_FALSE(google.working());
+        EXPECT_EQ(google.problem(), std::nullopt);
+        EXPECT_EQ(seat->state().kind(), Kind::needsKey);
+        EXPECT_EQ(gate.view(), SignInGateModel::View::card);
+        test::await(Keychain::flushed());
+        EXPECT_EQ(keychain->item(Keychain::seatKey), std::nullopt);
+        backend.clearRequests();
+    }
+}
+
+TEST_F(GoogleSignInTest, TheCardGivesWayToTheContentOnceTheSeatIsChecked)
+{
+    SignInGateModel gate;
+    gate.setSeatSession(seat.get());
+    gate.componentComplete();
+    const std::shared_ptr<test::AnswerGate> answers = hold(backend, FakeBackend::mySeat);
+    google.start();
+    QCoro::Task<> back = google.cameBack(QUrl("kestrove://auth?code=c-1"), std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.count("POST", FakeBackend::mySeat) == 1; }));
+    EXPECT_EQ(seat->state().kind(), Kind::checking);
+    EXPECT_EQ(gate.view(), SignInGateModel::View::card);
+    EXPECT_TRUE(google.working());
+    answers->open();
+    test::await(std::move(back));
+    backend.setGate({});
+    EXPECT_EQ(seat->state().kind(), Kind::allowed);
+    EXPECT_EQ(gate.view(), SignInGateModel::View::content);
+    EXPECT_FALSE(google.working());
+}
+
+TEST_F(GoogleSignInTest, WithoutABackendTheCardSaysSoBeforeAnyPress)
+{
+    EXPECT_TRUE(google.available());
+    EXPECT_EQ(google.problemText(), "");
     auto without = makeSeat(Backend(QUrl(), QString()));
     google.setSeatSession(without.get());
+    EXPECT_FALSE(google.available());
+    EXPECT_EQ(google.problemText(), "This build has no backend to sign in with.");
+    EXPECT_EQ(changes, QStringList { "problem" });
     google.start();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(google.working());
-    EXPECT_EQ(google.problem(), "This build has no backend to sign in with.");
+    EXPECT_EQ(google.problemText(), "This build has no backend to sign in with.");
     google.setSeatSession(seat.get());
+    EXPECT_TRUE(google.available());
+    EXPECT_EQ(google.problemText(), "");
 }
 
 } // namespace

@@ -58,6 +58,13 @@ public:
         Keychain::set(QString(), Keychain::seatKey);
         return started(made());
     }
+    // Signed out, in a build without a backend.
+    Q_INVOKABLE QObject* withoutBackend()
+    {
+        Keychain::set(QString(), Keychain::seatKey);
+        return started(new SeatSession(Backend(QUrl(), QString()),
+            std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat), &QDateTime::currentDateTimeUtc, this));
+    }
     // A stored seat key and its cached holder: allowed at once.
     Q_INVOKABLE QObject* allowed()
     {
@@ -88,10 +95,11 @@ public:
     }
 
 private:
+    QString settingsFile() { return folder_.filePath(QStringLiteral("settings-%1.ini").arg(++made_)); }
     // A session over a settings file of its own, filled first by `prepare`.
     SeatSession* made(const std::function<void(QSettings&)>& prepare = {})
     {
-        const QString file = folder_.filePath(QStringLiteral("settings-%1.ini").arg(++made_));
+        const QString file = settingsFile();
         if (prepare) {
             QSettings settings(file, QSettings::IniFormat);
             prepare(settings);

@@ -141,4 +141,19 @@ TestCase {
         compare(findChild(gate, "googleLabel").text, "Continue with Google")
         verify(findChild(gate, "googleArea").enabled)
     }
+
+    function test_aBuildWithoutABackendSaysSoAtOnceAndCannotStart() {
+        GateStage.browser(true)
+        const before = GateStage.opened().length
+        const gate = makeGate(GateStage.withoutBackend())
+        tryVerify(() => findChild(gate, "card").item !== null)
+        const problem = findChild(gate, "problemLine")
+        verify(problem.visible)
+        compare(problem.text, "This build has no backend to sign in with.")
+        verify(!findChild(gate, "googleArea").enabled)
+        compare(findChild(gate, "googleButton").color.a, 0.5)
+        mouseClick(findChild(gate, "googleButton"))
+        compare(GateStage.opened().length, before)
+        verify(!gate.google.working)
+    }
 }

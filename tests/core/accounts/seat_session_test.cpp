@@ -1,11 +1,14 @@
 #include "accounts/seat_session.h"
 #include "accounts_test_support.h"
 #include "support/stored_json.h"
+#include "wait_until.h"
 
 #include <QTimeZone>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kestrove;
 using fakes::Answer;
@@ -637,4 +640,57 @@ TEST_F(SeatSessionTest, AnAnswerForASeatSignedOutMeanwhileIsDropped)
     EXPECT_EQ(session->state(), SeatSession::State::needsKey());
     EXPECT_EQ(storedHolder(), std::nullopt);
     EXPECT_EQ(backend.count("POST", FakeBackend::mySeat), 2);
+}
+
+// A browser sign-in cancelled, or a seat signed out, while the backend holds one of the sign-in's
+// answers: whenever the answers come, the sign-in never completes, and nothing after the held
+// answer is asked.
+TEST_F(SeatSessionTest, ASignInEndedWhileTheBackendAnswersNeverCompletes)
+{
+    const struct {
+        const char* name;
+        QString held;
+        bool signsOut;
+    } cases[] = {
+        { "cancelled during the code exchange", FakeBackend::authToken, false },
+        { "cancelled while the seat key is fetched", FakeBackend::myKey, false },
+        { "cancelled while the seat is checked", FakeBackend::mySeat, false },
+        { "signed out during the code exchange", FakeBackend::authToken, true },
+        { "signed out while the seat key is fetched", FakeBackend::myKey, true },
+        { "signed out while the seat is checked", FakeBackend::mySeat, true },
+    };
+    seatFound();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signedOut();
+        backend.clearRequests();
+        auto gate = std::make_shared<test::AnswerGate>();
+        backend.setGate([gate, held = c.held](const fakes::RecordedRequest& request) -> std::optional<Answer> {
+            if (fakes::FakeHttpServer::matches(held, request.rawPath))
+                gate->wait();
+            return std::nullopt;
+        });
+        ASSERT_TRUE(session->googleURL().has_value());
+        QCoro::Task<std::optional<QString>> finishing = session->finishGoogle(QUrl("kestrove://auth?code=c-1"));
+        ASSERT_TRUE(test::waitUntil([&] { return backend.count("POST", c.held) == 1; }));
+        if (c.signsOut)
+            session->signOut();
+        else
+            session->cancelGoogle();
+        EXPECT_EQ(session->state(), SeatSession::State::needsKey());
+        gate->open();
+        EXPECT_EQ(test::await(std::move(finishing)), std::nullopt);
+        backend.setGate({});
+
+        EXPECT_EQ(session->state(), SeatSession::State::needsKey());
+        EXPECT_TRUE(std::none_of(states.begin(), states.end(),
+            [](const SeatSession::State& state) { return state.kind() == Kind::allowed; }));
+        EXPECT_EQ(storedKey(), std::nullopt);
+        EXPECT_EQ(storedHolder(), std::nullopt);
+        EXPECT_EQ(afterSignIn, 0);
+        EXPECT_EQ(backend.requests().back().path, "/" + c.held);
+    }
+    // The next sign-in completes.
+    EXPECT_EQ(signInWithGoogle(), std::nullopt);
+    EXPECT_EQ(session->state(), SeatSession::State::allowed(sam()));
 }
