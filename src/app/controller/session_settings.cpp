@@ -142,14 +142,16 @@ void SessionViewModel::choose(const QVariant& person)
 void SessionViewModel::pastedKeyWritten(const QString& before)
 {
     const QString key = settings_->pastedKey();
-    if (key == before || key.isEmpty())
+    if (key == before)
         return;
-    // A token already held, pasted or borrowed, stays.
-    if (readiness_->hubSpotToken().isEmpty()) {
+    // A borrowed token stays. Otherwise the token is the pasted key: a new key replaces it, and
+    // an emptied one takes it away.
+    if (!tokenBorrowed_ && readiness_->hubSpotToken() != key) {
         readiness_->setHubSpotToken(key);
-        tokenBorrowed_ = false;
+        later([this] { checkReadiness(); });
     }
-    later([this] { loadTeam(); });
+    if (!key.isEmpty())
+        later([this] { loadTeam(); });
 }
 
 void SessionViewModel::signedOut()

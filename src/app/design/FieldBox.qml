@@ -36,6 +36,8 @@ FocusScope {
     signal edited(string text)
     // Return in a one-line field.
     signal accepted()
+    // The text the user is done with: Return, leaving the field, or a paste.
+    signal committed(string text)
 
     implicitWidth: 220
     implicitHeight: Math.max(entry.implicitHeight, leadingRow.implicitHeight, trailingRow.implicitHeight) + 2 * verticalPadding
@@ -85,6 +87,7 @@ FocusScope {
         keepsReturn: field.keepsReturn
         onEdited: (text) => field.edit(text)
         onAccepted: field.accepted()
+        onCommitted: (text) => field.committed(text)
     }
 
     Row {

@@ -3,7 +3,8 @@ import Kestrove.Design
 
 // The bare text entry of the two field looks: the caller's text, a placeholder while it is empty,
 // one line, or wrapping lines that grow from `minLines` to `maxLines` and then scroll. The text is
-// the caller's: a change from outside always shows, and each edit is reported by `edited`.
+// the caller's: a change from outside always shows, and each edit is reported by `edited`. A text
+// the user is done with (Return, leaving the field, a paste) is reported by `committed`.
 FocusScope {
     id: entry
 
@@ -26,6 +27,37 @@ FocusScope {
     signal edited(string text)
     // Return in a one-line entry (a multi-line one takes it as a new line).
     signal accepted()
+    // The text as the user left it: Return in a one-line entry, leaving the entry, or a paste (a
+    // paste key, or an edit that put in more than one character at once), reported after its
+    // `edited`.
+    signal committed(string text)
+
+    // How many characters an edit from `before` to `after` put in, past what both share at
+    // their two ends.
+    function inserted(before, after) {
+        let start = 0
+        while (start < before.length && start < after.length && before[start] === after[start])
+            ++start
+        let end = 0
+        while (end < before.length - start && end < after.length - start
+               && before[before.length - 1 - end] === after[after.length - 1 - end])
+            ++end
+        return after.length - start - end
+    }
+    // A paste key was pressed: the edit it makes is a paste.
+    property bool pasting: false
+    function watchPaste(event) {
+        entry.pasting = event.matches(StandardKey.Paste)
+        event.accepted = false
+    }
+    // Reports a user's edit from `before` to `after`.
+    function report(before, after) {
+        const pasted = entry.pasting || entry.inserted(before, after) > 1
+        entry.pasting = false
+        entry.edited(after)
+        if (pasted)
+            entry.committed(after)
+    }
 
     function keep(event) {
         event.accepted = entry.keepsReturn
@@ -79,8 +111,16 @@ FocusScope {
             selectedTextColor: "white"
             horizontalAlignment: entry.horizontalAlignment
             echoMode: entry.masked ? TextInput.Password : TextInput.Normal
-            onTextEdited: entry.edited(text)
+            // The text before its latest change, and after it, whichever of the two signals of
+            // an edit comes first.
+            property string previous
+            property string current
+            Component.onCompleted: { previous = text; current = text }
+            onTextChanged: { previous = current; current = text }
+            onTextEdited: entry.report(current === text ? previous : current, text)
             onAccepted: entry.accepted()
+            onEditingFinished: entry.committed(text)
+            Keys.onPressed: (event) => entry.watchPaste(event)
             // The entry passes Return on after `accepted`; one that keeps it answers it itself.
             Keys.onReturnPressed: (event) => entry.keep(event)
             Keys.onEnterPressed: (event) => entry.keep(event)
@@ -126,8 +166,18 @@ FocusScope {
                     selectionColor: Style.accent
                     selectedTextColor: "white"
                     horizontalAlignment: entry.horizontalAlignment
+                    // The text before the latest change.
+                    property string shown
+                    Component.onCompleted: shown = text
                     // A change the caller made arrives equal to its text; anything else was typed.
-                    onTextChanged: if (text !== entry.text) entry.edited(text)
+                    onTextChanged: {
+                        const before = shown
+                        shown = text
+                        if (text !== entry.text)
+                            entry.report(before, text)
+                    }
+                    onEditingFinished: entry.committed(text)
+                    Keys.onPressed: (event) => entry.watchPaste(event)
                     onCursorRectangleChanged: scroller.follow(cursorRectangle)
                 }
             }

@@ -59,7 +59,12 @@ ColumnLayout {
                 fontSize: 12
                 radius: 6
                 text: pane.session.settings.pastedKey
-                onEdited: (text) => pane.session.settings.pastedKey = text
+                // Taken once the rep is done with it (Return, leaving the field, a paste), never
+                // one keystroke at a time.
+                onCommitted: (text) => {
+                    if (text !== pane.session.settings.pastedKey)
+                        pane.session.settings.pastedKey = text
+                }
             }
         }
     }

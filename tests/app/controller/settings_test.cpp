@@ -82,18 +82,36 @@ TEST(ControllerSettings, PastingTheSameKeyAgainOnlyRewritesTheItem)
     EXPECT_EQ(fixture.hubspot.count("GET", FakeHubSpot::owners), owners);
 }
 
-TEST(ControllerSettings, PastingNothingRemovesTheItemAndKeepsTheToken)
+// Written one keystroke at a time or at once, the key last written is the token while no token
+// is borrowed: a newer key replaces it, "Check again" keeps it, and emptying the key takes it away.
+TEST(ControllerSettings, ThePastedKeyLastWrittenIsTheTokenAndEmptyingItDropsIt)
 {
     test::ControllerFixture fixture;
-    fixture.keychain->put("hubspot-token", "pat-1");
     SessionViewModel& session = fixture.make();
-    session.settings()->setPastedKey("");
+    const QString first = QStringLiteral("pat-na1-first");
+    for (qsizetype typed = 1; typed <= first.size(); ++typed)
+        session.settings()->setPastedKey(first.left(typed));
+    EXPECT_EQ(session.readiness()->hubSpotToken(), first);
+
+    session.settings()->setPastedKey(QStringLiteral("pat-na1-second"));
+    EXPECT_EQ(session.readiness()->hubSpotToken(), "pat-na1-second");
+    test::ControllerFixture::settle();
+    test::await(session.checkReadiness());
+    EXPECT_EQ(session.readiness()->hubSpotToken(), "pat-na1-second");
+    // The team is read with the key, never with a part of it.
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return fixture.hubspot.count("GET", FakeHubSpot::owners) > 0; }));
+    for (const auto& request : fixture.hubspot.requests("GET", FakeHubSpot::owners))
+        EXPECT_EQ(request.header("Authorization"), "Bearer pat-na1-second");
+
+    session.settings()->setPastedKey(QString());
     test::await(Keychain::flushed());
     EXPECT_EQ(fixture.keychain->item("hubspot-token"), std::nullopt);
-    EXPECT_EQ(session.readiness()->hubSpotToken(), "pat-1");
+    EXPECT_EQ(session.readiness()->hubSpotToken(), "");
+    test::await(session.checkReadiness());
+    EXPECT_EQ(session.readiness()->hubSpotToken(), "");
 }
 
-TEST(ControllerSettings, APastedKeyBecomesTheTokenOnlyWhenNoneIsHeldAndLoadsTheTeam)
+TEST(ControllerSettings, APastedKeyLoadsTheTeamAndNeverReplacesABorrowedToken)
 {
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
@@ -104,9 +122,11 @@ TEST(ControllerSettings, APastedKeyBecomesTheTokenOnlyWhenNoneIsHeldAndLoadsTheT
 
     // A borrowed token is held: a newly pasted key is stored and the team read again, with that token.
     fixture.signIn({ "Ann Lee", std::nullopt, "ws", std::nullopt, SeatSession::Tier::recorder });
-    EXPECT_TRUE(test::ControllerFixture::waitUntil(
-        [&] { return session.readiness()->checks().size() == 2 && !session.readiness()->isCheckingReadiness(); }));
-    EXPECT_EQ(session.readiness()->hubSpotToken(), "hs-token-1");
+    EXPECT_TRUE(test::ControllerFixture::waitUntil([&] {
+        return session.readiness()->hubSpotToken() == "hs-token-1" && session.readiness()->checks().size() == 2
+            && !session.readiness()->isCheckingReadiness();
+    }));
+    test::ControllerFixture::settle();
     const int owners = fixture.hubspot.count("GET", FakeHubSpot::owners);
     session.settings()->setPastedKey("pat-2");
     EXPECT_EQ(session.readiness()->hubSpotToken(), "hs-token-1");

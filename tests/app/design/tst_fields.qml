@@ -101,6 +101,27 @@ TestCase {
         }
     }
     Component { id: loneFieldComponent; FieldBox { width: 200 } }
+    // A caller that takes only what the user commits, with another field to move to and a plain
+    // entry to fill the clipboard from.
+    Component {
+        id: committingComponent
+        Column {
+            property string key: ""
+            property var commits: []
+            property alias field: keyField
+            property alias other: otherField
+            property alias source: source
+            FieldBox {
+                id: keyField
+                width: 200
+                masked: true
+                text: parent.key
+                onCommitted: (text) => { parent.key = text; parent.commits = parent.commits.concat([text]) }
+            }
+            FieldBox { id: otherField; width: 200 }
+            TextInput { id: source; width: 200 }
+        }
+    }
     // A caller that stores what is typed upper-cased.
     Component {
         id: upperCasingComponent
@@ -188,6 +209,42 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(spy.count, 1)
         compare(field.text, "a")
+    }
+
+    function test_aFieldCommitsOnReturnOnLeavingAndOnAPasteButNotPerKeystroke() {
+        const form = createTemporaryObject(committingComponent, suite)
+        form.field.forceActiveFocus()
+        for (const c of "pat-1")
+            keyClick(c)
+        compare(form.commits, [])
+        compare(input(form.field).text, "pat-1")
+        keyClick(Qt.Key_Return)
+        compare(form.commits, ["pat-1"])
+        compare(form.key, "pat-1")
+
+        // Typed over, one key at a time, then left.
+        input(form.field).selectAll()
+        for (const c of "pat-2")
+            keyClick(c)
+        compare(form.commits, ["pat-1"])
+        form.other.forceActiveFocus()
+        compare(form.commits, ["pat-1", "pat-2"])
+
+        // Pasted over: taken at once, while the field still has the focus.
+        form.source.text = "pat-3"
+        form.source.selectAll()
+        form.source.copy()
+        form.field.forceActiveFocus()
+        input(form.field).selectAll()
+        keySequence(StandardKey.Paste)
+        compare(form.commits, ["pat-1", "pat-2", "pat-3"])
+        compare(form.key, "pat-3")
+
+        // Emptied and left.
+        input(form.field).selectAll()
+        keyClick(Qt.Key_Backspace)
+        form.other.forceActiveFocus()
+        compare(form.key, "")
     }
 
     function test_multiLineFieldGrowsToItsLimitThenScrolls() {

@@ -105,7 +105,7 @@ TestCase {
         verify(!findChild(view, "backToDefault").enabled)
     }
 
-    function test_clearingTheAccessKeyRemovesItFromTheKeychain() {
+    function test_theAccessKeyIsTakenWhenCommittedAndClearingItRemovesIt() {
         SettingsStage.signIn("sam@northside.com.au", true, false, "[]")
         const view = makeSettings()
         view.model.pane = "HubSpot"
@@ -115,9 +115,28 @@ TestCase {
         verify(!field.visible)
         mouseClick(disclosure)
         verify(field.visible)
-        field.edit("pat-secret-1")
+        const input = findChild(field, "input")
+        field.forceActiveFocus()
+        for (const c of "pat-secret-1")
+            keyClick(c)
+        // Nothing is taken a keystroke at a time.
+        compare(input.text, "pat-secret-1")
+        compare(SettingsStage.keychainItem("hubspot-token"), undefined)
+        keyClick(Qt.Key_Return)
         compare(SettingsStage.keychainItem("hubspot-token"), "pat-secret-1")
-        field.edit("")
+
+        field.forceActiveFocus()
+        input.selectAll()
+        for (const c of "pat-secret-2")
+            keyClick(c)
+        compare(SettingsStage.keychainItem("hubspot-token"), "pat-secret-1")
+        findChild(view, "done").forceActiveFocus()
+        compare(SettingsStage.keychainItem("hubspot-token"), "pat-secret-2")
+
+        field.forceActiveFocus()
+        input.selectAll()
+        keyClick(Qt.Key_Backspace)
+        keyClick(Qt.Key_Return)
         compare(SettingsStage.keychainItem("hubspot-token"), undefined)
     }
 
