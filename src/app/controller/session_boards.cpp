@@ -48,7 +48,7 @@ void SessionViewModel::dropEndedWindows()
 QCoro::Task<std::optional<std::vector<HubSpotDeal>>> SessionViewModel::refreshSold(
     SoldWindow window, std::function<void(const std::vector<HubSpotDeal>&)> preview)
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     const std::optional<DealCache::Entry> cached = dealCache_->entry(window.key);
     if (cached && !cached->deals.empty())
         preview(cached->deals);
@@ -68,7 +68,7 @@ QCoro::Task<std::optional<std::vector<HubSpotDeal>>> SessionViewModel::refreshSo
     } catch (const std::exception&) {
         fresh.reset();
     }
-    if (!self || !fresh)
+    if (!read || !fresh)
         co_return std::nullopt;
     const QDateTime at = now();
     if (!modifiedSince) {
@@ -90,7 +90,7 @@ QCoro::Task<std::optional<std::vector<HubSpotDeal>>> SessionViewModel::refreshSo
 
 QCoro::Task<> SessionViewModel::loadExecutive()
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     if (readiness_->hubSpotToken().isEmpty() || boards_->executiveLoading())
         co_return;
     const QDateTime at = now();
@@ -110,7 +110,7 @@ QCoro::Task<> SessionViewModel::loadExecutive()
     window.limit = nationalAsked;
     window.lean = true;
     const std::optional<std::vector<HubSpotDeal>> deals = co_await refreshSold(window, draw);
-    if (!self)
+    if (!read)
         co_return;
     if (deals)
         draw(*deals);
@@ -120,7 +120,7 @@ QCoro::Task<> SessionViewModel::loadExecutive()
 QCoro::Task<> SessionViewModel::loadVASBoard(
     std::optional<QString> state, std::optional<QDateTime> since, std::optional<QDateTime> until)
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     if (readiness_->hubSpotToken().isEmpty())
         co_return;
     const QDateTime start = since.value_or(RepFigure::startOfToday(now()));
@@ -146,7 +146,7 @@ QCoro::Task<> SessionViewModel::loadVASBoard(
     window.state = state;
     window.limit = vasBoardAsked;
     const std::optional<std::vector<HubSpotDeal>> deals = co_await refreshSold(window, preview);
-    if (!self)
+    if (!read)
         co_return;
     if (!deals || !latest()) {
         if (latest())
@@ -172,7 +172,7 @@ QCoro::Task<> SessionViewModel::loadVASBoard(
         booked = int(co_await bookedRead);
     } catch (const std::exception&) {
     }
-    if (!self || !latest())
+    if (!read || !latest())
         co_return;
     board.checkedIn = checkedIn;
     board.booked = booked;
@@ -181,7 +181,7 @@ QCoro::Task<> SessionViewModel::loadVASBoard(
 
 QCoro::Task<> SessionViewModel::loadFloorDay(std::optional<QString> state, QDateTime day)
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     if (readiness_->hubSpotToken().isEmpty())
         co_return;
     boards_->setFloorLoading(true);
@@ -195,7 +195,7 @@ QCoro::Task<> SessionViewModel::loadFloorDay(std::optional<QString> state, QDate
         failure = describeError(error);
     }
     // Only the day and state asked for last are published.
-    if (!self || request != boards_->floorRequest)
+    if (!read || request != boards_->floorRequest)
         co_return;
     if (bookings) {
         boards_->setFloorBookings(std::move(*bookings));

@@ -62,7 +62,7 @@ QDateTime SessionViewModel::dayAfter(const QDateTime& start)
 
 QCoro::Task<> SessionViewModel::loadFollowUps(bool force)
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     if (!force && within(floor_->followUpsRead, now(), followUpsKept))
         co_return;
     const QString owner = settings_->ownerID();
@@ -79,7 +79,7 @@ QCoro::Task<> SessionViewModel::loadFollowUps(bool force)
     } catch (const std::exception& error) {
         failure = describeError(error);
     }
-    if (!self)
+    if (!read)
         co_return;
     floor_->setFollowUpsLoading(false);
     // Another rep's contacts are never shown as this one's.
@@ -137,17 +137,17 @@ void SessionViewModel::stopWatchingTheFloor()
 
 QCoro::Task<> SessionViewModel::warmTheFloor()
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     if (!floor_->waiting().empty())
         co_return;
     co_await loadWaiting();
-    if (self)
+    if (read)
         floor_->floorRead = now();
 }
 
 QCoro::Task<> SessionViewModel::loadWaiting()
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     if (readiness_->hubSpotToken().isEmpty())
         co_return;
     floor_->setWaitingLoading(floor_->waiting().empty());
@@ -162,7 +162,7 @@ QCoro::Task<> SessionViewModel::loadWaiting()
     } catch (const std::exception&) {
     }
     const QList<Team::Greeting> greetings = co_await greetingsRead;
-    if (!self)
+    if (!read)
         co_return;
     // A failed read keeps the list (and still tells the screens).
     floor_->setWaiting(waiting ? std::move(*waiting) : floor_->waiting());
@@ -222,7 +222,7 @@ std::optional<QString> SessionViewModel::commonestSite() const
 
 QCoro::Task<> SessionViewModel::loadSite()
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     const QString owner = settings_->ownerID();
     if (readiness_->hubSpotToken().isEmpty() || owner.isEmpty())
         co_return;
@@ -236,7 +236,7 @@ QCoro::Task<> SessionViewModel::loadSite()
         site = co_await client().site(owner);
     } catch (const std::exception&) {
     }
-    if (!self || owner != settings_->ownerID())
+    if (!read || owner != settings_->ownerID())
         co_return;
     // The rep may have picked a showroom while the CRM was asked: the pick stands.
     const std::optional<QString> picked = chosenSite();
@@ -247,7 +247,7 @@ QCoro::Task<> SessionViewModel::loadSite()
 
 QCoro::Task<> SessionViewModel::loadDay(QDateTime day, bool force)
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     const QString owner = settings_->ownerID();
     if (readiness_->hubSpotToken().isEmpty() || owner.isEmpty()) {
         floor_->setDayBookings({});
@@ -269,7 +269,7 @@ QCoro::Task<> SessionViewModel::loadDay(QDateTime day, bool force)
         failure = describeError(error);
     }
     // Only the day asked for last is published.
-    if (!self || request != floor_->dayRequest)
+    if (!read || request != floor_->dayRequest)
         co_return;
     if (bookings) {
         floor_->setDayBookings(std::move(*bookings));

@@ -44,7 +44,7 @@ void SessionViewModel::ownerChanged()
 
 QCoro::Task<> SessionViewModel::loadPay(bool force)
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     if (readiness_->hubSpotToken().isEmpty()) {
         pay_->setPayProblem(QStringLiteral("Connect HubSpot in settings to see your month."));
         co_return;
@@ -70,7 +70,7 @@ QCoro::Task<> SessionViewModel::loadPay(bool force)
     } catch (const std::exception& error) {
         failure = describeError(error);
     }
-    if (!self)
+    if (!read)
         co_return;
     // Read for a rep who is no longer selling: dropped.
     if (owner != settings_->ownerID()) {
@@ -105,7 +105,7 @@ QString SessionViewModel::cost(const QVariant& loss) const
 
 QCoro::Task<> SessionViewModel::refreshScore()
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     const QString owner = settings_->ownerID();
     if (readiness_->hubSpotToken().isEmpty() || owner.isEmpty()) {
         pay_->setScore(RepScore());
@@ -113,7 +113,7 @@ QCoro::Task<> SessionViewModel::refreshScore()
     }
     const RepScoreboard scoreboard { client() };
     const RepScore score = co_await scoreboard.score(owner, now());
-    if (!self || owner != settings_->ownerID())
+    if (!read || owner != settings_->ownerID())
         co_return;
     pay_->setScore(score);
 }
@@ -128,8 +128,8 @@ void SessionViewModel::openDrilldown(const RepFigure& figure)
     opening.loading = true;
     pay_->setDrilldown(opening);
     const int request = ++pay_->drilldownRequest;
-    [](QPointer<SessionViewModel> self, HubSpotClient client, QString owner, RepFigure figure, QDateTime at,
-        int request) -> QCoro::Task<> {
+    [](QPointer<SessionViewModel> self, Reading read, HubSpotClient client, QString owner, RepFigure figure,
+        QDateTime at, int request) -> QCoro::Task<> {
         Drilldown shown;
         shown.title = figure.title;
         const QDateTime since = figure.since(at);
@@ -142,11 +142,11 @@ void SessionViewModel::openDrilldown(const RepFigure& figure)
             shown.problem = QStringLiteral("Couldn't read the deals: ") + describeError(error);
         }
         // A later figure's drill-down takes no answer of this one.
-        if (!self || request != self->pay_->drilldownRequest)
+        if (!read || request != self->pay_->drilldownRequest)
             co_return;
         self->pay_->setRecordedDeals(self->worker_->filedDealIDs());
         self->pay_->setDrilldown(shown);
-    }(this, client(), owner, figure, now(), request);
+    }(this, reading(), client(), owner, figure, now(), request);
 }
 
 void SessionViewModel::openDrilldown(const QString& figure)
@@ -169,7 +169,7 @@ void SessionViewModel::closeDrilldown()
 
 QCoro::Task<> SessionViewModel::watchVAS()
 {
-    const QPointer<SessionViewModel> self(this);
+    const Reading read = reading();
     const QString owner = settings_->ownerID();
     if (readiness_->hubSpotToken().isEmpty() || owner.isEmpty())
         co_return;
@@ -183,7 +183,7 @@ QCoro::Task<> SessionViewModel::watchVAS()
     } catch (const std::exception&) {
     }
     // A pass for a rep who is no longer selling publishes nothing.
-    if (!self || owner != settings_->ownerID())
+    if (!read || owner != settings_->ownerID())
         co_return;
     if (!sold) {
         pay_->setVasLosses(vasWatch_->standing(owner));
@@ -196,7 +196,7 @@ QCoro::Task<> SessionViewModel::watchVAS()
         cancelled = co_await crm.cancelledDeals(at.addSecs(-cancelledLookBack), owner, cancelledAsked);
     } catch (const std::exception&) {
     }
-    if (!self)
+    if (!read)
         co_return;
     std::vector<VASWatch::Loss> losses = vasWatch_->check(owner, *sold, cancelled, plan);
     if (owner == settings_->ownerID())

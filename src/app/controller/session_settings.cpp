@@ -171,6 +171,15 @@ void SessionViewModel::signedOut()
 
 void SessionViewModel::forgetCRMData()
 {
+    // Reads under way were made for the seat that went: they publish nothing, and stop loading.
+    ++forgotten_;
+    floor_->setFollowUpsLoading(false);
+    floor_->setWaitingLoading(false);
+    floor_->setDayLoading(false);
+    pay_->setPayLoading(false);
+    boards_->setExecutiveLoading(false);
+    boards_->setVasLoading(false);
+    boards_->setFloorLoading(false);
     floor_->setFollowUps({});
     floor_->setFollowUpTotal(0);
     floor_->setFollowUpProblem(std::nullopt);

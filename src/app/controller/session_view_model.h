@@ -389,6 +389,20 @@ Q_SIGNALS:
 private:
     void subscribe();
 
+    // A read of the CRM under way: it may publish while the controller lives and nothing read
+    // before was forgotten since it began (the seat whose token it was read with signed out).
+    // Taken when the read starts and checked after each of its waits.
+    class Reading {
+    public:
+        explicit Reading(SessionViewModel* session) : session_(session), turn_(session->forgotten_) { }
+        explicit operator bool() const { return session_ && session_->forgotten_ == turn_; }
+
+    private:
+        QPointer<SessionViewModel> session_;
+        int turn_;
+    };
+    Reading reading() { return Reading(this); }
+
     // The desk: the finishing of one customer, with what it leaves in the queue and on the sheet.
     struct FinishedVisit;
     enum class Leaving {
@@ -479,6 +493,7 @@ private:
     bool settled_ = false; // the engine's last stage was failed or ready
     bool tokenBorrowed_ = false; // hubSpotToken was borrowed for the seat, not pasted
     int seatTurn_ = 0; // counts sign-outs, so a borrow that ends after one is dropped
+    int forgotten_ = 0; // counts the times what was read from the CRM was forgotten
     bool keepingFresh_ = false;
     std::optional<QString> speechProblem_; // why the speech model could not be prepared
     int queueing_ = 0; // finished visits on their way to the queue

@@ -1,13 +1,20 @@
 #include "controller_fixture.h"
+#include "controller_test_crm.h"
 
+#include "boards/rep_figure.h"
 #include "fake_backend.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace kestrove {
 namespace {
 
 using fakes::FakeBackend;
+using fakes::FakeHubSpot;
 
 const SeatSession::Holder ann { QStringLiteral("Ann Lee"), std::nullopt, QStringLiteral("ws"), QStringLiteral("11"),
     SeatSession::Tier::recorder };
@@ -109,6 +116,85 @@ TEST(SignOut, ABorrowUnderWayWhenTheSeatSignsOutIsNotTaken)
     fixture.signOut();
     ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return refreshed; }));
     EXPECT_EQ(session.readiness()->hubSpotToken(), "pat-9");
+}
+
+// A deal that every read makes something of: sold, booked and checked in, at a site.
+QJsonObject readable(const QString& id)
+{
+    return test::dealRecord(id,
+        QJsonObject { { "dealname", id + " - Cy Dow" }, { "date_of_sale", "2025-03-14" }, { "amount", "30000" },
+            { "ticket_owner", "11" }, { "car_location_at_time_of_sale", "QLD" },
+            { "test_drive_booking_date", "2025-03-14T11:00:00Z" }, { "check_inwalk_in_date", "2025-03-14T09:00:00Z" },
+            { "test_drive_status", "Checked-In" } });
+}
+
+struct HeldRead {
+    const char* name;
+    std::function<QCoro::Task<>(SessionViewModel&)> start;
+    // Whether anything of the read shows, or it still says it loads.
+    std::function<bool(SessionViewModel&)> shows;
+};
+
+// Each read begun for a seat, held by the CRM while the seat signs out: whenever its answer
+// comes, nothing of it is published and nothing is left loading.
+TEST(SignOut, ReadsUnderWayPublishNothingAfterwards)
+{
+    const HeldRead reads[] = {
+        { "national board", [](SessionViewModel& s) { return s.loadExecutive(); },
+            [](SessionViewModel& s) { return s.boards()->executive().cars > 0 || s.boards()->executiveLoading(); } },
+        { "value-added board",
+            [](SessionViewModel& s) { return s.loadVASBoard(std::nullopt, std::nullopt, std::nullopt); },
+            [](SessionViewModel& s) { return s.boards()->vas().deals > 0 || s.boards()->vasLoading(); } },
+        { "test-drive diary",
+            [](SessionViewModel& s) { return s.loadFloorDay(QStringLiteral("QLD"), s.now()); },
+            [](SessionViewModel& s) { return !s.boards()->floorBookings().empty() || s.boards()->floorLoading(); } },
+        { "floor list", [](SessionViewModel& s) { return s.loadWaiting(); },
+            [](SessionViewModel& s) { return !s.floor()->waiting().empty() || s.floor()->waitingLoading(); } },
+        { "day", [](SessionViewModel& s) { return s.loadDay(s.now(), true); },
+            [](SessionViewModel& s) { return !s.floor()->dayBookings().empty() || s.floor()->dayLoading(); } },
+        { "follow-ups", [](SessionViewModel& s) { return s.loadFollowUps(true); },
+            [](SessionViewModel& s) { return !s.floor()->followUps().empty() || s.floor()->followUpsLoading(); } },
+        { "pay", [](SessionViewModel& s) { return s.loadPay(true); },
+            [](SessionViewModel& s) { return s.pay()->pay().cars > 0 || s.pay()->payLoading(); } },
+        { "score", [](SessionViewModel& s) { return s.refreshScore(); },
+            [](SessionViewModel& s) { return s.pay()->score() != RepScore(); } },
+        { "drill-down",
+            [](SessionViewModel& s) -> QCoro::Task<> {
+                s.openDrilldown(RepFigure::soldThisMonth);
+                co_return;
+            },
+            [](SessionViewModel& s) { return s.pay()->drilldown().has_value(); } },
+    };
+    for (const HeldRead& read : reads) {
+        SCOPED_TRACE(read.name);
+        test::ControllerFixture fixture;
+        fixture.hubspot.script("POST", FakeHubSpot::dealSearch,
+            FakeHubSpot::searchAnswer({ readable("d1"), readable("d2") }));
+        fixture.hubspot.script("POST", FakeHubSpot::contactSearch,
+            FakeHubSpot::searchAnswer({ FakeHubSpot::record("c1", QJsonObject { { "firstname", "Cy" } }) }));
+        SessionViewModel& session = fixture.make();
+        fixture.signIn(ann);
+        ASSERT_TRUE(holdsToken(session, "hs-token-1"));
+        ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return fixture.hubspot.inFlight() == 0; }));
+        test::ControllerFixture::settle();
+
+        auto gate = std::make_shared<test::AnswerGate>();
+        fixture.hubspot.setGate([gate](const fakes::RecordedRequest&) -> std::optional<fakes::Answer> {
+            gate->wait();
+            return std::nullopt;
+        });
+        const std::size_t before = fixture.hubspot.requests().size();
+        QCoro::Task<> reading = read.start(session);
+        ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return fixture.hubspot.requests().size() > before; }));
+        fixture.signOut();
+        gate->open();
+        test::await(std::move(reading));
+        // Every answer has reached the controller.
+        ASSERT_TRUE(test::ControllerFixture::waitUntil(
+            [&] { return Network::manager().findChildren<QNetworkReply*>().isEmpty(); }));
+        test::ControllerFixture::settle();
+        EXPECT_FALSE(read.shows(session));
+    }
 }
 
 } // namespace
