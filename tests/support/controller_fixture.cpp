@@ -150,7 +150,9 @@ SessionViewModel::Environment ControllerFixture::environment()
         return SessionViewModel::Speech { speech->transcriber,
             [this, speech] { return prepareSpeech(speech, speechFailure); } };
     };
-    environment.makeInput = [this] {
+    environment.makeInput = [this]() -> std::unique_ptr<AudioInput> {
+        if (makeInput)
+            return makeInput();
         auto made = std::make_unique<SyntheticInput>();
         input = made.get();
         return made;

@@ -117,6 +117,8 @@ public:
     std::optional<QString> speechFailure;
     // The recorder's input, owned by the recorder: push() feeds it sound (once make() has run).
     SyntheticInput* input = nullptr;
+    // When set, what makes the recorder's input instead (a microphone); `input` then stays null.
+    std::function<std::unique_ptr<AudioInput>()> makeInput;
 
     std::unique_ptr<SessionViewModel> session;
 };

@@ -5,13 +5,16 @@
 
 #include "accounts/team.h"
 #include "audio/customer_bench.h"
+#include "audio/desk_record.h"
 #include "audio/recording_joiner.h"
 #include "audio/session_recorder.h"
 #include "hubspot/hubspot_client.h"
 #include "notes/routing_extractor.h"
 #include "pipeline/deal_resolver.h"
+#include "pipeline/desk_recovery.h"
 #include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
+#include "support/background.h"
 #include "support/error_text.h"
 
 #include <QDir>
@@ -183,13 +186,7 @@ bool SessionViewModel::finishCustomer(const QUuid& id, Leaving leaving)
     visit.opensSheet = leaving == Leaving::withSheet;
     const bool takesTheBuild = leaving != Leaving::withNothing;
     QueuedSession& entry = visit.entry;
-    entry.id = QUuid::createUuid();
-    entry.recordedAt = customer->startedAt;
-    entry.typedReference = customer->reference;
-    entry.dealID = customer->deal ? std::optional<QString>(customer->deal->id()) : std::nullopt;
-    entry.salesAssociate = unlessEmpty(settings_->repName());
-    entry.ownerID = unlessEmpty(settings_->ownerID());
-    entry.state = QueuedSession::State::waiting;
+    entry = visitEntry(*customer);
     if (takesTheBuild) {
         entry.salesPromise = unlessEmpty(build_->salesPromise().trimmed());
         const std::vector<QuoteLine> agreed = commitments();
@@ -211,6 +208,19 @@ bool SessionViewModel::finishCustomer(const QUuid& id, Leaving leaving)
         clearTheBuild();
     queueVisit(std::move(visit));
     return true;
+}
+
+QueuedSession SessionViewModel::visitEntry(const ActiveCustomer& customer) const
+{
+    QueuedSession entry;
+    entry.id = QUuid::createUuid();
+    entry.recordedAt = customer.startedAt;
+    entry.typedReference = customer.reference;
+    entry.dealID = customer.deal ? std::optional<QString>(customer.deal->id()) : std::nullopt;
+    entry.salesAssociate = unlessEmpty(settings_->repName());
+    entry.ownerID = unlessEmpty(settings_->ownerID());
+    entry.state = QueuedSession::State::waiting;
+    return entry;
 }
 
 QCoro::Task<> SessionViewModel::queueVisit(FinishedVisit visit)
@@ -249,6 +259,10 @@ QCoro::Task<> SessionViewModel::queueVisit(FinishedVisit visit)
     }
 
     const SessionQueue::Saved saved = queueStore_->add(entry);
+    // Only once the visit is on disk in the queue: killed before this, the next start sees its
+    // stints in the queue and lets it go then.
+    if (saved && deskRecord_)
+        deskRecord_->forget(visit.customer.id);
     if (!saved)
         desk_->setState(AppState::failed(*saved.failure));
     else if (entry.detail)
@@ -277,6 +291,35 @@ QCoro::Task<> SessionViewModel::finishAll()
         finishCustomer(customer.id, customer.id == builtFor ? Leaving::withBuild : Leaving::withNothing);
     while (self && queueing_ > 0)
         co_await qCoro(this, &SessionViewModel::visitQueued);
+}
+
+QCoro::Task<> SessionViewModel::recoverDesk()
+{
+    // (Every local that outlives a wait is declared at the top, as in queueVisit.)
+    if (!deskRecord_ || deskRecord_->leftOver().isEmpty())
+        co_return;
+    const QPointer<SessionViewModel> self(this);
+    const QList<ActiveCustomer> leftOver = deskRecord_->leftOver();
+    QList<ActiveCustomer> customers;
+    FinishedVisit visit;
+    auto pick = [leftOver, queued = queueStore_->all()] { return DeskRecovery::unqueued(leftOver, queued); };
+    customers = co_await inBackground(std::move(pick));
+    if (!self)
+        co_return;
+    // Queued already, or nothing recorded: nothing to do but let them go.
+    for (const ActiveCustomer& customer : leftOver) {
+        if (!customers.contains(customer))
+            deskRecord_->forget(customer.id);
+    }
+    for (qsizetype i = 0; i < customers.size(); ++i) {
+        visit = FinishedVisit {};
+        visit.customer = customers[i];
+        visit.entry = visitEntry(customers[i]);
+        visit.opensSheet = false;
+        co_await queueVisit(visit);
+        if (!self)
+            co_return;
+    }
 }
 
 void SessionViewModel::inputStopped()

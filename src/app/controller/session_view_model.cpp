@@ -7,6 +7,7 @@
 #include "accounts/team.h"
 #include "audio/audio_trimmer.h"
 #include "audio/customer_bench.h"
+#include "audio/desk_record.h"
 #include "audio/gap_detector.h"
 #include "audio/session_recorder.h"
 #include "audio/whisper_transcriber.h"
@@ -110,8 +111,12 @@ SessionViewModel::SessionViewModel(Environment environment, QObject* parent)
     desk_ = new DeskState(recorder_, bench_, this);
     queueStore_ = std::make_shared<SessionQueue>(support_);
     // Another queue holds the folder: nothing recorded here could be queued, and the desk says so.
-    if (const std::optional<QString>& refusal = queueStore_->refusal())
+    if (const std::optional<QString>& refusal = queueStore_->refusal()) {
         desk_->setState(AppState::failed(*refusal));
+    } else {
+        deskRecord_ = std::make_unique<DeskRecord>(QDir(support_).filePath(QStringLiteral("desk.json")));
+        bench_->setRecord(deskRecord_.get());
+    }
     const Speech processorSpeech = env.makeSpeech();
     SessionProcessor made = processor(processorSpeech.transcriber, env.makeModel());
     const SessionWorker::TokenProvider token = [crm = QPointer<CRM>(env.crm)] { return workerToken(crm); };
@@ -199,10 +204,13 @@ QCoro::Task<> SessionViewModel::startWorking()
         });
     connect(worker_, &SessionWorker::progress, this,
         [this](const QueueStatus& status) { later([this, status] { reportProgress(status); }); });
+    const QPointer<SessionViewModel> self(this);
+    co_await recoverDesk();
+    if (!self)
+        co_return;
     // The first drain files whatever the queue kept from the last run.
     worker_->wake();
     Q_EMIT working();
-    co_return;
 }
 
 QCoro::Task<std::optional<QString>> SessionViewModel::workerToken(QPointer<CRM> crm)

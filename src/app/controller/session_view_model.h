@@ -88,6 +88,7 @@ namespace kestrove {
 class CRM;
 class CustomerBench;
 class DealCache;
+class DeskRecord;
 class HubSpotClient;
 class SessionQueue;
 class SessionRecorder;
@@ -381,7 +382,8 @@ public:
     Q_INVOKABLE void dismiss(const QVariant& loss); // a LossView
 
 Q_SIGNALS:
-    // The worker has been told of the controller and woken for the first time.
+    // The worker has been told of the controller and woken for the first time, once the visits a
+    // run that ended without its quit sequence left at the desk are in the queue.
     void working();
     // A finished customer's visit has gone to the queue (or could not).
     void visitQueued();
@@ -413,7 +415,12 @@ private:
     bool finishCustomer(const QUuid& id, Leaving leaving);
     // The customer being served: the one recorded, else the paused one; null when none.
     QUuid inHand() const;
+    // The queue entry of a customer's visit without the recording and the build: who, when, on what.
+    QueuedSession visitEntry(const ActiveCustomer& customer) const;
     QCoro::Task<> queueVisit(FinishedVisit visit);
+    // Queues the visits of the customers a run that ended without its quit sequence left at the
+    // desk, as that sequence would have (no build, no sheet).
+    QCoro::Task<> recoverDesk();
     QCoro::Task<> checkIn(QUuid customerID);
     // The input stopped delivering mid-stint: the stint ends with what it holds.
     void inputStopped();
@@ -485,6 +492,8 @@ private:
     SessionRecorder* recorder_ = nullptr;
     CustomerBench* bench_ = nullptr;
     std::shared_ptr<SessionQueue> queueStore_;
+    // Who is at the desk, beside the queue; none when the queue was refused.
+    std::unique_ptr<DeskRecord> deskRecord_;
     SessionWorker* worker_ = nullptr;
 
     std::optional<SeatSession::Holder> lastHolder_; // the last holder taken

@@ -3,6 +3,7 @@
 #include "deal/hubspot_deal.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -24,6 +25,10 @@ struct ActiveCustomer {
     // The customer's name from the deal, else the deal's reference; else the given reference
     // upper-cased; else "New customer".
     QString name() const;
+
+    // The stored form, in the record of who is at the desk; fromJson throws StoredJson::FormatError.
+    static ActiveCustomer fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
 
     friend bool operator==(const ActiveCustomer&, const ActiveCustomer&) = default;
 };

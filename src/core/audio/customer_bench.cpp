@@ -1,5 +1,6 @@
 #include "audio/customer_bench.h"
 
+#include "audio/desk_record.h"
 #include "audio/session_recorder.h"
 
 namespace kestrove {
@@ -63,6 +64,9 @@ std::optional<ActiveCustomer> CustomerBench::finish(const QUuid& id)
         if (customers_[i].id != id)
             continue;
         ActiveCustomer customer = customers_.takeAt(i);
+        // Leaving before it is off the desk in the record: never in neither.
+        if (record_ && !customer.recordings.isEmpty())
+            record_->setLeaving(customer);
         changedCustomers();
         if (customer.recordings.isEmpty())
             return std::nullopt;
@@ -85,6 +89,12 @@ void CustomerBench::setReference(const QString& reference, const QUuid& id)
         customer->reference = reference;
         changedCustomers();
     }
+}
+
+void CustomerBench::setRecord(DeskRecord* record)
+{
+    record_ = record;
+    keepRecord();
 }
 
 std::optional<ActiveCustomer> CustomerBench::current() const
@@ -132,9 +142,12 @@ void CustomerBench::park()
     const std::optional<QString> file = recorder_.stop();
     if (!file)
         return;
+    unbooked_.removeIf([&](const std::pair<QUuid, QString>& stint) { return stint.second == *file; });
     ActiveCustomer* customer = find(id);
-    if (!customer)
+    if (!customer) {
+        keepRecord();
         return;
+    }
     customer->recordings.append(*file);
     if (startedAt)
         customer->elapsed += static_cast<double>(startedAt->msecsTo(now_())) / 1000.0;
@@ -150,9 +163,10 @@ void CustomerBench::resume(const QUuid& id)
 {
     if (!find(id))
         return;
-    recorder_.start();
+    unbooked_.append({ id, recorder_.start() });
     setCurrentID(id);
     stintStartedAt_ = now_();
+    keepRecord();
 }
 
 ActiveCustomer* CustomerBench::find(const QUuid& id)
@@ -184,7 +198,22 @@ void CustomerBench::setPausedID(const QUuid& id)
 
 void CustomerBench::changedCustomers()
 {
+    keepRecord();
     Q_EMIT customersChanged(customers_);
+}
+
+void CustomerBench::keepRecord()
+{
+    if (!record_)
+        return;
+    QList<ActiveCustomer> atDesk = customers_;
+    for (const auto& [id, stint] : unbooked_) {
+        for (ActiveCustomer& customer : atDesk) {
+            if (customer.id == id)
+                customer.recordings.append(stint);
+        }
+    }
+    record_->setAtDesk(atDesk);
 }
 
 } // namespace kestrove

@@ -12,6 +12,7 @@
 
 namespace kestrove {
 
+class DeskRecord;
 class SessionRecorder;
 
 // The customers at the desk, and which one the recorder serves. Every stretch of talk with a
@@ -44,6 +45,11 @@ public:
     void setDeal(const HubSpotDeal& deal, const QUuid& id);
     void setReference(const QString& reference, const QUuid& id);
 
+    // Keeps `record` up to date from now on: the customers on the bench with their stints, the one
+    // being recorded included, and each finished customer with recordings as leaving (the caller
+    // forgets it once its visit is queued). The record must outlive the bench.
+    void setRecord(DeskRecord* record);
+
     const QList<ActiveCustomer>& customers() const { return customers_; }
     QUuid currentID() const { return currentID_; } // null when none
     QUuid pausedID() const { return pausedID_; } // null when none
@@ -69,6 +75,7 @@ private:
     void setCurrentID(const QUuid& id);
     void setPausedID(const QUuid& id);
     void changedCustomers();
+    void keepRecord();
 
     SessionRecorder& recorder_;
     Clock now_;
@@ -76,6 +83,10 @@ private:
     QUuid currentID_;
     QUuid pausedID_;
     std::optional<QDateTime> stintStartedAt_;
+    DeskRecord* record_ = nullptr;
+    // Stints started and not yet booked on their customer, with the customer's id: the record lists
+    // them. Several only while an observer of a stop starts the next stint.
+    QList<std::pair<QUuid, QString>> unbooked_;
 };
 
 } // namespace kestrove

@@ -90,4 +90,11 @@ QString joinNow(const QStringList& recordings, const QString& target)
     return target;
 }
 
+bool hasAudio(const QString& recording)
+{
+    const std::unique_ptr<AudioDecoder> decoder = openAudio(recording);
+    AudioBlock block;
+    return decoder && readOn(*decoder, block) > 0;
+}
+
 } // namespace kestrove::RecordingJoiner

@@ -18,4 +18,8 @@ QCoro::Task<QString> join(QStringList recordings, QString target);
 // The same, blocking the calling thread.
 QString joinNow(const QStringList& recordings, const QString& target);
 
+// Whether a join would take anything from the recording: it reads, and holds at least one frame.
+// Blocks the calling thread.
+bool hasAudio(const QString& recording);
+
 } // namespace kestrove::RecordingJoiner

@@ -36,21 +36,6 @@ bool keepsItsCase(const QString& label)
     return false;
 }
 
-// The canonical 8-4-4-4-12 form (either case); QUuid itself also takes braces and other shapes.
-std::optional<QUuid> canonicalUuid(const QString& text)
-{
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (dash ? c != u'-' : !hex)
-            return std::nullopt;
-    }
-    return QUuid::fromString(text);
-}
-
 // Keys added after the first stored form: a value that does not read is left out rather than
 // costing the visit its place in the queue.
 template <class T> std::optional<T> lenient(const QJsonObject& object, const QString& key)
@@ -174,11 +159,7 @@ std::optional<QueuedSession::State> QueuedSession::stateFromText(const QString& 
 QueuedSession QueuedSession::fromJson(const QJsonObject& object)
 {
     QueuedSession session;
-    const QString idText = required<QString>(object, QStringLiteral("id"));
-    const auto id = canonicalUuid(idText);
-    if (!id)
-        throw FormatError(QStringLiteral("\"id\" is not a UUID: %1").arg(idText));
-    session.id = *id;
+    session.id = required<QUuid>(object, QStringLiteral("id"));
 
     session.recordingURL = required<QUrl>(object, QStringLiteral("recordingURL"));
     if (!session.recordingURL.isLocalFile())
@@ -229,7 +210,7 @@ QueuedSession QueuedSession::fromJson(const QJsonObject& object)
 QJsonObject QueuedSession::toJson() const
 {
     QJsonObject object;
-    put(object, QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper());
+    put(object, QStringLiteral("id"), id);
     put(object, QStringLiteral("recordingURL"), recordingURL);
     put(object, QStringLiteral("recordedAt"), recordedAt);
     put(object, QStringLiteral("typedReference"), typedReference);

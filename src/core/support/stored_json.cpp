@@ -91,6 +91,22 @@ QUrl Codec<QUrl>::decode(const QJsonValue& value, const QString& key)
     return url;
 }
 
+QUuid Codec<QUuid>::decode(const QJsonValue& value, const QString& key)
+{
+    const QString text = Codec<QString>::decode(value, key);
+    const auto malformed = [&] { return FormatError(QStringLiteral("\"%1\" is not a UUID: %2").arg(key, text)); };
+    if (text.size() != 36)
+        throw malformed();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (dash ? c != u'-' : !hex)
+            throw malformed();
+    }
+    return QUuid::fromString(text);
+}
+
 QJsonObject Codec<QJsonObject>::decode(const QJsonValue& value, const QString& key)
 {
     if (!value.isObject())

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
 
 #include <concepts>
 #include <optional>
@@ -84,6 +85,12 @@ template <> struct Codec<QStringList> {
 template <> struct Codec<QUrl> {
     static QUrl decode(const QJsonValue& value, const QString& key);
     static QJsonValue encode(const QUrl& value) { return value.toString(QUrl::FullyEncoded); }
+};
+// Identifiers are stored in the canonical 8-4-4-4-12 form, upper case; read in either case, and in
+// that form only (QUuid itself takes braces and other shapes too).
+template <> struct Codec<QUuid> {
+    static QUuid decode(const QJsonValue& value, const QString& key);
+    static QJsonValue encode(const QUuid& value) { return value.toString(QUuid::WithoutBraces).toUpper(); }
 };
 template <Record T> struct Codec<T> {
     static T decode(const QJsonValue& value, const QString& key)

@@ -1,13 +1,17 @@
 #include "audio/customer_bench.h"
+#include "audio/desk_record.h"
 #include "audio/session_recorder.h"
 #include "synthetic_input.h"
 #include "test_support.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -281,6 +285,82 @@ TEST_F(BenchTest, DealsAndReferencesAreStoredOnTheirCustomerOnly)
     EXPECT_EQ(customer('B')->deal, std::nullopt);
     EXPECT_EQ(customer('B')->reference, QStringLiteral("ZZ9"));
     EXPECT_EQ(bench->customers().size(), 2);
+}
+
+// Every write of the desk record while customers come, switch, pause and go, the next customer
+// started by a screen the moment a recording stops: each stint is in every write from the first
+// that holds it until its customer is let go, so a kill at any moment finds it.
+TEST_F(BenchTest, TheDeskRecordHoldsEveryStintFromItsStartUntilItsCustomerIsLetGo)
+{
+    std::vector<QList<ActiveCustomer>> writes;
+    DeskRecord record(dataRoot() + QStringLiteral("/desk.json"), [&](const QString&, const QByteArray& bytes) {
+        QList<ActiveCustomer> written;
+        for (const QJsonValue& value : QJsonDocument::fromJson(bytes).array())
+            written.append(ActiveCustomer::fromJson(value.toObject()));
+        writes.push_back(written);
+        return true;
+    });
+    bench->setRecord(&record);
+    std::vector<std::pair<char, QString>> stints; // each stint as it starts, with its customer
+    const auto started = [&](char letter) { stints.emplace_back(letter, recorder->currentURL()); };
+
+    start('A');
+    started('A');
+    wait(2);
+    start('B');
+    started('B');
+    wait(2);
+    bench->switchTo(ids['A']);
+    started('A');
+    bench->pause();
+    bench->unpause();
+    started('A');
+    const HubSpotDeal deal(QStringLiteral("901"), QStringLiteral("KX44 - Jane Citizen"), {}, {}, false, {}, {}, {});
+    bench->setDeal(deal, ids['B']);
+    QObject::connect(bench.get(), &CustomerBench::isRecordingChanged, bench.get(), [this](bool recording) {
+        if (!recording && !ids.count('C'))
+            start('C');
+    });
+    const std::optional<ActiveCustomer> a = bench->finish(ids['A']);
+    started('C');
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->recordings, (QStringList { stints[0].second, stints[2].second, stints[3].second }));
+    const size_t aLetGo = writes.size();
+    record.forget(ids['A']);
+
+    const auto holds = [&](const QList<ActiveCustomer>& written, char letter, const QString& stint) {
+        return std::any_of(written.begin(), written.end(), [&](const ActiveCustomer& customer) {
+            return customer.id == ids.at(letter) && customer.recordings.contains(stint);
+        });
+    };
+    for (const auto& [letter, stint] : stints) {
+        const auto first = std::find_if(
+            writes.begin(), writes.end(), [&](const QList<ActiveCustomer>& written) { return holds(written, letter, stint); });
+        ASSERT_NE(first, writes.end()) << letter << " " << stint.toStdString();
+        const auto end = letter == 'A' ? writes.begin() + static_cast<std::ptrdiff_t>(aLetGo) : writes.end();
+        for (auto written = first; written < end; ++written)
+            EXPECT_TRUE(holds(*written, letter, stint))
+                << letter << " " << stint.toStdString() << " missing from write " << (written - writes.begin());
+    }
+    // Let go, A is in no later write; B keeps its deal, and C's stint is there while it records.
+    ASSERT_GT(writes.size(), aLetGo);
+    for (auto written = writes.begin() + static_cast<std::ptrdiff_t>(aLetGo); written < writes.end(); ++written)
+        EXPECT_FALSE(std::any_of(written->begin(), written->end(), [&](const ActiveCustomer& c) { return c.id == ids['A']; }));
+    ASSERT_EQ(writes.back().size(), 2);
+    EXPECT_EQ(writes.back()[0].deal, deal);
+    EXPECT_EQ(writes.back()[1].recordings, QStringList { stints.back().second });
+}
+
+TEST_F(BenchTest, ACustomerFinishedWithoutRecordingsLeavesTheDeskRecordAtOnce)
+{
+    DeskRecord record(dataRoot() + QStringLiteral("/desk.json"));
+    bench->setRecord(&record);
+    input->startFailure = QStringLiteral("the audio input could not be opened");
+    EXPECT_THROW(start('A'), SessionRecorder::RecorderError);
+    EXPECT_EQ(record.customers().size(), 1);
+    EXPECT_EQ(bench->finish(bench->customers().front().id), std::nullopt);
+    EXPECT_TRUE(record.customers().isEmpty());
+    EXPECT_TRUE(DeskRecord(record.path()).leftOver().isEmpty());
 }
 
 struct NameCase {

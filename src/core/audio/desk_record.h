@@ -1,0 +1,55 @@
+#pragma once
+
+#include "audio/active_customer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+
+namespace kestrove {
+
+// Who is at the desk, kept on disk beside the visit queue so that a run that ends without its quit
+// sequence (a crash, a kill, power lost) loses no visit: the customers on the bench, each with its
+// stints (the one being recorded included), and the customers taken off the bench whose visits are
+// not queued yet. Every change writes the whole file durably (AtomicFile::write unless replaced);
+// a write that fails is said on standard error, and the next change writes everything again.
+// Main thread only; one record per queue, held by the queue's owner.
+class DeskRecord {
+public:
+    using Writer = std::function<bool(const QString& path, const QByteArray& bytes)>;
+
+    // Reads the file: whatever it holds was left by a run that ended without queueing it (see
+    // leftOver). A file that does not read whole is first kept aside, never overwritten; the
+    // customers that do read are kept.
+    explicit DeskRecord(QString path, Writer writer = {});
+
+    const QString& path() const { return path_; }
+
+    // The customers the file held when it was opened, in its order. They stay in the record, as
+    // leaving, until forget() takes each out.
+    const QList<ActiveCustomer>& leftOver() const { return leftOver_; }
+    // What the record holds now: the customers at the desk, then those leaving.
+    QList<ActiveCustomer> customers() const;
+
+    // The customers on the bench now, replacing the last such list.
+    void setAtDesk(const QList<ActiveCustomer>& customers);
+    // A customer taken off the bench, kept until its visit is in the queue.
+    void setLeaving(const ActiveCustomer& customer);
+    // The customer's visit is in the queue, or there is none to queue: the record lets it go.
+    void forget(const QUuid& id);
+
+private:
+    void load();
+    void save();
+
+    QString path_;
+    Writer writer_;
+    QList<ActiveCustomer> leftOver_;
+    QList<ActiveCustomer> atDesk_;
+    QList<ActiveCustomer> leaving_;
+};
+
+} // namespace kestrove

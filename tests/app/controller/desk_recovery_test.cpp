@@ -1,0 +1,195 @@
+// A run killed while recording two customers: the next start queues each visit once, with its own
+// stints, and a start after that queues nothing more. The run is this test program again, running
+// only KilledAtTheDeskChild; it records from the PulseAudio sine source and says when it is
+// recording the second stint of its first customer, and the parent then kills it (SIGKILL).
+
+#include "controller_fixture.h"
+#include "synthetic_input.h"
+
+#include "audio/customer_bench.h"
+#include "audio/desk_record.h"
+#include "audio/microphone_input.h"
+#include "audio/session_recorder.h"
+#include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
+#include "support/atomic_file.h"
+#include "support/data_root.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace kestrove {
+namespace {
+
+const char* folderVariable = "KESTROVE_DESK_KILL_FOLDER";
+const QString dealID = QStringLiteral("4242");
+
+QByteArray sineSource()
+{
+    return qgetenv("KESTROVE_TEST_SINE_SOURCE");
+}
+
+// Seconds of audio the stint holds on disk so far; 0 before its first fragment.
+double secondsOnDisk(const QString& stint)
+{
+    try {
+        const int rate = AudioDecoder(stint).sampleRate();
+        return rate > 0 ? double(test::decodedFrames(stint)) / rate : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The keychain of a rep at the desk, and a worker whose every transcription fails at once: the
+// queue keeps what the desk put there.
+void atTheDesk(test::ControllerFixture& fixture)
+{
+    fixture.keychain->put("hubspot-token", "pat-1");
+    fixture.keychain->put("rep-name", "Sam Reps");
+    fixture.keychain->put("owner-id", "77");
+    for (int visit = 0; visit < 10; ++visit)
+        fixture.processorSpeech.transcriber->fail(Error(QStringLiteral("Stopped by the test.")));
+}
+
+TEST(KilledAtTheDeskChild, RecordsTwoCustomersUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(folderVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of KilledAtTheDesk";
+    DataRoot::setPath(folder);
+    test::ControllerFixture fixture;
+    atTheDesk(fixture);
+    const QJsonObject deal { { "dealname", "B8FNSA - Jo Citizen" }, { "hs_is_closed", "false" } };
+    fixture.hubspot.script("POST", fakes::FakeHubSpot::dealSearch,
+        fakes::FakeHubSpot::searchAnswer({ fakes::FakeHubSpot::record(dealID, deal) }));
+    fixture.hubspot.putDeal(dealID, deal);
+    fixture.makeInput = [] { return std::make_unique<MicrophoneInput>(sineSource()); };
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle();
+    const auto recorded = [&](double seconds) {
+        const QString stint = session.recorder().currentURL();
+        return test::ControllerFixture::waitUntil([&] { return secondsOnDisk(stint) >= seconds; });
+    };
+
+    // The first customer, checked in on a deal; the second walks up; the first comes back.
+    ASSERT_TRUE(session.addCustomer(QStringLiteral("b8fnsa"), false));
+    const QUuid first = session.bench().currentID();
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return session.bench().customers().front().deal.has_value(); }));
+    ASSERT_TRUE(recorded(0.5));
+    ASSERT_TRUE(session.addCustomer(QString(), true));
+    ASSERT_TRUE(recorded(0.5));
+    session.switchTo(first);
+    ASSERT_TRUE(recorded(1));
+    std::fputs("recording\n", stdout);
+    std::fflush(stdout);
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    std::_Exit(3);
+}
+
+class KilledAtTheDesk : public ::testing::Test {
+protected:
+    test::ControllerFixture fixture;
+    QString recordFile = QDir(test::dataRoot()).filePath(QStringLiteral("desk.json"));
+
+    void SetUp() override
+    {
+        if (sineSource().isEmpty())
+            GTEST_SKIP() << "needs the PulseAudio server with a sine source that scripts/test starts";
+        atTheDesk(fixture);
+    }
+
+    // Kills a run of the child once it is recording.
+    void killWhileRecording()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(folderVariable), test::dataRoot());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=KilledAtTheDeskChild.RecordsTwoCustomersUntilKilled") });
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains("recording\n")) {
+            ASSERT_TRUE(child.waitForReadyRead(120000)) << "the child said only: " << said.toStdString();
+            said += child.readAllStandardOutput();
+        }
+        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
+        ASSERT_TRUE(child.waitForFinished());
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    }
+
+    // A start on the folder, until its worker has been woken; gives the queue it left.
+    std::vector<QueuedSession> start()
+    {
+        fixture.session.reset();
+        SessionViewModel& session = fixture.make();
+        bool working = false;
+        QObject::connect(&session, &SessionViewModel::working, [&] { working = true; });
+        EXPECT_TRUE(test::ControllerFixture::waitUntil([&] { return working; }));
+        EXPECT_TRUE(test::ControllerFixture::waitUntil([&] { return !session.worker().isDraining(); }));
+        return session.queueStore().all();
+    }
+};
+
+TEST_F(KilledAtTheDesk, TheNextStartQueuesEachVisitOnceWithItsOwnStints)
+{
+    killWhileRecording();
+    const QByteArray atTheKill = test::readFile(recordFile);
+    const QList<ActiveCustomer> left = DeskRecord(recordFile).leftOver();
+    ASSERT_EQ(left.size(), 2) << atTheKill.toStdString();
+    const ActiveCustomer& first = left[0];
+    const ActiveCustomer& second = left[1];
+    ASSERT_EQ(first.recordings.size(), 2);
+    ASSERT_EQ(second.recordings.size(), 1);
+    ASSERT_TRUE(first.deal);
+
+    std::vector<QueuedSession> queued = start();
+    ASSERT_EQ(queued.size(), 2);
+    const QueuedSession& firstVisit = queued[0];
+    EXPECT_EQ(firstVisit.dealID, dealID);
+    EXPECT_EQ(firstVisit.typedReference, QStringLiteral("b8fnsa"));
+    EXPECT_EQ(firstVisit.recordedAt, first.startedAt);
+    EXPECT_EQ(firstVisit.salesAssociate, QStringLiteral("Sam Reps"));
+    EXPECT_EQ(firstVisit.sourceRecordings,
+        (std::vector<QUrl> { QUrl::fromLocalFile(first.recordings[0]), QUrl::fromLocalFile(first.recordings[1]) }));
+    EXPECT_NE(firstVisit.detail, SessionViewModel::partlyJoined);
+    // The joined visit holds both stints, the one cut short by the kill as far as it was written.
+    const QString joined = firstVisit.recordingURL.toLocalFile();
+    EXPECT_EQ(QFileInfo(joined).fileName(),
+        QStringLiteral("visit-%1.m4a").arg(first.id.toString(QUuid::WithoutBraces).toUpper()));
+    const qint64 stintFrames = test::decodedFrames(first.recordings[0]) + test::decodedFrames(first.recordings[1]);
+    EXPECT_GT(test::decodedFrames(first.recordings[1]), 0);
+    EXPECT_NEAR(double(test::decodedFrames(joined)), double(stintFrames), 2048);
+
+    const QueuedSession& secondVisit = queued[1];
+    EXPECT_EQ(secondVisit.dealID, std::nullopt);
+    EXPECT_EQ(secondVisit.typedReference, std::nullopt);
+    EXPECT_EQ(secondVisit.recordingURL, QUrl::fromLocalFile(second.recordings[0]));
+    EXPECT_EQ(secondVisit.sourceRecordings, std::nullopt);
+    EXPECT_TRUE(DeskRecord(recordFile).leftOver().isEmpty());
+
+    // Killed again between the queue's write and the record's: the queue has them already.
+    ASSERT_TRUE(AtomicFile::write(recordFile, atTheKill));
+    std::vector<QueuedSession> again = start();
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(again[0].id, firstVisit.id);
+    EXPECT_EQ(again[1].id, secondVisit.id);
+    EXPECT_TRUE(DeskRecord(recordFile).leftOver().isEmpty());
+}
+
+} // namespace
+} // namespace kestrove

@@ -1,0 +1,101 @@
+#include "audio/desk_record.h"
+#include "support/atomic_file.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace kestrove;
+using namespace kestrove::test;
+
+namespace {
+
+QString recordPath(const QString& folder = dataRoot())
+{
+    return QDir(folder).filePath(QStringLiteral("desk.json"));
+}
+
+ActiveCustomer customer(const char* reference, QStringList stints)
+{
+    ActiveCustomer made;
+    made.id = QUuid::createUuid();
+    if (reference)
+        made.reference = QString::fromLatin1(reference);
+    made.startedAt = QDateTime(QDate(2025, 3, 1), QTime(4, 5, 6, 789), QTimeZone::utc());
+    made.recordings = std::move(stints);
+    made.elapsed = 12.5;
+    return made;
+}
+
+// What the file holds, as the next start reads it.
+QList<ActiveCustomer> onDisk(const QString& folder = dataRoot())
+{
+    return DeskRecord(recordPath(folder)).leftOver();
+}
+
+TEST(DeskRecord, HoldsTheCustomersAtTheDeskAndLeavingUntilEachIsForgotten)
+{
+    ActiveCustomer a = customer("b8fnsa", { "/r/session-1.m4a", "/r/session-3.m4a" });
+    a.deal = HubSpotDeal(QStringLiteral("4242"), QStringLiteral("B8FNSA - Jo Citizen"), std::nullopt, std::nullopt,
+        false, std::nullopt, std::nullopt, std::nullopt);
+    ActiveCustomer b = customer(nullptr, { "/r/session-2.m4a" });
+    b.isWalkUp = true;
+    const ActiveCustomer c = customer("c", { "/r/session-0.m4a" });
+    {
+        DeskRecord record(recordPath());
+        EXPECT_TRUE(record.leftOver().isEmpty());
+        record.setAtDesk({ a, b });
+        record.setLeaving(c);
+        EXPECT_EQ(record.customers(), (QList<ActiveCustomer> { a, b, c }));
+        EXPECT_EQ(onDisk(), (QList<ActiveCustomer> { a, b, c }));
+        record.setLeaving(a);
+        record.setAtDesk({ b });
+        EXPECT_EQ(onDisk(), (QList<ActiveCustomer> { b, c, a }));
+    }
+
+    // The next start: all three are left over, and stay until forgotten, whatever the desk does.
+    DeskRecord record(recordPath());
+    EXPECT_EQ(record.leftOver(), (QList<ActiveCustomer> { b, c, a }));
+    const ActiveCustomer d = customer("d", { "/r/session-4.m4a" });
+    record.setAtDesk({ d });
+    EXPECT_EQ(onDisk(), (QList<ActiveCustomer> { d, b, c, a }));
+    record.forget(c.id);
+    record.forget(a.id);
+    record.forget(b.id);
+    EXPECT_EQ(onDisk(), (QList<ActiveCustomer> { d }));
+    record.setAtDesk({});
+    EXPECT_EQ(onDisk(), QList<ActiveCustomer>());
+    EXPECT_EQ(record.leftOver().size(), 3) << "what the file held at the start stays known";
+}
+
+TEST(DeskRecord, AFileThatDoesNotReadWholeIsKeptAsideAndWhatReadsIsKept)
+{
+    const ActiveCustomer good = customer("a", { "/r/session-1.m4a" });
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QList<ActiveCustomer> kept;
+    };
+    const QByteArray oneBad = QJsonDocument(QJsonArray { good.toJson(), QJsonObject { { "id", "not an id" } } }).toJson();
+    for (const Case& row : { Case { "not JSON", "[{\"id\": ", {} }, Case { "not a list", "{}", {} },
+             Case { "one customer unreadable", oneBad, { good } } }) {
+        SCOPED_TRACE(row.name);
+        const QString folder = QDir(dataRoot()).filePath(QString::fromLatin1(row.name));
+        ASSERT_TRUE(AtomicFile::write(recordPath(folder), row.bytes));
+
+        DeskRecord record(recordPath(folder));
+        EXPECT_EQ(record.leftOver(), row.kept);
+        const QStringList aside = QDir(folder).entryList({ QStringLiteral("desk.json.unreadable-*") });
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(QDir(folder).filePath(aside.first())), row.bytes);
+        // What did read is on disk again at once.
+        EXPECT_EQ(onDisk(folder), row.kept);
+    }
+}
+
+} // namespace
