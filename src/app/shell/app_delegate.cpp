@@ -70,8 +70,8 @@ QCoro::Task<> AppDelegate::sequence()
     co_await run(steps_.commitSheets);
     if (!self)
         co_return;
-    // A kill leaves the stint files of customers at the desk whole on disk, but unqueued: only
-    // this step files them, at the next start.
+    // Without this step (a kill, a crash) the customers at the desk stay in the desk record, and
+    // the next start queues their visits, without what the rep typed for them.
     co_await run(steps_.finishCustomers);
     if (!self)
         co_return;
