@@ -35,14 +35,15 @@ Item {
         session: view.session
     }
 
-    // Looks the reference up as typed; in Compare mode the field empties for the next car.
+    // Looks the reference up as typed. In Compare mode a car that was found empties the field for
+    // the next one, unless the rep has typed on meanwhile; one not found stays there to correct.
     function load() {
         if (!view.session)
             return
         const typed = view.reference
         const adding = view.comparing
-        view.session.tasks.loadBuilderDeal(typed, adding).then(function () {
-            if (adding)
+        view.session.tasks.loadBuilderDeal(typed, adding).then(function (found) {
+            if (view && adding && found === true && view.reference === typed)
                 view.reference = ""
         })
     }

@@ -10,9 +10,16 @@ Card {
     // best, cheapest.
     property var column: ({})
     readonly property bool best: column.best === true
+    // The car was crossed out: the column shrinks away, then says it is gone.
+    property bool leaving: false
 
-    // The cross was pressed: the column has shrunk away and its car should go.
+    // The cross was pressed.
+    signal crossed(string id)
+    // The column has shrunk away and its car should go.
     signal removed(string id)
+
+    onLeavingChanged: if (leaving) shrink.start()
+    Component.onCompleted: if (leaving) shrink.start()
 
     width: 214
     Layout.fillWidth: false
@@ -20,7 +27,7 @@ Card {
     transformOrigin: Item.Top
 
     SequentialAnimation {
-        id: leaving
+        id: shrink
         ParallelAnimation {
             NumberAnimation { target: card; property: "scale"; to: 0.9; duration: 200; easing.type: Easing.OutBack }
             NumberAnimation { target: card; property: "opacity"; to: 0; duration: 200; easing.type: Easing.OutQuad }
@@ -44,8 +51,8 @@ Card {
             weight: Font.DemiBold
             color: Style.secondary
             padding: 4
-            enabled: !leaving.running
-            onClicked: leaving.start()
+            enabled: !card.leaving
+            onClicked: card.crossed(card.column.id)
         }
     }
 

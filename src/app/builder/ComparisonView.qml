@@ -13,6 +13,29 @@ ColumnLayout {
     property BuilderModel builder
     readonly property var columns: builder ? builder.comparison : []
     readonly property var problem: session ? session.build.builderProblem : undefined
+    // The ids of cars crossed out, whose columns are shrinking away. Kept here rather than in the
+    // columns, which are made anew whenever the comparison changes (a check-in, new terms): a
+    // column made during the shrink shrinks too, and the car still goes.
+    property var leaving: []
+
+    function leave(id) {
+        if (!leaving.includes(id))
+            leaving = leaving.concat([id])
+    }
+
+    function gone(id) {
+        if (!leaving.includes(id))
+            return
+        leaving = leaving.filter((each) => each !== id)
+        session.build.removeCompared(id)
+    }
+
+    // A car that left the list some other way is no longer leaving, should it be added again.
+    onColumnsChanged: {
+        const ids = columns.map((column) => column.id)
+        if (leaving.some((id) => !ids.includes(id)))
+            leaving = leaving.filter((id) => ids.includes(id))
+    }
 
     spacing: 14
 
@@ -81,8 +104,11 @@ ColumnLayout {
 
                 CompareColumn {
                     required property var modelData
+                    objectName: "column"
                     column: modelData
-                    onRemoved: (id) => comparison.session.build.removeCompared(id)
+                    leaving: comparison.leaving.includes(modelData.id)
+                    onCrossed: (id) => comparison.leave(id)
+                    onRemoved: (id) => comparison.gone(id)
                 }
             }
         }

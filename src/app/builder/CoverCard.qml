@@ -20,7 +20,7 @@ Card {
         choices: card.builder ? card.builder.warrantyChoices : []
         value: card.builder ? card.builder.warrantyValue : null
         empty: card.notCarried
-        onPicked: (label) => card.session.build.chooseWarranty(card.builder.warrantyTerm(label))
+        onPicked: (term) => card.session.build.chooseWarranty(card.builder.warrantyTerm(term))
     }
 
     PickerRow {
@@ -29,6 +29,6 @@ Card {
         choices: card.builder ? card.builder.servicingChoices : []
         value: card.builder ? card.builder.servicingValue : null
         empty: card.notCarried
-        onPicked: (label) => card.session.build.chooseServicing(card.builder.servicingTerm(label))
+        onPicked: (term) => card.session.build.chooseServicing(card.builder.servicingTerm(term))
     }
 }

@@ -47,6 +47,14 @@ QString key(const QVariant& value)
     return Choices::same(value, QVariant()) ? QString() : Choices::label(value);
 }
 
+// A term as a picker's value: the whole term, so that a chosen "3 years" at one price is not taken
+// for another car's "3 years" at another.
+QVariant termValue(const DriveAway::Term& term)
+{
+    return QVariantMap { { QStringLiteral("label"), term.label }, { QStringLiteral("months"), term.months },
+        { QStringLiteral("price"), term.price } };
+}
+
 QVariantList termChoices(const std::vector<DriveAway::Term>& terms)
 {
     QVariantList choices;
@@ -54,7 +62,8 @@ QVariantList termChoices(const std::vector<DriveAway::Term>& terms)
         return choices;
     choices.append(choice(none, nothing()));
     for (const DriveAway::Term& term : terms)
-        choices.append(choice(BuilderRow::choiceText(term.label, term.price, BuilderRow::Grouping::grouped), term.label));
+        choices.append(
+            choice(BuilderRow::choiceText(term.label, term.price, BuilderRow::Grouping::grouped), termValue(term)));
     return choices;
 }
 
@@ -66,11 +75,10 @@ QVariantList optionChoices(const std::vector<VASCatalogue::Option>& options)
     return choices;
 }
 
-QVariant termNamed(const std::vector<DriveAway::Term>& terms, const QVariant& label)
+QVariant termOffered(const std::vector<DriveAway::Term>& terms, const QVariant& value)
 {
-    const QString wanted = key(label);
     for (const DriveAway::Term& term : terms) {
-        if (!wanted.isEmpty() && term.label == wanted)
+        if (Choices::same(termValue(term), value))
             return QVariant::fromValue(TermView(term));
     }
     return {};
@@ -86,9 +94,10 @@ QVariant optionWithID(const std::vector<VASCatalogue::Option>& options, const QV
     return {};
 }
 
-template <class T> QVariant labelOf(const std::optional<T>& chosen)
+// While the chosen term is not among those offered, its value matches no entry: none shows chosen.
+QVariant termValueOf(const std::optional<DriveAway::Term>& chosen)
 {
-    return chosen ? QVariant(chosen->label) : nothing();
+    return chosen ? termValue(*chosen) : nothing();
 }
 
 } // namespace
@@ -180,7 +189,7 @@ QVariantList BuilderModel::warrantyChoices() const
 
 QVariant BuilderModel::warrantyValue() const
 {
-    return session_ ? labelOf(session_->build()->warranty()) : nothing();
+    return session_ ? termValueOf(session_->build()->warranty()) : nothing();
 }
 
 QVariantList BuilderModel::servicingChoices() const
@@ -191,7 +200,7 @@ QVariantList BuilderModel::servicingChoices() const
 
 QVariant BuilderModel::servicingValue() const
 {
-    return session_ ? labelOf(session_->build()->servicing()) : nothing();
+    return session_ ? termValueOf(session_->build()->servicing()) : nothing();
 }
 
 QVariantList BuilderModel::bundles() const
@@ -333,16 +342,16 @@ QString BuilderModel::shareText(double share)
     return PayView::share(share);
 }
 
-QVariant BuilderModel::warrantyTerm(const QVariant& label) const
+QVariant BuilderModel::warrantyTerm(const QVariant& value) const
 {
     const HubSpotDeal* priced = deal();
-    return priced ? termNamed(priced->driveAway.warrantyTerms, label) : QVariant();
+    return priced ? termOffered(priced->driveAway.warrantyTerms, value) : QVariant();
 }
 
-QVariant BuilderModel::servicingTerm(const QVariant& label) const
+QVariant BuilderModel::servicingTerm(const QVariant& value) const
 {
     const HubSpotDeal* priced = deal();
-    return priced ? termNamed(Quote::servicingTerms(*priced), label) : QVariant();
+    return priced ? termOffered(Quote::servicingTerms(*priced), value) : QVariant();
 }
 
 QVariant BuilderModel::option(const QString& category, const QVariant& id) const

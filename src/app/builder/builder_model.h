@@ -32,8 +32,9 @@ class BuilderModel : public QObject {
     // The vehicle card: name, reference, customer ("" for none), image ("" for none), egc, chips
     // ({name, value}), charges (rows, the bold total last; empty without charges).
     Q_PROPERTY(QVariantMap vehicle READ vehicle NOTIFY changed)
-    // The cover pickers: choices are {label, value} with "None" (null) first and each term by its
-    // label; no choices when nothing is offered. The value is the chosen term's label, or null.
+    // The cover pickers: choices are {label, value} with "None" (null) first and each term as its
+    // value ({label, months, price}, the whole term); no choices when nothing is offered. The value
+    // is the chosen term, or null: a chosen term the deal does not offer matches no choice.
     Q_PROPERTY(QVariantList warrantyChoices READ warrantyChoices NOTIFY changed)
     Q_PROPERTY(QVariant warrantyValue READ warrantyValue NOTIFY changed)
     Q_PROPERTY(QVariantList servicingChoices READ servicingChoices NOTIFY changed)
@@ -102,8 +103,8 @@ public:
 
     // The records the controller's operations take, by what the pickers and cards hold; undefined
     // for none or for what is not on offer.
-    Q_INVOKABLE QVariant warrantyTerm(const QVariant& label) const; // a TermView
-    Q_INVOKABLE QVariant servicingTerm(const QVariant& label) const; // a TermView
+    Q_INVOKABLE QVariant warrantyTerm(const QVariant& value) const; // a TermView
+    Q_INVOKABLE QVariant servicingTerm(const QVariant& value) const; // a TermView
     Q_INVOKABLE QVariant option(const QString& category, const QVariant& id) const; // an OptionView
     Q_INVOKABLE QVariant plate(const QVariant& id) const; // an OptionView
     // The bundle a click on its card leaves chosen: none when it was the chosen one, else the

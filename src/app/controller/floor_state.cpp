@@ -9,14 +9,17 @@ FloorState::FloorState(QObject* parent) : QObject(parent)
 {
 }
 
-void FloorState::setFollowUps(std::vector<FollowUp> value)
+void FloorState::setFollowUps(std::vector<FollowUp> value, int total)
 {
-    assign(this, followUps_, std::move(value), &FloorState::followUpsChanged);
-}
-
-void FloorState::setFollowUpTotal(int value)
-{
-    assign(this, followUpTotal_, value, &FloorState::followUpTotalChanged);
+    // Both are stored before either is announced, so no one reads a count of the other list.
+    const bool listChanged = !(followUps_ == value);
+    const bool totalChanged = followUpTotal_ != total;
+    followUps_ = std::move(value);
+    followUpTotal_ = total;
+    if (listChanged)
+        Q_EMIT followUpsChanged();
+    if (totalChanged)
+        Q_EMIT followUpTotalChanged();
 }
 
 void FloorState::setFollowUpsLoading(bool value)

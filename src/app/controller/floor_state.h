@@ -45,9 +45,10 @@ public:
     explicit FloorState(QObject* parent = nullptr);
 
     const std::vector<FollowUp>& followUps() const { return followUps_; }
-    void setFollowUps(std::vector<FollowUp> value);
+    // The list and the CRM's count of everyone behind it go together, so a count never outlives
+    // its list.
+    void setFollowUps(std::vector<FollowUp> value, int total);
     int followUpTotal() const { return followUpTotal_; }
-    void setFollowUpTotal(int value);
     bool followUpsLoading() const { return followUpsLoading_; }
     void setFollowUpsLoading(bool value);
     const std::optional<QString>& followUpProblem() const { return followUpProblem_; }

@@ -16,7 +16,11 @@ void PayState::setRecordedDeals(QSet<QString> value)
 
 void PayState::setPay(CommissionStatement value)
 {
-    replace(this, pay_, std::move(value), &PayState::payChanged);
+    // Statements compare loosely by ==; a reload that reads the same month passes nothing on.
+    if (CommissionStatement::identical(pay_, value))
+        return;
+    pay_ = std::move(value);
+    Q_EMIT payChanged();
 }
 
 void PayState::setPayLoading(bool value)
@@ -32,6 +36,18 @@ void PayState::setPayProblem(std::optional<QString> value)
 void PayState::setScore(RepScore value)
 {
     assign(this, score_, std::move(value), &PayState::scoreChanged);
+}
+
+void PayState::setScoreProblem(std::optional<QString> value)
+{
+    assign(this, scoreProblem_, std::move(value), &PayState::scoreProblemChanged);
+}
+
+void PayState::clearScore()
+{
+    scoredFor.reset();
+    setScore(RepScore());
+    setScoreProblem(std::nullopt);
 }
 
 void PayState::setDrilldown(std::optional<Drilldown> value)
@@ -67,6 +83,11 @@ QVariant PayState::payProblemValue() const
 QVariant PayState::scoreValue() const
 {
     return QVariant::fromValue(ScoreView(score_));
+}
+
+QVariant PayState::scoreProblemValue() const
+{
+    return optionalValue(scoreProblem_);
 }
 
 QVariant PayState::drilldownValue() const

@@ -31,6 +31,8 @@ class PayState : public QObject {
     Q_PROPERTY(bool payLoading READ payLoading NOTIFY payLoadingChanged)
     Q_PROPERTY(QVariant payProblem READ payProblemValue NOTIFY payProblemChanged) // text, or undefined
     Q_PROPERTY(QVariant score READ scoreValue NOTIFY scoreChanged) // ScoreView
+    Q_PROPERTY(QVariant scoreProblem READ scoreProblemValue NOTIFY
+            scoreProblemChanged) // why some figures could not be read last time, or undefined
     Q_PROPERTY(QVariant drilldown READ drilldownValue NOTIFY
             drilldownChanged) // Drilldown, or undefined; the sheet shows while set
     Q_PROPERTY(QVariantList vasLosses READ vasLossesValue NOTIFY vasLossesChanged) // LossView values, newest first
@@ -50,6 +52,10 @@ public:
     void setPayProblem(std::optional<QString> value);
     const RepScore& score() const { return score_; }
     void setScore(RepScore value);
+    const std::optional<QString>& scoreProblem() const { return scoreProblem_; }
+    void setScoreProblem(std::optional<QString> value);
+    // Back to the zeros of no rep: nothing read, nothing failed.
+    void clearScore();
     const std::optional<Drilldown>& drilldown() const { return drilldown_; }
     void setDrilldown(std::optional<Drilldown> value);
     const std::vector<VASWatch::Loss>& vasLosses() const { return vasLosses_; }
@@ -60,6 +66,8 @@ public:
     // Not published: the owner id the statement was last read for, and when that read began.
     std::optional<QString> paidFor;
     std::optional<QDateTime> payRead;
+    // The owner id the figures in `score` were read for.
+    std::optional<QString> scoredFor;
     // Counts drill-downs opened, so that only the latest one publishes.
     int drilldownRequest = 0;
     // The value-added watch loop runs.
@@ -69,6 +77,7 @@ public:
     QVariant payValue() const;
     QVariant payProblemValue() const;
     QVariant scoreValue() const;
+    QVariant scoreProblemValue() const;
     QVariant drilldownValue() const;
     QVariantList vasLossesValue() const;
 
@@ -78,6 +87,7 @@ Q_SIGNALS:
     void payLoadingChanged();
     void payProblemChanged();
     void scoreChanged();
+    void scoreProblemChanged();
     void drilldownChanged();
     void vasLossesChanged();
     void monthMarginChanged();
@@ -88,6 +98,7 @@ private:
     bool payLoading_ = false;
     std::optional<QString> payProblem_;
     RepScore score_;
+    std::optional<QString> scoreProblem_;
     std::optional<Drilldown> drilldown_;
     std::vector<VASWatch::Loss> vasLosses_;
     double monthMargin_ = 0;

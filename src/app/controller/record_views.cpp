@@ -151,8 +151,10 @@ LossView::LossView(const VASWatch::Loss& loss)
 }
 
 ScoreView::ScoreView(const RepScore& score)
-    : soldToday(score.soldToday), soldThisMonth(score.soldThisMonth), deliveredThisMonth(score.deliveredThisMonth),
-      checkedInToday(score.checkedInToday), cancelledThisMonth(score.cancelledThisMonth), record(score)
+    : soldToday(optionalValue(score.soldToday)), soldThisMonth(optionalValue(score.soldThisMonth)),
+      deliveredThisMonth(optionalValue(score.deliveredThisMonth)),
+      checkedInToday(optionalValue(score.checkedInToday)), cancelledThisMonth(optionalValue(score.cancelledThisMonth)),
+      record(score)
 {
 }
 

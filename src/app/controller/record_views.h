@@ -487,21 +487,22 @@ public:
 class ScoreView {
     Q_GADGET
     QML_ANONYMOUS
-    Q_PROPERTY(int soldToday MEMBER soldToday CONSTANT)
-    Q_PROPERTY(int soldThisMonth MEMBER soldThisMonth CONSTANT)
-    Q_PROPERTY(int deliveredThisMonth MEMBER deliveredThisMonth CONSTANT)
-    Q_PROPERTY(int checkedInToday MEMBER checkedInToday CONSTANT)
-    Q_PROPERTY(int cancelledThisMonth MEMBER cancelledThisMonth CONSTANT)
+    // Each a number, or undefined while it is unknown.
+    Q_PROPERTY(QVariant soldToday MEMBER soldToday CONSTANT)
+    Q_PROPERTY(QVariant soldThisMonth MEMBER soldThisMonth CONSTANT)
+    Q_PROPERTY(QVariant deliveredThisMonth MEMBER deliveredThisMonth CONSTANT)
+    Q_PROPERTY(QVariant checkedInToday MEMBER checkedInToday CONSTANT)
+    Q_PROPERTY(QVariant cancelledThisMonth MEMBER cancelledThisMonth CONSTANT)
 
 public:
     ScoreView() = default;
     explicit ScoreView(const RepScore& score);
 
-    int soldToday = 0;
-    int soldThisMonth = 0;
-    int deliveredThisMonth = 0;
-    int checkedInToday = 0;
-    int cancelledThisMonth = 0;
+    QVariant soldToday;
+    QVariant soldThisMonth;
+    QVariant deliveredThisMonth;
+    QVariant checkedInToday;
+    QVariant cancelledThisMonth;
     std::optional<RepScore> record;
 };
 

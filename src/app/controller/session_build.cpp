@@ -12,32 +12,37 @@
 
 namespace kestrove {
 
-QCoro::Task<> SessionViewModel::loadBuilderDeal(QString reference, bool comparing)
+QCoro::Task<bool> SessionViewModel::loadBuilderDeal(QString reference, bool comparing)
 {
     const QString typed = reference.trimmed();
     if (typed.isEmpty())
-        co_return;
+        co_return false;
     if (readiness_->hubSpotToken().isEmpty()) {
         build_->setBuilderProblem(QStringLiteral("Not connected to HubSpot"));
-        co_return;
+        co_return false;
     }
     // (Locals that outlive the wait are declared before it, and its callee is named: GCC 12
     // destroys some inner locals and temporaries of a wait twice.)
     const QPointer<SessionViewModel> self(this);
-    const int lookUp = ++builderLookUps_;
+    // The loaded car is the last one asked for; cars added to the comparison are a list the rep
+    // adds to, so no add drops another.
+    const int load = comparing ? 0 : ++builderLoads_;
     const HubSpotClient crm = client();
     std::optional<HubSpotDeal> car;
     std::optional<QString> failure;
+    ++builderLookUpsRunning_;
     build_->setBuilderLoading(true);
     try {
         car = co_await crm.car(typed);
     } catch (const std::exception& error) {
         failure = unreachable(error);
     }
-    // A newer look-up has the last word, and keeps the builder loading until it has it.
-    if (!self || lookUp != builderLookUps_)
-        co_return;
-    if (failure) {
+    if (!self)
+        co_return false;
+    const bool superseded = !comparing && load != builderLoads_;
+    if (superseded) {
+        car.reset();
+    } else if (failure) {
         build_->setBuilderProblem(failure);
     } else if (!car) {
         build_->setBuilderProblem(QStringLiteral("Nothing in HubSpot matches ") + typed.toUpper() + u'.');
@@ -56,7 +61,8 @@ QCoro::Task<> SessionViewModel::loadBuilderDeal(QString reference, bool comparin
             }
         }
     }
-    build_->setBuilderLoading(false);
+    build_->setBuilderLoading(--builderLookUpsRunning_ > 0);
+    co_return car.has_value();
 }
 
 std::vector<QuoteLine> SessionViewModel::builtExtras() const

@@ -67,7 +67,7 @@ QCoro::Task<> SessionViewModel::loadFollowUps(bool force)
         co_return;
     const QString owner = settings_->ownerID();
     if (readiness_->hubSpotToken().isEmpty() || owner.isEmpty()) {
-        floor_->setFollowUps({});
+        floor_->setFollowUps({}, 0);
         floor_->setFollowUpProblem(QStringLiteral("Pick your name in Settings first."));
         co_return;
     }
@@ -92,8 +92,8 @@ QCoro::Task<> SessionViewModel::loadFollowUps(bool force)
         co_return;
     }
     const bool nobody = found->people.empty();
-    floor_->setFollowUps(std::move(found->people));
-    floor_->setFollowUpTotal(int(std::min<qint64>(found->total, std::numeric_limits<int>::max())));
+    floor_->setFollowUps(
+        std::move(found->people), int(std::min<qint64>(found->total, std::numeric_limits<int>::max())));
     floor_->setFollowUpProblem(nobody
             ? std::optional<QString>(QStringLiteral("Nobody to chase. Everyone who came in this week is booked."))
             : std::nullopt);

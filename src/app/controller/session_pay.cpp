@@ -38,7 +38,7 @@ void SessionViewModel::ownerChanged()
     floor_->setDayLoading(false);
     floor_->setDayBookings({});
     floor_->setDayOfBookings(std::nullopt);
-    floor_->setFollowUps({});
+    floor_->setFollowUps({}, 0);
     floor_->followUpsRead.reset();
 }
 
@@ -108,14 +108,21 @@ QCoro::Task<> SessionViewModel::refreshScore()
     const Reading read = reading();
     const QString owner = settings_->ownerID();
     if (readiness_->hubSpotToken().isEmpty() || owner.isEmpty()) {
-        pay_->setScore(RepScore());
+        pay_->clearScore();
         co_return;
     }
     const RepScoreboard scoreboard { client() };
-    const RepScore score = co_await scoreboard.score(owner, now());
+    const RepScoreboard::Reading counted = co_await scoreboard.score(owner, now());
     if (!read || owner != settings_->ownerID())
         co_return;
-    pay_->setScore(score);
+    // A figure that could not be read keeps this rep's last one, or stays unknown: never a 0 that
+    // reads as nothing sold.
+    const RepScore last = pay_->scoredFor == owner ? pay_->score() : RepScore::unknown();
+    pay_->scoredFor = owner;
+    pay_->setScore(counted.score.over(last));
+    pay_->setScoreProblem(counted.failure
+            ? std::optional<QString>(QStringLiteral("Couldn't read your figures: ") + *counted.failure)
+            : std::nullopt);
 }
 
 void SessionViewModel::openDrilldown(const RepFigure& figure)

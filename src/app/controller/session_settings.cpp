@@ -124,7 +124,7 @@ void SessionViewModel::choose(const SalesPerson& person)
     settings_->setRepName(person.name);
     pay_->setVasLosses({});
     pay_->setMonthMargin(0);
-    floor_->setFollowUps({});
+    floor_->setFollowUps({}, 0);
     floor_->followUpsRead.reset();
     floor_->setMySite(std::nullopt);
     pay_->payRead.reset();
@@ -180,8 +180,7 @@ void SessionViewModel::forgetCRMData()
     boards_->setExecutiveLoading(false);
     boards_->setVasLoading(false);
     boards_->setFloorLoading(false);
-    floor_->setFollowUps({});
-    floor_->setFollowUpTotal(0);
+    floor_->setFollowUps({}, 0);
     floor_->setFollowUpProblem(std::nullopt);
     floor_->followUpsRead.reset();
     floor_->setWaiting({});
@@ -193,7 +192,7 @@ void SessionViewModel::forgetCRMData()
     pay_->setPayProblem(std::nullopt);
     pay_->paidFor.reset();
     pay_->payRead.reset();
-    pay_->setScore(RepScore());
+    pay_->clearScore();
     pay_->setDrilldown(std::nullopt);
     pay_->setVasLosses({});
     pay_->setMonthMargin(0);

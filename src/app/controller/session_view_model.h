@@ -246,8 +246,9 @@ public:
     // MARK: The deal build and commitments
 
     // Looks a car up by what the rep typed: into builderDeal, or with `comparing` onto compared.
-    // Only the newest of overlapping look-ups publishes.
-    QCoro::Task<> loadBuilderDeal(QString reference, bool comparing);
+    // Of overlapping loads into builderDeal only the newest publishes; each car added to compared
+    // is applied when its answer arrives. Gives whether a car was found and taken.
+    QCoro::Task<bool> loadBuilderDeal(QString reference, bool comparing);
     // The lines made from the chosen bundle, cover, plates and single products.
     std::vector<QuoteLine> builtExtras() const;
     // The worksheet lines that carry an amount, then builtExtras().
@@ -508,7 +509,8 @@ private:
     int queueing_ = 0; // finished visits on their way to the queue
     bool closed_ = false; // the desk takes no new customer (quitting)
     QUuid buildFor_; // the customer in hand when the build was last changed; null when none was
-    int builderLookUps_ = 0; // counts builder look-ups, so that only the newest publishes
+    int builderLoads_ = 0; // counts loads into builderDeal, so that only the newest publishes
+    int builderLookUpsRunning_ = 0; // every builder look-up under way: the builder loads until none is
 };
 
 } // namespace kestrove

@@ -15,7 +15,7 @@ Item {
     readonly property alias model: rules
 
     implicitWidth: 480
-    implicitHeight: row.implicitHeight
+    implicitHeight: row.implicitHeight + (problem.visible ? problem.implicitHeight + 6 : 0)
 
     ScoreboardModel {
         id: rules
@@ -83,5 +83,22 @@ Item {
                 }
             }
         }
+    }
+
+    // Figures that could not be read keep their last values (or a dash); this says why.
+    Text {
+        id: problem
+        objectName: "problem"
+        visible: rules.problem.length > 0
+        anchors.top: row.bottom
+        anchors.topMargin: 6
+        width: board.width
+        horizontalAlignment: Text.AlignHCenter
+        text: rules.problem
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Style.warning
+        font.family: Style.fontFamily
+        font.pixelSize: 11
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls as C
 import Kestrove.Design
 import Kestrove.Controller
 import Kestrove.Dashboards
@@ -30,6 +31,16 @@ ColumnLayout {
             font.weight: Font.Medium
         }
         Item { Layout.fillWidth: true }
+        // Today is still to be read: the spinner alone, neither rows nor "nothing booked".
+        C.BusyIndicator {
+            objectName: "todaySpinner"
+            Layout.alignment: Qt.AlignVCenter
+            visible: section.model !== null && section.model.loading && !section.model.empty
+                && section.model.hours.length === 0
+            running: visible
+            implicitWidth: 14
+            implicitHeight: 14
+        }
         Text {
             objectName: "todayCount"
             Layout.alignment: Qt.AlignBaseline

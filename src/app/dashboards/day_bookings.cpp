@@ -13,17 +13,18 @@
 namespace kestrove::DayBookings {
 
 Shown shown(const std::vector<HubSpotDeal>& held, const std::optional<QDateTime>& heldDay, bool dayLoading,
-    const std::optional<QString>& dayProblem, const QDateTime& wantedDay)
+    const std::optional<QString>& dayProblem, const QDateTime& wantedDay, bool readable)
 {
     Shown result;
     const bool ours = heldDay && *heldDay == wantedDay;
     if (ours)
         result.deals = held;
-    // The other day's list stays in the controller until ours arrives; a failed read of ours
-    // leaves it there too, and then the problem is what shows.
-    result.loading = dayLoading || (heldDay && !ours && !dayProblem);
     if (result.deals.empty() && !dayLoading)
         result.problem = dayProblem;
+    // Until ours arrives (another day's list held, or none yet) nothing is known of our day; a
+    // failed read of ours leaves it so too, and then the problem is what shows.
+    result.unread = readable && !ours && !result.problem;
+    result.loading = dayLoading || result.unread;
     return result;
 }
 
@@ -90,8 +91,9 @@ DayBookings::Shown BookedDayModel::shown() const
     if (!session())
         return {};
     const FloorState& floor = *session()->floor();
+    const bool readable = repChosen() && !session()->readiness()->hubSpotToken().isEmpty();
     return DayBookings::shown(
-        floor.dayBookings(), floor.dayOfBookings(), floor.dayLoading(), floor.dayProblem(), wantedDay());
+        floor.dayBookings(), floor.dayOfBookings(), floor.dayLoading(), floor.dayProblem(), wantedDay(), readable);
 }
 
 bool BookedDayModel::repChosen() const
@@ -107,6 +109,7 @@ void BookedDayModel::follow(SessionViewModel& session, QObject* context)
     watch(floor, &FloorState::dayLoadingChanged, context);
     watch(floor, &FloorState::dayProblemChanged, context);
     watch(session.settings(), &SettingsState::ownerIDChanged, context);
+    watch(session.readiness(), &ReadinessState::hubSpotTokenChanged, context);
 }
 
 } // namespace kestrove

@@ -19,13 +19,17 @@ namespace kestrove::DayBookings {
 struct Shown {
     std::vector<HubSpotDeal> deals; // only the bookings of the day the screen names
     bool loading = false; // being read, or another day's list is held
+    bool unread = false; // the day is still to be read: nothing is known of it, only the spinner shows
     std::optional<QString> problem; // shown in place of the empty text
 
     bool empty() const { return deals.empty(); }
+    // Whether the empty text shows: a day read with no bookings, or one that could not be read.
+    bool saysEmpty() const { return deals.empty() && !unread; }
 };
 
+// `readable`: a rep is chosen and the CRM can be asked, so the day will be read.
 Shown shown(const std::vector<HubSpotDeal>& held, const std::optional<QDateTime>& heldDay, bool dayLoading,
-    const std::optional<QString>& dayProblem, const QDateTime& wantedDay);
+    const std::optional<QString>& dayProblem, const QDateTime& wantedDay, bool readable);
 
 // How many of the bookings have arrived.
 qsizetype arrived(const std::vector<HubSpotDeal>& deals);
@@ -56,6 +60,9 @@ public:
 
     // Starts the customer of a booking row's deal (a DealView).
     Q_INVOKABLE void start(const QVariant& deal);
+
+    // The part's day is being read, or is still to be read.
+    bool loading() const { return shown().loading; }
 
 protected:
     // The first moment of the day the screen names: by default the day of `now`.

@@ -102,11 +102,6 @@ QString DayViewModel::dateLine() const
     return DayView::dateLine(day_, zone(), locale());
 }
 
-bool DayViewModel::loading() const
-{
-    return shown().loading;
-}
-
 QString DayViewModel::arrivedCount() const
 {
     return DayView::arrivedCount(shown().deals).value_or(QString());
@@ -120,7 +115,7 @@ bool DayViewModel::allArrived() const
 
 bool DayViewModel::empty() const
 {
-    return shown().empty();
+    return shown().saysEmpty();
 }
 
 QString DayViewModel::emptyText() const

@@ -66,7 +66,6 @@ public:
 
     QString title() const;
     QString dateLine() const;
-    bool loading() const;
     QString arrivedCount() const;
     bool allArrived() const;
     bool empty() const;

@@ -178,12 +178,17 @@ void PayModel::setSession(SessionViewModel* session)
         return;
     if (session) {
         QObject* context = session_.context();
-        connect(session->pay(), &PayState::payChanged, context, [this] { Q_EMIT changed(); });
+        const auto statement = [this] {
+            Q_EMIT changed();
+            Q_EMIT rowsChanged();
+        };
+        connect(session->pay(), &PayState::payChanged, context, statement);
         connect(session->pay(), &PayState::payProblemChanged, context, [this] { Q_EMIT changed(); });
-        connect(session->build(), &BuildState::planChanged, context, [this] { Q_EMIT changed(); });
+        connect(session->build(), &BuildState::planChanged, context, statement);
     }
     Q_EMIT sessionChanged();
     Q_EMIT changed();
+    Q_EMIT rowsChanged();
 }
 
 QString PayModel::month() const

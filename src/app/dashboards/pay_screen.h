@@ -141,8 +141,10 @@ class PayModel : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString ringText READ ringText NOTIFY changed)
     Q_PROPERTY(QVariant chase READ chase NOTIFY changed) // {worth, sentence}, or undefined
-    Q_PROPERTY(QVariantList earners READ earners NOTIFY changed)
-    Q_PROPERTY(QVariantList deals READ deals NOTIFY changed) // rows, each with its `working`
+    // The rows change only with the statement or the plan, so a problem coming or going leaves
+    // the bars standing.
+    Q_PROPERTY(QVariantList earners READ earners NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList deals READ deals NOTIFY rowsChanged) // rows, each with its `working`
 
 public:
     explicit PayModel(QObject* parent = nullptr);
@@ -163,6 +165,7 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void changed();
+    void rowsChanged();
 
 private:
     SessionLink session_;

@@ -7,7 +7,7 @@ namespace kestrove::Scoreboard {
 std::vector<Tile> tiles(const RepScore& score)
 {
     struct Figure {
-        int value;
+        std::optional<int> value;
         const char* label;
         const char* sublabel;
         const char* tone;
@@ -24,8 +24,9 @@ std::vector<Tile> tiles(const RepScore& score)
     std::vector<Tile> result;
     for (const Figure& figure : figures) {
         const bool enabled = figure.value >= 1;
-        result.push_back({ figure.value, QString::number(figure.value), QString::fromLatin1(figure.label),
-            QString::fromLatin1(figure.sublabel), enabled ? QString::fromLatin1(figure.tone) : QStringLiteral("secondary"),
+        result.push_back({ figure.value, figure.value ? QString::number(*figure.value) : QStringLiteral("—"),
+            QString::fromLatin1(figure.label), QString::fromLatin1(figure.sublabel),
+            enabled ? QString::fromLatin1(figure.tone) : QStringLiteral("secondary"),
             enabled, enabled ? QStringLiteral("See these deals") : QString(), figure.figure });
     }
     return result;
@@ -41,8 +42,10 @@ void ScoreboardModel::setSession(SessionViewModel* session)
 {
     if (!session_.set(session, this))
         return;
-    if (session)
+    if (session) {
         connect(session->pay(), &PayState::scoreChanged, session_.context(), [this] { Q_EMIT changed(); });
+        connect(session->pay(), &PayState::scoreProblemChanged, session_.context(), [this] { Q_EMIT changed(); });
+    }
     Q_EMIT sessionChanged();
     Q_EMIT changed();
 }
@@ -51,9 +54,14 @@ QVariantList ScoreboardModel::tiles() const
 {
     QVariantList list;
     for (const Scoreboard::Tile& tile : Scoreboard::tiles(session() ? session()->pay()->score() : RepScore()))
-        list.append(QVariantMap { { "value", tile.value }, { "text", tile.text }, { "label", tile.label },
+        list.append(QVariantMap { { "value", optionalValue(tile.value) }, { "text", tile.text }, { "label", tile.label },
             { "sublabel", tile.sublabel }, { "tone", tile.tone }, { "enabled", tile.enabled }, { "help", tile.help } });
     return list;
+}
+
+QString ScoreboardModel::problem() const
+{
+    return session() ? session()->pay()->scoreProblem().value_or(QString()) : QString();
 }
 
 void ScoreboardModel::open(int index)

@@ -10,14 +10,15 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <vector>
 
 namespace kestrove::Scoreboard {
 
 // One figure's tile.
 struct Tile {
-    int value = 0;
-    QString text; // the value, without grouping
+    std::optional<int> value; // none while it is unknown
+    QString text; // the value, without grouping; "—" while it is unknown
     QString label; // lower case; shown in capitals
     QString sublabel;
     QString tone; // a colour of `Style` while the value is at least 1: "accent", "good", "delivered", "warning"
@@ -27,7 +28,7 @@ struct Tile {
 };
 
 // Checked in and sold today, sold and delivered this month, and cancelled this month only when
-// there is at least one.
+// there is at least one. An unknown figure shows a dash and opens nothing.
 std::vector<Tile> tiles(const RepScore& score);
 
 } // namespace kestrove::Scoreboard
@@ -39,8 +40,10 @@ class ScoreboardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
-    // {value, text, label, sublabel, tone, enabled, help}
+    // {value (undefined while unknown), text, label, sublabel, tone, enabled, help}
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    // Why some figures could not be read: they keep their last values, or show a dash. "" for none.
+    Q_PROPERTY(QString problem READ problem NOTIFY changed)
 
 public:
     explicit ScoreboardModel(QObject* parent = nullptr);
@@ -49,6 +52,7 @@ public:
     void setSession(SessionViewModel* session);
 
     QVariantList tiles() const;
+    QString problem() const;
 
     // Opens the deals behind the tile at `index`, when it is enabled.
     Q_INVOKABLE void open(int index);

@@ -104,7 +104,7 @@ bool TodayBookingsModel::allIn() const
 
 bool TodayBookingsModel::empty() const
 {
-    return shown().empty();
+    return shown().saysEmpty();
 }
 
 QString TodayBookingsModel::emptyText() const

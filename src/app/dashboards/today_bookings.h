@@ -63,6 +63,7 @@ class TodayBookingsModel : public BookedDayModel {
     QML_ELEMENT
     Q_PROPERTY(QString count READ count NOTIFY changed) // "2 of 5 in", or empty
     Q_PROPERTY(bool allIn READ allIn NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     // Objects with hour, label, now and rows; each row has what DayBookings::row gives and name,

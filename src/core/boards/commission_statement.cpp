@@ -4,6 +4,7 @@
 #include "support/whole_number.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace kestrove {
 namespace {
@@ -147,6 +148,21 @@ CommissionStatement CommissionStatement::from(const std::vector<HubSpotDeal>& so
             = ToNextStep { next->away, next->step.margin * next->step.share - statement.incentive, next->step.share };
     }
     return statement;
+}
+
+bool CommissionStatement::identical(const CommissionStatement& a, const CommissionStatement& b)
+{
+    const auto whole = [](const CommissionStatement& s) {
+        return std::tie(s.cars, s.carsOverThreshold, s.carMargin, s.vasMargin, s.financeMargin, s.financed, s.lines,
+            s.byProduct, s.share, s.incentive, s.toNextStep);
+    };
+    const auto earning = [](const Earning& e) {
+        return std::tie(e.id, e.customer, e.reference, e.car, e.imageURL, e.carMargin, e.vas, e.finance, e.sold,
+            e.state, e.working, e.missed);
+    };
+    return whole(a) == whole(b)
+        && std::equal(a.deals.begin(), a.deals.end(), b.deals.begin(), b.deals.end(),
+            [&](const Earning& x, const Earning& y) { return earning(x) == earning(y); });
 }
 
 } // namespace kestrove

@@ -88,6 +88,10 @@ struct CommissionStatement {
     {
         return a.cars == b.cars && a.incentive == b.incentive && a.lines == b.lines;
     }
+
+    // Whether two statements agree in every field, every deal's figures included: what decides
+    // whether a new statement is passed on.
+    static bool identical(const CommissionStatement& a, const CommissionStatement& b);
 };
 
 } // namespace kestrove

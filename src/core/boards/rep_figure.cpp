@@ -43,6 +43,22 @@ QDateTime RepFigure::startOfMonth(const QDateTime& now)
     return first.isValid() ? first : startOfToday(now);
 }
 
+RepScore RepScore::unknown()
+{
+    return { std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt };
+}
+
+RepScore RepScore::over(const RepScore& last) const
+{
+    RepScore kept = *this;
+    for (std::optional<int> RepScore::*figure : { &RepScore::soldToday, &RepScore::soldThisMonth,
+             &RepScore::deliveredThisMonth, &RepScore::checkedInToday, &RepScore::cancelledThisMonth }) {
+        if (!(kept.*figure))
+            kept.*figure = last.*figure;
+    }
+    return kept;
+}
+
 std::optional<QUrl> dealURL(const HubSpotDeal& deal, const QString& portalID)
 {
     return CrmWeb::recordLink(portalID, QStringLiteral("record/0-3"), deal.id());

@@ -39,13 +39,18 @@ struct RepFigure {
     friend bool operator==(const RepFigure&, const RepFigure&) = default;
 };
 
-// A rep's five figures.
+// A rep's five figures; a figure is none while it is unknown (it could not be read).
 struct RepScore {
-    int soldToday = 0;
-    int soldThisMonth = 0;
-    int deliveredThisMonth = 0;
-    int checkedInToday = 0;
-    int cancelledThisMonth = 0;
+    std::optional<int> soldToday = 0;
+    std::optional<int> soldThisMonth = 0;
+    std::optional<int> deliveredThisMonth = 0;
+    std::optional<int> checkedInToday = 0;
+    std::optional<int> cancelledThisMonth = 0;
+
+    // All five unknown.
+    static RepScore unknown();
+    // These figures, with each one that is unknown taken from `last`.
+    RepScore over(const RepScore& last) const;
 
     friend bool operator==(const RepScore&, const RepScore&) = default;
 };

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 namespace kestrove {
@@ -14,9 +16,17 @@ namespace kestrove {
 struct RepScoreboard {
     HubSpotClient client;
 
-    // The five counts run together; each that fails reads 0 and leaves the others alone. An empty
-    // owner id gives zeros without asking. Never throws. The scoreboard may go once this is called.
-    QCoro::Task<RepScore> score(QString ownerID, QDateTime now) const;
+    // What one read found: the figures, each that could not be read unknown, and why the first of
+    // those could not be (none when all five were read).
+    struct Reading {
+        RepScore score;
+        std::optional<QString> failure;
+    };
+
+    // The five counts run together; each that fails is unknown and leaves the others alone, never
+    // 0, which would read as nothing sold. An empty owner id gives zeros without asking. Never
+    // throws. The scoreboard may go once this is called.
+    QCoro::Task<Reading> score(QString ownerID, QDateTime now) const;
 };
 
 } // namespace kestrove

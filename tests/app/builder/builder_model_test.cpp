@@ -1,4 +1,5 @@
 #include "builder_model.h"
+#include "choices.h"
 #include "deals.h"
 
 #include "controller_fixture.h"
@@ -98,12 +99,57 @@ TEST_F(Model, TheCoverPickersOfferWhatTheDealCarries)
     build.chooseWarranty(model.warrantyTerm(warranty[1].toMap().value("value")));
     ASSERT_TRUE(build.warranty());
     EXPECT_EQ(build.warranty()->price, 1299.99);
-    EXPECT_EQ(model.warrantyValue(), "3 years");
+    EXPECT_EQ(Choices::indexOf(warranty, model.warrantyValue()), 1);
     EXPECT_EQ(model.quote().added.front().name, "Warranty");
 
     build.chooseWarranty(model.warrantyTerm(QVariant::fromValue(nullptr)));
     EXPECT_FALSE(build.warranty());
     EXPECT_TRUE(model.warrantyValue().isNull());
+}
+
+TEST_F(Model, AChosenTermShowsChosenOnlyWhereTheDealOffersTheWholeTerm)
+{
+    const struct {
+        const char* name;
+        std::vector<DriveAway::Term> DriveAway::*terms;
+        QVariantList (BuilderModel::*choices)() const;
+        QVariant (BuilderModel::*value)() const;
+        QVariant (BuilderModel::*term)(const QVariant&) const;
+        const std::optional<DriveAway::Term>& (BuildState::*chosen)() const;
+    } pickers[] = {
+        { "warranty", &DriveAway::warrantyTerms, &BuilderModel::warrantyChoices, &BuilderModel::warrantyValue,
+            &BuilderModel::warrantyTerm, &BuildState::warranty },
+        { "servicing", &DriveAway::servicingTerms, &BuilderModel::servicingChoices, &BuilderModel::servicingValue,
+            &BuilderModel::servicingTerm, &BuildState::servicing },
+    };
+    for (const auto& p : pickers) {
+        SCOPED_TRACE(p.name);
+        session.clearTheBuild();
+        HubSpotDeal first = pricedDeal("1", "AB123 - Kim", 20000);
+        (first.driveAway.*p.terms) = { DriveAway::Term("3 years", 36, 1099) };
+        build.setBuilderDeal(first);
+        const QVariant chosen = (model.*p.choices)()[1].toMap().value("value");
+        const QVariant term = (model.*p.term)(chosen);
+        if (p.terms == &DriveAway::warrantyTerms)
+            build.chooseWarranty(term);
+        else
+            build.chooseServicing(term);
+        EXPECT_EQ(Choices::indexOf((model.*p.choices)(), (model.*p.value)()), 1);
+
+        // Another car's "3 years" costs more: the quote still prices the chosen term, so the
+        // picker shows nothing chosen rather than the other price.
+        HubSpotDeal second = pricedDeal("2", "CD456 - Lee", 30000);
+        (second.driveAway.*p.terms) = { DriveAway::Term("3 years", 36, 1299), DriveAway::Term("5 years", 60, 1899) };
+        build.setBuilderDeal(second);
+        EXPECT_EQ(Choices::indexOf((model.*p.choices)(), (model.*p.value)()), -1);
+        ASSERT_TRUE((build.*p.chosen)());
+        EXPECT_EQ((build.*p.chosen)()->price, 1099);
+        // A value from the first car is not this car's term.
+        EXPECT_FALSE((model.*p.term)(chosen).isValid());
+
+        const QVariant offered = (model.*p.choices)()[1].toMap().value("value");
+        EXPECT_EQ((model.*p.term)(offered).value<TermView>().price, 1299);
+    }
 }
 
 TEST_F(Model, TheDealAndItsPlaceholderFollowTheLoadedThenTheDesksDeal)

@@ -51,6 +51,14 @@ public:
         fixture_.session->build()->setBuilderDeal(deal(id, name, egc));
     }
 
+    // The comparison has the deal "<name>" priced at `egc` added at its end.
+    Q_INVOKABLE void compareDeal(const QString& id, const QString& name, double egc)
+    {
+        std::vector<HubSpotDeal> compared = fixture_.session->build()->compared();
+        compared.push_back(deal(id, name, egc));
+        fixture_.session->build()->setCompared(std::move(compared));
+    }
+
     // The builder has a whole deal loaded: a car with its specifications, on-road charges, a
     // trade-in and warranty terms.
     Q_INVOKABLE void loadWholeDeal()

@@ -73,6 +73,40 @@ TestCase {
         compare(BuilderStage.session.build.builderDeal.id, "101")
     }
 
+    function test_aCarNotFoundStaysInTheFieldToCorrect() {
+        const view = make()
+        findChild(view, "mode").pickAt(1)
+        typeReference(view, "reference", "zz99zz")
+        findChild(view, "reference").accepted()
+        tryCompare(findChild(view, "comparisonProblem"), "visible", true)
+        tryCompare(BuilderStage.session.build, "builderLoading", false)
+        compare(view.reference, "zz99zz")
+    }
+
+    function test_aCarCrossedOutWhileTheColumnsRebuildStillGoes() {
+        BuilderStage.compareDeal("101", "AB12CD - Cy Dow", 20000)
+        BuilderStage.compareDeal("202", "EF34GH - Di Ray", 30000)
+        const view = make()
+        findChild(view, "mode").pickAt(1)
+        const first = findChild(view, "column")
+        verify(first)
+        compare(first.column.id, "101")
+        let remade = false
+        first.Component.destruction.connect(() => remade = true)
+        findChild(first, "remove").clicked()
+        compare(findChild(view, "comparison").leaving, ["101"])
+        // Another car's answer arrives while the column shrinks: every column is made anew.
+        BuilderStage.compareDeal("303", "JK56LM - Bo Lee", 25000)
+        tryVerify(() => remade)
+        tryVerify(() => BuilderStage.session.build.compared.length === 2)
+        compare(BuilderStage.session.build.compared[0].id, "202")
+        compare(BuilderStage.session.build.compared[1].id, "303")
+        // The car can be added again, and is not leaving.
+        BuilderStage.compareDeal("101", "AB12CD - Cy Dow", 20000)
+        tryVerify(() => view.builder.comparison.length === 3)
+        compare(findChild(view, "comparison").leaving, [])
+    }
+
     function test_onlyBlanksCannotBeLoaded() {
         const view = make()
         typeReference(view, "reference", " \t ")
@@ -188,8 +222,11 @@ TestCase {
         const warranty = findChild(findChild(view, "coverCard"), "warranty")
         verify(findChild(warranty, "picker").visible)
         verify(!findChild(warranty, "empty").visible)
-        findChild(warranty, "picker").pick("5 years")
+        const picker = findChild(warranty, "picker")
+        compare(picker.choices[2].label, "5 years — $1,899")
+        picker.pick(picker.choices[2].value)
         compare(BuilderStage.session.build.warranty.price, 1899)
+        compare(picker.currentIndex, 2)
         const rows = view.builder.total.rows
         compare(rows[2].label, "Warranty — 5 years")
         compare(rows[rows.length - 1].label, "Trade-in")

@@ -28,21 +28,22 @@ protected:
         addDeal("202", "EF34GH - Di Ray");
     }
 
-    // Runs a look-up to its end in the background; `done` says when.
-    void lookUp(const QString& reference, bool comparing, bool* done = nullptr)
+    // Runs a look-up to its end in the background; `found` is set to what it gave when it ends.
+    void lookUp(const QString& reference, bool comparing, std::optional<bool>* found = nullptr)
     {
-        [](SessionViewModel& session, QString reference, bool comparing, bool* done) -> QCoro::Task<> {
-            co_await session.loadBuilderDeal(reference, comparing);
-            if (done)
-                *done = true;
-        }(*session, reference, comparing, done);
+        [](SessionViewModel& session, QString reference, bool comparing, std::optional<bool>* found) -> QCoro::Task<> {
+            const bool taken = co_await session.loadBuilderDeal(reference, comparing);
+            if (found)
+                *found = taken;
+        }(*session, reference, comparing, found);
     }
 
-    void lookUpToTheEnd(const QString& reference, bool comparing)
+    std::optional<bool> lookUpToTheEnd(const QString& reference, bool comparing)
     {
-        bool done = false;
-        lookUp(reference, comparing, &done);
-        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return done; }));
+        std::optional<bool> found;
+        lookUp(reference, comparing, &found);
+        EXPECT_TRUE(ControllerFixture::waitUntil([&] { return found.has_value(); }));
+        return found;
     }
 
     static QStringList ids(const std::vector<HubSpotDeal>& deals)
@@ -71,7 +72,7 @@ TEST_P(BuilderLookUp, LandsInTheBuilderOrSaysWhatWentWrong)
     session->build()->setBuilderDeal(std::nullopt);
     session->build()->setBuilderProblem(QStringLiteral("An earlier look-up failed."));
     c.arrange(fixture, *session);
-    lookUpToTheEnd(c.typed, false);
+    EXPECT_EQ(lookUpToTheEnd(c.typed, false), c.loaded.has_value());
     EXPECT_FALSE(session->build()->builderLoading());
     const std::optional<HubSpotDeal>& loaded = session->build()->builderDeal();
     EXPECT_EQ(loaded ? std::optional(loaded->id()) : std::nullopt, c.loaded);
@@ -160,44 +161,66 @@ private:
     int arrived_ = 0;
 };
 
-class OverlappingLookUps : public Build, public ::testing::WithParamInterface<bool> { };
+struct OverlapCase {
+    const char* name;
+    bool firstComparing; // AB12CD (101) is asked for first
+    bool secondComparing; // then EF34GH (202), before the first answers
+    bool firstAnswersFirst;
+    std::optional<QString> loaded; // the builder's deal afterwards
+    QStringList compared;
+    bool firstTaken; // what the first look-up gives: whether its car was taken
+};
 
-TEST_P(OverlappingLookUps, OnlyTheNewestPublishesAndTheBuilderLoadsUntilItHas)
+class OverlappingLookUps : public Build, public ::testing::WithParamInterface<OverlapCase> { };
+
+// Only the loaded car is the newest's; every car added to the comparison stays, in the order the
+// answers came; the builder loads until the last look-up has its answer.
+TEST_P(OverlappingLookUps, TheLoadedCarIsTheNewestAndEveryAddedCarStays)
 {
-    const bool olderAnswersFirst = GetParam();
+    const OverlapCase& c = GetParam();
     HeldSearches searches(dealSearch());
     searches.hold("AB12CD");
     searches.hold("EF34GH");
     fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, searches.handler());
-    bool olderDone = false;
-    bool newerDone = false;
-    lookUp("ab12cd", false, &olderDone);
-    lookUp("ef34gh", false, &newerDone);
+    std::optional<bool> first;
+    std::optional<bool> second;
+    lookUp("ab12cd", c.firstComparing, &first);
+    lookUp("ef34gh", c.secondComparing, &second);
     ASSERT_TRUE(ControllerFixture::waitUntil([&] { return searches.arrived() == 2; }));
     EXPECT_TRUE(session->build()->builderLoading());
 
-    if (olderAnswersFirst) {
-        searches.letGo("AB12CD");
-        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return olderDone; }));
-        EXPECT_EQ(session->build()->builderDeal(), std::nullopt);
+    const auto answer = [&](const QString& text, std::optional<bool>& done) {
+        searches.letGo(text);
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return done.has_value(); }));
+    };
+    if (c.firstAnswersFirst) {
+        answer("AB12CD", first);
         EXPECT_TRUE(session->build()->builderLoading());
-        searches.letGo("EF34GH");
-        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return newerDone; }));
+        answer("EF34GH", second);
     } else {
-        searches.letGo("EF34GH");
-        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return newerDone; }));
-        EXPECT_EQ(session->build()->builderDeal()->id(), "202");
-        searches.letGo("AB12CD");
-        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return olderDone; }));
+        answer("EF34GH", second);
+        EXPECT_TRUE(session->build()->builderLoading());
+        answer("AB12CD", first);
     }
-    ASSERT_TRUE(session->build()->builderDeal());
-    EXPECT_EQ(session->build()->builderDeal()->id(), "202");
+    const std::optional<HubSpotDeal>& loaded = session->build()->builderDeal();
+    EXPECT_EQ(loaded ? std::optional(loaded->id()) : std::nullopt, c.loaded);
+    EXPECT_EQ(ids(session->build()->compared()), c.compared);
+    EXPECT_EQ(*first, c.firstTaken);
+    EXPECT_TRUE(*second);
     EXPECT_FALSE(session->build()->builderLoading());
+    EXPECT_EQ(session->build()->builderProblem(), std::nullopt);
     fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, dealSearch());
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, OverlappingLookUps, ::testing::Bool(),
-    [](const auto& info) { return std::string(info.param ? "older_answers_first" : "newer_answers_first"); });
+INSTANTIATE_TEST_SUITE_P(Orders, OverlappingLookUps,
+    ::testing::Values(OverlapCase { "two_loads_older_answers_first", false, false, true, "202", {}, false },
+        OverlapCase { "two_loads_newer_answers_first", false, false, false, "202", {}, false },
+        OverlapCase { "two_adds_older_answers_first", true, true, true, std::nullopt, { "101", "202" }, true },
+        OverlapCase { "two_adds_newer_answers_first", true, true, false, std::nullopt, { "202", "101" }, true },
+        OverlapCase { "a_load_then_an_add_load_answers_first", false, true, true, "101", { "202" }, true },
+        OverlapCase { "a_load_then_an_add_add_answers_first", false, true, false, "101", { "202" }, true },
+        OverlapCase { "an_add_then_a_load", true, false, true, "202", { "101" }, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Build, TheBuildMakesItsLinesInOrderAndTheWorksheetLeadsTheCommitments)
 {

@@ -98,7 +98,8 @@ TEST(FollowUps, WithoutARepOrATokenTheListEmptiesAndAsksForTheName)
     };
     for (const auto& c : cases) {
         ControllerFixture fixture;
-        fixture.hubspot.script("POST", FakeHubSpot::contactSearch, FakeHubSpot::searchAnswer({ contact("c1", "Ann") }));
+        fixture.hubspot.script(
+            "POST", FakeHubSpot::contactSearch, FakeHubSpot::searchAnswer({ contact("c1", "Ann") }, 140));
         SessionViewModel& session = connected(fixture, "11");
         test::await(session.loadFollowUps(false));
         ASSERT_EQ(session.floor()->followUps().size(), 1u) << c.name;
@@ -108,6 +109,7 @@ TEST(FollowUps, WithoutARepOrATokenTheListEmptiesAndAsksForTheName)
 
         test::await(session.loadFollowUps(true));
         EXPECT_TRUE(session.floor()->followUps().empty()) << c.name;
+        EXPECT_EQ(session.floor()->followUpTotal(), 0) << c.name; // the count goes with its list
         EXPECT_EQ(session.floor()->followUpProblem(), QString("Pick your name in Settings first.")) << c.name;
         EXPECT_FALSE(loading) << c.name;
         EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::contactSearch), 1) << c.name;

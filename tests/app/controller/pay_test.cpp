@@ -125,6 +125,27 @@ TEST(Pay, AFailedReadIsReadAgainAtTheNextCall)
     EXPECT_EQ(session.pay()->payProblem(), std::nullopt);
 }
 
+TEST(Pay, AReloadPassesTheStatementOnOnlyWhenItChanged)
+{
+    ControllerFixture fixture;
+    // The third read differs only in a customer's name, which statements' == leaves out.
+    fixture.hubspot.script("POST", FakeHubSpot::dealSearch,
+        { FakeHubSpot::searchAnswer({ sold("d1") }), FakeHubSpot::searchAnswer({ sold("d1") }),
+            FakeHubSpot::searchAnswer({ sold("d1", { { "dealname", "d1 - Kim Ng" } }) }) });
+    SessionViewModel& session = connected(fixture, "11");
+    int announced = 0;
+    QObject::connect(session.pay(), &PayState::payChanged, [&] { ++announced; });
+
+    test::await(session.loadPay(true));
+    EXPECT_EQ(announced, 1);
+    test::await(session.loadPay(true)); // the two-minute reload of the same month
+    EXPECT_EQ(announced, 1);
+    test::await(session.loadPay(true));
+    EXPECT_EQ(announced, 2);
+    ASSERT_EQ(session.pay()->pay().deals.size(), 1u);
+    EXPECT_EQ(session.pay()->pay().deals[0].customer, "Kim Ng");
+}
+
 TEST(Pay, ChoosingAnotherRepClearsThePayAtOnceAndDropsTheLastRepsRead)
 {
     test::AnswerGate gate;
@@ -210,6 +231,46 @@ TEST(Score, CountsTheRepsFiguresAndIsRefreshedByAFiling)
     session.settings()->setOwnerID("");
     test::await(session.refreshScore());
     EXPECT_EQ(session.pay()->score(), RepScore());
+}
+
+TEST(Score, AFigureThatCannotBeReadKeepsItsLastValueOrIsUnknownAndSaysWhy)
+{
+    ControllerFixture fixture;
+    std::atomic<bool> failing = true;
+    fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, [&](const RecordedRequest&) {
+        return failing ? FakeHubSpot::error(403, "This app hasn't been granted all required scopes")
+                       : FakeHubSpot::searchAnswer({}, 4);
+    });
+    fixture.hubspot.script("POST", FakeHubSpot::contactSearch, FakeHubSpot::searchAnswer({}, 2));
+    SessionViewModel& session = connected(fixture, "11");
+    const auto saysWhy = [&] {
+        const std::optional<QString> problem = session.pay()->scoreProblem();
+        return problem && problem->startsWith("Couldn't read your figures: ")
+            && problem->size() > qsizetype(strlen("Couldn't read your figures: "));
+    };
+
+    // Never read: what failed is unknown, not 0.
+    test::await(session.refreshScore());
+    EXPECT_EQ(session.pay()->score(), (RepScore { std::nullopt, std::nullopt, std::nullopt, 2, std::nullopt }));
+    EXPECT_TRUE(saysWhy());
+
+    failing = false;
+    test::await(session.refreshScore());
+    EXPECT_EQ(session.pay()->score(), (RepScore { 4, 4, 4, 2, 4 }));
+    EXPECT_EQ(session.pay()->scoreProblem(), std::nullopt);
+
+    // A dropped connection after a filing: the figures stay as they were read.
+    failing = true;
+    fixture.hubspot.script("POST", FakeHubSpot::contactSearch, Answer::dropped());
+    test::await(session.refreshScore());
+    EXPECT_EQ(session.pay()->score(), (RepScore { 4, 4, 4, 2, 4 }));
+    EXPECT_TRUE(saysWhy());
+
+    // Another rep's figures are never kept as this one's.
+    session.settings()->setOwnerID("22");
+    test::await(session.refreshScore());
+    EXPECT_EQ(session.pay()->score(), RepScore::unknown());
+    EXPECT_TRUE(saysWhy());
 }
 
 // MARK: The drill-down

@@ -156,7 +156,7 @@ TEST(ControllerSettings, ChoosingARepEmptiesTheirListsAndTheLastRepsPayAtOnce)
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
     session.pay()->setMonthMargin(4200);
-    session.floor()->setFollowUps({ FollowUp { "c1", "Cy Dow", {}, {}, {}, {}, {} } });
+    session.floor()->setFollowUps({ FollowUp { "c1", "Cy Dow", {}, {}, {}, {}, {} } }, 140);
     session.floor()->followUpsRead = fixture.now;
     session.floor()->setMySite(QStringLiteral("QLD"));
     session.pay()->payRead = fixture.now;
@@ -169,6 +169,7 @@ TEST(ControllerSettings, ChoosingARepEmptiesTheirListsAndTheLastRepsPayAtOnce)
     EXPECT_EQ(session.settings()->repName(), "Di Ray");
     EXPECT_EQ(session.pay()->monthMargin(), 0);
     EXPECT_TRUE(session.floor()->followUps().empty());
+    EXPECT_EQ(session.floor()->followUpTotal(), 0); // never "0+" over no rows
     EXPECT_EQ(session.floor()->followUpsRead, std::nullopt);
     EXPECT_EQ(session.floor()->mySite(), std::nullopt);
     EXPECT_EQ(session.pay()->payRead, std::nullopt);

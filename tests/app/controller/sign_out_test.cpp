@@ -36,8 +36,7 @@ TEST(SignOut, DropsTheBorrowedTokenAndWhatWasReadWithIt)
     fixture.signIn(ann);
     ASSERT_TRUE(holdsToken(session, "hs-token-1"));
 
-    session.floor()->setFollowUps({ FollowUp { "c1", "Cy Dow", {}, {}, {}, {}, {} } });
-    session.floor()->setFollowUpTotal(4);
+    session.floor()->setFollowUps({ FollowUp { "c1", "Cy Dow", {}, {}, {}, {}, {} } }, 4);
     session.floor()->followUpsRead = fixture.now;
     session.floor()->setWaiting({ WaitingCustomer { "d1", "AB12CD", {}, {}, {}, {}, fixture.now, {}, {} } });
     session.floor()->setGreeted({ { "d1", Team::Greeting { "d1", fixture.now, QStringLiteral("Ann Lee") } } });

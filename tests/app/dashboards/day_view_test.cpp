@@ -68,7 +68,7 @@ TEST(DayView, CountsAndRowTexts)
         QStringLiteral("Couldn't read the bookings: 500"));
 }
 
-TEST(DayBookings, AScreenShowsOnlyTheDayItNames)
+TEST(DayBookings, AScreenShowsOnlyTheDayItNamesAndNothingOfADayNotYetRead)
 {
     const QDateTime today = at(0, 0);
     const QDateTime yesterday = today.addDays(-1);
@@ -79,24 +79,31 @@ TEST(DayBookings, AScreenShowsOnlyTheDayItNames)
         std::optional<QDateTime> heldDay;
         bool loading;
         std::optional<QString> problem;
+        bool readable;
         bool rows;
         bool showsLoading;
+        bool saysEmpty; // the empty text (or the problem) shows
         std::optional<QString> shownProblem;
     } cases[] = {
-        { "our day", today, false, std::nullopt, true, false, std::nullopt },
-        { "our day, read again", today, true, std::nullopt, true, true, std::nullopt },
-        { "another day held while ours is read", yesterday, true, std::nullopt, false, true, std::nullopt },
-        { "another day held, ours not asked yet", yesterday, false, std::nullopt, false, true, std::nullopt },
-        { "ours failed over another day", yesterday, false, problem, false, false, problem },
-        { "ours failed and is read again", yesterday, true, problem, false, true, std::nullopt },
-        { "ours read again failed: the rows stay", today, false, problem, true, false, std::nullopt },
-        { "no day held (no rep or token)", std::nullopt, false, std::nullopt, false, false, std::nullopt },
+        { "our day", today, false, std::nullopt, true, true, false, false, std::nullopt },
+        { "our day, read again", today, true, std::nullopt, true, true, true, false, std::nullopt },
+        { "another day held while ours is read", yesterday, true, std::nullopt, true, false, true, false, std::nullopt },
+        { "another day held, ours not asked yet", yesterday, false, std::nullopt, true, false, true, false,
+            std::nullopt },
+        { "no day read yet", std::nullopt, false, std::nullopt, true, false, true, false, std::nullopt },
+        { "no day read yet, ours being read", std::nullopt, true, std::nullopt, true, false, true, false,
+            std::nullopt },
+        { "ours failed over another day", yesterday, false, problem, true, false, false, true, problem },
+        { "ours failed and is read again", yesterday, true, problem, true, false, true, false, std::nullopt },
+        { "ours read again failed: the rows stay", today, false, problem, true, true, false, false, std::nullopt },
+        { "no rep or token: never read", std::nullopt, false, std::nullopt, false, false, false, true, std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const DayBookings::Shown shown = DayBookings::shown(held, c.heldDay, c.loading, c.problem, today);
+        const DayBookings::Shown shown = DayBookings::shown(held, c.heldDay, c.loading, c.problem, today, c.readable);
         EXPECT_EQ(!shown.empty(), c.rows);
         EXPECT_EQ(shown.loading, c.showsLoading);
+        EXPECT_EQ(shown.saysEmpty(), c.saysEmpty);
         EXPECT_EQ(shown.problem, c.shownProblem);
     }
 }

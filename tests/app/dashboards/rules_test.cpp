@@ -121,6 +121,15 @@ TEST(Scoreboard, Tiles)
     EXPECT_EQ(tiles[4].label, QStringLiteral("cancelled"));
     EXPECT_EQ(tiles[4].tone, QStringLiteral("warning"));
     EXPECT_EQ(tiles[4].figure, RepFigure::cancelledThisMonth);
+
+    // An unknown figure is a dash, never a 0, and opens nothing; an unknown cancelled count no tile.
+    const std::vector<Scoreboard::Tile> unknown = Scoreboard::tiles(RepScore::unknown());
+    ASSERT_EQ(unknown.size(), 4u);
+    for (const Scoreboard::Tile& tile : unknown) {
+        EXPECT_EQ(tile.text, QStringLiteral("—"));
+        EXPECT_FALSE(tile.enabled);
+        EXPECT_EQ(tile.tone, QStringLiteral("secondary"));
+    }
 }
 
 using Kind = DealExtras::Finance::Kind;

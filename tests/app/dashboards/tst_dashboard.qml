@@ -160,6 +160,25 @@ TestCase {
         verify(!findChild(view, "todayEmpty").visible)
     }
 
+    function test_aDayStillBeingReadShowsTheSpinnerAlone() {
+        DashboardStage.dayAnswers(["AB1234 - Mia Chen"], true, ["AB1234 - Mia Chen"])
+        const day = createTemporaryObject(dayComponent, suite, { session: suite.session })
+        const view = dashboard()
+        tryVerify(() => DashboardStage.count("day") === 1)
+        // Nothing is known of the day yet: no "nothing booked", on either screen.
+        verify(findChild(day, "spinner").visible)
+        verify(!findChild(day, "emptyCard").visible)
+        verify(findChild(view, "todaySpinner").visible)
+        verify(!findChild(view, "todayEmpty").visible)
+
+        DashboardStage.openGate()
+        tryVerify(() => findAll(day, "booking").length === 1)
+        verify(!findChild(day, "spinner").visible)
+        verify(!findChild(day, "emptyCard").visible)
+        tryVerify(() => findAll(view, "booking").length === 1)
+        verify(!findChild(view, "todaySpinner").visible)
+    }
+
     function test_anOlderDaysLateAnswerNeverTakesTheNewerDaysPlace() {
         // Today's read is held at the fake; the rep steps back a day at once.
         DashboardStage.dayAnswers(["TODAY1 - Held Back"], true, ["PREV1 - Quick Answer"])

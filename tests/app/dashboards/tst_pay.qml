@@ -73,6 +73,24 @@ TestCase {
         tryVerify(() => PayStage.payReads() === loaded + 2)
     }
 
+    function test_aReloadOfTheSameMonthLeavesTheBarsStanding() {
+        const session = PayStage.make("91")
+        const screen = pay(session)
+        tryVerify(() => screen.appeared)
+        const earner = findChild(screen, "earner")
+        verify(earner)
+        const bar = findChild(earner, "earnerBar")
+        tryVerify(() => bar.parent.grow === 1)
+        const grown = bar.width
+        const loaded = PayStage.payReads()
+        session.tasks.loadPay(true)
+        tryVerify(() => PayStage.payReads() === loaded + 1 && !session.pay.payLoading)
+        waitForRendering(screen)
+        // The same row, its bar where it was: nothing collapsed to grow again.
+        verify(findChild(screen, "earner") === earner)
+        compare(bar.width, grown)
+    }
+
     function test_refreshAlwaysAsksAgain() {
         const session = PayStage.make("91", true)
         const screen = pay(session)

@@ -71,12 +71,14 @@ protected:
         crm.script("POST", FakeHubSpot::contactSearch, Answer::json(R"({"total": 3, "results": []})"));
     }
 
-    RepScore score(const QString& ownerID, const QDateTime& at)
+    RepScoreboard::Reading read(const QString& ownerID, const QDateTime& at)
     {
         HubSpotClient client("pat-test-token", crm.base());
         client.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
         return test::await(RepScoreboard { client }.score(ownerID, at));
     }
+
+    RepScore score(const QString& ownerID, const QDateTime& at) { return read(ownerID, at).score; }
 
     std::vector<RecordedRequest> dealSearches() const { return crm.requests("POST", FakeHubSpot::dealSearch); }
 };
@@ -122,17 +124,32 @@ TEST_F(RepScoreboardTest, TheFiveCountsRunAtOnce)
     EXPECT_EQ(crm.mostInFlight(), 5);
 }
 
-TEST_F(RepScoreboardTest, AFailingCountIsZeroForThatFigureOnly)
+TEST_F(RepScoreboardTest, AFailingCountIsUnknownForThatFigureOnlyAndSaysWhy)
 {
+    EXPECT_EQ(read(owner, now).failure, std::nullopt);
     crm.handle("POST", FakeHubSpot::dealSearch, [](const RecordedRequest& request) {
         if (window(request).first == "actual_delivery_date")
             return FakeHubSpot::error(403, "This app hasn't been granted all required scopes");
         return Answer::json(R"({"total": 4, "results": []})");
     });
-    EXPECT_EQ(score(owner, now), (RepScore { 4, 4, 0, 3, 4 }));
+    RepScoreboard::Reading reading = read(owner, now);
+    EXPECT_EQ(reading.score, (RepScore { 4, 4, std::nullopt, 3, 4 }));
+    ASSERT_TRUE(reading.failure);
+    EXPECT_FALSE(reading.failure->isEmpty());
 
     crm.script("POST", FakeHubSpot::contactSearch, Answer::dropped());
-    EXPECT_EQ(score(owner, now), (RepScore { 4, 4, 0, 0, 4 }));
+    reading = read(owner, now);
+    EXPECT_EQ(reading.score, (RepScore { 4, 4, std::nullopt, std::nullopt, 4 }));
+    EXPECT_TRUE(reading.failure);
+}
+
+TEST(RepScore, AnUnknownFigureIsTakenFromTheLastScore)
+{
+    const RepScore last { 1, 2, 3, 4, 5 };
+    EXPECT_EQ((RepScore { 9, std::nullopt, 8, std::nullopt, 0 }).over(last), (RepScore { 9, 2, 8, 4, 0 }));
+    EXPECT_EQ(RepScore::unknown().over(last), last);
+    EXPECT_EQ((RepScore { std::nullopt, 7, 7, 7, 7 }).over(RepScore::unknown()),
+        (RepScore { std::nullopt, 7, 7, 7, 7 }));
 }
 
 TEST_F(RepScoreboardTest, AnEmptyOwnerAsksNothing)

@@ -269,7 +269,7 @@ const Add dashboards({
             QQuickWindow* window = dashboard(scene);
             if (!window)
                 return window;
-            floor(scene).setFollowUpTotal(int(floor(scene).followUps().size()) + 40);
+            floor(scene).setFollowUps(floor(scene).followUps(), int(floor(scene).followUps().size()) + 40);
             toolItem(scene)->setProperty("showingFollowUps", true);
             // Down to the line under the rows, once they have opened, with the pointer off them.
             QCursor::setPos(window->mapToGlobal(QPoint(4, 4)));
@@ -279,7 +279,7 @@ const Add dashboards({
             return window;
         },
         [](Scene& scene) {
-            floor(scene).setFollowUpTotal(int(floor(scene).followUps().size()));
+            floor(scene).setFollowUps(floor(scene).followUps(), int(floor(scene).followUps().size()));
             back(scene);
         } },
 
