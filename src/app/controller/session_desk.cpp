@@ -275,11 +275,12 @@ QCoro::Task<> SessionViewModel::queueVisit(FinishedVisit visit)
     }
     --queueing_;
     Q_EMIT visitQueued();
+    if (queueing_ == 0)
+        Q_EMIT queueingDone();
 }
 
 QCoro::Task<> SessionViewModel::finishAll()
 {
-    const QPointer<SessionViewModel> self(this);
     closed_ = true;
     const QList<ActiveCustomer> customers = bench_->customers();
     // The build is the customer's it was last changed for; changed with nobody in hand, it is the
@@ -289,8 +290,10 @@ QCoro::Task<> SessionViewModel::finishAll()
     const QUuid builtFor = changedForOne ? buildFor_ : inHand();
     for (const ActiveCustomer& customer : customers)
         finishCustomer(customer.id, customer.id == builtFor ? Leaving::withBuild : Leaving::withNothing);
-    while (self && queueing_ > 0)
-        co_await qCoro(this, &SessionViewModel::visitQueued);
+    // One wait for a signal sent once: awaiting a signal that several visits send in turn lets a
+    // second delivery reach the first wait after it has ended.
+    if (queueing_ > 0)
+        co_await qCoro(this, &SessionViewModel::queueingDone);
 }
 
 QCoro::Task<> SessionViewModel::recoverDesk()

@@ -388,6 +388,8 @@ Q_SIGNALS:
     void working();
     // A finished customer's visit has gone to the queue (or could not).
     void visitQueued();
+    // Every finished visit is in the queue: emitted once each time the last one gets there.
+    void queueingDone();
 
 private:
     void subscribe();
