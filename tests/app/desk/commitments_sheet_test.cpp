@@ -2,6 +2,7 @@
 
 #include "controller_fixture.h"
 #include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
 #include "support/data_root.h"
 #include "test_support.h"
 
@@ -143,6 +144,9 @@ TEST(CommitmentsSheet, WhatEachButtonStores)
         EXPECT_EQ(stored.outcome, c.storedOutcome);
         EXPECT_FALSE(session.build()->confirming());
         EXPECT_FALSE(sheet.present());
+        // A confirmation wakes the worker: its pass ends before the next case's controller takes
+        // the queue in the same folder.
+        EXPECT_TRUE(test::ControllerFixture::waitUntil([&] { return !session.worker().isDraining(); }));
     }
 }
 
