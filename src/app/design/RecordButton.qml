@@ -40,7 +40,7 @@ Item {
         objectName: "breathing"
         running: button.visible && button.shown < 1
         duration: 2600
-        travel: 132 * 0.012
+        travel: 132 / 2 * 0.012
         easing.type: Easing.InOutSine
     }
 

@@ -69,7 +69,8 @@ class Breath : public QObject {
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
     // Milliseconds from 0 to 1; as long again back.
     Q_PROPERTY(int duration READ duration WRITE setDuration NOTIFY shapeChanged)
-    // The effect's whole travel on screen, in pixels, at a value of 1.
+    // How far the effect's farthest edge moves on screen at a value of 1, in pixels. A swell about
+    // its centre moves each edge by half its growth.
     Q_PROPERTY(double travel READ travel WRITE setTravel NOTIFY shapeChanged)
     Q_PROPERTY(QEasingCurve easing READ easing WRITE setEasing NOTIFY shapeChanged)
     Q_PROPERTY(double value READ value NOTIFY valueChanged)

@@ -26,7 +26,7 @@ Item {
         objectName: "pulse"
         running: phonePage.breathing && phone.visible
         duration: 3400
-        travel: 380 * 0.006
+        travel: 380 / 2 * 0.006
         easing.type: Easing.BezierSpline
         easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
     }

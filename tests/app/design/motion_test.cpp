@@ -44,7 +44,7 @@ TEST(Breath, StepsAsOftenAsItsTravelNeeds)
         std::chrono::milliseconds fewest, most;
     };
     const Case cases[] = {
-        { 1.584, 2600ms, 240ms, 270ms }, // the record button's disc: about four steps a second
+        { 0.792, 2600ms, 490ms, 540ms }, // the record button disc's edge: about two steps a second
         { 100, 1000ms, 16ms, 16ms }, // a long travel: every frame
         { 0.01, 2600ms, 1000ms, 1000ms }, // nothing to see: once a second
         { 0, 2600ms, 1000ms, 1000ms },
@@ -56,12 +56,12 @@ TEST(Breath, StepsAsOftenAsItsTravelNeeds)
         EXPECT_LE(interval, c.most) << c.travel;
     }
     // Along the steepest stretch a step moves the effect a quarter of a pixel at most.
-    const std::chrono::milliseconds interval = Breath::stepInterval(1.584, 2600ms, sine);
+    const std::chrono::milliseconds interval = Breath::stepInterval(0.792, 2600ms, sine);
     double largest = 0;
     for (std::chrono::milliseconds t = 0ms; t < 5200ms; t += interval)
         largest = std::max(largest, std::abs(Breath::at(t + interval, 2600ms, sine) - Breath::at(t, 2600ms, sine)));
-    EXPECT_LE(largest * 1.584, 0.25);
-    EXPECT_GT(largest * 1.584, 0.2);
+    EXPECT_LE(largest * 0.792, 0.25);
+    EXPECT_GT(largest * 0.792, 0.2);
 }
 
 TEST(Breath, RisesAlongItsCurveAndFallsBack)

@@ -78,10 +78,10 @@ TestCase {
         tryVerify(() => breathing.active)
     }
 
-    // The swell travels under two pixels: a few steps a second show it as smoothly as every frame.
+    // The disc's edge travels under a pixel: a few steps a second show it as smoothly as every frame.
     function test_theRecordButtonBreathesInAFewStepsASecond() {
         const breathing = findChild(createTemporaryObject(recordComponent, suite), "breathing")
-        verify(breathing.interval >= 150, breathing.interval)
-        verify(breathing.interval <= 400, breathing.interval)
+        verify(breathing.interval >= 400, breathing.interval)
+        verify(breathing.interval <= 700, breathing.interval)
     }
 }
