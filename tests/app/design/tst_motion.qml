@@ -71,7 +71,8 @@ TestCase {
         const breathing = findChild(button, "breathing")
         verify(breathing.active)
         button.isRecording = true
-        tryCompare(button, "shown", 1)
+        // Exactly 1: a compare takes a hair's breadth short of it as reached.
+        tryVerify(() => button.shown === 1)
         verify(!breathing.active)
         compare(findChild(button, "disc").scale, 1)
         button.isRecording = false
