@@ -19,6 +19,7 @@ extern "C" {
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -109,11 +110,10 @@ struct AacWriter::Impl {
     [[noreturn]] void failWrite(const QString& detail = {}) { throw AudioFileError(Kind::cannotWrite, target, detail); }
     [[noreturn]] void failEncode(int code) { throw AudioFileError(Kind::encodingFailed, target, ffmpeg::errorText(code)); }
 
-    void open()
+    // The file, the MPEG-4 muxer writing into it and its one audio stream, not yet described.
+    void openContainer()
     {
         ffmpeg::quietLogs();
-        if (settings.sampleRate <= 0 || settings.channels <= 0 || settings.bitRate <= 0)
-            throw AudioFileError(Kind::encodingFailed, target, QStringLiteral("unsupported audio settings"));
         // Fragments go to the file system as they complete, not into Qt's buffer.
         const QIODevice::OpenMode mode = settings.fragmented
             ? QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered
@@ -133,15 +133,26 @@ struct AacWriter::Impl {
         }
         format->pb = io;
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        stream = avformat_new_stream(format, nullptr);
+        if (!stream)
+            failWrite(ffmpeg::errorText(AVERROR(ENOMEM)));
+        // The edit list that hides the encoder's priming counts in the movie's time scale: in
+        // samples, the decoded length is exact (the default, milliseconds, is not).
+        av_opt_set_int(format->priv_data, "movie_timescale", settings.sampleRate, 0);
+    }
 
+    void open()
+    {
+        if (settings.sampleRate <= 0 || settings.channels <= 0 || settings.bitRate <= 0)
+            throw AudioFileError(Kind::encodingFailed, target, QStringLiteral("unsupported audio settings"));
+        openContainer();
         const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (!encoder)
             throw AudioFileError(Kind::encodingFailed, target, QStringLiteral("no AAC encoder"));
         codec = avcodec_alloc_context3(encoder);
-        stream = avformat_new_stream(format, nullptr);
         frame = av_frame_alloc();
         packet = av_packet_alloc();
-        if (!codec || !stream || !frame || !packet)
+        if (!codec || !frame || !packet)
             failEncode(AVERROR(ENOMEM));
         codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
         codec->sample_rate = settings.sampleRate;
@@ -151,7 +162,7 @@ struct AacWriter::Impl {
         codec->time_base = AVRational { 1, settings.sampleRate };
         if (format->oformat->flags & AVFMT_GLOBALHEADER)
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        result = avcodec_open2(codec, encoder, nullptr);
+        int result = avcodec_open2(codec, encoder, nullptr);
         if (result < 0)
             failEncode(result);
 
@@ -159,9 +170,6 @@ struct AacWriter::Impl {
         result = avcodec_parameters_from_context(stream->codecpar, codec);
         if (result < 0)
             failEncode(result);
-        // The edit list that hides the encoder's priming counts in the movie's time scale: in
-        // samples, the decoded length is exact (the default, milliseconds, is not).
-        av_opt_set_int(format->priv_data, "movie_timescale", settings.sampleRate, 0);
         if (settings.fragmented) {
             // The header goes out with the first fragment, so that it can carry the edit list
             // that hides the priming; each fragment carries its own sample tables, and every
@@ -229,6 +237,25 @@ struct AacWriter::Impl {
             failEncode(result);
     }
 
+    // Ends the muxer and puts the file in place of the target (fragmented: on the disk).
+    void complete()
+    {
+        const int result = av_write_trailer(format);
+        headerWritten = false;
+        if (result < 0)
+            failWrite(ffmpeg::errorText(result));
+        avio_flush(io);
+        if (io->error < 0)
+            failWrite(ffmpeg::errorText(io->error));
+        if (settings.fragmented) {
+            syncToDisk();
+            file->close();
+        } else if (!static_cast<QSaveFile*>(file.get())->commit()) {
+            failWrite(file->errorString());
+        }
+        finished = true;
+    }
+
     void encodeFromFifo(int count)
     {
         int result = av_frame_make_writable(frame);
@@ -290,20 +317,102 @@ void AacWriter::finish()
     if (const int rest = av_audio_fifo_size(d.fifo); rest > 0)
         d.encodeFromFifo(rest);
     d.encode(nullptr);
-    int result = av_write_trailer(d.format);
-    d.headerWritten = false;
+    d.complete();
+}
+
+namespace {
+
+// The first audio stream of a file opened for reading, with a decoder for checking its packets.
+struct PacketSource {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+
+    ~PacketSource()
+    {
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    bool open(const QString& path)
+    {
+        ffmpeg::quietLogs();
+        const QByteArray url = ffmpeg::fileUrl(path);
+        const AVCodec* decoder = nullptr;
+        if (avformat_open_input(&format, url.constData(), nullptr, nullptr) < 0
+            || avformat_find_stream_info(format, nullptr) < 0
+            || (stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0)) < 0 || !decoder)
+            return false;
+        codec = avcodec_alloc_context3(decoder);
+        frame = av_frame_alloc();
+        return codec && frame && avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) >= 0
+            && avcodec_open2(codec, decoder, nullptr) >= 0;
+    }
+
+    // Whether the packet decodes; what it decodes to is dropped.
+    bool decodes(const AVPacket* packet)
+    {
+        if (avcodec_send_packet(codec, packet) < 0)
+            return false;
+        int result = 0;
+        while ((result = avcodec_receive_frame(codec, frame)) >= 0)
+            av_frame_unref(frame);
+        return result == AVERROR(EAGAIN) || result == AVERROR_EOF;
+    }
+};
+
+} // namespace
+
+bool AacWriter::copyUnchanged(const QString& source, const QString& target, Settings settings)
+{
+    PacketSource input;
+    if (!input.open(source))
+        return false;
+    const AVStream* from = input.format->streams[input.stream];
+    const AVCodecParameters* audio = from->codecpar;
+    const qint64 bitRate = audio->bit_rate;
+    if (audio->codec_id != AV_CODEC_ID_AAC || audio->profile != FF_PROFILE_AAC_LOW
+        || audio->ch_layout.nb_channels != settings.channels || audio->sample_rate != settings.sampleRate
+        || bitRate <= 0 || std::abs(bitRate - settings.bitRate) * 20 > settings.bitRate)
+        return false;
+
+    settings.fragmented = false;
+    Impl d(target, settings);
+    d.openContainer();
+    d.packet = av_packet_alloc();
+    if (!d.packet)
+        d.failWrite(ffmpeg::errorText(AVERROR(ENOMEM)));
+    int result = avcodec_parameters_copy(d.stream->codecpar, audio);
     if (result < 0)
         d.failWrite(ffmpeg::errorText(result));
-    avio_flush(d.io);
-    if (d.io->error < 0)
-        d.failWrite(ffmpeg::errorText(d.io->error));
-    if (d.settings.fragmented) {
-        d.syncToDisk();
-        d.file->close();
-    } else if (!static_cast<QSaveFile*>(d.file.get())->commit()) {
-        d.failWrite(d.file->errorString());
+    d.stream->codecpar->codec_tag = 0;
+    d.stream->time_base = AVRational { 1, settings.sampleRate };
+    result = avformat_write_header(d.format, nullptr);
+    if (result < 0)
+        d.failWrite(ffmpeg::errorText(result));
+    d.headerWritten = true;
+
+    while ((result = av_read_frame(input.format, d.packet)) >= 0) {
+        if (d.packet->stream_index != input.stream) {
+            av_packet_unref(d.packet);
+            continue;
+        }
+        // A damaged packet is left to a fresh encode, which drops it.
+        if (!input.decodes(d.packet))
+            return false;
+        d.packet->stream_index = d.stream->index;
+        d.packet->pos = -1;
+        av_packet_rescale_ts(d.packet, from->time_base, d.stream->time_base);
+        result = av_interleaved_write_frame(d.format, d.packet);
+        if (result < 0)
+            d.failWrite(ffmpeg::errorText(result));
     }
-    d.finished = true;
+    if (result != AVERROR_EOF)
+        return false;
+    d.complete();
+    return true;
 }
 
 } // namespace kestrove

@@ -43,6 +43,13 @@ public:
 
     qint64 framesWritten() const;
 
+    // Copies the audio of `source` into `target` as it is, without decoding and encoding it again,
+    // when it is already what a writer of `settings` makes: AAC-LC at that rate and channel count,
+    // on average within 5 % of that bit rate, with every packet decoding. Gives false, leaving the
+    // target as it was, when it is not (or cannot be read). The target is never fragmented.
+    // Throws AudioFileError (cannotWrite).
+    static bool copyUnchanged(const QString& source, const QString& target, Settings settings);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -14,6 +14,8 @@ namespace {
 
 using FileKind = AudioFileError::Kind;
 
+constexpr qint64 kAacPacketFrames = 1024;
+
 // Cut points fall on whole 1/600 s: a time in ticks, rounded to the nearest.
 qint64 ticks(double seconds)
 {
@@ -60,7 +62,18 @@ void AudioTrimmer::writeNow(const TrimPlan& plan, const QString& source, const Q
         throw AudioTrimmerError::noAudioTrack(source);
 
     try {
-        AacWriter writer(target, { outputRate, 1, bitRate });
+        const AacWriter::Settings settings { outputRate, 1, bitRate };
+        // A plan that keeps the whole of a recording already encoded as the target would be
+        // encoded has its packets copied: a second encode would only lose quality and time.
+        // (A fragmented file's stated length may count the encoder's priming, one packet.)
+        if (plan.segments.size() == 1 && ticks(plan.segments.front().start) <= 0
+            && frameAtTick(ticks(plan.segments.front().end), rate) + kAacPacketFrames >= decoder->length()) {
+            decoder.reset();
+            if (AacWriter::copyUnchanged(source, target, settings))
+                return;
+            decoder = std::make_unique<AudioDecoder>(source);
+        }
+        AacWriter writer(target, settings);
         MonoResampler resampler(static_cast<int>(rate), outputRate);
         AudioBlock block;
         std::vector<float> out;

@@ -1,14 +1,20 @@
+#include "audio/aac_writer.h"
 #include "audio/audio_decoder.h"
 #include "audio/audio_trimmer.h"
 #include "audio/gap_detector.h"
 #include "audio/loudness_profile.h"
 #include "audio_fixture.h"
+#include "synthetic_input.h"
 #include "test_support.h"
+
+#include "../notes/notes_test_support.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace kestrove;
 using namespace kestrove::test;
@@ -92,6 +98,63 @@ TEST(AudioTrimmer, WithoutGapsReencodesTheWholeRecordingAsMonoAtItsRate)
     EXPECT_EQ(decoded.channelCount(), 1);
     EXPECT_EQ(decoded.length(), 88200);
 }
+
+// A recording kept whole that is already mono AAC at the trimmer's rate and bit rate.
+struct WholeKeep {
+    const char* name;
+    int bitRate;      // of the recording
+    bool fragmented;  // as the recorder writes a stint
+    bool damaged;     // one byte of a packet flipped
+    bool copied;      // whether the trimmed file holds the recording's own packets
+};
+
+class KeptWhole : public ::testing::TestWithParam<WholeKeep> { };
+
+TEST_P(KeptWhole, IsCopiedWhenEncodedAsTheTrimmerWouldAndEveryPacketDecodes)
+{
+    const WholeKeep keep = GetParam();
+    const QString source = inRoot(QStringLiteral("stint.m4a"));
+    {
+        AacWriter writer(source, { 44100, 1, keep.bitRate, keep.fragmented });
+        const std::vector<float> samples = sineBuffer(3 * 44100, 44100, 0.25);
+        writer.writeMono(samples.data(), static_cast<qint64>(samples.size()));
+        writer.finish();
+    }
+    if (keep.damaged) {
+        QByteArray bytes = readFile(source);
+        const qsizetype audio = bytes.indexOf("mdat");
+        ASSERT_GT(audio, 0);
+        bytes[audio + 4 + 2000] = static_cast<char>(bytes[audio + 4 + 2000] ^ '\xff');
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    std::vector<float> recorded;
+    {
+        CapturedLog log;
+        recorded = decodeMono(source, 44100);
+        EXPECT_EQ(log.lines().filter(QStringLiteral("skipped undecodable audio")).size(), keep.damaged ? 1 : 0);
+    }
+    const TrimPlan plan(AudioAnalyzer::loudnessProfile(source, 0.02).dbfs.size() * 0.02, {});
+    const QString target = inRoot(QStringLiteral("stint-trimmed.m4a"));
+
+    await(AudioTrimmer {}.write(plan, source, target));
+
+    CapturedLog log;
+    const std::vector<float> trimmed = decodeMono(target, 44100);
+    // A copy decodes to the very same samples; a fresh encode to others, with nothing to skip.
+    EXPECT_EQ(trimmed == recorded, keep.copied);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("skipped undecodable audio")).size(), 0);
+    EXPECT_NEAR(static_cast<double>(trimmed.size()), static_cast<double>(recorded.size()), 1024);
+    AudioDecoder decoded(target);
+    EXPECT_EQ(decoded.sampleRate(), 44100);
+    EXPECT_EQ(decoded.channelCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, KeptWhole,
+    ::testing::Values(WholeKeep { "joined", 64000, false, false, true }, WholeKeep { "stint", 64000, true, false, true },
+        WholeKeep { "otherBitRate", 128000, true, false, false }, WholeKeep { "damaged", 64000, true, true, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioTrimmer, FailuresNameTheFile)
 {
