@@ -3,7 +3,10 @@
 // model file, the same number of threads, the same flash-attention setting and the same decoding
 // settings (greedy, best of 5, the dealership vocabulary as the prompt of every window), except
 // two that the program has no switch for: it suppresses a blank first token and caps the first
-// timestamp at 1 s, where ours does neither. Target: ours within 5 % of theirs.
+// timestamp at 1 s, where ours does neither. On the random-weight model these can change how many
+// tokens are decoded and how many windows fall back to a higher temperature, so both sides' own
+// counts are compared: with equal work the times are, otherwise the times per decoded token.
+// Target: ours within 2 % of theirs.
 //
 // Each side runs as a process of its own (start, model load, transcription), timed from start to
 // exit. Where there are processors enough, the two run at once on processors of their own: on a
@@ -28,10 +31,12 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -65,12 +70,65 @@ struct Side {
     QString program;
     QStringList arguments;
     QByteArray segmentMark; // a line holding it is one segment
+    bool ours = false;
+};
+
+// How much decoding a side did, from the engine's own counts: the tokens decoded one at a time
+// after each window's prompt (on every try) and the tries thrown away for a higher temperature.
+struct Work {
+    int windows = -1; // -1: not said
+    int decoded = 0;
+    int fallbacks = 0;
+    QByteArray byWindow; // ours only: tokens/fallbacks of each window
+
+    bool operator==(const Work& other) const { return decoded == other.decoded && fallbacks == other.fallbacks; }
 };
 
 struct Outcome {
     double seconds = 0;
     QByteArrayList segments; // the text of each
+    Work work;
 };
+
+// The first match's captures of `pattern` in `text` as numbers; none when it does not match.
+std::vector<double> numbers(const QByteArray& text, const char* pattern)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QLatin1String(pattern)).match(QString::fromUtf8(text));
+    std::vector<double> found;
+    for (int i = 1; match.hasMatch() && i <= match.lastCapturedIndex(); ++i)
+        found.push_back(match.captured(i).toDouble());
+    return found;
+}
+
+// Our transcriber logs "whisper: 10 windows, 859 tokens decoded, 0 fallbacks, … (tokens/fallbacks by
+// window: 86/0 …)".
+Work ourWork(const QByteArray& log)
+{
+    Work work;
+    const std::vector<double> found = numbers(log, R"(whisper: (\d+) windows, (\d+) tokens decoded, (\d+) fallbacks)");
+    if (found.size() == 3)
+        work = { int(found[0]), int(found[1]), int(found[2]), {} };
+    const QRegularExpressionMatch list = QRegularExpression(QStringLiteral(R"(by window: ([0-9/ ]+))")).match(QString::fromUtf8(log));
+    if (list.hasMatch())
+        work.byWindow = list.captured(1).trimmed().toUtf8();
+    return work;
+}
+
+// whisper-cli prints the engine's timings: "fallbacks =   0 p /   0 h" (a thrown-away try counts
+// once under p; h counts each of its decoders that failed on entropy), and "decode time = … ms /
+// N runs" (one token each) and "batchd time = … ms / N runs" (N counts tokens); a count of 0 is
+// printed as 1, so a count under no time is none.
+Work cliWork(const QByteArray& log)
+{
+    Work work;
+    if (const std::vector<double> found = numbers(log, R"(fallbacks =\s*(\d+) p)"); found.size() == 1)
+        work.fallbacks = int(found[0]);
+    for (const char* pattern : { R"(decode time =\s*([0-9.]+) ms /\s*(\d+) runs)", R"(batchd time =\s*([0-9.]+) ms /\s*(\d+) runs)" }) {
+        if (const std::vector<double> found = numbers(log, pattern); found.size() == 2 && found[0] > 0)
+            work.decoded += int(found[1]);
+    }
+    return work;
+}
 
 // Runs the sides at once, each on its own processors (or one after the other, in the order given,
 // when a side has no processors of its own); gives their outcomes in the order given.
@@ -112,6 +170,8 @@ std::vector<Outcome> race(const std::vector<Side>& sides, const std::vector<std:
             std::fprintf(stderr, "%s failed: %s\n", qPrintable(sides[i].program), process.readAllStandardError().constData());
             std::exit(1);
         }
+        const QByteArray log = process.readAllStandardError();
+        outcomes[i].work = sides[i].ours ? ourWork(log) : cliWork(log);
         for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
             if (const qsizetype mark = line.indexOf(sides[i].segmentMark); mark >= 0)
                 outcomes[i].segments.append(line.mid(mark + sides[i].segmentMark.size()).trimmed());
@@ -125,11 +185,12 @@ void compare(const QString& label, const QString& modelFolder, const QString& cl
 {
     const QString modelPath = QDir(modelFolder).filePath(SpeechModelStore::fileName(kModel));
     const QByteArray prompt = promptText(modelPath);
-    const Side ours { QCoreApplication::applicationFilePath(), { "--transcribe", wave, "--models", modelFolder }, "] " };
+    const Side ours { QCoreApplication::applicationFilePath(), { "--transcribe", wave, "--models", modelFolder }, "] ",
+        true };
     const Side theirs { cli,
         { "-m", modelPath, "-f", wave, "-t", QString::number(threads), "-l", "en", "-bs", "1", "-bo", "5", "--prompt",
             QString::fromUtf8(prompt), "--carry-initial-prompt", "-ng",
-            WhisperPipeline::kFlashAttention ? "-fa" : "-nfa", "-np" },
+            WhisperPipeline::kFlashAttention ? "-fa" : "-nfa" },
         "]  " };
 
     const std::vector<int> allowed = bench::allowedProcessors();
@@ -139,21 +200,33 @@ void compare(const QString& label, const QString& modelFolder, const QString& cl
     const std::vector<int> second = atOnce ? std::vector<int>(allowed.begin() + qsizetype(count), allowed.begin() + qsizetype(2 * count)) : first;
 
     std::vector<double> mine, engine, ratios;
+    Work ourWork, theirWork;
+    bool equal = true; // every race decoded as much on both sides
     for (int run = 0; run < runs; ++run) {
         // A run is two races with the two trading processors (or, one after the other, the order):
         // processors of a shared machine are not all equally quick.
         const std::vector<Outcome> one = race({ ours, theirs }, { first, second }, atOnce);
         const std::vector<Outcome> two = race({ theirs, ours }, { first, second }, atOnce);
-        const Outcome a { (one[0].seconds + two[1].seconds) / 2, one[0].segments };
-        const Outcome b { (one[1].seconds + two[0].seconds) / 2, one[1].segments };
+        const Outcome a { (one[0].seconds + two[1].seconds) / 2, one[0].segments, one[0].work };
+        const Outcome b { (one[1].seconds + two[0].seconds) / 2, one[1].segments, one[1].work };
         std::fprintf(stderr, "%s run %d: ours %.2f + %.2f s (%lld segments), whisper-cli %.2f + %.2f s (%lld segments)\n",
             qPrintable(label), run + 1, one[0].seconds, two[1].seconds, qlonglong(a.segments.size()), one[1].seconds,
             two[0].seconds, qlonglong(b.segments.size()));
+        for (const auto& [side, work] : { std::pair { "ours", one[0].work }, std::pair { "ours", two[1].work },
+                 std::pair { "whisper-cli", one[1].work }, std::pair { "whisper-cli", two[0].work } }) {
+            std::fprintf(stderr, "  %s: %d tokens decoded, %d fallbacks%s%s\n", side, work.decoded, work.fallbacks,
+                work.byWindow.isEmpty() ? "" : "; tokens/fallbacks by window: ", work.byWindow.constData());
+        }
         if (a.segments != b.segments || one[0].segments != two[1].segments || one[1].segments != two[0].segments)
-            std::fprintf(stderr, "  the transcripts differ: the comparison is not like for like\n");
+            std::fprintf(stderr, "  the transcripts differ\n");
+        equal = equal && one[0].work == one[1].work && two[0].work == two[1].work && one[0].work == two[1].work;
+        ourWork = a.work;
+        theirWork = b.work;
         mine.push_back(a.seconds);
         engine.push_back(b.seconds);
-        ratios.push_back(a.seconds / b.seconds);
+        // Unequal work is compared per decoded token.
+        ratios.push_back(equal ? a.seconds / b.seconds
+                               : (a.seconds / std::max(a.work.decoded, 1)) / (b.seconds / std::max(b.work.decoded, 1)));
     }
     const double ratio = bench::median(ratios);
     const QString where = QStringLiteral("%1, %2 threads, %3 s of talk, %4, flash attention %5")
@@ -162,12 +235,23 @@ void compare(const QString& label, const QString& modelFolder, const QString& cl
                               .arg(length, 0, 'f', 0)
                               .arg(atOnce ? QStringLiteral("side by side") : QStringLiteral("in turn"))
                               .arg(WhisperPipeline::kFlashAttention ? QStringLiteral("on") : QStringLiteral("off"));
-    bench::row(QStringLiteral("transcription, ours (%1)").arg(where), bench::secondsText(bench::median(mine)));
+    const auto perToken = [](double seconds, const Work& work) {
+        return QStringLiteral("%1 tokens decoded, %2 fallbacks, %3 ms a decoded token")
+            .arg(work.decoded)
+            .arg(work.fallbacks)
+            .arg(work.decoded > 0 ? seconds * 1000 / work.decoded : 0.0, 0, 'f', 1);
+    };
+    bench::row(QStringLiteral("transcription, ours (%1; %2)").arg(where, perToken(bench::median(mine), ourWork)),
+        bench::secondsText(bench::median(mine)));
     bench::row(QStringLiteral("transcription, whisper-cli (the same, but it suppresses a blank first token and caps the "
-                              "first timestamp at 1 s: it has no switch for either)"),
+                              "first timestamp at 1 s: it has no switch for either; %1)")
+                   .arg(perToken(bench::median(engine), theirWork)),
         bench::secondsText(bench::median(engine)));
-    bench::row(QStringLiteral("transcription, ours / whisper-cli (%1)").arg(label), QString::number(ratio, 'f', 3),
-        "<= 1.05", ratio <= 1.05);
+    bench::row(QStringLiteral("transcription, ours / whisper-cli (%1; %2)")
+                   .arg(label,
+                       equal ? QStringLiteral("equal work: the same tokens decoded and fallbacks on both sides")
+                             : QStringLiteral("unequal work, so per decoded token")),
+        QString::number(ratio, 'f', 3), "<= 1.02", ratio <= 1.02);
 }
 
 // Our side of a comparison, in a process of its own: transcribes the file and prints a line per

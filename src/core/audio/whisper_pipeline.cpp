@@ -4,6 +4,7 @@
 #include "support/error.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <deque>
 #include <cstdio>
 #include <mutex>
 
@@ -62,9 +64,18 @@ private:
     whisper_context* context_;
 };
 
+// The decoder's work on one 30-second window: the tokens it decoded one at a time (after the
+// prompt's pass), on every try, and the tries it threw away to decode again at a higher temperature.
+struct WindowWork {
+    std::atomic<int> decoded = 0; // the decoders of a try pick their tokens on several threads
+    int fallbacks = 0;
+};
+
 struct WindowCounter {
     const SpeechPipeline::WindowProgress* report;
     int next = 0;
+    std::deque<WindowWork> work;
+    std::atomic<bool> decoding = false; // whether a token past the try's first was picked
 };
 
 // Called as the engine starts encoding each 30-second window.
@@ -74,7 +85,46 @@ bool windowStarts(whisper_context*, whisper_state*, void* data)
     if (*counter->report)
         (*counter->report)(counter->next);
     ++counter->next;
+    counter->work.emplace_back();
+    counter->decoding = false;
     return true; // never asks the engine to stop
+}
+
+// Called for each decoder before it picks each token; it filters nothing. Each try starts with
+// one call with no tokens, so such a call after decoding is a fallback.
+void tokenPicked(whisper_context*, whisper_state*, const whisper_token_data*, int tokens, float*, void* data)
+{
+    auto* counter = static_cast<WindowCounter*>(data);
+    if (counter->work.empty())
+        return;
+    WindowWork& window = counter->work.back();
+    if (tokens > 0) {
+        ++window.decoded;
+        counter->decoding = true;
+    } else if (counter->decoding) {
+        ++window.fallbacks;
+        counter->decoding = false;
+    }
+}
+
+// One line on the log per transcription: how much the decoder had to do, which a slow
+// transcription is first judged by (the temperature fallbacks redo whole windows).
+void logWork(const std::deque<WindowWork>& work, double seconds)
+{
+    int decoded = 0;
+    int fallbacks = 0;
+    QByteArray perWindow;
+    for (const WindowWork& window : work) {
+        decoded += window.decoded;
+        fallbacks += window.fallbacks;
+        perWindow += (perWindow.isEmpty() ? "" : " ") + QByteArray::number(window.decoded) + '/'
+            + QByteArray::number(window.fallbacks);
+    }
+    std::fprintf(stderr,
+        "whisper: %zu windows, %d tokens decoded, %d fallbacks, %.2f s, %.2f ms a decoded token "
+        "(tokens/fallbacks by window: %s)\n",
+        work.size(), decoded, fallbacks, seconds, decoded > 0 ? seconds * 1000 / decoded : 0.0, perWindow.constData());
+    std::fflush(stderr);
 }
 
 // The machine's cores, up to 8: decoding gains little beyond that. A model narrower than the
@@ -169,11 +219,16 @@ public:
         WindowCounter counter { &window };
         params.encoder_begin_callback = windowStarts;
         params.encoder_begin_callback_user_data = &counter;
+        params.logits_filter_callback = tokenPicked;
+        params.logits_filter_callback_user_data = &counter;
 
+        QElapsedTimer clock;
+        clock.start();
         const int failure
             = whisper_full_with_state(context_.get(), state.get(), params, samples.data(), int(samples.size()));
         if (failure != 0)
             throw Error(QStringLiteral("The speech engine could not transcribe the recording (error %1).").arg(failure));
+        logWork(counter.work, double(clock.nsecsElapsed()) / 1e9);
 
         SpeechResult result;
         const int count = whisper_full_n_segments_from_state(state.get());
