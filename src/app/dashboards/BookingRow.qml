@@ -81,12 +81,16 @@ RowLayout {
             spacing: 6
             PlainButton {
                 objectName: "reference"
+                readonly property bool linked: row.booking.dealPage !== undefined
+                // Without a CRM page the reference is plain text.
+                enabled: linked
+                opacity: down ? 0.6 : 1
                 text: row.booking.reference
                 mono: true
                 fontSize: 11
                 weight: Font.Medium
-                link: true
-                help: "Open the deal in HubSpot"
+                link: linked
+                help: linked ? "Open the deal in HubSpot" : ""
                 onClicked: Links.open(row.booking.dealPage)
             }
             Text {

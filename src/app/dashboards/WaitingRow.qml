@@ -17,6 +17,8 @@ Item {
     property date now
 
     readonly property bool hovering: hover.hovered
+    // Whether the deal has a CRM page to open (none while the build names no CRM account).
+    readonly property bool linked: rules.dealPage.toString().length > 0
 
     implicitHeight: line.implicitHeight + 18
     implicitWidth: line.implicitWidth + 24
@@ -143,12 +145,15 @@ Item {
                 PlainButton {
                     objectName: "reference"
                     anchors.verticalCenter: parent.verticalCenter
+                    // Without a CRM page the reference is plain text.
+                    enabled: row.linked
+                    opacity: down ? 0.6 : 1
                     text: rules.reference
                     mono: true
                     fontSize: 10.5
                     weight: Font.Medium
-                    link: true
-                    help: "Open the deal in HubSpot"
+                    link: row.linked
+                    help: row.linked ? "Open the deal in HubSpot" : ""
                     onClicked: Links.open(rules.dealPage)
                 }
                 Text {
@@ -208,6 +213,7 @@ Item {
             }
             C.Action {
                 text: "Open the deal in HubSpot"
+                enabled: row.linked
                 onTriggered: Links.open(rules.dealPage)
             }
         }

@@ -57,7 +57,7 @@ QVariantMap row(const HubSpotDeal& deal, const QString& portalID)
         { QStringLiteral("image"), web(vehicle ? vehicle->imageURL : std::nullopt) },
         { QStringLiteral("listing"), web(vehicle ? vehicle->listingURL : std::nullopt) },
         { QStringLiteral("description"), optionalValue(vehicle ? vehicle->description() : std::nullopt) },
-        { QStringLiteral("dealPage"), dealURL(deal, portalID).value_or(QUrl()) },
+        { QStringLiteral("dealPage"), optionalValue(dealURL(deal, portalID)) },
         { QStringLiteral("arrived"), deal.hasArrived() },
     };
 }

@@ -39,7 +39,7 @@ QString nameOr(const HubSpotDeal& deal, const QString& fallback);
 
 // What every booking row gives its screen: the deal (a DealView, for the controller's
 // operations), its id and reference, its car's photo and listing (web addresses only, else empty),
-// its page in the CRM web app (empty when none can be formed) and whether the customer arrived.
+// its page in the CRM web app (undefined when none can be formed) and whether the customer arrived.
 QVariantMap row(const HubSpotDeal& deal, const QString& portalID);
 
 // Starts the booked customer at the desk: the reference goes into the desk's entry, then a new

@@ -76,15 +76,20 @@ QString startHelp(const HubSpotDeal& deal)
         + QStringLiteral(" in");
 }
 
-QStringList menu(const HubSpotDeal& deal)
+QStringList menu(const HubSpotDeal& deal, bool linked)
 {
-    QStringList items;
-    if (!deal.hasArrived())
-        items << QStringLiteral("Mark as no show") << QStringLiteral("Attempting rebook") << QString();
-    items << QStringLiteral("Open the deal in HubSpot");
+    QStringList opens;
+    if (linked)
+        opens << QStringLiteral("Open the deal in HubSpot");
     if (deal.vehicle && deal.vehicle->listingURL)
-        items << QStringLiteral("Open the listing");
-    return items;
+        opens << QStringLiteral("Open the listing");
+    QStringList items;
+    if (!deal.hasArrived()) {
+        items << QStringLiteral("Mark as no show") << QStringLiteral("Attempting rebook");
+        if (!opens.isEmpty())
+            items << QString();
+    }
+    return items + opens;
 }
 
 } // namespace kestrove::TodayBookings
@@ -132,7 +137,7 @@ void TodayBookingsModel::refresh()
             row.insert(QStringLiteral("name"), TodayBookings::name(deal));
             row.insert(QStringLiteral("time"), optionalValue(TodayBookings::bookedTime(deal, zone(), locale())));
             row.insert(QStringLiteral("startHelp"), TodayBookings::startHelp(deal));
-            row.insert(QStringLiteral("menu"), TodayBookings::menu(deal));
+            row.insert(QStringLiteral("menu"), TodayBookings::menu(deal, row.value(QStringLiteral("dealPage")).isValid()));
             rows.append(row);
         }
         list.append(QVariantMap { { QStringLiteral("hour"), hour.hour }, { QStringLiteral("label"), hour.label },

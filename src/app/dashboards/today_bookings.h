@@ -50,8 +50,8 @@ std::optional<QString> bookedTime(const HubSpotDeal& deal, const QTimeZone& zone
 
 QString startHelp(const HubSpotDeal& deal);
 
-// The row menu's items, in order ("" for a divider).
-QStringList menu(const HubSpotDeal& deal);
+// The row menu's items, in order ("" for a divider); the deal's CRM page only when it is `linked`.
+QStringList menu(const HubSpotDeal& deal, bool linked);
 
 } // namespace kestrove::TodayBookings
 

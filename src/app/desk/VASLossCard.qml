@@ -5,7 +5,8 @@ import Kestrove.Design
 import Kestrove.Desk
 
 // A value-added product that came off one of the rep's deals, or a deal that was cancelled: whom
-// to call and what it costs. A click opens the deal; the cross lets the loss go.
+// to call and what it costs. A click opens the deal (when there is a CRM account to open it in);
+// the cross lets the loss go.
 Item {
     id: card
 
@@ -13,18 +14,22 @@ Item {
     // A LossView.
     required property var loss
     readonly property bool hovering: hover.hovered
+    // The deal's CRM page; empty when none can be formed.
+    readonly property url page: ResultTexts.lossPage(card.loss, card.session ? card.session.settings.portalID : "")
+    readonly property bool linked: page.toString().length > 0
 
     implicitWidth: 320
     implicitHeight: row.implicitHeight + 26
 
-    HelpTip { text: "Open the deal and call them" }
+    HelpTip { text: card.linked ? "Open the deal and call them" : "" }
 
     HoverHandler {
         id: hover
-        cursorShape: Qt.PointingHandCursor
+        cursorShape: card.linked ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
     TapHandler {
-        onTapped: ResultTexts.openLoss(card.loss, card.session ? card.session.settings.portalID : "")
+        enabled: card.linked
+        onTapped: Links.open(card.page)
     }
 
     Rectangle {
@@ -100,6 +105,7 @@ Item {
             spacing: 8
             Icon {
                 objectName: "open"
+                visible: card.linked
                 Layout.alignment: Qt.AlignHCenter
                 name: "open-in-browser"
                 size: 12

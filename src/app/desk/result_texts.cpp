@@ -2,7 +2,6 @@
 
 #include "confirm_card.h"
 #include "filed_card.h"
-#include "links.h"
 #include "record_views.h"
 #include "unplaced_sheet.h"
 #include "vas_loss_card.h"
@@ -58,13 +57,10 @@ QString ResultTexts::costLine(const QString& cost) const
     return VASLossCard::costLine(cost);
 }
 
-bool ResultTexts::openLoss(const QVariant& loss, const QString& portalID) const
+QUrl ResultTexts::lossPage(const QVariant& loss, const QString& portalID) const
 {
     const std::optional<VASWatch::Loss> record = recordOf<LossView>(loss);
-    if (!record)
-        return false;
-    const std::optional<QUrl> page = VASLossCard::dealPage(*record, portalID);
-    return page && Links::shared()->open(*page);
+    return record ? VASLossCard::dealPage(*record, portalID).value_or(QUrl()) : QUrl();
 }
 
 } // namespace kestrove

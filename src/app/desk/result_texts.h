@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -34,8 +35,8 @@ public:
     Q_INVOKABLE QString lossHeadline(const QVariant& loss) const;
     Q_INVOKABLE QString lossWhose(const QVariant& loss) const;
     Q_INVOKABLE QString costLine(const QString& cost) const;
-    // Opens the lost deal's CRM page; false when no address can be formed.
-    Q_INVOKABLE bool openLoss(const QVariant& loss, const QString& portalID) const;
+    // The lost deal's CRM page; empty when no address can be formed (no CRM account named).
+    Q_INVOKABLE QUrl lossPage(const QVariant& loss, const QString& portalID) const;
 };
 
 } // namespace kestrove

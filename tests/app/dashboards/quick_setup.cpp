@@ -65,12 +65,15 @@ public:
 
     // A controller on fresh fakes for the rep "Sam Lee" (owner 11), connected to the CRM unless
     // `connected` is false. The CRM's day reads answer with what dayAnswers() says.
-    Q_INVOKABLE QObject* make(bool connected = true)
+    // Without `account` the build names no CRM account, so there are no record links.
+    Q_INVOKABLE QObject* make(bool connected = true, bool account = true)
     {
         release();
         root_ = std::make_unique<QTemporaryDir>();
         DataRoot::setPath(root_->path());
         fixture_ = std::make_unique<ControllerFixture>();
+        if (!account)
+            fixture_->addresses.hubspotPortal.clear();
         if (connected)
             fixture_->keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
         fixture_->keychain->put(QStringLiteral("owner-id"), QStringLiteral("11"));

@@ -97,8 +97,10 @@ TEST(TodayBookings, RowTextsAndMenu)
     EXPECT_EQ(TodayBookings::name(booked), QStringLiteral("Mia Chen"));
     EXPECT_EQ(TodayBookings::bookedTime(booked, brisbane(), australian()), QStringLiteral("2:30 PM"));
     EXPECT_EQ(TodayBookings::startHelp(booked), QStringLiteral("Start the visit — checks Mia Chen in"));
-    EXPECT_EQ(TodayBookings::menu(booked),
+    EXPECT_EQ(TodayBookings::menu(booked, true),
         (QStringList { "Mark as no show", "Attempting rebook", "", "Open the deal in HubSpot" }));
+    // No CRM account to link to: no item that would open nothing.
+    EXPECT_EQ(TodayBookings::menu(booked, false), (QStringList { "Mark as no show", "Attempting rebook" }));
 
     // No customer part: the deal's name on the row, the reference in the help.
     HubSpotDeal bare = deal("2", "cd5678 walk-in");
@@ -110,7 +112,7 @@ TEST(TodayBookings, RowTextsAndMenu)
     HubSpotDeal here = arrived(booked);
     here.vehicle = HubSpotDeal::Vehicle(QStringLiteral("Mazda"), QStringLiteral("CX-5"), QStringLiteral("2021"),
         std::nullopt, QUrl(QStringLiteral("https://cars.example/1")), std::nullopt, std::nullopt);
-    EXPECT_EQ(TodayBookings::menu(here), (QStringList { "Open the deal in HubSpot", "Open the listing" }));
+    EXPECT_EQ(TodayBookings::menu(here, true), (QStringList { "Open the deal in HubSpot", "Open the listing" }));
 }
 
 } // namespace

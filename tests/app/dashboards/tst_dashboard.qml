@@ -147,6 +147,25 @@ TestCase {
         compare(DashboardStage.references(), ["AB1234"])
     }
 
+    function test_aBookingLinksItsDealOnlyWithACrmAccount_data() {
+        return [ { tag: "account", account: true }, { tag: "no account", account: false } ]
+    }
+
+    function test_aBookingLinksItsDealOnlyWithACrmAccount(data) {
+        session = DashboardStage.make(true, data.account)
+        DashboardStage.dayAnswers(["AB1234 - Mia Chen"], false, ["AB1234 - Mia Chen"])
+        const view = dashboard()
+        tryVerify(() => findAll(view, "booking").length === 1)
+        const booking = findAll(view, "booking")[0]
+        const reference = findChild(booking, "reference")
+        compare(reference.text, "AB1234")
+        compare(reference.link, data.account)
+        compare(reference.help.length > 0, data.account)
+        compare(booking.booking.menu.includes("Open the deal in HubSpot"), data.account)
+        mouseClick(reference)
+        compare(DashboardStage.opened().length, data.account ? 1 : 0)
+    }
+
     function test_aFailedDayReadSaysSoAndTheNextShowingReadsAgain() {
         DashboardStage.dayAnswers(500, false, ["AB1234 - Mia Chen"])
         let view = dashboard()

@@ -192,14 +192,18 @@ public:
 
     // A controller on fresh fakes, the one the stage's other calls act on. `crm` is how the CRM's
     // deal search answers: "nothing" (no deal), "failing" (500), "one" (the deal AB1234), or
-    // "held" (the deal AB1234, once answerSearches() lets it).
-    Q_INVOKABLE QObject* make(bool connected, const QString& crm = QStringLiteral("nothing"))
+    // "held" (the deal AB1234, once answerSearches() lets it). Without `account` the build names no
+    // CRM account, so there are no record links.
+    Q_INVOKABLE QObject* make(
+        bool connected, const QString& crm = QStringLiteral("nothing"), bool account = true)
     {
         release();
         // A data root of its own, so no queue of an earlier test is read.
         root_ = std::make_unique<QTemporaryDir>();
         DataRoot::setPath(root_->path());
         fixture_ = std::make_unique<ControllerFixture>();
+        if (!account)
+            fixture_->addresses.hubspotPortal.clear();
         if (connected)
             fixture_->keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
         const fakes::Answer one = FakeHubSpot::searchAnswer(

@@ -74,4 +74,15 @@ TestCase {
         verify(!filed.reading)
         compare(loader.item, null)
     }
+
+    function test_noCrmAccountNoLink() {
+        const session = ResultsStage.make(false, "nothing", false)
+        const filed = card(session, ResultsStage.filed("Sold\nDeposit paid.", "Sold"))
+        verify(!findChild(filed, "openInHubSpot").visible)
+        mouseClick(findChild(filed, "readWriteUp"))
+        const loader = findChild(filed, "writeUpSheet")
+        tryVerify(() => loader.item !== null)
+        verify(!findChild(loader.item, "openInHubSpot").visible)
+        loader.item.finished()
+    }
 }

@@ -23,8 +23,8 @@ TestCase {
         ResultsStage.release()
     }
 
-    function card(wholeDeal, customer) {
-        const session = ResultsStage.make(false)
+    function card(wholeDeal, customer, account = true) {
+        const session = ResultsStage.make(false, "nothing", account)
         const made = createTemporaryObject(cardComponent, suite,
                                            { session: session, loss: ResultsStage.loss(wholeDeal, customer) })
         verify(made)
@@ -67,5 +67,13 @@ TestCase {
         const opened = ResultsStage.opened()
         compare(opened.length, 1)
         verify(opened[0].endsWith("/record/0-3/101"), opened[0])
+    }
+
+    function test_noCrmAccountNoLink() {
+        const loss = card(false, "Mia Chen", false)
+        verify(!findChild(loss, "open").visible)
+        mouseClick(loss, 30, 20)
+        compare(ResultsStage.opened().length, 0)
+        verify(findChild(loss, "dismiss").visible)
     }
 }

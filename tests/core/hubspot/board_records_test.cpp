@@ -1,5 +1,6 @@
 #include "boards_test_support.h"
 #include "hubspot/crm_owners.h"
+#include "hubspot/crm_web_link.h"
 #include "hubspot/follow_up.h"
 #include "hubspot/pipeline_cache.h"
 #include "hubspot/pipeline_stage.h"
@@ -85,6 +86,17 @@ TEST(BoardRecords, LinksIntoTheCrmWebApp)
     // An id never reaches past its own path segment.
     EXPECT_EQ(FollowUp { .id = "1/../x?y" }.url("P")->toString(QUrl::FullyEncoded),
         "https://app.hubspot.com/contacts/P/contact/1%2F..%2Fx%3Fy");
+}
+
+TEST(BoardRecords, NoLinkWithoutAnAccountOrARecord)
+{
+    const struct {
+        QString portal;
+        QString id;
+    } cases[] = { { "", "42" }, { "P", "" }, { "", "" } };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(CrmWeb::recordLink(c.portal, "record/0-3", c.id)) << c.portal.toStdString() << c.id.toStdString();
+    }
 }
 
 TEST(BoardRecords, MinutesWaitedAreWholeAndNeverNegative)
