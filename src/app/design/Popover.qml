@@ -4,9 +4,11 @@ import Qt5Compat.GraphicalEffects as Effects
 import Kestrove.Design
 
 // A panel in the window, under the button it belongs to, shown while `shown` is true. A click
-// outside it or Escape closes it and reports `dismissed`, for the caller to clear what `shown` is
-// bound to. A click on its own button does not dismiss it, so the button can toggle it. Its
-// children are its content, inset by `padding`.
+// outside it or Escape closes it. However it closes (those, or `shown` turning false because its
+// button went away), it reports `dismissed`, for the caller to clear what `shown` is bound to: a
+// flag left set would open it again, unasked, when its button comes back. A click on its own
+// button does not dismiss it, so the button can toggle it. Its children are its content, inset
+// by `padding`.
 T.Popup {
     id: popover
 
@@ -36,10 +38,7 @@ T.Popup {
     onShownChanged: follow()
     onAnchorChanged: follow()
     Component.onCompleted: follow()
-    onClosed: {
-        if (shown)
-            dismissed()
-    }
+    onClosed: dismissed()
 
     background: Item {
         Rectangle {

@@ -3,7 +3,9 @@ import Kestrove.Shell
 
 // A screen of another module, placed by its type name ("Kestrove.Desk/RecordPanel"). It stays
 // empty, taking no room, while the application has no such screen. `properties` are given to the
-// screen when it is made (required properties included) and again whenever they change.
+// screen when it is made (required properties included); later, each one is given again only
+// when its own value changes, so a screen's own choice (the page the rep picked) outlives a change
+// of another property.
 Loader {
     id: slot
 
@@ -14,6 +16,8 @@ Loader {
     visible: item !== null
 
     property bool _complete: false
+    // The values last given to the present screen.
+    property var _given: ({})
 
     function _load() {
         const address = Screens.address(slot.type)
@@ -28,15 +32,21 @@ Loader {
         _load()
     }
     onTypeChanged: if (_complete) _load()
-    onPropertiesChanged: _give()
+    onPropertiesChanged: _give(false)
     // A slot made inactive loads its screen only when it turns active, with the properties of the
     // time its type was set: the screen gets the present ones as soon as it is made.
-    onLoaded: _give()
+    onLoaded: _give(true)
 
-    function _give() {
+    function _give(all) {
         if (!slot.item)
             return
-        for (const key in slot.properties)
-            slot.item[key] = slot.properties[key]
+        const given = {}
+        for (const key in slot.properties) {
+            const value = slot.properties[key]
+            given[key] = value
+            if (all || !(key in slot._given) || slot._given[key] !== value)
+                slot.item[key] = value
+        }
+        slot._given = given
     }
 }

@@ -5,6 +5,7 @@
 #include "synthetic_input.h"
 
 #include "audio/session_recorder.h"
+#include "boards/vas_watch.h"
 #include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
 
@@ -62,6 +63,33 @@ public:
         drilldown.id = QUuid::createUuid();
         drilldown.title = QStringLiteral("Sold this month");
         fixture_.session->pay()->setDrilldown(drilldown);
+    }
+    // The desk's current deal, as a check-in's answer sets it: one with this appointment id
+    // (empty: no deal).
+    Q_INVOKABLE void setDeal(const QString& appointmentID)
+    {
+        if (appointmentID.isEmpty()) {
+            fixture_.session->desk()->setCurrentDeal(std::nullopt);
+            return;
+        }
+        fixture_.session->desk()->setCurrentDeal(HubSpotDeal(QStringLiteral("101"), QStringLiteral("AB1234 - Mia Chen"),
+            std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, appointmentID));
+    }
+    // The value-added losses the watch holds up: `count` of them, on deals 101 onwards.
+    Q_INVOKABLE void setLosses(int count)
+    {
+        std::vector<VASWatch::Loss> losses;
+        for (int i = 0; i < count; ++i) {
+            VASWatch::Loss loss;
+            loss.dealID = QString::number(101 + i);
+            loss.id = loss.dealID + QStringLiteral("-tyre");
+            loss.kind = VASWatch::Loss::Kind::product;
+            loss.reference = QStringLiteral("AB%1").arg(1234 + i);
+            loss.product = QStringLiteral("Tyre & rim");
+            loss.margin = 300;
+            losses.push_back(loss);
+        }
+        fixture_.session->pay()->setVasLosses(std::move(losses));
     }
     // `count` visits filed, as filing reports them, and nothing else waiting on the rep (an earlier
     // test's visit may have come back needing a deal).

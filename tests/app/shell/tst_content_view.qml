@@ -48,6 +48,25 @@ TestCase {
         compare(view.tool, data.shown)
     }
 
+    // A check-in answering changes the current deal, and with it what the window gives the tool
+    // page; the page the rep chose on More stays.
+    function test_theMorePageKeepsThePageChosenWhenTheDealChanges() {
+        ShellStage.signInAs("manager")
+        ShellStage.setDeal("")
+        const view = createTemporaryObject(viewComponent, suite)
+        view.tool = "more"
+        const slot = findChild(view, "toolPage")
+        tryVerify(() => slot.item !== null && findChild(slot.item, "page_pay") !== null)
+        compare(slot.item.page, "day")
+        mouseClick(findChild(slot.item, "page_pay"))
+        compare(slot.item.page, "pay")
+        ShellStage.setDeal("appt-1")
+        compare(slot.item.appointmentID, "appt-1")
+        ShellStage.setDeal("")
+        compare(slot.item.appointmentID, undefined)
+        compare(slot.item.page, "pay")
+    }
+
     function test_closingTheDrilldownClearsTheControllers() {
         ShellStage.signInAs("manager")
         const view = createTemporaryObject(viewComponent, suite)

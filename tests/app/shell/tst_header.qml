@@ -45,6 +45,31 @@ TestCase {
         tryCompare(brand, "width", 160)
     }
 
+    // The cross on the last loss hides the bell and closes the popover: the flag goes with it, so
+    // the next loss the watch finds rings the bell without opening the popover.
+    function test_thePopoverClearsItsFlagHoweverItCloses() {
+        const header = make()
+        window.showingLosses = false
+        ShellStage.setLosses(1)
+        const bell = findChild(header, "bell")
+        const popover = findChild(header, "lossPopover")
+        tryVerify(() => bell.visible && bell.width > 0)
+        mouseClick(bell)
+        verify(window.showingLosses)
+        tryVerify(() => popover.opened)
+        let cross = null
+        tryVerify(() => (cross = findChild(popover.contentItem, "dismiss")) !== null && cross.width > 0)
+        mouseClick(cross)
+        tryVerify(() => !bell.visible)
+        tryVerify(() => !popover.visible)
+        verify(!window.showingLosses)
+        ShellStage.setLosses(1)
+        tryVerify(() => bell.visible)
+        verify(!window.showingLosses)
+        verify(!popover.visible)
+        ShellStage.setLosses(0)
+    }
+
     function test_theGearOpensTheSettings() {
         const header = make()
         window.showingSettings = false

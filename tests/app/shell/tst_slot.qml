@@ -38,6 +38,29 @@ TestCase {
         }
     }
 
+    Component {
+        id: pageComponent
+        Slot {
+            property string tool: "more"
+            type: "Kestrove.Shell/ToolPage"
+            properties: ({ tool: tool, page: "day" })
+        }
+    }
+
+    // A screen's own change of a property stays when another property changes; a change of that
+    // property itself still reaches the screen.
+    function test_aRecomputeGivesOnlyTheValuesThatChanged() {
+        const slot = createTemporaryObject(pageComponent, suite)
+        tryVerify(() => slot.item !== null)
+        compare(slot.item.page, "day")
+        slot.item.page = "pay"
+        slot.tool = "other"
+        compare(slot.item.tool, "other")
+        compare(slot.item.page, "pay")
+        slot.properties = { tool: "other", page: "week" }
+        compare(slot.item.page, "week")
+    }
+
     // The record page's cards come and go this way: made inactive, given new properties, then
     // turned active.
     function test_aScreenMadeLaterGetsThePropertiesOfThatMoment() {
