@@ -1,4 +1,5 @@
-// Every screen the pictures draw, as the item tree holds it: nothing from outside is read as markup.
+// Every screen the pictures draw, as the item tree holds it: drawn once it has settled, and nothing
+// from outside is read as markup.
 
 #include "pictures.h"
 
@@ -17,7 +18,7 @@ const bool webToolsReady = [] {
     return true;
 }();
 
-TEST(Pictures, EveryScreenDrawsItsTextsPlain)
+TEST(Pictures, EveryScreenDrawsSettledWithItsTextsPlain)
 {
     QString error;
     const std::vector<Pictures::Shot> shots = Pictures::render(QString(), &error);
@@ -26,6 +27,8 @@ TEST(Pictures, EveryScreenDrawsItsTextsPlain)
     bool markupShown = false;
     for (const Pictures::Shot& shot : shots) {
         EXPECT_FALSE(shot.image.isNull()) << shot.screen.toStdString();
+        // Drawn once the window had settled: nothing moving, nothing loading the state does not show.
+        EXPECT_TRUE(shot.unsettled.isEmpty()) << shot.screen.toStdString() << ": " << shot.unsettled.join(", ").toStdString();
         for (const Pictures::Text& text : shot.texts) {
             EXPECT_EQ(text.format, int(Qt::PlainText))
                 << shot.screen.toStdString() << ": " << text.item.toStdString() << " \"" << text.text.toStdString() << '"';

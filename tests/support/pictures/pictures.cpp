@@ -1,8 +1,13 @@
 #include "pictures.h"
 
 #include "app_modules.h"
+#include "boards_state.h"
+#include "build_state.h"
+#include "floor_state.h"
 #include "kestrove_app.h"
 #include "links.h"
+#include "pay_state.h"
+#include "readiness_state.h"
 #include "session_view_model.h"
 #include "stage.h"
 #include "synthetic_input.h"
@@ -16,8 +21,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -36,10 +43,25 @@ std::vector<Screen>& registry()
     return added;
 }
 
-// Lets loaders, layouts and short animations finish before a picture is taken.
-void settle()
+// Every object of the item tree under `item` and the objects they hold (animations, behaviours,
+// transitions, popups), each once.
+void visitAll(QObject* object, QSet<QObject*>& seen, const std::function<void(QObject*)>& visit)
 {
-    Scene::waitFor([] { return false; }, 700);
+    if (!object || seen.contains(object))
+        return;
+    seen.insert(object);
+    visit(object);
+    for (QObject* child : object->children())
+        visitAll(child, seen, visit);
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+        for (QQuickItem* child : item->childItems())
+            visitAll(child, seen, visit);
+    }
+}
+
+QString describe(const QObject* object)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QLatin1String(object->metaObject()->className()), object->objectName());
 }
 
 void collect(QQuickItem* item, std::vector<Text>& texts)
@@ -143,6 +165,56 @@ bool Scene::waitFor(const std::function<bool()>& done, int milliseconds)
     return test::waitUntil(done, std::chrono::milliseconds(milliseconds));
 }
 
+QStringList unsettled(QQuickWindow* window, SessionViewModel* session, bool loadingShown)
+{
+    // Qt Quick's values for an animation that loops for ever, and for an image or a loader loading.
+    constexpr int infinite = -2;
+    constexpr int loadingStatus = 2;
+    QStringList found;
+    QSet<QObject*> seen;
+    visitAll(window ? window->contentItem() : nullptr, seen, [&](QObject* object) {
+        if (object->inherits("QQuickAbstractAnimation")) {
+            // A pulse that loops for ever is part of the state; a group's members report through it.
+            if (object->property("running").toBool() && !object->property("paused").toBool()
+                && object->property("loops").toInt() != infinite)
+                found << QStringLiteral("animation ") + describe(object);
+        } else if (object->inherits("QQuickTransition")) {
+            if (object->property("running").toBool())
+                found << QStringLiteral("transition ") + describe(object);
+        } else if (object->inherits("QQuickBehavior")) {
+            // A Behavior's animation reports nothing of its own: its property is still on its way.
+            const QVariant target = object->property("targetValue");
+            const QQmlProperty property = object->property("targetProperty").value<QQmlProperty>();
+            if (object->property("enabled").toBool() && target.isValid() && property.isValid()
+                && property.read() != target)
+                found << QStringLiteral("behavior on %1 of %2").arg(property.name(), describe(property.object()));
+        } else if (object->inherits("QQuickImageBase") || object->inherits("QQuickLoader")) {
+            if (object->property("status").toInt() == loadingStatus)
+                found << QStringLiteral("loading ") + describe(object);
+        } else if (object->inherits("QQuickBusyIndicator") && !loadingShown) {
+            const auto* item = qobject_cast<QQuickItem*>(object);
+            if (item && item->isVisible() && object->property("running").toBool())
+                found << QStringLiteral("spinner ") + describe(object);
+        }
+    });
+    if (session && !loadingShown) {
+        const struct {
+            const char* name;
+            bool loading;
+        } reads[] = { { "readiness", session->readiness()->isCheckingReadiness() },
+            { "builder", session->build()->builderLoading() }, { "value-added board", session->boards()->vasLoading() },
+            { "national board", session->boards()->executiveLoading() },
+            { "diary", session->boards()->floorLoading() }, { "pay", session->pay()->payLoading() },
+            { "follow-ups", session->floor()->followUpsLoading() },
+            { "floor", session->floor()->waitingLoading() }, { "day", session->floor()->dayLoading() } };
+        for (const auto& read : reads) {
+            if (read.loading)
+                found << QStringLiteral("reading the ") + QLatin1String(read.name);
+        }
+    }
+    return found;
+}
+
 Add::Add(std::vector<Screen> screens)
 {
     for (Screen& screen : screens)
@@ -214,8 +286,14 @@ std::vector<Shot> render(const QString& folder, QString* error, const QStringLis
         QQuickWindow* drawn = screen.show(scene);
         if (!drawn || !Scene::waitFor([drawn] { return drawn->isExposed(); }))
             return false;
-        settle();
-        Shot shot { screen.name, appearance, { }, drawn->grabWindow(), { } };
+        // Loaders, layouts, animations and reads finish first; a state that never settles is drawn
+        // as it stands and says what had not.
+        QStringList moving;
+        Scene::waitFor([&] {
+            moving = unsettled(drawn, scene.app().session(), screen.loading);
+            return moving.isEmpty();
+        });
+        Shot shot { screen.name, appearance, { }, drawn->grabWindow(), { }, moving };
         collect(drawn->contentItem(), shot.texts);
         if (screen.leave)
             screen.leave(scene);
@@ -254,8 +332,9 @@ std::vector<Shot> render(const QString& folder, QString* error, const QStringLis
         return fail(problem);
 
     // Signed in as the manager seat, so that every tool shows. The pictures wait for the start-up
-    // work (the engine set up from the stage's bucket, readiness read from the CRM), so that each
-    // run draws the same.
+    // work (the engine set up from the stage's bucket, every readiness check passed with the
+    // seat's CRM token), so that each run draws the same: checks read before the engine settled
+    // or before the token came would say "Needs setup" until the next check.
     Keychain::set(theStage->seatKey(stage::Stage::managerEmail), Keychain::seatKey);
     app.seatSession().start();
     if (!Scene::waitFor([&] { return scene.contentView() != nullptr; }, 30000))
@@ -264,7 +343,7 @@ std::vector<Shot> render(const QString& folder, QString* error, const QStringLis
     if (!Scene::waitFor(
             [&] {
                 return LocalRuntime::shared().stage().isSettled() && !session->readiness()->checks().empty()
-                    && !session->readiness()->isCheckingReadiness();
+                    && session->readiness()->allReady() && !session->readiness()->isCheckingReadiness();
             },
             120000))
         return fail(QStringLiteral("the start-up work never settled"));

@@ -71,6 +71,8 @@ struct Screen {
     std::function<QQuickWindow*(Scene&)> show;
     std::function<void(Scene&)> leave = { };
     When when = When::signedIn;
+    // The state shows something loading (a spinner, a read under way): that is then drawn as it is.
+    bool loading = false;
 };
 
 // An item under `root` by object name. Only the item tree is searched: a page the window has just
@@ -98,9 +100,18 @@ struct Shot {
     QString file; // the PNG written
     QImage image;
     std::vector<Text> texts; // every visible text item of the drawn window
+    // What still moved or loaded when the picture was taken (empty: the window had settled).
+    QStringList unsettled;
 };
 
-// Draws every state, light and dark. The stage and the application run in this process, in a
+// What in `window` still moves or loads: an animation or transition that ends running, a
+// property still on its way to the value its Behavior animates it to, an image or a page still
+// loading, a turning spinner, or one of the controller's reads under way. With `loadingShown`,
+// spinners and reads are part of the state. Each entry names what it is.
+QStringList unsettled(QQuickWindow* window, SessionViewModel* session, bool loadingShown);
+
+// Draws every state, light and dark, each once the window has settled (or, when it never does,
+// with what had not: Shot::unsettled). The stage and the application run in this process, in a
 // temporary home with an in-memory keychain, first signed out and then signed in as the stage's
 // manager seat (every tool shows). Needs a display with OpenGL and the GUI thread; gives what it
 // drew so far and sets `error` when something failed. Writes nothing when `folder` is empty. With
