@@ -44,7 +44,10 @@ Loader {
         for (const key in slot.properties) {
             const value = slot.properties[key]
             given[key] = value
-            if (all || !(key in slot._given) || slot._given[key] !== value)
+            // A record (a value type) is compared by what it holds only once read, so it is
+            // always given again; plain values only when they changed.
+            const plain = typeof value !== "object" || value === null
+            if (all || !plain || !(key in slot._given) || slot._given[key] !== value)
                 slot.item[key] = value
         }
         slot._given = given

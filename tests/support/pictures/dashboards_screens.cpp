@@ -204,7 +204,7 @@ DealExtras::Extra sold(const char* name)
 }
 
 // A drill-down in one of its forms; `loaded` reads the rep's sales of the month from the CRM.
-Screen drilldown(const char* name, std::function<void(Scene&)> open)
+Screen drilldown(const char* name, std::function<void(Scene&)> open, bool loading = false)
 {
     return { QLatin1String(name),
         [open](Scene& scene) {
@@ -215,7 +215,8 @@ Screen drilldown(const char* name, std::function<void(Scene&)> open)
         [](Scene& scene) {
             scene.session().closeDrilldown();
             readAsSeat(scene);
-        } };
+        },
+        Screen::When::signedIn, loading };
 }
 
 const Add dashboards({
@@ -390,7 +391,8 @@ const Add dashboards({
             loading.title = QStringLiteral("Sold this month");
             loading.loading = true;
             scene.session().pay()->setDrilldown(loading);
-        }),
+        },
+        true),
     drilldown("pay-drilldown-empty",
         [](Scene& scene) {
             Drilldown empty;

@@ -19,6 +19,7 @@
 #include "support/data_root.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
@@ -51,6 +52,10 @@ void visitAll(QObject* object, QSet<QObject*>& seen, const std::function<void(QO
         return;
     seen.insert(object);
     visit(object);
+    // The embedded browser's own objects are built without the type information the sanitizers
+    // check calls against; its loading is the page's, not the window's.
+    if (object->inherits("QQuickWebEngineView"))
+        return;
     for (QObject* child : object->children())
         visitAll(child, seen, visit);
     if (auto* item = qobject_cast<QQuickItem*>(object)) {
@@ -167,8 +172,7 @@ bool Scene::waitFor(const std::function<bool()>& done, int milliseconds)
 
 QStringList unsettled(QQuickWindow* window, SessionViewModel* session, bool loadingShown)
 {
-    // Qt Quick's values for an animation that loops for ever, and for an image or a loader loading.
-    constexpr int infinite = -2;
+    // Qt Quick's value for an image or a loader loading.
     constexpr int loadingStatus = 2;
     QStringList found;
     QSet<QObject*> seen;
@@ -176,7 +180,7 @@ QStringList unsettled(QQuickWindow* window, SessionViewModel* session, bool load
         if (object->inherits("QQuickAbstractAnimation")) {
             // A pulse that loops for ever is part of the state; a group's members report through it.
             if (object->property("running").toBool() && !object->property("paused").toBool()
-                && object->property("loops").toInt() != infinite)
+                && object->property("loops").toInt() >= 0)
                 found << QStringLiteral("animation ") + describe(object);
         } else if (object->inherits("QQuickTransition")) {
             if (object->property("running").toBool())
@@ -185,7 +189,10 @@ QStringList unsettled(QQuickWindow* window, SessionViewModel* session, bool load
             // A Behavior's animation reports nothing of its own: its property is still on its way.
             const QVariant target = object->property("targetValue");
             const QQmlProperty property = object->property("targetProperty").value<QQmlProperty>();
-            if (object->property("enabled").toBool() && target.isValid() && property.isValid()
+            // On a hidden item (a stopped spinner's fade) nothing is drawn, and an animator there
+            // does not run to its end.
+            const auto* item = qobject_cast<const QQuickItem*>(property.object());
+            if ((!item || item->isVisible()) && object->property("enabled").toBool() && target.isValid() && property.isValid()
                 && property.read() != target)
                 found << QStringLiteral("behavior on %1 of %2").arg(property.name(), describe(property.object()));
         } else if (object->inherits("QQuickImageBase") || object->inherits("QQuickLoader")) {
@@ -293,6 +300,8 @@ std::vector<Shot> render(const QString& folder, QString* error, const QStringLis
             moving = unsettled(drawn, scene.app().session(), screen.loading);
             return moving.isEmpty();
         });
+        if (!moving.isEmpty())
+            qWarning().noquote() << screen.name << "never settled:" << moving.join(QStringLiteral(", "));
         Shot shot { screen.name, appearance, { }, drawn->grabWindow(), { }, moving };
         collect(drawn->contentItem(), shot.texts);
         if (screen.leave)

@@ -87,7 +87,7 @@ SettingsViewModel* settingsModel(Scene& scene)
 }
 
 // The owner's Status pane with the engine at `stage` of its set-up.
-Screen status(const char* name, LocalRuntime::Stage stage)
+Screen status(const char* name, LocalRuntime::Stage stage, bool loading = false)
 {
     return { QLatin1String(name),
         [=](Scene& scene) -> QQuickWindow* {
@@ -103,7 +103,8 @@ Screen status(const char* name, LocalRuntime::Stage stage)
             if (SettingsViewModel* vm = settingsModel(scene))
                 vm->pin(std::nullopt);
             closeSettings(scene);
-        } };
+        },
+        Screen::When::signedIn, loading };
 }
 
 // The seats sheet over the settings, once its roster is in; `adjust` puts its adding into a state.
@@ -179,7 +180,7 @@ const Add settings({
     pane("settings-owner-team", "Team", true, true),
     // The Status pane while the model downloads, while the engine starts, and after a long failure.
     status("settings-owner-status-downloading", LocalRuntime::Stage::fetchingBrain(0.427)),
-    status("settings-owner-status-starting", LocalRuntime::Stage::starting()),
+    status("settings-owner-status-starting", LocalRuntime::Stage::starting(), true),
     status("settings-owner-status-failed",
         LocalRuntime::Stage::failed(QStringLiteral("“kestrove-model.bin” could not be written: No space left on "
                                                    "device. Free some room on this computer, then try again."))),
