@@ -2,11 +2,9 @@
 // what the screens asked of it in reach of the test: the dashboard's stage and the pay screens'.
 
 #include "../controller/controller_test_crm.h"
-#include "controller_fixture.h"
-#include "links.h"
+#include "fresh_controller.h"
 
 #include "audio/customer_bench.h"
-#include "support/data_root.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QtQml/qqml.h>
 
 #include <atomic>
@@ -57,11 +53,7 @@ class DashboardStage : public QObject {
     Q_OBJECT
 
 public:
-    ~DashboardStage() override
-    {
-        release();
-        Links::setOpener({});
-    }
+    ~DashboardStage() override { release(); }
 
     // A controller on fresh fakes for the rep "Sam Lee" (owner 11), connected to the CRM unless
     // `connected` is false. The CRM's day reads answer with what dayAnswers() says.
@@ -69,18 +61,14 @@ public:
     Q_INVOKABLE QObject* make(bool connected = true, bool account = true)
     {
         release();
-        root_ = std::make_unique<QTemporaryDir>();
-        DataRoot::setPath(root_->path());
-        fixture_ = std::make_unique<ControllerFixture>();
+        ControllerFixture& fixture = fresh_.fakes(connected);
         if (!account)
-            fixture_->addresses.hubspotPortal.clear();
-        if (connected)
-            fixture_->keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
-        fixture_->keychain->put(QStringLiteral("owner-id"), QStringLiteral("11"));
-        fixture_->keychain->put(QStringLiteral("rep-name"), QStringLiteral("Sam Lee"));
-        fixture_->keychain->put(QStringLiteral("seat-key"), QStringLiteral("seat-key-1"));
+            fixture.addresses.hubspotPortal.clear();
+        fixture.keychain->put(QStringLiteral("owner-id"), QStringLiteral("11"));
+        fixture.keychain->put(QStringLiteral("rep-name"), QStringLiteral("Sam Lee"));
+        fixture.keychain->put(QStringLiteral("seat-key"), QStringLiteral("seat-key-1"));
         auto shared = state_;
-        fixture_->hubspot.handle("POST", FakeHubSpot::dealSearch, [shared](const RecordedRequest& request) {
+        fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, [shared](const RecordedRequest& request) {
             const QString kind = kindOf(request);
             if (kind == QLatin1String("floor"))
                 return FakeHubSpot::searchAnswer(shared->waiting());
@@ -88,46 +76,36 @@ public:
                 return FakeHubSpot::searchAnswer({});
             return shared->day();
         });
-        Links::setOpener([this](const QUrl& url) {
-            opened_ << url.toString(QUrl::FullyEncoded);
-            return true;
-        });
-        SessionViewModel& session = fixture_->make();
-        // The user defaults outlive a test: no showroom chosen by an earlier one.
-        session.setChosenSite(std::nullopt);
-        ControllerFixture::settle();
-        fixture_->hubspot.clearRequests();
+        SessionViewModel& session = fresh_.make();
+        fixture.hubspot.clearRequests();
         return &session;
     }
 
     Q_INVOKABLE void release()
     {
         state_->openGate();
-        fixture_.reset();
-        DataRoot::reset();
-        root_.reset();
+        fresh_.release();
         state_ = std::make_shared<Shared>();
-        opened_.clear();
     }
 
     // What the CRM was asked, in order: "followUps", "site", "floor", "day", or method and path.
     Q_INVOKABLE QStringList asked() const
     {
         QStringList kinds;
-        if (fixture_)
-            for (const RecordedRequest& request : fixture_->hubspot.requests())
+        if (fresh_.fixture())
+            for (const RecordedRequest& request : fresh_.fixture()->hubspot.requests())
                 kinds << kindOf(request);
         return kinds;
     }
     Q_INVOKABLE int count(const QString& kind) const { return int(asked().count(kind)); }
     Q_INVOKABLE void forget()
     {
-        if (fixture_)
-            fixture_->hubspot.clearRequests();
+        if (fresh_.fixture())
+            fresh_.fixture()->hubspot.clearRequests();
     }
     Q_INVOKABLE int greetings() const
     {
-        return fixture_ ? fixture_->backend.count("POST", QStringLiteral("rest/v1/rpc/greet")) : 0;
+        return fresh_.fixture() ? fresh_.fixture()->backend.count("POST", QStringLiteral("rest/v1/rpc/greet")) : 0;
     }
 
     // The day reads: `first` answers the next read, which waits until openGate() when `held`;
@@ -160,33 +138,33 @@ public:
     // Starts a customer on the desk's bench, so the recorder records.
     Q_INVOKABLE void startRecording()
     {
-        fixture_->session->bench().start(QStringLiteral("ZZZ999"), true);
+        fresh_.fixture()->session->bench().start(QStringLiteral("ZZZ999"), true);
     }
     // The recordings folder cannot be made: no customer can start.
     Q_INVOKABLE bool blockRecordings()
     {
-        QFile blocker(QDir(fixture_->session->support()).filePath(QStringLiteral("Recordings")));
+        QFile blocker(QDir(fresh_.fixture()->session->support()).filePath(QStringLiteral("Recordings")));
         return blocker.open(QIODevice::WriteOnly);
     }
-    Q_INVOKABLE int customers() const { return fixture_ ? int(fixture_->session->bench().customers().size()) : 0; }
+    Q_INVOKABLE int customers() const { return fresh_.fixture() ? int(fresh_.fixture()->session->bench().customers().size()) : 0; }
     Q_INVOKABLE QStringList references() const
     {
         QStringList list;
-        if (fixture_)
-            for (const ActiveCustomer& customer : fixture_->session->bench().customers())
+        if (fresh_.fixture())
+            for (const ActiveCustomer& customer : fresh_.fixture()->session->bench().customers())
                 list << customer.reference.value_or(QString());
         return list;
     }
 
     // Lets the controller's waits (the floor watch's 30 s) end now.
-    Q_INVOKABLE int waits() const { return fixture_ ? fixture_->sleeps.waiting() : 0; }
+    Q_INVOKABLE int waits() const { return fresh_.fixture() ? fresh_.fixture()->sleeps.waiting() : 0; }
     Q_INVOKABLE void wake()
     {
-        if (fixture_)
-            fixture_->sleeps.wakeAll();
+        if (fresh_.fixture())
+            fresh_.fixture()->sleeps.wakeAll();
     }
 
-    Q_INVOKABLE QStringList opened() { return std::exchange(opened_, {}); }
+    Q_INVOKABLE QStringList opened() { return fresh_.takeOpened(); }
 
 private:
     struct DayAnswer {
@@ -254,67 +232,43 @@ private:
     };
 
     std::shared_ptr<Shared> state_ = std::make_shared<Shared>();
-    std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<ControllerFixture> fixture_;
-    QStringList opened_;
+    FreshController fresh_;
 };
 
 class PayStage : public QObject {
     Q_OBJECT
 public:
-    PayStage()
-    {
-        Links::setOpener([this](const QUrl& url) {
-            opened_.append(url.toString(QUrl::FullyEncoded));
-            return true;
-        });
-    }
-    ~PayStage() override
-    {
-        Links::setOpener({});
-        release();
-    }
+    ~PayStage() override { release(); }
 
     // A controller on fresh fakes, with a CRM key and the rep `owner` (empty: none chosen). The
     // CRM's deal searches find one sold deal, or fail with `failing`.
     Q_INVOKABLE QObject* make(const QString& owner, bool failing = false)
     {
-        release();
-        root_ = std::make_unique<QTemporaryDir>();
-        DataRoot::setPath(root_->path());
-        fixture_ = std::make_unique<ControllerFixture>();
-        fixture_->keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
+        ControllerFixture& fixture = fresh_.fakes(true);
         if (!owner.isEmpty()) {
-            fixture_->keychain->put(QStringLiteral("owner-id"), owner);
-            fixture_->keychain->put(QStringLiteral("rep-name"), QStringLiteral("Ava Brooks"));
+            fixture.keychain->put(QStringLiteral("owner-id"), owner);
+            fixture.keychain->put(QStringLiteral("rep-name"), QStringLiteral("Ava Brooks"));
         }
         if (failing)
-            fixture_->hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(500, "Internal error."));
+            fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(500, "Internal error."));
         else
-            fixture_->hubspot.script("POST", FakeHubSpot::dealSearch,
+            fixture.hubspot.script("POST", FakeHubSpot::dealSearch,
                 FakeHubSpot::searchAnswer({ FakeHubSpot::record("101",
                     QJsonObject { { "dealname", "AB1234 - Mia Chen" }, { "amount", "24990" } }) }));
-        SessionViewModel& session = fixture_->make();
-        ControllerFixture::settle();
-        return &session;
+        return &fresh_.make();
     }
 
     // Ends the controller and its fakes.
-    Q_INVOKABLE void release()
-    {
-        fixture_.reset();
-        DataRoot::reset();
-        root_.reset();
-    }
+    Q_INVOKABLE void release() { fresh_.release(); }
 
     // The month's sold deals read from the CRM so far: the deal searches of up to 100 deals (the
     // scoreboard's counts and the drill-downs ask for fewer).
     Q_INVOKABLE int payReads() const
     {
-        if (!fixture_)
+        if (!fresh_.fixture())
             return 0;
         int reads = 0;
-        for (const RecordedRequest& request : fixture_->hubspot.requests("POST", FakeHubSpot::dealSearch)) {
+        for (const RecordedRequest& request : fresh_.fixture()->hubspot.requests("POST", FakeHubSpot::dealSearch)) {
             if (QJsonDocument::fromJson(request.body).object().value("limit").toInt() == 100)
                 ++reads;
         }
@@ -339,7 +293,7 @@ public:
             pay.deals.push_back(earning);
         }
         pay.byProduct = { { QStringLiteral("The car itself"), QString(), 3000 } };
-        fixture_->session->pay()->setPay(pay);
+        fresh_.fixture()->session->pay()->setPay(pay);
     }
 
     // The rep's figures: sold today and cancelled this month.
@@ -348,7 +302,7 @@ public:
         RepScore score;
         score.soldToday = soldToday;
         score.cancelledThisMonth = cancelledThisMonth;
-        fixture_->session->pay()->setScore(score);
+        fresh_.fixture()->session->pay()->setScore(score);
     }
 
     // The CRM's sales people, by name ("" for none).
@@ -359,14 +313,14 @@ public:
         for (const QString& name : names)
             people.emplace_back(QString::number(id++), name,
                 QStringLiteral("%1@dealer.com.au").arg(name.section(u' ', 0, 0).toLower()));
-        fixture_->session->readiness()->setSalesPeople(std::move(people));
+        fresh_.fixture()->session->readiness()->setSalesPeople(std::move(people));
     }
 
     // Signs a seat of the tier ("recorder", "bridgetop" or "manager") in, or out for "".
     Q_INVOKABLE void seat(const QString& tier)
     {
         if (tier.isEmpty()) {
-            fixture_->signOut();
+            fresh_.fixture()->signOut();
             return;
         }
         SeatSession::Holder holder;
@@ -374,16 +328,14 @@ public:
         holder.email = QStringLiteral("ava@dealer.com.au");
         holder.workspace = QStringLiteral("Dealer");
         holder.plan = SeatSession::Holder::tierFromRaw(tier).value_or(SeatSession::Tier::recorder);
-        fixture_->signIn(holder);
+        fresh_.fixture()->signIn(holder);
     }
 
     // The addresses handed to the browser since the last call.
-    Q_INVOKABLE QStringList opened() { return std::exchange(opened_, {}); }
+    Q_INVOKABLE QStringList opened() { return fresh_.takeOpened(); }
 
 private:
-    QStringList opened_;
-    std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<ControllerFixture> fixture_;
+    FreshController fresh_;
 };
 
 } // namespace

@@ -3,8 +3,7 @@
 // the visits' results.
 
 #include "../controller/controller_test_crm.h"
-#include "controller_fixture.h"
-#include "links.h"
+#include "fresh_controller.h"
 
 #include "audio/customer_bench.h"
 #include "boards/vas_watch.h"
@@ -18,7 +17,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QQmlEngine>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqml.h>
@@ -30,17 +28,6 @@ namespace kestrove::test {
 
 namespace {
 
-// The stored files of the stage's controller, in a folder of its own rather than the user's
-// (another test program may be running at the same time).
-class TemporaryRoot {
-public:
-    TemporaryRoot() { DataRoot::setPath(folder_.path()); }
-    ~TemporaryRoot() { DataRoot::reset(); }
-
-private:
-    QTemporaryDir folder_;
-};
-
 class DeskStage : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* session READ session CONSTANT)
@@ -48,15 +35,11 @@ class DeskStage : public QObject {
 public:
     DeskStage()
     {
-        fixture_.make();
-        ControllerFixture::settle();
-        Links::setOpener([this](const QUrl& url) {
-            opened_ << url.toString();
-            return true;
-        });
+        fresh_.fakes(false);
+        fresh_.make();
     }
 
-    QObject* session() const { return fixture_.session.get(); }
+    QObject* session() const { return &fresh_.session(); }
 
     // Every test starts at an empty desk with nothing typed and no deal.
     Q_INVOKABLE void reset()
@@ -64,15 +47,15 @@ public:
         CustomerBench& bench = bench_();
         while (!bench.customers().isEmpty())
             bench.finish(bench.customers().constFirst().id);
-        DeskState& desk = *fixture_.session->desk();
+        DeskState& desk = *fresh_.session().desk();
         desk.setCurrentDeal(std::nullopt);
         desk.setCheckIn(std::nullopt);
         desk.setLiveReference(QString());
         desk.setManualEntry(QString());
         desk.setState(AppState::idle());
-        fixture_.session->readiness()->setSetupProblem(std::nullopt);
+        fresh_.session().readiness()->setSetupProblem(std::nullopt);
         filing(0, 0, false, 0, QString());
-        opened_.clear();
+        fresh_.takeOpened();
     }
 
     // Starts customers on the bench directly, each with its reference (empty: none).
@@ -135,20 +118,20 @@ public:
             extras.finance.kind = Kind::cash;
             extras.bundleName = QStringLiteral("Tint & Protect");
         }
-        fixture_.session->desk()->setCurrentDeal(deal);
+        fresh_.session().desk()->setCurrentDeal(deal);
     }
 
-    Q_INVOKABLE void checkIn(const QString& text) { fixture_.session->desk()->setCheckIn(text); }
-    Q_INVOKABLE void setupProblem(const QString& text) { fixture_.session->readiness()->setSetupProblem(text); }
+    Q_INVOKABLE void checkIn(const QString& text) { fresh_.session().desk()->setCheckIn(text); }
+    Q_INVOKABLE void setupProblem(const QString& text) { fresh_.session().readiness()->setSetupProblem(text); }
     Q_INVOKABLE void fail(const QString& message)
     {
-        fixture_.session->desk()->setState(AppState::failed(message));
+        fresh_.session().desk()->setState(AppState::failed(message));
     }
     Q_INVOKABLE void pause() { bench_().pause(); }
     // The filing so far: visits filed, the queue, and as many visits needing their deal.
     Q_INVOKABLE void filing(int filed, int waiting, bool working, int confirmations, const QString& last)
     {
-        FilingState& filing = *fixture_.session->filing();
+        FilingState& filing = *fresh_.session().filing();
         filing.setFiledToday(filed);
         filing.setQueue({ waiting, working, 0, 0 });
         std::vector<PendingConfirmation> pending;
@@ -160,14 +143,12 @@ public:
     }
 
     // The addresses handed to the desktop, in order.
-    Q_INVOKABLE QStringList opened() const { return opened_; }
+    Q_INVOKABLE QStringList opened() const { return fresh_.opened(); }
 
 private:
-    CustomerBench& bench_() { return *fixture_.session->desk()->bench(); }
+    CustomerBench& bench_() { return *fresh_.session().desk()->bench(); }
 
-    TemporaryRoot root_;
-    ControllerFixture fixture_;
-    QStringList opened_;
+    FreshController fresh_;
 };
 
 using fakes::FakeHubSpot;
@@ -177,18 +158,7 @@ using fakes::FakeHubSpot;
 class ResultsStage : public QObject {
     Q_OBJECT
 public:
-    ResultsStage()
-    {
-        Links::setOpener([this](const QUrl& url) {
-            opened_.append(url.toString(QUrl::FullyEncoded));
-            return true;
-        });
-    }
-    ~ResultsStage() override
-    {
-        Links::setOpener({});
-        release();
-    }
+    ~ResultsStage() override { release(); }
 
     // A controller on fresh fakes, the one the stage's other calls act on. `crm` is how the CRM's
     // deal search answers: "nothing" (no deal), "failing" (500), "one" (the deal AB1234), or
@@ -198,31 +168,24 @@ public:
         bool connected, const QString& crm = QStringLiteral("nothing"), bool account = true)
     {
         release();
-        // A data root of its own, so no queue of an earlier test is read.
-        root_ = std::make_unique<QTemporaryDir>();
-        DataRoot::setPath(root_->path());
-        fixture_ = std::make_unique<ControllerFixture>();
+        ControllerFixture& fixture = fresh_.fakes(connected);
         if (!account)
-            fixture_->addresses.hubspotPortal.clear();
-        if (connected)
-            fixture_->keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
+            fixture.addresses.hubspotPortal.clear();
         const fakes::Answer one = FakeHubSpot::searchAnswer(
             { FakeHubSpot::record("101", QJsonObject { { "dealname", "AB1234 - Mia Chen" } }) });
         if (crm == QLatin1String("failing")) {
-            fixture_->hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(500, "Internal error."));
+            fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(500, "Internal error."));
         } else if (crm == QLatin1String("held")) {
             gate_ = std::make_shared<AnswerGate>();
-            fixture_->hubspot.handle("POST", FakeHubSpot::dealSearch, [gate = gate_, one](const fakes::RecordedRequest&) {
+            fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, [gate = gate_, one](const fakes::RecordedRequest&) {
                 gate->wait();
                 return one;
             });
         } else {
-            fixture_->hubspot.script(
+            fixture.hubspot.script(
                 "POST", FakeHubSpot::dealSearch, crm == QLatin1String("one") ? one : FakeHubSpot::searchAnswer({}));
         }
-        SessionViewModel& session = fixture_->make();
-        ControllerFixture::settle();
-        return &session;
+        return &fresh_.make();
     }
 
     // Lets the held deal searches answer, and waits until the controller has their answers.
@@ -240,9 +203,7 @@ public:
         if (gate_)
             gate_->open();
         gate_.reset();
-        fixture_.reset();
-        DataRoot::reset();
-        root_.reset();
+        fresh_.release();
     }
 
     // A visit in the queue, waiting for its deal (so the worker leaves it alone) or failed, with a
@@ -374,10 +335,7 @@ public:
     }
 
     // The addresses handed to the browser since the last call.
-    Q_INVOKABLE QStringList opened()
-    {
-        return std::exchange(opened_, {});
-    }
+    Q_INVOKABLE QStringList opened() { return fresh_.takeOpened(); }
 
     Q_INVOKABLE bool recordingExists(const QString& id) const
     {
@@ -387,15 +345,13 @@ public:
 
     Q_INVOKABLE int searches() const
     {
-        return fixture_ ? fixture_->hubspot.count("POST", FakeHubSpot::dealSearch) : 0;
+        return fresh_.fixture() ? fresh_.fixture()->hubspot.count("POST", FakeHubSpot::dealSearch) : 0;
     }
 
 private:
-    SessionViewModel& session() { return *fixture_->session; }
+    SessionViewModel& session() { return fresh_.session(); }
 
-    QStringList opened_;
-    std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<ControllerFixture> fixture_;
+    FreshController fresh_;
     std::shared_ptr<AnswerGate> gate_; // holds the deal searches of a "held" CRM
 };
 
