@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Design
+
+// One deal of the month: its place, the car, the customer, its tags and the rep's pay on it.
+Item {
+    id: dealRow
+
+    required property var deal
+    // Whether the deal's working shows under the row.
+    property bool isOpen: false
+
+    signal tapped()
+
+    function fade(colour, amount) {
+        return Qt.rgba(colour.r, colour.g, colour.b, colour.a * amount)
+    }
+
+    Layout.fillWidth: true
+    objectName: "dealRow"
+    implicitHeight: rowLine.implicitHeight + 18
+
+    TapHandler {
+        onTapped: dealRow.tapped()
+    }
+
+    RowLayout {
+        id: rowLine
+        y: 9
+        width: parent.width
+        spacing: 11
+
+        Item {
+            implicitWidth: 24
+            implicitHeight: 22
+            Rectangle {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                radius: 11
+                color: dealRow.deal.medal !== undefined ? dealRow.fade(dealRow.deal.medal, 0.18) : "transparent"
+            }
+            Text {
+                objectName: "place"
+                anchors.centerIn: parent
+                text: dealRow.deal.place
+                textFormat: Text.PlainText
+                color: dealRow.deal.medal !== undefined ? dealRow.deal.medal : Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+                font.weight: dealRow.deal.bold ? Font.Bold : Font.Normal
+            }
+        }
+
+        CarThumbnail {
+            url: dealRow.deal.imageURL !== undefined ? Links.web(dealRow.deal.imageURL.toString()) : ""
+            size: 54
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+            Text {
+                objectName: "customer"
+                Layout.fillWidth: true
+                text: dealRow.deal.customer
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Style.primary
+                font.family: Style.fontFamily
+                font.pixelSize: 14
+            }
+            Text {
+                visible: dealRow.deal.car !== undefined
+                Layout.fillWidth: true
+                text: dealRow.deal.car !== undefined ? dealRow.deal.car : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: 11
+            }
+            Row {
+                spacing: 5
+                FinanceMark {
+                    visible: dealRow.deal.financed
+                    anchors.verticalCenter: parent.verticalCenter
+                    compact: true
+                    tint: Style.inHouse
+                }
+                Repeater {
+                    model: dealRow.deal.tags
+                    Rectangle {
+                        required property string modelData
+                        objectName: "tag"
+                        anchors.verticalCenter: parent.verticalCenter
+                        implicitWidth: tagText.implicitWidth + 10
+                        implicitHeight: tagText.implicitHeight + 4
+                        radius: height / 2
+                        color: dealRow.fade(Style.good, 0.13)
+                        Text {
+                            id: tagText
+                            anchors.centerIn: parent
+                            text: modelData
+                            textFormat: Text.PlainText
+                            color: Style.good
+                            font.family: Style.fontFamily
+                            font.pixelSize: 9
+                            font.weight: Font.Medium
+                        }
+                    }
+                }
+                Text {
+                    objectName: "more"
+                    visible: dealRow.deal.more.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: dealRow.deal.more
+                    textFormat: Text.PlainText
+                    color: Style.secondary
+                    font.family: Style.fontFamily
+                    font.pixelSize: 9
+                }
+            }
+        }
+
+        ColumnLayout {
+            spacing: -1
+            Text {
+                objectName: "dealPay"
+                Layout.alignment: Qt.AlignRight
+                text: dealRow.deal.pay
+                textFormat: Text.PlainText
+                color: Style.good
+                font.family: Style.fontFamily
+                font.pixelSize: 19
+                font.weight: Font.Bold
+            }
+            Text {
+                Layout.alignment: Qt.AlignRight
+                text: "YOUR PAY"
+                textFormat: Text.PlainText
+                color: Style.secondary
+                font.family: Style.fontFamily
+                font.pixelSize: 8
+                font.weight: Font.DemiBold
+                font.letterSpacing: 0.8
+            }
+        }
+
+        Icon {
+            objectName: "chevron"
+            name: dealRow.isOpen ? "chevron-up" : "chevron-down"
+            size: 10
+            color: Style.secondary
+        }
+    }
+}
