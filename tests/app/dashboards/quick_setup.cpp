@@ -275,6 +275,10 @@ public:
         return reads;
     }
 
+    // Whether a request to the fakes still waits for its answer (a read of several pages asks
+    // again as each page comes).
+    Q_INVOKABLE bool asking() const { return requestsRunning(); }
+
     // A statement of two deals, each with a working, in place of the controller's.
     Q_INVOKABLE void twoDeals()
     {

@@ -55,7 +55,8 @@ TestCase {
         screen.Component.destruction.connect(() => gone = true)
         screen.destroy()
         tryVerify(() => gone)
-        tryVerify(() => !session.pay.payLoading)
+        // Reads started by earlier ticks may still be paging after the first of them ends.
+        tryVerify(() => !session.pay.payLoading && !PayStage.asking())
         const after = PayStage.payReads()
         wait(200)
         compare(PayStage.payReads(), after)
