@@ -6,9 +6,9 @@
 #include "support/data_root.h"
 
 #include <QCoreApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtWebEngineQuick/QQuickWebEngineProfile>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QQuickWindow>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -19,40 +19,36 @@ void prepareWebTools()
 {
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    QtWebEngineQuick::initialize();
+    // What the browser needs before the application object, so that its library can wait until a
+    // web tool is opened: one OpenGL context shared by every thread, and Qt Quick drawing through
+    // OpenGL unless another accelerated interface was chosen.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan
+        && api != QSGRendererInterface::Metal && api != QSGRendererInterface::Direct3D11)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 }
 
-ToolStore* ToolStore::shared()
+ToolStore* ToolStore::create(QQmlEngine* engine, QJSEngine*)
 {
-    static ToolStore* store = new ToolStore(QCoreApplication::instance());
-    return store;
+    return new ToolStore(engine);
 }
 
-ToolStore* ToolStore::create(QQmlEngine*, QJSEngine*)
-{
-    ToolStore* store = shared();
-    QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
-    return store;
-}
-
-QQuickWebEngineProfile* ToolStore::profile()
+QObject* ToolStore::profile()
 {
     if (!profile_) {
-        profile_ = new QQuickWebEngineProfile(this);
-        const QString folder = DataRoot::file(QStringLiteral("WebTools"));
-        profile_->setStorageName(QStringLiteral("WebTools"));
-        profile_->setOffTheRecord(false);
-        profile_->setPersistentStoragePath(folder);
-        profile_->setCachePath(folder + QStringLiteral("/Cache"));
-        profile_->setPersistentCookiesPolicy(QQuickWebEngineProfile::ForcePersistentCookies);
-        profile_->setHttpUserAgent(userAgent);
+        QQmlComponent component(engine_, QUrl(QStringLiteral("qrc:/qt/qml/Kestrove/Shell/ToolProfile.qml")));
+        profile_ = component.create();
+        if (!profile_)
+            qFatal("The web tools' profile could not be made: %s", qPrintable(component.errorString()));
+        profile_->setParent(this);
     }
     return profile_;
 }
 
-QObject* ToolStore::profileObject()
+QString ToolStore::folder()
 {
-    return profile();
+    return DataRoot::file(QStringLiteral("WebTools"));
 }
 
 ToolWebCoordinator::ToolWebCoordinator(QObject* parent) : QObject(parent)

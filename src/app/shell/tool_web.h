@@ -11,21 +11,24 @@
 
 class QJSEngine;
 class QQmlEngine;
-class QQuickWebEngineProfile;
 
 namespace kestrove {
 
 // Readies the embedded browser of the web tools; call it in main, before the application object
-// is made. As root, Chromium's sandbox cannot start, so it is turned off there.
+// is made. The browser itself is loaded only when a web tool is first opened. As root, Chromium's
+// sandbox cannot start, so it is turned off there.
 void prepareWebTools();
 
-// The one browser profile both web tools share, for the whole run: cookies and sign-ins kept on
-// disk under the data folder, and the browser the tools expect to see in the user agent.
+// The one browser profile both web tools share, for the engine's whole run: cookies and sign-ins
+// kept on disk under the data folder, and the browser the tools expect to see in the user agent.
+// It is made (ToolProfile.qml) when a web tool first asks for it, which loads the browser.
 class ToolStore : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QObject* profile READ profileObject CONSTANT) // a WebEngineProfile
+    Q_PROPERTY(QObject* profile READ profile CONSTANT) // a WebEngineProfile
+    Q_PROPERTY(QString folder READ folder CONSTANT)
+    Q_PROPERTY(QString userAgent READ agent CONSTANT)
 
 public:
     // 125 characters, the run of nine blanks included.
@@ -33,15 +36,17 @@ public:
         "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15         (KHTML, like Gecko) "
         "Version/17.0 Safari/605.1.15");
 
-    static ToolStore* shared();
-    static ToolStore* create(QQmlEngine*, QJSEngine*);
+    static ToolStore* create(QQmlEngine* engine, QJSEngine*);
 
-    QQuickWebEngineProfile* profile();
-    QObject* profileObject();
+    QObject* profile();
+    static QString folder();
+    QString agent() const { return userAgent; }
 
 private:
-    using QObject::QObject;
-    QQuickWebEngineProfile* profile_ = nullptr;
+    explicit ToolStore(QQmlEngine* engine) : engine_(engine) { }
+
+    QQmlEngine* engine_;
+    QObject* profile_ = nullptr;
 };
 
 // What a web tool's page does besides showing the tool: it fills the current car's appointment id
