@@ -24,10 +24,10 @@ ApplicationWindow {
         close.accepted = false
         KestroveApp.delegate.quit()
     }
-    onVisibleChanged: if (visible) KestroveApp.windowShown()
+    onVisibleChanged: if (visible) KestroveApp.windowShown(window)
     Component.onCompleted: {
         if (visible)
-            KestroveApp.windowShown()
+            KestroveApp.windowShown(window)
         // One turn later, so the window is on its screen.
         Qt.callLater(() => WindowSizer.place(window))
     }

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include <utility>
 
@@ -162,6 +163,24 @@ void KestroveApp::windowShown()
 {
     quietDelegate_->setListener(quiet_);
     tasks_.start();
+}
+
+void KestroveApp::windowShown(QQuickWindow* window)
+{
+    if (framed_ || !window) {
+        windowShown();
+        return;
+    }
+    // Drawn on the render thread; taken up on this one.
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            if (framed_)
+                return;
+            framed_ = true;
+            windowShown();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void KestroveApp::checkForUpdates()

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QQuickWindow>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -87,8 +88,10 @@ public:
     void takeFromLaterStart(const QStringList& arguments);
 
     // The window showed: the quiet card's state starts taking scheduled updates, and the start-up
-    // tasks start, the first time only.
+    // tasks start, the first time only. Given the window, that waits for its first frame: the
+    // tasks' work would only slow it down.
     Q_INVOKABLE void windowShown();
+    Q_INVOKABLE void windowShown(QQuickWindow* window);
 
     // The rep's own update check ("Check for Updates…" and the update card's "Install"): the
     // update dialog opens and follows it. Always available, also while a check runs.
@@ -112,6 +115,7 @@ private:
     QuietUpdatesBox* quietDelegate_ = nullptr;
     UpdateFacility* updates_ = nullptr;
     StartupTasks tasks_;
+    bool framed_ = false; // the window has drawn its first frame
 };
 
 } // namespace kestrove

@@ -21,7 +21,7 @@ namespace {
 
 using fakes::FakeBackend;
 
-TEST(StartupTasks, StartOnceEachInOrderWhenTheWindowFirstShows)
+TEST(StartupTasks, StartOnceEachInOrderAfterTheWindowsFirstFrame)
 {
     auto keychain = std::make_shared<MemoryKeychainStore>();
     FakeBackend backend;
@@ -53,8 +53,8 @@ TEST(StartupTasks, StartOnceEachInOrderWhenTheWindowFirstShows)
     ASSERT_EQ(engine.rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);
-    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
-    EXPECT_EQ(calls, names);
+    EXPECT_TRUE(calls.isEmpty()) << "nothing starts before the window's first frame";
+    ASSERT_TRUE(test::waitUntil([&] { return calls == names; })) << calls.join(", ").toStdString();
 
     window->hide();
     window->show();
