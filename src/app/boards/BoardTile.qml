@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Kestrove.Design
 
-// One headline figure of a board: the value in its colour over its label, on a card.
+// One headline figure of a board: the value in its colour over its label, on a card. With `rolls`
+// a new value rolls into place.
 Card {
     id: tile
 
@@ -11,6 +12,10 @@ Card {
     property color colour: Style.primary
     property real valueSize: 26
     property real labelSize: 11
+    // The least a long value shrinks to, as a part of its size.
+    property real smallest: 0.6
+    property alias rolls: valueText.rolls
+    readonly property alias rolling: valueText.rolling
 
     implicitWidth: 60
 
@@ -19,21 +24,22 @@ Card {
         Layout.topMargin: 4
         Layout.bottomMargin: 4
         spacing: 5
-        Text {
+        RollingText {
+            id: valueText
             objectName: "value"
+            rolls: false
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             // A shrunk figure stays on the same line as its neighbours'.
             verticalAlignment: Text.AlignVCenter
             text: tile.value
-            textFormat: Text.PlainText
             font.family: Style.fontFamily
             font.pixelSize: Math.round(tile.valueSize)
             font.weight: Font.DemiBold
             color: tile.colour
-            // Long figures shrink to fit, to no less than 60 % of the size.
+            // Long figures shrink to fit.
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Math.round(tile.valueSize * 0.6)
+            minimumPixelSize: Math.round(tile.valueSize * tile.smallest)
             maximumLineCount: 1
         }
         Text {

@@ -45,6 +45,7 @@ ColumnLayout {
                 colour: Style[modelData.colour]
                 valueSize: 24
                 labelSize: 10
+                smallest: 0.5
             }
         }
     }

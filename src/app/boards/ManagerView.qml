@@ -105,23 +105,28 @@ C.ScrollView {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 12
+                // By position, so a tile stays and its figure rolls to a new value.
                 Repeater {
-                    model: board.tiles
+                    model: board.tiles.length
                     RowLayout {
-                        required property var modelData
+                        id: tileRow
+                        required property int index
+                        readonly property var tiles: board.tiles[index] ?? []
                         Layout.fillWidth: true
                         spacing: 12
                         Repeater {
-                            model: modelData
+                            model: tileRow.tiles.length
                             BoardTile {
-                                required property var modelData
-                                objectName: "tile-" + modelData.label
+                                required property int index
+                                readonly property var modelData: tileRow.tiles[index] ?? ({})
+                                objectName: "tile-" + (modelData.label ?? "")
                                 Layout.fillWidth: true
                                 Layout.fillHeight: true
                                 Layout.preferredWidth: 1
-                                value: modelData.value
-                                label: modelData.label
-                                colour: Style[modelData.colour]
+                                value: modelData.value ?? ""
+                                label: modelData.label ?? ""
+                                colour: Style[modelData.colour ?? "primary"]
+                                rolls: true
                                 valueSize: 26
                                 labelSize: 11
                             }

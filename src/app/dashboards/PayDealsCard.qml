@@ -53,7 +53,7 @@ Card {
                     }
                     PayWorking {
                         working: entry.modelData.working
-                        visible: entry.isOpen
+                        open: entry.isOpen
                     }
                     Rectangle {
                         visible: entry.index < card.deals.length - 1

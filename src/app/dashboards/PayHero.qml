@@ -126,12 +126,12 @@ Item {
                 SpringAnimation { spring: 4; damping: 0.5; epsilon: 0.001 }
             }
 
-            Text {
+            // Drawn through the gradient below, which follows its roll.
+            RollingText {
                 id: incentive
                 objectName: "incentive"
                 anchors.fill: parent
                 text: hero.incentive
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 // One line, shrinking to 40 % before it is cut.
@@ -148,6 +148,8 @@ Item {
                 id: figureGradient
                 anchors.fill: incentive
                 source: incentive
+                opacity: incentive.opacity
+                transform: Translate { y: incentive.offset }
                 start: Qt.point(0, 0)
                 end: Qt.point(0, height)
                 gradient: Gradient {

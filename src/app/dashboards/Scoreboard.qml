@@ -27,21 +27,22 @@ Item {
         width: board.width
         spacing: 0
 
+        // By position, so a tile stays and its figure rolls to a new value.
         Repeater {
-            model: rules.tiles
+            model: rules.tiles.length
 
             PlainButton {
                 id: tile
-                required property var modelData
                 required property int index
+                readonly property var modelData: rules.tiles[index] ?? ({})
                 objectName: "tile"
 
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 topPadding: 2
                 bottomPadding: 2
-                enabled: modelData.enabled
-                help: modelData.help
+                enabled: modelData.enabled === true
+                help: modelData.help ?? ""
                 // A disabled tile keeps its look: its grey figure says enough.
                 opacity: down ? 0.6 : 1
                 onClicked: rules.open(index)
@@ -49,12 +50,11 @@ Item {
                 contentItem: Column {
                     spacing: 7
 
-                    Text {
+                    RollingText {
                         objectName: "value"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: tile.modelData.text
-                        textFormat: Text.PlainText
-                        color: Style[tile.modelData.tone]
+                        text: tile.modelData.text ?? ""
+                        color: Style[tile.modelData.tone ?? "primary"]
                         font.family: Style.fontFamily
                         font.pixelSize: 40
                         font.weight: Font.Light
@@ -62,7 +62,7 @@ Item {
                     Text {
                         objectName: "label"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: tile.modelData.label
+                        text: tile.modelData.label ?? ""
                         textFormat: Text.PlainText
                         color: Style.secondary
                         font.family: Style.fontFamily
@@ -74,7 +74,7 @@ Item {
                     Text {
                         objectName: "sublabel"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: tile.modelData.sublabel
+                        text: tile.modelData.sublabel ?? ""
                         textFormat: Text.PlainText
                         color: Style.secondary
                         font.family: Style.fontFamily

@@ -42,6 +42,9 @@ public:
     Q_INVOKABLE static double spring(double seconds, double response, double damping);
     // Seconds until the spring stays within 0.1 % of its travel.
     Q_INVOKABLE static double settled(double response, double damping);
+    // That spring as an easing curve over `settled` seconds, for an animation of that duration
+    // (the design's Spring).
+    Q_INVOKABLE static QEasingCurve springCurve(double response, double damping);
 
 Q_SIGNALS:
     void animatingChanged();

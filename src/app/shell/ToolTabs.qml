@@ -150,8 +150,8 @@ Rectangle {
                 height: 2
                 radius: 1
                 color: Style[rules.colour(rules.selection, true, false)]
-                Behavior on x { SpringAnimation { spring: 5; damping: 0.45 } }
-                Behavior on width { SpringAnimation { spring: 5; damping: 0.45 } }
+                Behavior on x { Spring { response: 0.22; damping: 0.85 } }
+                Behavior on width { Spring { response: 0.22; damping: 0.85 } }
             }
         }
     }

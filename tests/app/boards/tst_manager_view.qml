@@ -131,6 +131,20 @@ TestCase {
         verify(findChild(view, "periodPicker").visible)
     }
 
+    // A tile's first figure shows whole; a new one rolls into place and comes to rest.
+    function test_aTileRollsOnlyToANewFigure() {
+        BoardsStage.sellCars()
+        const view = make()
+        const tile = findChild(view, "tile-VAS taken")
+        compare(tile.value, "$2,450")
+        verify(!tile.rolling)
+        BoardsStage.reset()
+        compare(findChild(view, "tile-VAS taken"), tile)
+        verify(tile.value !== "$2,450")
+        verify(tile.rolling)
+        tryVerify(() => !tile.rolling)
+    }
+
     function test_theEmptyNationalBoardShowsTheHeadlineAlone() {
         const view = make(executiveComponent)
         compare(shown(view, "tile").map((tile) => tile.value), ["0", "$0", "$0", "—", "0"])

@@ -32,6 +32,29 @@ TestCase {
         return made
     }
 
+    Component {
+        id: heroComponent
+        PayHero {
+            width: 600
+            month: "DECEMBER"
+            incentive: "$1,200"
+            appeared: true
+        }
+    }
+
+    // The month's pay shows whole at first; a new figure rolls up into place and comes to rest.
+    function test_theHeroFigureRollsOnlyWhenItChanges() {
+        const hero = createTemporaryObject(heroComponent, suite)
+        const figure = findChild(hero, "incentive")
+        verify(!figure.rolling)
+        compare(figure.opacity, 1)
+        hero.incentive = "$1,450"
+        verify(figure.rolling)
+        tryVerify(() => !figure.rolling)
+        compare(figure.offset, 0)
+        compare(figure.opacity, 1)
+    }
+
     function test_showingLoadsThenAppears() {
         const session = PayStage.make("91")
         const before = PayStage.payReads()
@@ -129,17 +152,25 @@ TestCase {
         compare(workings.length, 2)
         verify(!workings[0].visible && !workings[1].visible)
 
+        // A working springs open, moving in from above as it fades in, and comes to rest whole.
         mouseClick(rows[0])
         compare(screen.opened, "101")
-        verify(workings[0].visible)
+        verify(workings[0].moving)
         verify(!workings[1].visible)
         compare(findChild(rows[0], "chevron").name, "chevron-up")
+        tryVerify(() => !workings[0].moving)
+        compare(workings[0].shown, 1)
+        verify(workings[0].visible)
+        tryCompare(workings[0], "height", workings[0].fullHeight + 6)
 
+        // Opening the other closes this one the same way: it is there until it has left.
         mouseClick(rows[1])
         compare(screen.opened, "102")
+        verify(workings[0].moving && workings[1].moving)
+        compare(findChild(rows[0], "chevron").name, "chevron-down")
+        tryVerify(() => !workings[0].moving && !workings[1].moving)
         verify(!workings[0].visible)
         verify(workings[1].visible)
-        compare(findChild(rows[0], "chevron").name, "chevron-down")
 
         // The link opens the deal on the controller's account.
         mouseClick(findChild(workings[1], "openInHubSpot"))
@@ -149,7 +180,7 @@ TestCase {
 
         mouseClick(rows[1])
         compare(screen.opened, undefined)
-        verify(!workings[1].visible)
+        tryVerify(() => !workings[1].visible)
     }
 
     function findChildren(item, name) {

@@ -33,6 +33,40 @@ TestCase {
         PayStage.release()
     }
 
+    function values(board) {
+        const found = []
+        const tile = findChild(board, "tile")
+        const row = tile ? tile.parent : { children: [] }
+        for (let i = 0; i < row.children.length; ++i) {
+            const value = findChild(row.children[i], "value")
+            if (value)
+                found.push(value)
+        }
+        return found
+    }
+
+    // A figure there from the start shows whole; one that changes rolls to its new value and
+    // comes to rest; the others stay still.
+    function test_onlyAChangedFigureRolls() {
+        const session = PayStage.make("91")
+        PayStage.score(3, 1)
+        const board = createTemporaryObject(boardComponent, suite, { session: session })
+        tryVerify(() => values(board).length === 5)
+        let shown = values(board)
+        verify(shown.every((value) => !value.rolling && value.opacity === 1))
+        const before = shown.map((value) => value.text)
+
+        PayStage.score(4, 1)
+        shown = values(board)
+        compare(shown.length, 5)
+        const changed = shown.filter((value, i) => value.text !== before[i])
+        compare(changed.length, 1)
+        verify(changed[0].rolling)
+        verify(shown.filter((value, i) => value.text === before[i]).every((value) => !value.rolling))
+        tryVerify(() => !changed[0].rolling)
+        compare(changed[0].opacity, 1)
+    }
+
     function test_tilesOpenTheirDealsAndDoneLetsThemGo() {
         const session = PayStage.make("91")
         const board = createTemporaryObject(boardComponent, suite, { session: session })

@@ -1,6 +1,7 @@
 #include "motion.h"
 
 #include <QEasingCurve>
+#include <QPointF>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,27 @@ TEST(Motion, TheEntranceSpringRisesPassesItsTargetALittleAndSettles)
     // Critical damping never passes its target.
     for (double t = 0; t < 3; t += 0.01)
         EXPECT_LE(Motion::spring(t, response, 1.0), 1.0) << t;
+}
+
+// An animation eased by the curve over the settling time follows the spring itself, overshoot
+// included, and ends exactly on its target.
+TEST(Motion, TheSpringCurveFollowsTheSpring)
+{
+    for (const auto& [response, damping] : { std::pair { 0.22, 0.85 }, std::pair { 0.4, 0.85 }, std::pair { 0.7, 0.5 } }) {
+        const QEasingCurve curve = Motion::springCurve(response, damping);
+        // Qt's spline keeps room for ten pieces and writes past it for more.
+        EXPECT_LE(curve.toCubicSpline().size(), 3 * 10);
+        const double total = Motion::settled(response, damping);
+        EXPECT_DOUBLE_EQ(curve.valueForProgress(0), 0);
+        EXPECT_DOUBLE_EQ(curve.valueForProgress(1), 1);
+        double highest = 0;
+        for (double x = 0; x <= 1; x += 0.01) {
+            EXPECT_NEAR(curve.valueForProgress(x), Motion::spring(x * total, response, damping), 0.003)
+                << response << " " << damping << " at " << x;
+            highest = std::max(highest, curve.valueForProgress(x));
+        }
+        EXPECT_GT(highest, 1.0) << "underdamped: it passes its target";
+    }
 }
 
 // Each step of a breath moves its effect by a quarter of a pixel at most, and no step comes

@@ -47,6 +47,7 @@ TestCase {
         verify(!chip.visible)
         verify(!findChild(strip, "openInBrowser").visible)
 
+        const marker = findChild(strip, "marker")
         mouseClick(phone)
         compare(page.content.tool, "iphone")
         // The chosen tab takes the accent; the one left goes back to the secondary colour.
@@ -54,9 +55,8 @@ TestCase {
         tryVerify(() => Qt.colorEqual(record.tint, Style.secondary))
         tryVerify(() => chip.visible)
         compare(findChild(strip, "appointmentID").text, "AP-77")
-        // The marker slides under the chosen tab.
-        const marker = findChild(strip, "marker")
-        tryVerify(() => Math.abs(marker.width - phone.width) < 0.5)
+        // The marker springs under the chosen tab and comes to rest there exactly.
+        tryVerify(() => marker.width === phone.width && Math.abs(marker.x - phone.mapToItem(marker.parent, 0, 0).x) < 0.01)
 
         // No id, no chip; an empty one still shows "Car".
         strip.appointmentID = undefined

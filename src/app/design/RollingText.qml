@@ -6,7 +6,11 @@ import Kestrove.Design
 Text {
     id: figure
 
+    // Off, a change shows at once.
+    property bool rolls: true
     readonly property bool rolling: roll.running
+    // How far below its place the figure is drawn now, for a copy of it drawn elsewhere.
+    readonly property real offset: shift.y
     // The figure on show: empty until the first one is there.
     property string _shown: ""
 
@@ -16,7 +20,7 @@ Text {
     transform: Translate { id: shift }
 
     onTextChanged: {
-        if (_shown !== "")
+        if (rolls && _shown !== "")
             roll.restart()
         _shown = text
     }
