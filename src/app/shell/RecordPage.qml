@@ -46,12 +46,34 @@ Item {
             properties: ({ session: page.session })
         }
 
+        // The car card fades out as it fades in, showing the deal it had until it has gone.
         Slot {
+            id: carCard
             objectName: "carCard"
+            readonly property bool wanted: page.shows("carCard")
+            readonly property bool leaving: fadeOut.running
+            property var deal
             width: column.width
-            active: page.shows("carCard")
+            active: wanted || leaving
             type: "Kestrove.Desk/CarCard"
-            properties: ({ session: page.session, deal: page.session.desk.currentDeal })
+            properties: ({ session: page.session, deal: carCard.deal })
+
+            // Not emptied as the deal goes, before the card knows to leave.
+            Binding on deal {
+                when: page.session.desk.currentDeal !== undefined && page.session.desk.currentDeal !== null
+                value: page.session.desk.currentDeal
+                restoreMode: Binding.RestoreNone
+            }
+            // Back again, it shows whole (the column's entrance fades it in when it was gone).
+            onWantedChanged: {
+                if (!wanted && item) {
+                    fadeOut.start()
+                } else if (wanted) {
+                    fadeOut.stop()
+                    opacity = 1
+                }
+            }
+            NumberAnimation { id: fadeOut; target: carCard; property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutQuad }
         }
 
         Slot {
@@ -88,9 +110,13 @@ Item {
         Repeater {
             objectName: "confirmCards"
             // Kept by id, so a card keeps what was typed on it while others come and go.
-            model: IdentifiedList { values: page.shows("confirmCards") ? page.session.filing.confirmations : [] }
-            delegate: Slot {
-                required property var value
+            model: IdentifiedList {
+                id: confirmList
+                holdsLeavers: true
+                values: page.shows("confirmCards") ? page.session.filing.confirmations : []
+            }
+            delegate: LeavingCard {
+                list: confirmList
                 objectName: "confirmCard"
                 width: column.width
                 type: "Kestrove.Desk/ConfirmCard"
@@ -101,9 +127,13 @@ Item {
         Repeater {
             objectName: "filedCards"
             // Kept by id, so a card keeps what was typed on it while others come and go.
-            model: IdentifiedList { values: page.shows("filedCards") ? page.session.filing.recentlyFiled : [] }
-            delegate: Slot {
-                required property var value
+            model: IdentifiedList {
+                id: filedList
+                holdsLeavers: true
+                values: page.shows("filedCards") ? page.session.filing.recentlyFiled : []
+            }
+            delegate: LeavingCard {
+                list: filedList
                 objectName: "filedCard"
                 width: column.width
                 type: "Kestrove.Desk/FiledCard"

@@ -2,6 +2,8 @@
 
 #include <QMetaProperty>
 
+#include <algorithm>
+
 namespace kestrove {
 
 QString IdentifiedList::idOf(const QVariant& value)
@@ -21,59 +23,97 @@ void IdentifiedList::setValues(const QVariantList& values)
         const QString id = idOf(value);
         return id.isEmpty() ? QStringLiteral("\x01row-%1").arg(row) : id;
     };
-    QStringList wanted;
+    given_ = values;
+    std::vector<Row> wanted;
     for (qsizetype row = 0; row < values.size(); ++row)
-        wanted << key(values[row], row);
+        wanted.push_back({ values[row], key(values[row], row), false });
+    const auto wants = [&](const QString& key) {
+        return std::any_of(wanted.begin(), wanted.end(), [&](const Row& row) { return row.key == key; });
+    };
+    // A row that went, when held, stays after the row it followed.
+    if (holdsLeavers_) {
+        auto after = wanted.begin();
+        for (const Row& row : rows_) {
+            const auto found = std::find_if(wanted.begin(), wanted.end(), [&](const Row& w) { return w.key == row.key; });
+            if (found != wanted.end()) {
+                after = found + 1;
+            } else if (!row.key.startsWith(u'\x01')) {
+                after = wanted.insert(after, { row.value, row.key, true }) + 1;
+            }
+        }
+    }
+    const auto keyAt = [&](qsizetype row) { return rows_[size_t(row)].key; };
+    const auto findFrom = [&](const QString& key, qsizetype from) -> qsizetype {
+        for (qsizetype row = from; row < qsizetype(rows_.size()); ++row) {
+            if (keyAt(row) == key)
+                return row;
+        }
+        return -1;
+    };
 
     // Rows whose value went, from the end so that indexes hold.
-    QStringList kept;
-    for (qsizetype row = 0; row < values_.size(); ++row)
-        kept << key(values_[row], row);
-    for (qsizetype row = kept.size() - 1; row >= 0; --row) {
-        if (!wanted.contains(kept[row]) || kept.indexOf(kept[row]) != row) {
+    for (qsizetype row = qsizetype(rows_.size()) - 1; row >= 0; --row) {
+        if (!wants(keyAt(row)) || findFrom(keyAt(row), 0) != row) {
             beginRemoveRows({}, int(row), int(row));
-            values_.removeAt(row);
-            kept.removeAt(row);
+            rows_.erase(rows_.begin() + row);
             endRemoveRows();
         }
     }
     // Then, in the new order: a kept row moves to its place and takes its new value; a new one comes.
-    for (qsizetype row = 0; row < wanted.size(); ++row) {
-        const qsizetype at = kept.indexOf(wanted[row], row);
+    for (qsizetype row = 0; row < qsizetype(wanted.size()); ++row) {
+        const qsizetype at = findFrom(wanted[size_t(row)].key, row);
         if (at < 0) {
             beginInsertRows({}, int(row), int(row));
-            values_.insert(row, values[row]);
-            kept.insert(row, wanted[row]);
+            rows_.insert(rows_.begin() + row, wanted[size_t(row)]);
             endInsertRows();
             continue;
         }
         if (at != row) {
             beginMoveRows({}, int(at), int(at), {}, int(row));
-            values_.move(at, row);
-            kept.move(at, row);
+            Row moving = rows_[size_t(at)];
+            rows_.erase(rows_.begin() + at);
+            rows_.insert(rows_.begin() + row, moving);
             endMoveRows();
         }
-        values_[row] = values[row];
-        Q_EMIT dataChanged(index(int(row)), index(int(row)), { valueRole });
+        rows_[size_t(row)] = wanted[size_t(row)];
+        Q_EMIT dataChanged(index(int(row)), index(int(row)), { valueRole, leavingRole });
     }
     Q_EMIT valuesChanged();
 }
 
+void IdentifiedList::letGo(const QVariant& value)
+{
+    const QString id = idOf(value);
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].leaving && rows_[row].key == id) {
+            beginRemoveRows({}, int(row), int(row));
+            rows_.erase(rows_.begin() + qsizetype(row));
+            endRemoveRows();
+            return;
+        }
+    }
+}
+
 int IdentifiedList::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(values_.size());
+    return parent.isValid() ? 0 : int(rows_.size());
 }
 
 QVariant IdentifiedList::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= values_.size() || role != valueRole)
+    if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
-    return values_[index.row()];
+    const Row& row = rows_[size_t(index.row())];
+    if (role == valueRole)
+        return row.value;
+    if (role == leavingRole)
+        return row.leaving;
+    return {};
 }
 
 QHash<int, QByteArray> IdentifiedList::roleNames() const
 {
-    return { { valueRole, "value" } };
+    return { { valueRole, "value" }, { leavingRole, "leaving" } };
 }
 
 } // namespace kestrove

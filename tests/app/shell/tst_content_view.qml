@@ -92,6 +92,32 @@ TestCase {
         ShellStage.fileVisits(0)
     }
 
+    // Filed cards and the car card leave as they came: still there, fading, and then gone.
+    function test_cardsFadeOutBeforeTheyGo() {
+        ShellStage.signInAs("recorder")
+        ShellStage.fileVisits(2)
+        ShellStage.setDeal("appt-1")
+        const view = createTemporaryObject(viewComponent, suite)
+        const filed = findChild(view, "filedCards")
+        const car = findChild(view, "carCard")
+        tryVerify(() => filed.count === 2 && filed.itemAt(0).filled && car.filled)
+        tryVerify(() => filed.itemAt(0).opacity === 1 && car.opacity === 1)
+
+        ShellStage.fileVisits(0)
+        ShellStage.setDeal("")
+        compare(filed.count, 2)
+        verify(filed.itemAt(0).leaving && filed.itemAt(0).filled)
+        verify(car.leaving && car.filled)
+        verify(car.properties.deal)
+        tryCompare(filed, "count", 0)
+        tryVerify(() => !car.filled)
+
+        // The car card comes back whole.
+        ShellStage.setDeal("appt-1")
+        tryVerify(() => car.filled && car.opacity === 1)
+        ShellStage.setDeal("")
+    }
+
     function test_escapeOnTheCommitmentsSheetCommitsWhatItHolds() {
         ShellStage.signInAs("recorder")
         const view = createTemporaryObject(viewComponent, suite)

@@ -1,0 +1,35 @@
+import QtQuick
+import Kestrove.Shell
+
+// A card of the record page kept by an IdentifiedList that holds its leavers: when its value has
+// gone it moves up out of its place as it fades, then lets its row go.
+Slot {
+    id: card
+
+    required property var value
+    required property bool leaving
+    required property IdentifiedList list
+
+    transform: Translate { id: shift }
+
+    onLeavingChanged: {
+        if (leaving) {
+            leave.start()
+        } else if (leave.running) {
+            // Its value came back before it had gone.
+            leave.stop()
+            shift.y = 0
+            opacity = 1
+        }
+    }
+    Component.onCompleted: if (leaving) card.list.letGo(card.value)
+
+    SequentialAnimation {
+        id: leave
+        ParallelAnimation {
+            NumberAnimation { target: card; property: "opacity"; to: 0; duration: 250; easing.type: Easing.OutQuad }
+            NumberAnimation { target: shift; property: "y"; to: -24; duration: 250; easing.type: Easing.InQuad }
+        }
+        ScriptAction { script: card.list.letGo(card.value) }
+    }
+}
