@@ -142,15 +142,36 @@ RowLayout {
         weight: Font.DemiBold
         color: Style.secondary
 
+        // An empty entry is a divider.
         Instantiator {
-            model: row.booking.menu.filter((item) => item.length > 0)
-            delegate: C.Action {
+            model: row.booking.menu
+            delegate: QtObject {
                 required property string modelData
-                text: modelData
-                onTriggered: row.act(modelData)
+                readonly property bool divider: modelData.length === 0
+                readonly property QtObject entry: divider ? dividerComponent.createObject(null)
+                                                          : actionComponent.createObject(null, { text: modelData })
             }
-            onObjectAdded: (index, action) => menu.menu.insertAction(index, action)
-            onObjectRemoved: (index, action) => menu.menu.removeAction(action)
+            onObjectAdded: (index, made) => {
+                if (made.divider)
+                    menu.menu.insertItem(index, made.entry)
+                else
+                    menu.menu.insertAction(index, made.entry)
+            }
+            // The menu destroys what it lets go.
+            onObjectRemoved: (index, made) => {
+                if (made.divider)
+                    menu.menu.removeItem(made.entry)
+                else
+                    menu.menu.removeAction(made.entry)
+            }
+        }
+        Component {
+            id: actionComponent
+            C.Action { onTriggered: row.act(text) }
+        }
+        Component {
+            id: dividerComponent
+            C.MenuSeparator {}
         }
     }
 

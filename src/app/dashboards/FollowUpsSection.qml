@@ -51,7 +51,7 @@ ColumnLayout {
                             text: section.model ? section.model.count : ""
                             textFormat: Text.PlainText
                             color: Style.warning
-                            font.family: Style.fontFamily
+                            font.family: Style.monoFamily
                             font.pixelSize: 11
                             font.weight: Font.DemiBold
                         }

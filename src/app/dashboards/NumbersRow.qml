@@ -44,7 +44,7 @@ ColumnLayout {
                 text: numbers.model ? numbers.model.count : ""
                 textFormat: Text.PlainText
                 color: count.tint
-                font.family: Style.fontFamily
+                font.family: Style.monoFamily
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }

@@ -64,7 +64,8 @@ Item {
                     text: rules.minutes
                     textFormat: Text.PlainText
                     color: row.tone
-                    font.family: Style.fontFamily
+                    // Figures of even width, so the badge holds still as the minutes go by.
+                    font.family: Style.monoFamily
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
                 }
@@ -211,6 +212,7 @@ Item {
                 text: "Test drive done"
                 onTriggered: rules.markDone()
             }
+            C.MenuSeparator {}
             C.Action {
                 text: "Open the deal in HubSpot"
                 enabled: row.linked

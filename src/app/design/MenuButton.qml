@@ -4,7 +4,8 @@ import Kestrove.Design
 
 // A borderless button that opens a menu below it, with no indicator beside its face. Its
 // children are the menu's entries: give `Action`s (QtQuick.Controls), each with its text and
-// what `onTriggered` does; the menu draws them. Clicking the button again closes the menu.
+// what `onTriggered` does; the menu draws them, an Action given `property bool destructive: true`
+// in the destructive colour. Clicking the button again closes the menu.
 PlainButton {
     id: button
 

@@ -24,6 +24,9 @@ T.Menu {
     delegate: T.MenuItem {
         id: row
 
+        // An action that destroys or takes away something says so in its colour.
+        readonly property bool destructive: action !== null && action.destructive === true
+
         implicitWidth: leftPadding + label.implicitWidth + rightPadding
         implicitHeight: 24
         leftPadding: panel.marks ? 24 : 10
@@ -38,7 +41,7 @@ T.Menu {
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
             font: row.font
-            color: row.highlighted ? "white" : Style.primary
+            color: row.highlighted ? "white" : row.destructive ? Style.recording : Style.primary
             opacity: row.enabled ? 1 : 0.4
         }
 
@@ -54,7 +57,7 @@ T.Menu {
 
         background: Rectangle {
             radius: 5
-            color: row.highlighted ? Style.accent : "transparent"
+            color: row.highlighted ? (row.destructive ? Style.recording : Style.accent) : "transparent"
         }
     }
 

@@ -87,16 +87,31 @@ Item {
                 font.pixelSize: 12
                 color: Style.secondary
             }
-            Text {
+            // The amount in figures of even width, then what it is.
+            Row {
                 objectName: "cost"
+                readonly property string text: figure.text + words.text
                 Layout.fillWidth: true
                 Layout.topMargin: 2
-                text: ResultTexts.costLine(card.session ? card.session.cost(card.loss) : "")
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 12
-                font.weight: Font.Medium
-                color: Style.recording
+                Text {
+                    id: figure
+                    objectName: "costFigure"
+                    text: card.session ? card.session.cost(card.loss) : ""
+                    textFormat: Text.PlainText
+                    font.family: Style.monoFamily
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: Style.recording
+                }
+                Text {
+                    id: words
+                    text: " off your pay"
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: Style.recording
+                }
             }
         }
 

@@ -67,6 +67,10 @@ ColumnLayout {
                 selectionColor: Style.accent
                 selectedTextColor: "white"
             }
+            LineSpacing {
+                document: line.textDocument
+                extra: row.kind === "paragraph" ? 3.5 : 0
+            }
         }
     }
 }

@@ -52,11 +52,6 @@ QString ResultTexts::lossWhose(const QVariant& loss) const
     return record ? VASLossCard::whose(*record) : QString();
 }
 
-QString ResultTexts::costLine(const QString& cost) const
-{
-    return VASLossCard::costLine(cost);
-}
-
 QUrl ResultTexts::lossPage(const QVariant& loss, const QString& portalID) const
 {
     const std::optional<VASWatch::Loss> record = recordOf<LossView>(loss);

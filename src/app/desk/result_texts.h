@@ -34,7 +34,6 @@ public:
     // A value-added loss's texts (a LossView).
     Q_INVOKABLE QString lossHeadline(const QVariant& loss) const;
     Q_INVOKABLE QString lossWhose(const QVariant& loss) const;
-    Q_INVOKABLE QString costLine(const QString& cost) const;
     // The lost deal's CRM page; empty when no address can be formed (no CRM account named).
     Q_INVOKABLE QUrl lossPage(const QVariant& loss, const QString& portalID) const;
 };

@@ -19,11 +19,6 @@ QString whose(const VASWatch::Loss& loss)
     return loss.reference + QStringLiteral(" · ") + *loss.vehicle;
 }
 
-QString costLine(const QString& cost)
-{
-    return cost + QStringLiteral(" off your pay");
-}
-
 std::optional<QUrl> dealPage(const VASWatch::Loss& loss, const QString& portalID)
 {
     return CrmWeb::recordLink(portalID, QStringLiteral("record/0-3"), loss.dealID);

@@ -17,8 +17,6 @@ namespace VASLossCard {
 QString headline(const VASWatch::Loss& loss);
 // The reference, then " · " and the car when there is one.
 QString whose(const VASWatch::Loss& loss);
-// The pay the loss costs, as the controller works it out, and " off your pay".
-QString costLine(const QString& cost);
 // The deal's page in the CRM web app; none when no address can be formed.
 std::optional<QUrl> dealPage(const VASWatch::Loss& loss, const QString& portalID);
 

@@ -134,6 +134,7 @@ SeatCard {
                         }
                         C.MenuSeparator {}
                         C.Action {
+                            property bool destructive: true
                             text: "Take the seat back"
                             onTriggered: roster.seats.takeSeatBack(entry.person.id)
                         }

@@ -162,6 +162,13 @@ TestCase {
         compare(reference.link, data.account)
         compare(reference.help.length > 0, data.account)
         compare(booking.booking.menu.includes("Open the deal in HubSpot"), data.account)
+        // The menu draws its entries in order, a divider before the links when there are any.
+        const panel = findChild(booking, "menu").menu
+        const entries = booking.booking.menu
+        compare(entries.includes(""), data.account)
+        compare(panel.count, entries.length)
+        for (let i = 0; i < entries.length; ++i)
+            compare(panel.actionAt(i) ? panel.actionAt(i).text : "", entries[i])
         mouseClick(reference)
         compare(DashboardStage.opened().length, data.account ? 1 : 0)
     }

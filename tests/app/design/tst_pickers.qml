@@ -52,6 +52,8 @@ TestCase {
                 symbol: "ellipsis"
                 Action { text: "Open the deal in HubSpot"; onTriggered: button.parent.chosen = button.parent.chosen.concat(["open"]) }
                 Action { text: "Mark as no show"; onTriggered: button.parent.chosen = button.parent.chosen.concat(["no show"]) }
+                MenuSeparator {}
+                Action { property bool destructive: true; text: "Take the seat back" }
             }
         }
     }
@@ -196,8 +198,12 @@ TestCase {
         mouseClick(button)
         const menu = button.menu
         tryCompare(menu, "opened", true)
-        compare(menu.count, 2)
+        compare(menu.count, 4)
         compare(menu.itemAt(1).text, "Mark as no show")
+        compare(menu.actionAt(2), null)
+        // A destructive action is drawn in the destructive colour, plain ones in the primary.
+        compare(String(menu.itemAt(1).contentItem.color), String(Style.primary))
+        compare(String(menu.itemAt(3).contentItem.color), String(Style.recording))
         verify(menu.y >= button.height)
         mouseClick(button)
         tryCompare(menu, "visible", false)

@@ -43,6 +43,7 @@ TestCase {
         compare(findChild(loss, "headline").text, data.headline)
         compare(findChild(loss, "whose").text, "AB1234 · 2021 Toyota Corolla")
         verify(findChild(loss, "cost").text.endsWith(" off your pay"))
+        compare(findChild(loss, "costFigure").font.family, Style.monoFamily)
     }
 
     function test_hoverDeepensTheTint() {

@@ -39,7 +39,6 @@ TEST(VASLossCard, HeadlineAndWhose)
         EXPECT_EQ(VASLossCard::headline(c.loss), QString::fromUtf8(c.headline));
         EXPECT_EQ(VASLossCard::whose(c.loss), QString::fromUtf8(c.whose));
     }
-    EXPECT_EQ(VASLossCard::costLine("$0"), "$0 off your pay");
 }
 
 TEST(VASLossCard, DealPageEncodesTheIds)
