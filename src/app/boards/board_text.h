@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -22,5 +24,11 @@ QString percent(std::optional<double> fraction);
 std::optional<double> rate(int count, int divisor);
 
 inline const QString dash = QStringLiteral("—");
+
+// Some parts of `date`, in the order and with the words that the locale's long date puts them in.
+// `parts` names them: 'E' the abbreviated weekday, 'd' the day of the month, 'M' the month's name
+// (as it stands alone), 'y' the year. "My" gives "December 2026" in English and "2026年12月" in
+// Japanese; "Ed" gives "Tue 10" in Australian English and "Di. 10." in German.
+QString dateParts(const QDate& date, QStringView parts, const QLocale& locale);
 
 } // namespace kestrove::BoardText

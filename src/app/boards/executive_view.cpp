@@ -42,7 +42,7 @@ QString bestDay(const ExecutiveBoard& board)
     const std::optional<ExecutiveBoard::Day> best = board.bestDay();
     if (!best)
         return {};
-    return QStringLiteral("best ") + QLocale().toString(best->date.date(), QStringLiteral("ddd d"))
+    return QStringLiteral("best ") + BoardText::dateParts(best->date.date(), u"Ed", QLocale())
         + QStringLiteral(" · ") + BoardText::dollars(best->vas);
 }
 

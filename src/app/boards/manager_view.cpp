@@ -103,7 +103,7 @@ QString subtitle(Site site, Period period, const QDateTime& now)
     const QLocale locale;
     const QDate today = now.date();
     if (site == Site::national)
-        return locale.toString(today, QStringLiteral("MMMM yyyy")) + QStringLiteral(" so far");
+        return BoardText::dateParts(today, u"My", locale) + QStringLiteral(" so far");
     return raw(period) + QStringLiteral(" · ") + locale.dayName(today.dayOfWeek(), QLocale::LongFormat);
 }
 

@@ -1,4 +1,5 @@
 #include "diary.h"
+#include "board_text.h"
 #include "manager_view.h"
 
 #include "test_support.h"
@@ -52,6 +53,31 @@ TEST(PeriodRange, YesterdayAcrossADaylightSavingChangeStartsAtThatDaysMidnight)
     const Range spring = range(Period::yesterday, QDateTime(QDate(2026, 10, 5), QTime(0, 30), sydney), sydney);
     EXPECT_EQ(spring.since, QDateTime(QDate(2026, 10, 4), QTime(0, 0), sydney));
     EXPECT_EQ(spring.since.secsTo(*spring.until), 23 * 3600);
+}
+
+// The parts of a date come in the locale's own order, with its own words between them, and the
+// month's name as it stands alone.
+TEST(BoardText, DatePartsFollowTheLocale)
+{
+    const QDate tuesday(2026, 12, 15);
+    struct Case {
+        QLocale locale;
+        const char* monthYear;
+        const char* weekdayDay;
+    };
+    const Case cases[] = {
+        { QLocale(QLocale::English, QLocale::Australia), "December 2026", "Tue 15" },
+        { QLocale(QLocale::English, QLocale::UnitedStates), "December 2026", "Tue, 15" },
+        { QLocale(QLocale::German, QLocale::Germany), "Dezember 2026", "Di. 15." },
+        { QLocale(QLocale::French, QLocale::France), "décembre 2026", "mar. 15" },
+        { QLocale(QLocale::Japanese, QLocale::Japan), "2026年12月", "15日火" },
+        { QLocale(QLocale::Russian, QLocale::Russia), "декабрь 2026 г.", "вт 15" },
+        { QLocale(QLocale::Hungarian, QLocale::Hungary), "2026. december", "15., K" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BoardText::dateParts(tuesday, u"My", c.locale), QString::fromUtf8(c.monthYear)) << c.locale.name().toStdString();
+        EXPECT_EQ(BoardText::dateParts(tuesday, u"Ed", c.locale), QString::fromUtf8(c.weekdayDay)) << c.locale.name().toStdString();
+    }
 }
 
 TEST(ManagerHeader, NamesThePeriodAndTodayOrTheMonth)
