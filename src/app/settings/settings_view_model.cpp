@@ -467,9 +467,10 @@ QColor SettingsViewModel::swatch(int accent, bool dark) const
 
 void SettingsViewModel::load()
 {
+    // Both end when the window closes (this goes with it).
     if (Team* team = this->team()) {
-        detach(team->load());
-        detach(team->loadConnection());
+        detach(team->load(this));
+        detach(team->loadConnection(this));
     }
 }
 

@@ -33,7 +33,8 @@ bool Backend::available() const
     return home_.isValid() && !home_.isEmpty() && !key_.isEmpty();
 }
 
-QCoro::Task<Network::Answer> Backend::post(QString path, QJsonObject body, QUrlQuery query, std::optional<QString> bearer) const
+QCoro::Task<Network::Answer> Backend::post(
+    QString path, QJsonObject body, QUrlQuery query, std::optional<QString> bearer, const QObject* abortWith) const
 {
     if (!available())
         co_return noAnswer(absentText, Network::Answer::Lost::notSent);
@@ -54,7 +55,7 @@ QCoro::Task<Network::Answer> Backend::post(QString path, QJsonObject body, QUrlQ
         request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
 
     Network::Answer answer = co_await Network::send(
-        request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), Network::Delivery::atMostOnce);
+        request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), Network::Delivery::atMostOnce, abortWith);
     if (answer.arrived() && *answer.status >= 300 && *answer.status < 400)
         co_return noAnswer(QStringLiteral("The backend answered with a redirect, which is not followed."),
             Network::Answer::Lost::maybeSent);
@@ -93,10 +94,11 @@ std::optional<QString> Backend::why(const QJsonObject& reply)
     return found;
 }
 
-QCoro::Task<std::optional<QJsonObject>> Backend::call(QString name, QString seatKey, QJsonObject fields) const
+QCoro::Task<std::optional<QJsonObject>> Backend::call(
+    QString name, QString seatKey, QJsonObject fields, const QObject* abortWith) const
 {
     fields.insert(QStringLiteral("seat_key"), seatKey);
-    co_return object(co_await post(QStringLiteral("rest/v1/rpc/") + name, fields));
+    co_return object(co_await post(QStringLiteral("rest/v1/rpc/") + name, fields, {}, std::nullopt, abortWith));
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> Backend::list(QString name, QString seatKey, QJsonObject fields) const

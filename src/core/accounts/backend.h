@@ -48,16 +48,17 @@ public:
 
     // One POST to home + `path` (taken as encoded) with `query`; "Authorization: Bearer" when
     // `bearer` is given. Never throws: no backend, a transport failure or a redirect is an answer
-    // without a status.
-    QCoro::Task<Network::Answer> post(
-        QString path, QJsonObject body, QUrlQuery query = {}, std::optional<QString> bearer = std::nullopt) const;
+    // without a status. With `abortWith`, the request is abandoned once that object is destroyed.
+    QCoro::Task<Network::Answer> post(QString path, QJsonObject body, QUrlQuery query = {},
+        std::optional<QString> bearer = std::nullopt, const QObject* abortWith = nullptr) const;
 
     // The reply object of an answer with status 200 whose body is a JSON object, else none.
     static std::optional<QJsonObject> object(const Network::Answer& answer);
 
     // A workspace procedure, "rest/v1/rpc/" + `name`, with "seat_key" added to `fields`.
     // `call` wants status 200 and an object; anything else is none.
-    QCoro::Task<std::optional<QJsonObject>> call(QString name, QString seatKey, QJsonObject fields = {}) const;
+    QCoro::Task<std::optional<QJsonObject>> call(
+        QString name, QString seatKey, QJsonObject fields = {}, const QObject* abortWith = nullptr) const;
     // `list` reads the body as an array of objects whatever the status: a body that is not one
     // gives an empty list; only no answer at all gives none.
     QCoro::Task<std::optional<QList<QJsonObject>>> list(QString name, QString seatKey, QJsonObject fields = {}) const;

@@ -181,16 +181,21 @@ std::optional<QDateTime> Team::reading(const QString& text)
 
 // MARK: Roster
 
-QCoro::Task<> Team::load()
+QCoro::Task<> Team::load(const QObject* endsWith)
 {
     const std::optional<QString> key = seatKey();
     if (!key)
         co_return;
     setLoading(true);
     QPointer<Team> self(this);
-    const std::optional<QJsonObject> reply = co_await backend_.call(QStringLiteral("team"), *key);
+    const QPointer<const QObject> ender(endsWith);
+    const std::optional<QJsonObject> reply = co_await backend_.call(QStringLiteral("team"), *key, {}, endsWith);
     if (!self)
         co_return;
+    if (endsWith && !ender) {
+        setLoading(false);
+        co_return;
+    }
     // The seat signed out (or another signed in) meanwhile: this roster is not its to show.
     if (seatKey() != key) {
         setLoading(false);
@@ -354,14 +359,16 @@ QCoro::Task<QList<Team::Greeting>> Team::greetings()
     co_return greetings;
 }
 
-QCoro::Task<> Team::loadConnection()
+QCoro::Task<> Team::loadConnection(const QObject* endsWith)
 {
     const std::optional<QString> key = seatKey();
     if (!key)
         co_return;
     QPointer<Team> self(this);
-    const std::optional<QJsonObject> reply = co_await backend_.call(QStringLiteral("connection"), *key);
-    if (!self || !reply)
+    const QPointer<const QObject> ender(endsWith);
+    const std::optional<QJsonObject> reply
+        = co_await backend_.call(QStringLiteral("connection"), *key, {}, endsWith);
+    if (!self || !reply || (endsWith && !ender))
         co_return;
     const std::optional<QString> since = text(*reply, QStringLiteral("since"));
     setHubSpot(Connection { flag(*reply, QStringLiteral("connected")), text(*reply, QStringLiteral("hub")),

@@ -116,8 +116,9 @@ public:
     QList<Person> onFloor() const;
     int neverOpened() const;
 
-    // Reads the roster and rights again.
-    QCoro::Task<> load();
+    // Reads the roster and rights again. With `endsWith`, the read ends once that object is
+    // destroyed, and nothing of it is published.
+    QCoro::Task<> load(const QObject* endsWith = nullptr);
     QCoro::Task<Added> add(QString name, QString email);
     // Switch a seat on or off, put it on another tier, give or take the right to manage seats:
     // none on success, else the text to show.
@@ -129,8 +130,8 @@ public:
     QCoro::Task<> greet(QString deal, std::optional<QString> rep);
     // The workspace's greetings, oldest first as the backend keeps them; empty on any failure.
     QCoro::Task<QList<Greeting>> greetings();
-    // Refreshes hubSpot; a failure keeps the last value.
-    QCoro::Task<> loadConnection();
+    // Refreshes hubSpot; a failure keeps the last value. `endsWith` as for `load`.
+    QCoro::Task<> loadConnection(const QObject* endsWith = nullptr);
     // The browser address that starts (or restarts) the workspace's CRM connection.
     std::optional<QUrl> connectURL() const;
 

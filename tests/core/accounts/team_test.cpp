@@ -1,6 +1,7 @@
 #include "accounts/seat_session.h"
 #include "accounts/team.h"
 #include "accounts_test_support.h"
+#include "wait_until.h"
 
 #include <QTimeZone>
 #include <QUrlQuery>
@@ -163,6 +164,35 @@ TEST_F(TeamTest, NoPermissionOrNoAnswerTakesTheRightToManageOnly)
         EXPECT_TRUE(people->isOwner());
         EXPECT_EQ(people->people().size(), 3);
     }
+}
+
+// A read given an owner that goes while it waits is abandoned: the roster, the rights and the
+// connection stay as they were, and the roster no longer says it is loading.
+TEST_F(TeamTest, AReadWhoseOwnerWentPublishesNothing)
+{
+    loadedAsOwner();
+    const QList<Person> before = people->people();
+    auto gate = std::make_shared<test::AnswerGate>();
+    backend.setGate([gate](const fakes::RecordedRequest&) -> std::optional<Answer> {
+        gate->wait();
+        return std::nullopt;
+    });
+    backend.script("POST", team, Answer::json(R"({"allowed":false,"owner":false,"people":[]})"));
+    backend.script("POST", FakeBackend::procedure("connection"), Answer::json(R"({"connected":true,"hub":"9"})"));
+    auto owner = std::make_unique<QObject>();
+    QCoro::Task<> roster = people->load(owner.get());
+    QCoro::Task<> connection = people->loadConnection(owner.get());
+    ASSERT_TRUE(test::waitUntil([&] { return backend.requests().size() == 2; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(people->loading());
+    owner.reset();
+    test::await(std::move(roster));
+    test::await(std::move(connection));
+    gate->open();
+    EXPECT_FALSE(people->loading());
+    EXPECT_TRUE(people->canManage());
+    EXPECT_TRUE(people->isOwner());
+    EXPECT_EQ(people->people(), before);
+    EXPECT_FALSE(people->hubSpot().connected);
 }
 
 TEST_F(TeamTest, WhoIsOnTheFloor)
