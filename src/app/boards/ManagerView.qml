@@ -70,6 +70,7 @@ C.ScrollView {
             Item { Layout.fillWidth: true }
             SegmentedPicker {
                 objectName: "periodPicker"
+                title: "Period"
                 visible: board.content !== "national"
                 Layout.preferredWidth: 250
                 fontSize: 10
@@ -79,6 +80,7 @@ C.ScrollView {
             }
             SegmentedPicker {
                 objectName: "sitePicker"
+                title: "Site"
                 Layout.preferredWidth: 215
                 fontSize: 10
                 choices: board.sites

@@ -49,6 +49,7 @@ Card {
                     AmountField {
                         id: field
                         objectName: "amount"
+                        label: row.line.label
                         x: 9
                         y: 6
                         fieldWidth: 110

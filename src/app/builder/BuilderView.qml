@@ -154,6 +154,7 @@ Item {
 
                     SegmentedPicker {
                         objectName: "mode"
+                        title: "Mode"
                         Layout.preferredWidth: 148
                         Layout.minimumWidth: 148
                         choices: [{ label: "Single", value: false }, { label: "Compare", value: true }]
@@ -194,6 +195,7 @@ Item {
                     PlainButton {
                         id: pay
                         objectName: "pay"
+                        Accessible.name: "What does this deal pay me?"
                         symbol: "dollar-circle"
                         symbolSize: 16
                         weight: Font.Medium

@@ -45,6 +45,7 @@ Card {
         Item { Layout.fillWidth: true }
         PlainButton {
             objectName: "remove"
+            Accessible.name: "Remove"
             Layout.alignment: Qt.AlignTop
             symbol: "xmark"
             fontSize: 10

@@ -63,6 +63,7 @@ RowLayout {
 
     PopUpPicker {
         objectName: "picker"
+        title: row.title
         visible: !row.covered && row.choices.length > 0
         Layout.maximumWidth: 280
         Layout.preferredWidth: Math.min(implicitWidth, 280)

@@ -22,6 +22,7 @@ RowLayout {
 
     PlainButton {
         objectName: "thumbnail"
+        Accessible.name: "Open the listing for " + row.booking.name
         enabled: row.booking.listing.toString().length > 0
         help: enabled ? "Open the listing" : ""
         opacity: 1
@@ -136,6 +137,7 @@ RowLayout {
     MenuButton {
         id: menu
         objectName: "menu"
+        Accessible.name: "More for " + row.booking.name
         Layout.preferredWidth: 22
         symbol: "ellipsis"
         fontSize: 12

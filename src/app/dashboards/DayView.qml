@@ -94,6 +94,7 @@ Item {
                     spacing: 4
                     PlainButton {
                         objectName: "previous"
+                        Accessible.name: "Previous day"
                         anchors.verticalCenter: parent.verticalCenter
                         padding: 6
                         contentItem: Icon {
@@ -123,6 +124,7 @@ Item {
                     }
                     PlainButton {
                         objectName: "next"
+                        Accessible.name: "Next day"
                         anchors.verticalCenter: parent.verticalCenter
                         padding: 6
                         contentItem: Icon {

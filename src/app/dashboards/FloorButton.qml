@@ -11,6 +11,10 @@ PlainButton {
     property bool open: false
 
     objectName: "floorButton"
+    Accessible.name: "Floor: " + (model ? model.buttonText : "") + (model && model.waitPill.length > 0 ? ", " + model.waitPill : "")
+    checked: open
+    Accessible.checkable: true
+    Accessible.checked: open
     help: "Everybody checked in and how long they have been there"
     leftPadding: 11
     rightPadding: 11

@@ -75,6 +75,10 @@ Item {
                             required property int index
 
                             objectName: "pill" + modelData.label
+                            Accessible.name: modelData.label + ", " + modelData.count
+                            checked: modelData.selected
+                            Accessible.checkable: true
+                            Accessible.checked: modelData.selected
                             leftPadding: 9
                             rightPadding: 9
                             topPadding: 4

@@ -17,6 +17,7 @@ ColumnLayout {
     PlainButton {
         id: header
         objectName: "followUpsHeader"
+        Accessible.name: "Follow ups" + (section.model && section.model.any ? ", " + section.model.count : "")
         Layout.fillWidth: true
         enabled: section.model !== null && section.model.any
         opacity: 1
@@ -108,6 +109,7 @@ ColumnLayout {
 
                     PlainButton {
                         objectName: "followUp"
+                        Accessible.name: entry.modelData.name
                         Layout.fillWidth: true
                         help: entry.modelData.help
                         topPadding: 10

@@ -24,6 +24,7 @@ ColumnLayout {
     PlainButton {
         id: count
         objectName: "followUpCount"
+        Accessible.name: (numbers.model ? numbers.model.count : "") + " to follow up"
         Layout.fillWidth: true
         enabled: numbers.model !== null && numbers.model.any
         opacity: 1

@@ -106,4 +106,9 @@ Item {
             }
         }
     }
+
+    // The keyboard's place stays in view, and the page keys scroll.
+    ScrollFollow {
+        flickable: scroller.contentItem
+    }
 }

@@ -158,6 +158,7 @@ ColumnLayout {
                         id: person
                         required property var modelData
                         objectName: "person"
+                        Accessible.name: modelData.name
                         Layout.fillWidth: true
                         leftPadding: 10
                         rightPadding: 10
@@ -218,6 +219,7 @@ ColumnLayout {
     PlainButton {
         id: chosen
         objectName: "chosen"
+        Accessible.name: picker.session.settings.repName.length > 0 ? "Change from " + picker.session.settings.repName : "Choose your name"
         visible: rules.face === "chosen"
         Layout.fillWidth: true
         leftPadding: 12

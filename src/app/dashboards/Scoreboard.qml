@@ -36,6 +36,7 @@ Item {
                 required property int index
                 readonly property var modelData: rules.tiles[index] ?? ({})
                 objectName: "tile"
+                Accessible.name: modelData.text + " " + modelData.label + (modelData.sublabel ? ", " + modelData.sublabel : "")
 
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1

@@ -83,6 +83,7 @@ Item {
 
         PlainButton {
             objectName: "photo"
+            Accessible.name: "Open the listing for " + rules.name
             enabled: rules.listing.toString().length > 0
             help: enabled ? "Open the listing" : ""
             opacity: 1
@@ -201,6 +202,7 @@ Item {
 
         MenuButton {
             objectName: "menu"
+            Accessible.name: "More for " + rules.name
             Layout.preferredWidth: 20
             symbol: "ellipsis"
             fontSize: 12

@@ -10,6 +10,8 @@ Item {
     property real amount: 0
     // The width of the text field itself.
     property real fieldWidth: 80
+    // The field's name for a screen reader.
+    property string label
     readonly property alias text: input.text
     readonly property bool focused: input.activeFocus
     // Every change the user makes, for callers whose `amount` is bound to their own value.
@@ -51,6 +53,9 @@ Item {
         TextInput {
             id: input
             objectName: "input"
+            activeFocusOnTab: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: field.label
             anchors.verticalCenter: parent.verticalCenter
             width: field.fieldWidth
             clip: true

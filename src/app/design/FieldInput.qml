@@ -10,6 +10,9 @@ FocusScope {
 
     property string text
     property string placeholder
+    // The field's name for a screen reader: its label, or else its placeholder.
+    property string label
+    readonly property string accessibleName: label.length > 0 ? label : placeholder
     property real fontSize: 13
     property int weight: Font.Normal
     property bool mono: false
@@ -59,6 +62,13 @@ FocusScope {
             entry.committed(after)
     }
 
+    // Moves the keyboard focus on from `from`, forwards or backwards, as Tab does.
+    function leave(from, forward) {
+        const next = from.nextItemInFocusChain(forward)
+        if (next && next !== from)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+
     function keep(event) {
         event.accepted = entry.keepsReturn
         if (entry.keepsReturn)
@@ -102,6 +112,10 @@ FocusScope {
         TextInput {
             objectName: "input"
             focus: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: entry.accessibleName
+            Accessible.passwordEdit: entry.masked
             text: entry.text
             font: entry.font
             color: Style.primary
@@ -157,6 +171,10 @@ FocusScope {
                     objectName: "input"
                     width: scroller.width
                     focus: true
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: entry.accessibleName
+                    Accessible.multiLine: true
                     text: entry.text
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
@@ -178,6 +196,9 @@ FocusScope {
                     }
                     onEditingFinished: entry.committed(text)
                     Keys.onPressed: (event) => entry.watchPaste(event)
+                    // Tab leaves the field as it leaves every other, never typing a tab.
+                    Keys.onTabPressed: entry.leave(edit, true)
+                    Keys.onBacktabPressed: entry.leave(edit, false)
                     onCursorRectangleChanged: scroller.follow(cursorRectangle)
                 }
             }

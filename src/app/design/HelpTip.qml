@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Kestrove.Design
 
 // The tooltip of the item it is placed in: shown after the usual hover delay while the pointer
-// rests on the item, gone when it leaves. Texts from outside show as they are.
+// rests on the item, gone when it leaves, and while the item has the keyboard focus. Texts from
+// outside show as they are.
 Item {
     id: help
 
@@ -13,6 +14,8 @@ Item {
     // Shows the tip without waiting for the pointer (the design pictures).
     property bool pinned: false
     readonly property bool shown: tip.visible
+    // The item holds the keyboard focus (a button takes it only from the keyboard).
+    readonly property bool focused: parent ? (parent.visualFocus !== undefined ? parent.visualFocus : parent.activeFocus) : false
 
     anchors.fill: parent
 
@@ -37,7 +40,7 @@ Item {
         id: tip
         objectName: "tip"
         parent: help.parent
-        visible: help.text.length > 0 && (help.pinned || help.rested)
+        visible: help.text.length > 0 && (help.pinned || help.rested || help.focused)
         text: help.text
         x: (parent ? (parent.width - width) / 2 : 0)
         y: parent ? parent.height + 6 : 0

@@ -31,6 +31,7 @@ T.AbstractButton {
     font.pixelSize: Math.round(fontSize)
     font.weight: weight
 
+    Accessible.role: Accessible.Button
     Accessible.name: text
 
     contentItem: Row {
@@ -62,5 +63,10 @@ T.AbstractButton {
 
     HelpTip {
         text: button.help
+    }
+
+    FocusRing {
+        shown: button.visualFocus
+        cornerRadius: button.background && button.background.radius !== undefined ? button.background.radius : 4
     }
 }

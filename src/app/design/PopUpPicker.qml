@@ -13,6 +13,9 @@ T.AbstractButton {
     property var choices: []
     property var value
     property real fontSize: 13
+    // What is being chosen ("Term"), read out before the chosen label.
+    property string title
+    readonly property string chosenLabel: currentIndex >= 0 ? Choices.label(choices[currentIndex]) : ""
     readonly property int currentIndex: Choices.indexOf(choices, value)
     readonly property alias menu: menu
 
@@ -41,6 +44,9 @@ T.AbstractButton {
     font.family: Style.fontFamily
     font.pixelSize: Math.round(fontSize)
 
+    Accessible.name: title.length > 0 ? title : chosenLabel
+    Accessible.description: chosenLabel
+
     // The widest label, so the face keeps its width whatever is chosen.
     readonly property int widest: Choices.widest(picker.font, picker.choices)
 
@@ -59,7 +65,7 @@ T.AbstractButton {
             objectName: "label"
             width: parent.width - picker.spacing - indicatorBox.width
             anchors.verticalCenter: parent.verticalCenter
-            text: picker.currentIndex >= 0 ? Choices.label(picker.choices[picker.currentIndex]) : ""
+            text: picker.chosenLabel
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: picker.font
@@ -87,6 +93,11 @@ T.AbstractButton {
             menu.close()
         else
             menu.popup(picker, 0, picker.height + 2)
+    }
+
+    FocusRing {
+        shown: picker.visualFocus
+        cornerRadius: 6
     }
 
     MenuPanel {

@@ -24,8 +24,12 @@ Item {
     implicitWidth: 200
     implicitHeight: 200
 
+    // Reached with Tab and pressed with Space like any button; a click leaves the focus where it is.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.clicked()
     Accessible.role: Accessible.Button
     Accessible.name: isRecording ? "Stop recording" : "Start recording"
+    Accessible.focusable: true
     Accessible.onPressAction: button.clicked()
 
     // The colour a linear gradient from the box's top-left to its bottom-right corner has at `t`.
@@ -112,6 +116,12 @@ Item {
                     GradientStop { position: 1; color: button.mix(button.topColour, button.bottomColour, 0.8536) }
                 }
             }
+        }
+
+        FocusRing {
+            target: discBox
+            shown: button.activeFocus
+            cornerRadius: discBox.width / 2
         }
 
         Item {

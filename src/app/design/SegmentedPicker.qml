@@ -10,6 +10,8 @@ FocusScope {
     property var choices: []
     property var value
     property real fontSize: 12.5
+    // What is being chosen, the name of the group of segments.
+    property string title
     readonly property int currentIndex: Choices.indexOf(choices, value)
     readonly property int count: choices.length
 
@@ -28,6 +30,9 @@ FocusScope {
     }
 
     activeFocusOnTab: true
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title.length > 0 ? title : choices.map((choice) => Choices.label(choice)).join(", ")
+    Accessible.focusable: true
     implicitWidth: count * (widest + 24) + 4
     implicitHeight: 24
     opacity: enabled ? 1 : 0.45
@@ -73,6 +78,11 @@ FocusScope {
             required property int index
             readonly property bool chosen: index === picker.currentIndex
             objectName: "segment" + index
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: Choices.label(picker.choices[index])
+            Accessible.checkable: true
+            Accessible.checked: chosen
+            Accessible.onPressAction: picker.pickAt(index)
             x: 2 + index * picker.segmentWidth
             y: 2
             width: picker.segmentWidth

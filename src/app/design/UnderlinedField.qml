@@ -10,6 +10,8 @@ FocusScope {
 
     property string text
     property string placeholder
+    // The field's name for a screen reader, when its placeholder does not say it.
+    property string label
     property real fontSize: 13
     property int weight: Font.Normal
     property bool mono: false
@@ -46,6 +48,7 @@ FocusScope {
         focus: true
         text: field.text
         placeholder: field.placeholder
+        label: field.label
         fontSize: field.fontSize
         weight: field.weight
         mono: field.mono

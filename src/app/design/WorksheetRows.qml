@@ -40,6 +40,7 @@ Repeater {
         AmountField {
             Layout.alignment: Qt.AlignVCenter
             fieldWidth: 96
+            label: row.label
             amount: row.amount
             onAmountEdited: (value) => rows.lines.setAmount(row.index, value)
         }

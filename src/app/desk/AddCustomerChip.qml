@@ -122,6 +122,7 @@ Item {
 
             PlainButton {
                 objectName: "cancel"
+                Accessible.name: "Cancel"
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "xmark"
                 fontSize: 10

@@ -86,6 +86,7 @@ Item {
                     }
                     PlainButton {
                         objectName: "lotGrid"
+                        Accessible.name: "Open the lot grid"
                         visible: rules.lotGrid.toString().length > 0
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "grid"

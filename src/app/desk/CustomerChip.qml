@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Kestrove.Design
 import Kestrove.Controller
 
@@ -35,18 +36,30 @@ Item {
 
     HoverHandler { id: hover }
 
-    Rectangle {
-        objectName: "frame"
+    // A click anywhere but on the finish mark records a parked customer.
+    T.AbstractButton {
+        id: switcher
+        objectName: "switchTo"
         anchors.fill: parent
-        radius: 12
-        antialiasing: true
-        color: chip.tone(0.06, 0.05)
-        border.width: chip.current > 0.01 ? 1.5 : 0
-        border.color: Qt.rgba(Style.recording.r, Style.recording.g, Style.recording.b, 0.35 * chip.current)
+        focusPolicy: Qt.TabFocus
+        checked: chip.isCurrent
+        Accessible.checkable: true
+        Accessible.checked: chip.isCurrent
+        Accessible.name: chip.title + ", " + chip.status
+        onClicked: if (!chip.isCurrent) chip.session.switchTo(chip.customerID)
 
-        // A click anywhere but on the finish mark.
-        TapHandler {
-            onTapped: if (!chip.isCurrent) chip.session.switchTo(chip.customerID)
+        background: Rectangle {
+            objectName: "frame"
+            radius: 12
+            antialiasing: true
+            color: chip.tone(0.06, 0.05)
+            border.width: chip.current > 0.01 ? 1.5 : 0
+            border.color: Qt.rgba(Style.recording.r, Style.recording.g, Style.recording.b, 0.35 * chip.current)
+        }
+
+        FocusRing {
+            shown: switcher.visualFocus
+            cornerRadius: 12
         }
     }
 
@@ -124,6 +137,7 @@ Item {
 
         PlainButton {
             objectName: "finish"
+            Accessible.name: "Finish " + chip.title
             anchors.verticalCenter: parent.verticalCenter
             symbol: "checkmark-circle"
             fontSize: 15

@@ -1,31 +1,38 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Kestrove.Design
 import Kestrove.Desk
 
 // One candidate deal on a needs-a-deal card: its reference, whom it is for, its stage; a click
 // picks it.
-Rectangle {
+T.AbstractButton {
     id: row
 
     // A DealView.
     required property var deal
 
-    signal clicked()
-
     implicitWidth: line.implicitWidth + 26
     implicitHeight: line.implicitHeight + 26
-    radius: 11
-    antialiasing: true
-    color: hover.hovered ? Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.08)
-                         : Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.05)
+    padding: 0
+    focusPolicy: Qt.TabFocus
+    Accessible.name: row.deal ? row.deal.reference + ", " + ResultTexts.dealName(row.deal) : ""
+
+    background: Rectangle {
+        radius: 11
+        antialiasing: true
+        color: hover.hovered ? Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.08)
+                             : Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.05)
+    }
 
     HoverHandler {
         id: hover
         cursorShape: Qt.PointingHandCursor
     }
-    TapHandler {
-        onTapped: row.clicked()
+
+    FocusRing {
+        shown: row.visualFocus
+        cornerRadius: 11
     }
 
     RowLayout {

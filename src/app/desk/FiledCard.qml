@@ -112,6 +112,7 @@ Card {
 
         PlainButton {
             objectName: "close"
+            Accessible.name: "Close"
             Layout.alignment: Qt.AlignTop
             symbol: "xmark"
             symbolSize: 11

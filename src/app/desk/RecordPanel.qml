@@ -244,6 +244,7 @@ Item {
                     FieldBox {
                         id: liveReference
                         objectName: "liveReference"
+                        label: "Deal reference"
                         width: parent.width - checkIn.width - parent.spacing
                         anchors.verticalCenter: parent.verticalCenter
                         text: panel.session.desk.liveReference
@@ -288,6 +289,7 @@ Item {
 
             UnderlinedField {
                 objectName: "manualEntry"
+                label: "Deal reference"
                 width: parent.width
                 text: panel.session.desk.manualEntry
                 placeholder: "e.g. LFCYDJ"
@@ -325,6 +327,7 @@ Item {
 
             UnderlinedField {
                 objectName: "promiseField"
+                label: "Sales promise"
                 width: parent.width
                 text: panel.session.build.salesPromise
                 placeholder: "Full tank, tint before pickup…"

@@ -287,6 +287,7 @@ FocusScope {
 
                             PlainButton {
                                 objectName: "discard"
+                                Accessible.name: "Discard"
                                 symbol: "xmark"
                                 symbolSize: 11
                                 weight: Font.DemiBold

@@ -128,6 +128,7 @@ Item {
             }
             PlainButton {
                 objectName: "dismiss"
+                Accessible.name: "Dismiss"
                 Layout.alignment: Qt.AlignHCenter
                 symbol: "xmark"
                 symbolSize: 10

@@ -138,4 +138,9 @@ Sheet {
             }
         }
     }
+
+    // The keyboard's place stays in view, and the page keys scroll.
+    ScrollFollow {
+        flickable: scroller.contentItem
+    }
 }

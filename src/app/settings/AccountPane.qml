@@ -51,6 +51,7 @@ ColumnLayout {
             title: "Your site"
             PopUpPicker {
                 objectName: "site"
+                title: "Your site"
                 choices: pane.vm.siteChoices
                 value: pane.session.floor.mySite === undefined ? "" : pane.session.floor.mySite
                 onPicked: (site) => pane.session.setChosenSiteValue(site)

@@ -33,6 +33,7 @@ SeatCard {
 
         SegmentedPicker {
             objectName: "mode"
+            title: "How to add"
             Layout.preferredWidth: 260
             enabled: !adding.seats.busy
             choices: [{ label: "One at a time", value: false }, { label: "Several at once", value: true }]

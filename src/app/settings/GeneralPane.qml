@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Kestrove.Design
 
@@ -19,6 +20,7 @@ ColumnLayout {
             title: "Appearance"
             SegmentedPicker {
                 objectName: "appearance"
+                title: "Appearance"
                 // Each segment keeps only its label's own margins: "Match the system" shows whole,
                 // and the row's title still fits beside it.
                 width: implicitWidth - 3 * 12
@@ -31,6 +33,7 @@ ColumnLayout {
             title: "Window"
             SegmentedPicker {
                 objectName: "window"
+                title: "Window"
                 width: 160
                 choices: pane.vm.materialChoices
                 value: pane.settings.solidBackground
@@ -50,13 +53,19 @@ ColumnLayout {
                 bottomPadding: 2
                 Repeater {
                     model: pane.vm.accents
-                    delegate: Item {
+                    delegate: T.RadioButton {
                         id: swatch
                         required property int modelData
                         readonly property bool current: pane.settings.accent === modelData
                         objectName: "swatch-" + pane.vm.accentNameOf(modelData)
                         width: 20
                         height: 20
+                        padding: 0
+                        focusPolicy: Qt.TabFocus
+                        checked: current
+                        Accessible.checked: current
+                        Accessible.name: pane.vm.accentNameOf(modelData)
+                        onClicked: pane.settings.accent = swatch.modelData
 
                         // The selection ring, 3.5 beyond the swatch on every side.
                         Rectangle {
@@ -77,12 +86,13 @@ ColumnLayout {
                             border.width: 1
                             border.color: Qt.rgba(1, 1, 1, 0.55)
                         }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: pane.settings.accent = swatch.modelData
-                        }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
                         HelpTip { text: pane.vm.accentNameOf(swatch.modelData) }
+                        FocusRing {
+                            shown: swatch.visualFocus
+                            cornerRadius: swatch.width / 2
+                            gap: 6
+                        }
                     }
                 }
             }

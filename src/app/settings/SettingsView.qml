@@ -60,6 +60,21 @@ FocusScope {
                 spacing: 2
                 interactive: false
                 model: vm.panes
+                // A list: Tab reaches it, the up and down arrows choose the pane.
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                currentIndex: vm.panes.indexOf(vm.pane)
+                Accessible.role: Accessible.List
+                Accessible.name: "Settings"
+                Accessible.focusable: true
+
+                function step(by) {
+                    const at = vm.panes.indexOf(vm.pane) + by
+                    if (at >= 0 && at < vm.panes.length)
+                        vm.pane = vm.panes[at]
+                }
+                Keys.onUpPressed: step(-1)
+                Keys.onDownPressed: step(1)
 
                 delegate: Rectangle {
                     id: paneRow
@@ -70,6 +85,11 @@ FocusScope {
                     height: 30
                     radius: 6
                     color: chosen ? Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.16) : "transparent"
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData
+                    Accessible.selectable: true
+                    Accessible.selected: chosen
+                    Accessible.onPressAction: vm.pane = modelData
 
                     Row {
                         anchors.left: parent.left
@@ -109,6 +129,11 @@ FocusScope {
                     MouseArea {
                         anchors.fill: parent
                         onClicked: vm.pane = paneRow.modelData
+                    }
+
+                    FocusRing {
+                        shown: paneRow.chosen && sidebar.activeFocus
+                        cornerRadius: 6
                     }
                 }
             }
@@ -173,6 +198,10 @@ FocusScope {
                 }
             }
         }
+    }
+
+    ScrollFollow {
+        flickable: scroller.contentItem
     }
 
     Component {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Kestrove.Design
 
 // The sign-in card: one step, signing in with the work account through Google.
@@ -59,14 +60,20 @@ Rectangle {
             color: Style.secondary
         }
 
-        Rectangle {
+        T.AbstractButton {
+            id: google
             objectName: "googleButton"
             Layout.fillWidth: true
             implicitHeight: label.implicitHeight + 22
-            radius: 10
-            color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, card.working || !card.available ? 0.5 : 1)
-            Accessible.role: Accessible.Button
+            enabled: !card.working && card.available
+            focusPolicy: Qt.TabFocus
             Accessible.name: buttonText.text
+
+            background: Rectangle {
+                objectName: "googleFace"
+                radius: 10
+                color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, card.working || !card.available ? 0.5 : 1)
+            }
 
             Row {
                 id: label
@@ -93,13 +100,17 @@ Rectangle {
                 }
             }
 
-            MouseArea {
-                objectName: "googleArea"
-                anchors.fill: parent
-                enabled: !card.working && card.available
+            HoverHandler {
+                enabled: google.enabled
                 cursorShape: Qt.PointingHandCursor
-                onClicked: card.googleClicked()
             }
+
+            FocusRing {
+                shown: google.visualFocus
+                cornerRadius: 10
+            }
+
+            onClicked: card.googleClicked()
         }
 
         // The browser never says when the rep closes its tab: the rep can give up waiting.

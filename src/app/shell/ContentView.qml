@@ -102,11 +102,18 @@ Item {
         }
     }
 
+    // The record page follows the keyboard and takes the page keys.
+    ScrollFollow {
+        flickable: view.tool === "record" && page.item ? page.item.contentItem : null
+    }
+
     Component {
         id: recordPage
         ScrollView {
+            id: recordScroll
             objectName: "recordScroll"
             contentWidth: availableWidth
+
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
             RecordPage {
                 width: parent.width
@@ -145,6 +152,7 @@ Item {
     // The sheets, in this order: settings, commitments, unplaced recordings, drill-down.
     Sheet {
         objectName: "settingsSheet"
+        title: "Settings"
         width: 740
         height: 540
         shown: view.showingSettings
@@ -159,6 +167,7 @@ Item {
 
     Sheet {
         objectName: "commitmentsSheet"
+        title: "Before this files"
         width: 480
         height: 560
         shown: view.session.build.confirming !== undefined
@@ -176,6 +185,7 @@ Item {
 
     Sheet {
         objectName: "unplacedSheet"
+        title: "Waiting on you"
         width: 520
         height: 520
         shown: view.session.filing.showingUnplaced
@@ -190,11 +200,13 @@ Item {
 
     Sheet {
         objectName: "drilldownSheet"
+        title: drilldownSlot.item ? drilldownSlot.item.model.title : ""
         width: 560
         height: 600
         shown: view.session.pay.drilldown !== undefined
         onDismissed: model.drilldownDismissed()
         Slot {
+            id: drilldownSlot
             anchors.fill: parent
             active: view.session.pay.drilldown !== undefined
             type: "Kestrove.Dashboards/DrilldownSheet"

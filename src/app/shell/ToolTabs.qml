@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls as C
+import QtQuick.Templates as T
 import Kestrove.Design
 import Kestrove.Shell
 
@@ -72,26 +73,48 @@ Rectangle {
             implicitWidth: tabs.implicitWidth + 2 * 18
             implicitHeight: tabs.implicitHeight
 
+            // A tab bar: Tab reaches the chosen tab, the arrow keys move between the tabs, and
+            // Space opens the one with the focus.
             Row {
                 id: tabs
+                objectName: "tabs"
                 x: 18
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 22
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: "Tools"
+
+                // Moves the keyboard focus `step` tabs along from `from`, stopping at the ends.
+                function move(from, step) {
+                    const next = tabRepeater.itemAt(Math.max(0, Math.min(tabRepeater.count - 1, from + step)))
+                    if (next)
+                        next.forceActiveFocus(Qt.TabFocusReason)
+                }
 
                 Repeater {
                     id: tabRepeater
                     model: rules.tools
-                    Item {
+                    T.TabButton {
                         id: tab
                         required property string modelData
+                        required property int index
                         readonly property bool selected: rules.selection === modelData
                         property color tint: Style[rules.colour(modelData, tab.selected, strip.hovering === modelData)]
                         objectName: "tab-" + modelData
                         onSelectedChanged: if (selected) flick.reveal(tab)
                         onXChanged: if (selected) flick.reveal(tab)
                         onWidthChanged: if (selected) flick.reveal(tab)
+                        onActiveFocusChanged: if (activeFocus) flick.reveal(tab)
                         implicitWidth: label.implicitWidth + 6
                         implicitHeight: label.implicitHeight + 18
+                        padding: 0
+                        focusPolicy: selected ? Qt.TabFocus : Qt.NoFocus
+                        checked: selected
+                        Accessible.checkable: true
+                        Accessible.checked: selected
+                        Keys.onLeftPressed: tabs.move(index, -1)
+                        Keys.onRightPressed: tabs.move(index, 1)
+                        onClicked: if (strip.contentView) strip.contentView.tool = tab.modelData
 
                         Behavior on tint {
                             ColorAnimation { duration: 120; easing.type: Easing.OutQuad }
@@ -126,10 +149,9 @@ Rectangle {
                                     strip.hovering = ""
                             }
                         }
-                        TapHandler {
-                            onTapped: if (strip.contentView) strip.contentView.tool = tab.modelData
+                        FocusRing {
+                            shown: tab.visualFocus
                         }
-                        Accessible.role: Accessible.PageTab
                         Accessible.name: rules.title(tab.modelData)
                     }
                 }

@@ -3,6 +3,8 @@ import QtTest
 import Kestrove.Design
 import Kestrove.Desk
 import Kestrove.TestStage
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -114,6 +116,38 @@ TestCase {
         const s = waiting(true, "one", 0)
         type(s.card, " ab1234 ")
         keyClick(Qt.Key_Return)
+        tryVerify(() => s.session.filing.confirmations.length === 0)
+        tryVerify(() => ResultsStage.queued(s.id).dealID === "101")
+    }
+
+    // From the keyboard alone: Tab goes through the candidates, the field and "File it"; Space on
+    // a candidate places the visit as a click does.
+    function test_theKeyboardReachesTheCandidatesAndPlacesTheVisit() {
+        const s = waiting(false, "nothing", 2)
+        compare(Accessibility.faults(s.card), [])
+        const rows = findChild(s.card, "candidates")
+        const first = Accessibility.describe(rows.children[0]).name
+        const second = Accessibility.describe(rows.children[1]).name
+        verify(first.length > 0 && second.length > 0 && first !== second)
+        s.card.forceActiveFocus()
+        const walk = Keyboard.tabWalk(suite, Accessibility, s.card, 3)
+        compare(walk, [first, second, "Type the deal reference"])
+        keyClick(Qt.Key_Backtab)
+        verify(findChild(rows.children[1], "focusRing").visible)
+        keyClick(Qt.Key_Space)
+        compare(s.session.filing.confirmations.length, 0)
+        tryVerify(() => ResultsStage.queued(s.id).dealID === "202")
+    }
+
+    function test_theKeyboardTypesAReferenceAndFilesIt() {
+        const s = waiting(true, "one", 0)
+        s.card.forceActiveFocus()
+        verify(Keyboard.tabTo(suite, Accessibility, s.card, "Type the deal reference", 5))
+        for (const c of "ab1234")
+            keyClick(c)
+        keyClick(Qt.Key_Tab)
+        compare(Accessibility.describe(Accessibility.focusItem(s.card)).name, "File it")
+        keyClick(Qt.Key_Space)
         tryVerify(() => s.session.filing.confirmations.length === 0)
         tryVerify(() => ResultsStage.queued(s.id).dealID === "101")
     }

@@ -2,6 +2,8 @@ import QtQuick
 import QtTest
 import Kestrove.Desk
 import Kestrove.TestStage
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -191,5 +193,48 @@ TestCase {
         verify(DeskStage.session.desk.state.isFailed)
         mouseClick(findChild(card, "dismiss"))
         verify(DeskStage.session.desk.state.isIdle)
+    }
+
+    // A typed check-in from the keyboard alone: Tab reaches the record button, then the reference
+    // field, then "Check in", which Space presses.
+    function test_theKeyboardChecksInByATypedReference() {
+        DeskStage.start([""])
+        const panel = createTemporaryObject(panelComponent, suite)
+        compare(Accessibility.faults(panel), [])
+        panel.forceActiveFocus()
+        const walk = Keyboard.tabWalk(suite, Accessibility, panel, 3)
+        compare(walk[0], Accessibility.describe(findChild(panel, "recordButton")).name)
+        verify(walk.indexOf("Deal reference") > 0, JSON.stringify(walk))
+        verify(Keyboard.tabTo(suite, Accessibility, panel, "Deal reference", 6))
+        type("lfcydj")
+        keyClick(Qt.Key_Tab)
+        compare(Accessibility.describe(Accessibility.focusItem(panel)).name, "Check in")
+        keyClick(Qt.Key_Space)
+        tryVerify(() => DeskStage.references()[0] === "lfcydj")
+    }
+
+    // The customers' chips: Tab reaches each chip and its finish mark, each named for its
+    // customer; Space on a parked chip records it.
+    function test_theKeyboardSwitchesAndFinishesCustomers() {
+        DeskStage.start(["a1", "b2"])
+        const strip = createTemporaryObject(stripComponent, suite)
+        const chips = findChild(strip, "chips")
+        tryVerify(() => chips.itemAtIndex(1) !== null)
+        compare(Accessibility.faults(strip), [])
+        const parked = chips.itemAtIndex(0)
+        const title = findChild(parked, "title").text
+        compare(Accessibility.describe(findChild(parked, "finish")).name, "Finish " + title)
+        verify(!Accessibility.describe(findChild(parked, "switchTo")).checked)
+        verify(Accessibility.describe(findChild(chips.itemAtIndex(1), "switchTo")).checked)
+        strip.forceActiveFocus()
+        const chipName = Accessibility.describe(findChild(parked, "switchTo")).name
+        verify(chipName.startsWith(title + ", "))
+        compare(Keyboard.tabTo(suite, Accessibility, strip, chipName, 6), findChild(parked, "switchTo"))
+        keyClick(Qt.Key_Space)
+        compare(DeskStage.current(), 0)
+        keyClick(Qt.Key_Tab)
+        compare(Accessibility.focusItem(strip), findChild(parked, "finish"))
+        keyClick(Qt.Key_Space)
+        compare(DeskStage.customers(), 1)
     }
 }

@@ -2,6 +2,8 @@ import QtQuick
 import QtTest
 import Kestrove.Settings
 import Kestrove.TestStage
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -282,5 +284,55 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(SettingsStage.session.settings.ownerID, "5077")
         verify(window.showingSettings)
+    }
+
+    // The sidebar is a list that Tab reaches and the arrows move along; then the pane's own
+    // controls follow, each swatch among them, and Space on one chooses it.
+    function test_theKeyboardChoosesThePaneAndReachesItsControls() {
+        SettingsStage.signIn("sam@northside.com.au", false, false, "[]")
+        const view = makeSettings()
+        const accents = view.model.accents.map((accent) => view.model.accentNameOf(accent))
+        compare(Keyboard.tabWalk(suite, Accessibility, view, 4 + accents.length),
+                ["General", "Done", "Appearance", "Window"].concat(accents))
+        // The list's chosen row takes the focus, read as the list's selected item.
+        verify(Keyboard.tabTo(suite, Accessibility, view, "General"))
+        const sidebar = Accessibility.describe(findChild(view, "sidebar"))
+        compare([sidebar.role, sidebar.name], [Accessible.List, "Settings"])
+        compare(Accessibility.describe(Accessibility.focusItem(view)).role, Accessible.ListItem)
+        verify(findChild(findChild(view, "pane-General"), "focusRing").visible)
+        keyClick(Qt.Key_Down)
+        compare(view.model.pane, "Account")
+        compare(Accessibility.describe(Accessibility.focusItem(view)).name, "Account")
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down) // already the last
+        compare(view.model.pane, "Status")
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Up)
+        compare(view.model.pane, "General")
+
+        const forest = Keyboard.tabTo(suite, Accessibility, view, "Forest")
+        verify(forest)
+        verify(findChild(forest, "focusRing").visible)
+        keyClick(Qt.Key_Space)
+        compare(view.session.settings.accent, 3)
+        verify(Accessibility.describe(forest).checked)
+        // Return still presses "Done".
+        keyClick(Qt.Key_Return)
+        verify(!window.showingSettings)
+    }
+
+    // Every pane an owner who manages sees: each control has a name and a role.
+    function test_everyPaneNamesItsControls_data() {
+        return ["General", "Account", "Status", "HubSpot", "Team"].map((pane) => ({ tag: pane, pane: pane }))
+    }
+
+    function test_everyPaneNamesItsControls(data) {
+        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
+        const view = makeSettings()
+        tryVerify(() => view.model.panes.indexOf(data.pane) >= 0)
+        view.model.pane = data.pane
+        const content = findChild(view, "paneContent")
+        tryVerify(() => content.item !== null && content.item.height > 0)
+        compare(Accessibility.faults(view), [])
     }
 }

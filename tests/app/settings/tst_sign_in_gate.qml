@@ -2,6 +2,8 @@ import QtQuick
 import QtTest
 import Kestrove.Settings
 import Kestrove.TestStage
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -116,8 +118,8 @@ TestCase {
         verify(GateStage.opened()[before].indexOf("/auth/v1/authorize?") > 0)
         verify(gate.google.working)
         compare(label.text, "Waiting for Google…")
-        compare(findChild(gate, "googleButton").color.a, 0.5)
-        verify(!findChild(gate, "googleArea").enabled)
+        compare(findChild(gate, "googleFace").color.a, 0.5)
+        verify(!findChild(gate, "googleButton").enabled)
         // A second press while waiting opens nothing.
         mouseClick(findChild(gate, "googleButton"))
         compare(GateStage.opened().length, before + 1)
@@ -139,7 +141,7 @@ TestCase {
         tryVerify(() => problem.visible)
         compare(problem.text, "Google sign-in didn't complete: no web browser could be opened.")
         compare(findChild(gate, "googleLabel").text, "Continue with Google")
-        verify(findChild(gate, "googleArea").enabled)
+        verify(findChild(gate, "googleButton").enabled)
     }
 
     function test_aBuildWithoutABackendSaysSoAtOnceAndCannotStart() {
@@ -150,10 +152,31 @@ TestCase {
         const problem = findChild(gate, "problemLine")
         verify(problem.visible)
         compare(problem.text, "This build has no backend to sign in with.")
-        verify(!findChild(gate, "googleArea").enabled)
-        compare(findChild(gate, "googleButton").color.a, 0.5)
+        verify(!findChild(gate, "googleButton").enabled)
+        compare(findChild(gate, "googleFace").color.a, 0.5)
         mouseClick(findChild(gate, "googleButton"))
         compare(GateStage.opened().length, before)
         verify(!gate.google.working)
+    }
+
+    // Tab reaches "Continue with Google", Space presses it, and its Cancel is the next stop.
+    function test_theKeyboardSignsInAndCancels() {
+        GateStage.browser(true)
+        const before = GateStage.opened().length
+        const gate = signInCard()
+        compare(Accessibility.faults(gate), [])
+        gate.forceActiveFocus()
+        compare(Keyboard.tabWalk(suite, Accessibility, gate, 2), ["Continue with Google", "Continue with Google"])
+        const button = findChild(gate, "googleButton")
+        compare(Accessibility.describe(button).role, Accessible.Button)
+        verify(findChild(button, "focusRing").visible)
+        keyClick(Qt.Key_Space)
+        compare(GateStage.opened().length, before + 1)
+        verify(gate.google.working)
+        verify(!button.enabled)
+        compare(Keyboard.tabWalk(suite, Accessibility, gate, 1), ["Cancel"])
+        keyClick(Qt.Key_Space)
+        verify(!gate.google.working)
+        compare(Accessibility.faults(gate), [])
     }
 }

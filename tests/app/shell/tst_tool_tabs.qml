@@ -3,6 +3,8 @@ import QtTest
 import Kestrove.Design
 import Kestrove.Shell
 import Kestrove.TestStage
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -123,5 +125,48 @@ TestCase {
         for (let turn = 0; turn < 40; ++turn)
             mouseWheel(strip, 10, strip.height / 2, 0, 120)
         tryVerify(() => left() === start)
+    }
+
+    // The tabs are a tab bar: Tab reaches the chosen tab, the arrows move along the tabs, Space
+    // opens the one with the focus, and a narrow strip brings the focused tab into view.
+    function test_theKeyboardMovesAlongTheTabsAndSpaceOpensOne() {
+        ShellStage.signInAs("manager")
+        const page = createTemporaryObject(narrowComponent, suite)
+        const strip = page.strip
+        const title = (tool) => strip.rules.title(tool)
+        const focusedName = () => Accessibility.describe(Accessibility.focusItem(strip)).name
+        tryVerify(() => strip.rules.tools.length > 3)
+        const tools = strip.rules.tools
+        compare(Accessibility.faults(strip), [])
+        const bar = Accessibility.describe(findChild(strip, "tabs"))
+        compare([bar.role, bar.name], [Accessible.PageTabList, "Tools"])
+
+        page.forceActiveFocus()
+        // Only the chosen tab is in the Tab chain.
+        compare(Keyboard.tabWalk(suite, Accessibility, page, 2), [title("record"), title("record")])
+        const chosen = Accessibility.describe(findChild(strip, "tab-record"))
+        compare([chosen.role, chosen.checked], [Accessible.PageTab, true])
+        verify(findChild(findChild(strip, "tab-record"), "focusRing").visible)
+
+        const at = tools.indexOf("record")
+        keyClick(Qt.Key_Right)
+        compare(focusedName(), title(tools[at + 1]))
+        compare(page.content.tool, "record")
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Left)
+        compare(focusedName(), title(tools[Math.max(0, at - 1)]))
+
+        // Along to the last, which lies past the narrow strip's edge until it is reached.
+        for (let i = 0; i < tools.length; ++i)
+            keyClick(Qt.Key_Right)
+        const last = tools[tools.length - 1]
+        compare(focusedName(), title(last))
+        const lastTab = findChild(strip, "tab-" + last)
+        const chip = findChild(strip, "carChip")
+        tryVerify(() => lastTab.mapToItem(strip, lastTab.width, 0).x <= chip.mapToItem(strip, 0, 0).x)
+        keyClick(Qt.Key_Space)
+        compare(page.content.tool, last)
+        tryVerify(() => Accessibility.describe(lastTab).checked)
+        verify(!Accessibility.describe(findChild(strip, "tab-record")).checked)
     }
 }

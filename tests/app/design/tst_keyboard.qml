@@ -1,0 +1,179 @@
+import QtQuick
+import QtTest
+import Kestrove.Design
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
+
+TestCase {
+    id: suite
+    name: "Keyboard"
+    when: windowShown
+    visible: true
+    width: 600
+    height: 700
+
+    Component { id: spyComponent; SignalSpy {} }
+
+    // One of every control of the design system, as a screen places them.
+    Component {
+        id: formComponent
+        Column {
+            spacing: 12
+            property string typed
+            property string noted
+            property real amount: 0
+            property var term: null
+            property bool comparing: false
+            property alias button: button
+            property alias close: close
+            property alias note: note
+            property alias terms: terms
+            property alias modes: modes
+            property alias record: record
+
+            BorderedButton { id: button; text: "Check in"; help: "Puts the reference on the customer" }
+            PlainButton { id: close; symbol: "xmark"; Accessible.name: "Close" }
+            FieldBox {
+                width: 220
+                placeholder: "Type the deal reference"
+                text: parent.typed
+                onEdited: (text) => parent.typed = text
+            }
+            UnderlinedField {
+                id: note
+                width: 220
+                label: "Sales promise"
+                maxLines: 3
+                text: parent.noted
+                onEdited: (text) => parent.noted = text
+            }
+            AmountField {
+                label: "Deposit"
+                amount: parent.amount
+                onAmountEdited: (value) => parent.amount = value
+            }
+            PopUpPicker {
+                id: terms
+                title: "Term"
+                choices: [{ label: "None", value: null }, { label: "3 years", value: 3 }]
+                value: parent.term
+                onPicked: (value) => parent.term = value
+            }
+            SegmentedPicker {
+                id: modes
+                width: 148
+                title: "Mode"
+                choices: [{ label: "Single", value: false }, { label: "Compare", value: true }]
+                value: parent.comparing
+                onPicked: (value) => parent.comparing = value
+            }
+            RecordButton { id: record; width: 200; height: 200 }
+        }
+    }
+
+    function makeForm() {
+        const form = createTemporaryObject(formComponent, suite)
+        // From the form itself, which takes no Tab, the first Tab goes to its first control.
+        form.forceActiveFocus()
+        return form
+    }
+
+    function test_tabReachesEveryControlInOrderAndEachHasItsName() {
+        const form = makeForm()
+        compare(Keyboard.tabWalk(suite, Accessibility, form, 9), [
+            "Check in", "Close", "Type the deal reference", "Sales promise", "Deposit", "Term", "Mode",
+            "Start recording",
+            "Check in" // round again
+        ])
+        compare(Accessibility.faults(form), [])
+    }
+
+    function test_tabLeavesTheMultiLineFieldWithoutTypingATab() {
+        const form = makeForm()
+        verify(Keyboard.tabTo(suite, Accessibility, form, "Sales promise"))
+        keyClick("a")
+        keyClick(Qt.Key_Tab)
+        compare(form.noted, "a")
+        compare(Accessibility.describe(Accessibility.focusItem(form)).name, "Deposit")
+        keyClick(Qt.Key_Backtab)
+        compare(Accessibility.describe(Accessibility.focusItem(form)).name, "Sales promise")
+        compare(form.noted, "a")
+    }
+
+    function test_theFocusRingShowsOnlyForTheKeyboard() {
+        const form = makeForm()
+        const ring = findChild(form.button, "focusRing")
+        verify(!ring.visible)
+        mouseClick(form.button)
+        verify(!ring.visible)
+        verify(Keyboard.tabTo(suite, Accessibility, form, "Check in"))
+        verify(ring.visible)
+        compare(ring.radius, 7 + 3)
+        compare(ring.border.width, 2)
+        verify(Qt.colorEqual(ring.border.color, Style.accent))
+        // Its help shows while it holds the focus, as after a hover.
+        tryVerify(() => findChild(form.button, "tip").visible)
+        keyClick(Qt.Key_Tab)
+        verify(!ring.visible)
+        verify(findChild(form.close, "focusRing").visible)
+        verify(!findChild(form.button, "tip").visible)
+    }
+
+    function test_spaceDoesWhatAClickDoes_data() {
+        return [
+            { tag: "button", name: "Check in", target: "button", signal: "clicked" },
+            { tag: "symbol", name: "Close", target: "close", signal: "clicked" },
+            { tag: "record", name: "Start recording", target: "record", signal: "clicked" }
+        ]
+    }
+
+    function test_spaceDoesWhatAClickDoes(data) {
+        const form = makeForm()
+        const spy = createTemporaryObject(spyComponent, suite, { target: form[data.target], signalName: data.signal })
+        verify(Keyboard.tabTo(suite, Accessibility, form, data.name))
+        keyClick(Qt.Key_Space)
+        compare(spy.count, 1)
+    }
+
+    function test_theRecordButtonShowsItsFocus() {
+        const form = makeForm()
+        const ring = findChild(form.record, "focusRing")
+        verify(!ring.visible)
+        verify(Keyboard.tabTo(suite, Accessibility, form, "Start recording"))
+        verify(ring.visible)
+        compare(ring.width, 132 + 6)
+    }
+
+    function test_pickersReadWithTheirChoice() {
+        const form = makeForm()
+        form.term = 3
+        const terms = Accessibility.describe(form.terms)
+        // A button that opens the list of choices, read with the choice it shows.
+        compare(terms.role, Accessible.Button)
+        compare(terms.name, "Term")
+        compare(terms.description, "3 years")
+
+        const modes = Accessibility.describe(form.modes)
+        compare(modes.role, Accessible.Grouping)
+        compare(modes.name, "Mode")
+        const single = Accessibility.describe(findChild(form.modes, "segment0"))
+        const compareSegment = Accessibility.describe(findChild(form.modes, "segment1"))
+        compare([single.role, single.name, single.checked], [Accessible.RadioButton, "Single", true])
+        compare([compareSegment.name, compareSegment.checked], ["Compare", false])
+        form.comparing = true
+        verify(Accessibility.describe(findChild(form.modes, "segment1")).checked)
+    }
+
+    function test_spaceOpensThePopUpAndTheArrowsChoose() {
+        const form = makeForm()
+        verify(Keyboard.tabTo(suite, Accessibility, form, "Term"))
+        verify(findChild(form.terms, "focusRing").visible)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => form.terms.menu.opened)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !form.terms.menu.visible)
+        compare(form.term, 3)
+    }
+}
