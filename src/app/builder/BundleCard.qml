@@ -180,6 +180,19 @@ Item {
     TapHandler {
         onTapped: card.clicked()
     }
+    // Reached with Tab and chosen with Space, as the tap does.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: card.clicked()
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: card.bundle.name ?? ""
+    Accessible.checkable: true
+    Accessible.checked: card.chosen
+    Accessible.onPressAction: card.clicked()
+
+    FocusRing {
+        shown: card.activeFocus
+        cornerRadius: 13
+    }
 
     HoverHandler {
         cursorShape: Qt.PointingHandCursor

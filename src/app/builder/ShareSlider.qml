@@ -12,6 +12,7 @@ T.Slider {
     snapMode: T.Slider.SnapAlways
     implicitWidth: 200
     implicitHeight: 20
+    Accessible.name: "Your share"
 
     background: Item {
         x: slider.leftPadding
@@ -41,5 +42,10 @@ T.Slider {
         color: Style.surface
         border.width: 1
         border.color: slider.pressed ? Style.good : Style.quaternary
+
+        FocusRing {
+            shown: slider.visualFocus
+            cornerRadius: 8
+        }
     }
 }

@@ -268,6 +268,17 @@ FocusScope {
             enabled: row.linked
             onTapped: Links.open(row.deal.link)
         }
+        // A linked row is reached with Tab and opened with Space, as the tap does.
+        activeFocusOnTab: row.linked
+        Keys.onSpacePressed: if (row.linked) Links.open(row.deal.link)
+        Accessible.role: row.linked ? Accessible.Link : Accessible.Grouping
+        Accessible.name: [row.deal.name, row.deal.reference].filter((part) => part).join(", ")
+        Accessible.onPressAction: if (row.linked) Links.open(row.deal.link)
+
+        FocusRing {
+            shown: row.activeFocus
+            cornerRadius: 4
+        }
 
         Rectangle {
             objectName: "inHouseBar"

@@ -23,6 +23,19 @@ Item {
     TapHandler {
         onTapped: dealRow.tapped()
     }
+    // Reached with Tab and opened with Space, as the tap does.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: dealRow.tapped()
+    Accessible.role: Accessible.Button
+    Accessible.name: [dealRow.deal.customer, dealRow.deal.car, dealRow.deal.pay].filter((part) => part).join(", ")
+    Accessible.checkable: true
+    Accessible.checked: dealRow.isOpen
+    Accessible.onPressAction: dealRow.tapped()
+
+    FocusRing {
+        shown: dealRow.activeFocus
+        cornerRadius: 6
+    }
 
     RowLayout {
         id: rowLine

@@ -31,6 +31,17 @@ Item {
         enabled: card.linked
         onTapped: Links.open(card.page)
     }
+    // A linked card is reached with Tab and opened with Space, as the tap does.
+    activeFocusOnTab: card.linked
+    Keys.onSpacePressed: if (card.linked) Links.open(card.page)
+    Accessible.role: card.linked ? Accessible.Link : Accessible.Grouping
+    Accessible.name: card.linked ? "Open the deal and call them" : ""
+    Accessible.onPressAction: if (card.linked) Links.open(card.page)
+
+    FocusRing {
+        shown: card.activeFocus
+        cornerRadius: 12
+    }
 
     Rectangle {
         anchors.fill: parent

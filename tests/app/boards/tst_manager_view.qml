@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Boards
 import Kestrove.TestStage
+import Kestrove.TestSupport
 
 TestCase {
     id: suite
@@ -167,5 +168,16 @@ TestCase {
         compare(findChild(view, "bestDay").text.startsWith("best "), true)
         compare(shown(view, "product").length, 8)
         compare(shown(view, "siteRow").length, 2)
+    }
+
+    // The board's pickers are named groups and every control has a name and a role.
+    function test_everyControlOfTheBoardIsNamed() {
+        BoardsStage.sellCars()
+        BoardsStage.bookDrives()
+        const view = make()
+        tryVerify(() => findChild(view, "periodPicker") !== null && findChild(view, "periodPicker").visible)
+        compare(Accessibility.faults(view), [])
+        const period = Accessibility.describe(findChild(view, "periodPicker"))
+        compare([period.role, period.name], [Accessible.Grouping, "Period"])
     }
 }

@@ -2,6 +2,8 @@ import QtQuick
 import QtTest
 import Kestrove.Builder
 import Kestrove.TestStage
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -253,5 +255,35 @@ TestCase {
         findChild(findChild(view, "line2"), "amount").typeText("150") // Full tank
         compare(driveAway.text, "$25,150")
         compare(BuilderStage.session.build.worksheet[2].amount, 150)
+    }
+
+    // With a deal loaded the keyboard reaches the reference field, the bundles and the pickers,
+    // each named; Space on a bundle chooses it, and the share moves with the arrow keys.
+    function test_theKeyboardBuildsADeal() {
+        BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 35000)
+        const view = make()
+        const first = findChild(view, "bundle0")
+        tryVerify(() => first.width > 0)
+        compare(Accessibility.faults(view), [])
+        view.forceActiveFocus()
+        const walk = Keyboard.tabWalk(suite, Accessibility, view, 30)
+        verify(walk.indexOf(first.bundle.name) >= 0, JSON.stringify(walk))
+        verify(walk.indexOf("Tint") >= 0, JSON.stringify(walk))
+        verify(Keyboard.tabTo(suite, Accessibility, view, first.bundle.name))
+        verify(findChild(first, "focusRing").visible)
+        keyClick(Qt.Key_Space)
+        compare(BuilderStage.session.build.chosenBundle.name, first.bundle.name)
+        verify(Accessibility.describe(first).checked)
+
+        verify(Keyboard.tabTo(suite, Accessibility, view, "What does this deal pay me?"))
+        keyClick(Qt.Key_Space)
+        const popover = findChild(view, "earnings")
+        tryVerify(() => popover.opened)
+        const slider = findChild(popover.contentItem, "slider")
+        compare(Accessibility.faults(popover.contentItem), [])
+        slider.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(slider, "focusRing").visible)
+        keyClick(Qt.Key_Right)
+        fuzzyCompare(view.builder.share, 0.125, 1e-9)
     }
 }

@@ -2,6 +2,8 @@ import QtQuick
 import QtTest
 import Kestrove.Dashboards
 import Kestrove.TestStage
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -260,5 +262,22 @@ TestCase {
         tryVerify(() => !findChild(view, "floorPrompt").visible)
         // A rep who is not a manager sees no pills once the showroom is set.
         tryVerify(() => findChild(view, "pillNSW") === null)
+    }
+
+    // The dashboard's controls each have a name and a role, and the floor button opens the floor
+    // list from the keyboard.
+    function test_theKeyboardOpensTheFloorList() {
+        const view = dashboard()
+        const button = findChild(view, "floorButton")
+        tryVerify(() => button.visible && button.width > 0)
+        compare(Accessibility.faults(view), [])
+        view.forceActiveFocus()
+        const name = Accessibility.describe(button).name
+        verify(name.startsWith("Floor"), name)
+        verify(Keyboard.tabTo(suite, Accessibility, view, name))
+        keyClick(Qt.Key_Space)
+        settled(view)
+        verify(Accessibility.describe(button).checked)
+        compare(Accessibility.faults(view), [])
     }
 }

@@ -3,6 +3,8 @@ import QtTest
 import Kestrove.Design
 import Kestrove.Dashboards
 import Kestrove.TestStage
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -190,5 +192,25 @@ TestCase {
         for (let i = 0; i < item.children.length; ++i)
             found = found.concat(findChildren(item.children[i], name))
         return found
+    }
+
+    // Tab reaches each deal of the month, named for it; Space opens its working as a tap does.
+    function test_theKeyboardOpensADealsWorking() {
+        const session = PayStage.make("91")
+        const screen = pay(session)
+        tryVerify(() => screen.appeared)
+        PayStage.twoDeals()
+        waitForRendering(screen)
+        const rows = findChildren(screen, "dealRow")
+        compare(rows.length, 2)
+        compare(Accessibility.faults(screen), [])
+        screen.forceActiveFocus()
+        const name = Accessibility.describe(rows[1]).name
+        verify(name.length > 0)
+        verify(Keyboard.tabTo(suite, Accessibility, screen, name))
+        verify(findChild(rows[1], "focusRing").visible)
+        keyClick(Qt.Key_Space)
+        compare(screen.opened, "102")
+        verify(Accessibility.describe(rows[1]).checked)
     }
 }
