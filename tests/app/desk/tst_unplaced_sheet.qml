@@ -3,6 +3,8 @@ import QtTest
 import Kestrove.Design
 import Kestrove.Desk
 import Kestrove.TestStage
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -160,5 +162,27 @@ TestCase {
         sheet.forceActiveFocus()
         keyClick(Qt.Key_Return)
         verify(!session.filing.showingUnplaced)
+    }
+
+    // From the keyboard alone: Tab reaches a row's field, then its "File", which Space presses.
+    function test_theKeyboardTypesAReferenceAndFilesTheRow() {
+        const session = ResultsStage.make(true, "nothing")
+        ResultsStage.queue("needsConfirmation", 2, 8000)
+        session.filing.showingUnplaced = true
+        const sheet = shown(session)
+        tryCompare(findChild(sheet, "count"), "text", "1")
+        const row = rows(sheet)[0]
+        compare(Accessibility.faults(sheet), [])
+        const file = findChild(row, "file")
+        verify(!file.enabled)
+        verify(Keyboard.tabTo(suite, Accessibility, sheet, "Deal reference", 6))
+        for (const c of "zz99")
+            keyClick(c)
+        verify(file.enabled)
+        keyClick(Qt.Key_Tab)
+        compare(Accessibility.focusItem(sheet), file)
+        keyClick(Qt.Key_Space)
+        tryCompare(findChild(sheet, "problem"), "visible", true)
+        compare(findChild(sheet, "problem").text, "No deal in HubSpot matches ZZ99")
     }
 }
