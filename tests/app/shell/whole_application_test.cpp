@@ -136,6 +136,26 @@ protected:
     }
 
     // Keys typed into the window's focused item.
+    // Presses Tab in `window` until the item with its keyboard focus is `target` or lies in it, at
+    // most forty times; whether it got there.
+    static bool tabTo(QQuickWindow* window, QQuickItem* target)
+    {
+        for (int press = 0; press < 40; ++press) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem* focused = window->activeFocusItem();
+            if (focused && (focused == target || target->isAncestorOf(focused)))
+                return true;
+        }
+        return false;
+    }
+
+    // Makes `window` the one the keyboard types into.
+    static bool activate(QQuickWindow* window)
+    {
+        window->requestActivate();
+        return test::waitUntil([&] { return window->isActive(); });
+    }
+
     static void type(QQuickWindow* window, const QString& text)
     {
         for (const QChar character : text)
@@ -155,7 +175,7 @@ protected:
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
     }
 
-    // Signs in as the stage's rep: "Continue with Google" pressed, the address it opens approved
+    // Signs in as the stage's rep: "Continue with Google" reached with Tab and pressed with Space, the address it opens approved
     // in the stage's backend as the browser page would, and the callback link handed over by a
     // second start of the program, as the desktop does for a kestrove:// link.
     void signIn()
@@ -165,7 +185,9 @@ protected:
             button = find(QStringLiteral("googleButton"));
             return button && window->isExposed() && button->isVisible() && button->width() > 0;
         }));
-        click(window, button);
+        ASSERT_TRUE(activate(window));
+        ASSERT_TRUE(tabTo(window, button));
+        QTest::keyClick(window, Qt::Key_Space);
         ASSERT_TRUE(test::waitUntil([&] { return !browser.opened.isEmpty(); }));
         ASSERT_EQ(browser.opened.size(), 1);
         const QUrl callback = stage->backend().approve(browser.opened.front(), Stage::repEmail);
@@ -206,8 +228,8 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     EXPECT_TRUE(LocalRuntime::shared().stage().isReady());
     ASSERT_FALSE(enginePids(*stage).isEmpty());
 
-    // The demo deal's reference typed into the record panel, a few seconds recorded from the sine
-    // source with its record button, then stopped with it.
+    // From the keyboard alone: the demo deal's reference typed into the record panel, a few seconds
+    // recorded from the sine source with its record button, then stopped with it.
     QQuickItem* entry = nullptr;
     QQuickItem* record = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
@@ -215,17 +237,18 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
         record = find(QStringLiteral("recordButton"));
         return entry && record && entry->isVisible() && entry->width() > 0 && record->width() > 0;
     }));
-    window->requestActivate();
-    click(window, entry);
-    ASSERT_TRUE(test::waitUntil([&] { return window->activeFocusItem() && entry->isAncestorOf(window->activeFocusItem()); }));
+    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(tabTo(window, entry));
     type(window, Stage::demoReference);
     ASSERT_TRUE(test::waitUntil([&] { return session->desk()->manualEntry() == Stage::demoReference; }));
-    click(window, record);
+    ASSERT_TRUE(tabTo(window, record));
+    QTest::keyClick(window, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return session->recorder().isRecording() && session->recorder().elapsed() >= 3; }));
-    click(window, record);
+    ASSERT_EQ(window->activeFocusItem(), record);
+    QTest::keyClick(window, Qt::Key_Space);
 
-    // The commitments sheet: "Sold" chosen and a promise typed on it, then Escape, which commits
-    // them.
+    // The commitments sheet: "Sold" chosen (its outcome tiles take no keyboard focus: a click), a
+    // promise typed in the field Tab reaches, then Escape, which commits them.
     QQuickWindow* sheet = sheetNamed("commitmentsSheet");
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->isExposed() && session->build()->confirming(); }));
@@ -240,8 +263,7 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     ASSERT_TRUE(test::waitUntil([&] { return sold->property("chosen").toBool(); }));
     auto* promise = find(sheet->contentItem(), QStringLiteral("promise"));
     ASSERT_TRUE(promise);
-    click(sheet, promise);
-    ASSERT_TRUE(test::waitUntil([&] { return sheet->activeFocusItem() && promise->isAncestorOf(sheet->activeFocusItem()); }));
+    ASSERT_TRUE(tabTo(sheet, promise));
     type(sheet, QStringLiteral("Tint and mats before Saturday"));
     ASSERT_TRUE(test::waitUntil([&] {
         return session->build()->confirming() && session->build()->confirming()->promise == u"Tint and mats before Saturday";
@@ -276,7 +298,9 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
 
     // A customer still recording at quit is queued by the quit sequence, and the engine stops.
     ASSERT_TRUE(session->desk()->manualEntry().isEmpty());
-    click(window, record);
+    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(tabTo(window, record));
+    QTest::keyClick(window, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return session->recorder().isRecording() && session->recorder().elapsed() >= 1; }))
         << "the desk: " << session->desk()->state().message().toStdString();
     ::raise(SIGTERM);
