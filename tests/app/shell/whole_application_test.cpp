@@ -215,11 +215,11 @@ protected:
 
 TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
 {
-    // The start-up tasks run from the window's first showing, signed in or not: the floor is
-    // warmed and the value-added watch goes round until quit.
+    // The start-up tasks run from the window's first frame, signed in or not: the floor is warmed
+    // and the value-added watch goes round until quit.
     ASSERT_TRUE(test::waitUntil([&] { return window->isExposed(); }));
     SessionViewModel* session = app->session();
-    EXPECT_TRUE(session->pay()->watchingVAS);
+    EXPECT_TRUE(test::waitUntil([&] { return session->pay()->watchingVAS; }));
     EXPECT_TRUE(test::waitUntil([&] { return session->floor()->floorRead.has_value(); }));
 
     signIn();
