@@ -176,4 +176,50 @@ TestCase {
         tryVerify(() => !form.terms.menu.visible)
         compare(form.term, 3)
     }
+
+    // A long page: twenty buttons in a scrolling view a few buttons high.
+    Component {
+        id: pageComponent
+        Item {
+            width: 300
+            height: 200
+            property alias flick: flick
+            Flickable {
+                id: flick
+                anchors.fill: parent
+                contentHeight: column.height
+                clip: true
+                Column {
+                    id: column
+                    spacing: 10
+                    Repeater {
+                        model: 20
+                        BorderedButton { required property int index; text: "Row " + index }
+                    }
+                }
+            }
+            ScrollFollow { flickable: flick }
+        }
+    }
+
+    function test_theFocusedControlIsScrolledIntoViewAndThePageKeysScroll() {
+        const page = createTemporaryObject(pageComponent, suite)
+        const flick = page.flick
+        page.forceActiveFocus()
+        compare(flick.contentY, 0)
+        const last = Keyboard.tabTo(suite, Accessibility, page, "Row 19", 25)
+        verify(last)
+        const top = last.mapToItem(flick, 0, 0).y
+        verify(top >= 0 && top + last.height <= flick.height, top)
+        verify(flick.contentY > 0)
+        // Round to the first again: back at the top.
+        keyClick(Qt.Key_Tab)
+        compare(flick.contentY, 0)
+        keyClick(Qt.Key_PageDown)
+        compare(flick.contentY, flick.height - 40)
+        keyClick(Qt.Key_PageUp)
+        compare(flick.contentY, 0)
+        keyClick(Qt.Key_PageUp) // already at the top
+        compare(flick.contentY, 0)
+    }
 }
