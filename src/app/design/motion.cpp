@@ -57,11 +57,17 @@ bool Motion::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void Motion::setHeld(bool held)
+{
+    held_ = held;
+    update();
+}
+
 void Motion::update()
 {
     updatePending_ = false;
     bool animating = false;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (!held_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QWindowList windows = QGuiApplication::topLevelWindows();
         animating = std::any_of(windows.begin(), windows.end(), [](const QWindow* window) { return seen(*window); });
     }

@@ -36,6 +36,10 @@ public:
     // Whether `window` can be seen, as `animating` counts it.
     static bool seen(const QWindow& window);
 
+    // Held, nothing repeats, whatever can be seen: each repeating effect stays at its start, so a
+    // picture of a screen is the same whenever it is taken.
+    void setHeld(bool held);
+
     // How far a spring released at 0 toward 1 has come after `seconds`: `response` is its
     // undamped period in seconds, `damping` the fraction of critical damping (below 1 it passes
     // its target a little before it settles).
@@ -57,6 +61,7 @@ private:
     void update();
 
     bool animating_ = false;
+    bool held_ = false;
     bool updatePending_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "gallery.h"
 
 #include <QGuiApplication>
+#include <QHashSeed>
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -12,6 +13,9 @@
 
 int main(int argc, char** argv)
 {
+    // Hashes iterate in the same order every run: the glyph caches fill in that order, and where a
+    // glyph sits in its atlas moves its edges by a shade.
+    QHashSeed::setDeterministicGlobalSeed();
     // Animations are stepped by hand, which the basic render loop leaves alone.
     qputenv("QSG_RENDER_LOOP", "basic");
     kestrove::linkApplicationModules();

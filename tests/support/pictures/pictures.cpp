@@ -6,6 +6,7 @@
 #include "floor_state.h"
 #include "kestrove_app.h"
 #include "links.h"
+#include "motion.h"
 #include "pay_state.h"
 #include "readiness_state.h"
 #include "session_view_model.h"
@@ -21,12 +22,15 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
+#include <QStyleHints>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
@@ -243,6 +247,16 @@ std::vector<Shot> render(const QString& folder, QString* error, const QStringLis
     };
     if (!folder.isEmpty() && !QDir().mkpath(folder))
         return fail(QStringLiteral("cannot create %1").arg(folder));
+
+    // Every repeating effect (a pulse, a breath, a turning placeholder) is drawn at its start.
+    Motion::shared()->setHeld(true);
+    // A text cursor is drawn steady, not caught on or off in its blink.
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    const auto release = qScopeGuard([flashTime] {
+        Motion::shared()->setHeld(false);
+        QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
+    });
 
     // A home of its own: nothing of the user's is read or written, and no browser opens.
     QTemporaryDir home;

@@ -7,12 +7,16 @@
 #include "tool_web.h"
 
 #include <QGuiApplication>
+#include <QHashSeed>
 #include <QLocale>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // Hashes iterate in the same order every run: the glyph caches fill in that order, and where a
+    // glyph sits in its atlas moves its edges by a shade.
+    QHashSeed::setDeterministicGlobalSeed();
     kestrove::linkApplicationModules();
     kestrove::prepareWebTools();
     QGuiApplication application(argc, argv);
