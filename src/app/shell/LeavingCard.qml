@@ -20,6 +20,7 @@ Slot {
             leave.stop()
             shift.y = 0
             opacity = 1
+            visible = Qt.binding(() => card.item !== null)
         }
     }
     Component.onCompleted: if (leaving) card.list.letGo(card.value)
@@ -30,6 +31,10 @@ Slot {
             NumberAnimation { target: card; property: "opacity"; to: 0; duration: 250; easing.type: Easing.OutQuad }
             NumberAnimation { target: shift; property: "y"; to: -24; duration: 250; easing.type: Easing.InQuad }
         }
+        // Out of the column, and gone only once the column's own moves of it have ended: a
+        // transition whose item is destroyed on its way never ends.
+        PropertyAction { target: card; property: "visible"; value: false }
+        PauseAnimation { duration: 450 }
         ScriptAction { script: card.list.letGo(card.value) }
     }
 }
