@@ -76,18 +76,13 @@ Card {
             RowLayout {
                 Layout.topMargin: 1
                 spacing: 8
-                TextEdit {
+                SelectableText {
                     objectName: "reference"
                     text: filedModel.reference
-                    readOnly: true
-                    selectByMouse: true
-                    textFormat: TextEdit.PlainText
                     font.family: Style.monoFamily
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: Style.secondary
-                    selectionColor: Style.accent
-                    selectedTextColor: "white"
                 }
                 Rectangle {
                     objectName: "outcomePill"

@@ -74,17 +74,12 @@ Sheet {
                     font.pixelSize: 13
                     color: Style.secondary
                 }
-                TextEdit {
+                SelectableText {
                     text: filedModel.reference
-                    readOnly: true
-                    selectByMouse: true
-                    textFormat: TextEdit.PlainText
                     font.family: Style.monoFamily
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: Style.secondary
-                    selectionColor: Style.accent
-                    selectedTextColor: "white"
                 }
             }
 

@@ -49,14 +49,14 @@ Item {
             Layout.fillWidth: true
             spacing: 2
 
-            TextEdit {
+            SelectableText {
                 objectName: "rowTitle"
                 Layout.fillWidth: true
                 text: row.title
-                textFormat: TextEdit.PlainText
-                readOnly: true
                 selectByMouse: row.selectable
+                selectByKeyboard: row.selectable
                 activeFocusOnPress: row.selectable
+                activeFocusOnTab: row.selectable
                 wrapMode: TextEdit.Wrap
                 font.family: Style.fontFamily
                 font.pixelSize: 13

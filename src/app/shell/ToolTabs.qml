@@ -227,13 +227,11 @@ Rectangle {
                     font.pixelSize: 11
                     color: Style.secondary
                 }
-                TextEdit {
+                SelectableText {
                     objectName: "appointmentID"
                     anchors.verticalCenter: parent.verticalCenter
                     text: rules.chipText
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
+                    accessibleName: "Car " + rules.chipText
                     font.family: Style.monoFamily
                     font.pixelSize: 11
                     font.weight: Font.Medium

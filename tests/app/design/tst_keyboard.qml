@@ -222,4 +222,69 @@ TestCase {
         keyClick(Qt.Key_PageUp) // already at the top
         compare(flick.contentY, 0)
     }
+
+    // Read-only text a user may copy, between two buttons, and a field to paste into.
+    Component {
+        id: copyComponent
+        Column {
+            spacing: 12
+            property alias reference: reference
+            property alias labelled: labelled
+            property alias scratch: scratch
+            BorderedButton { text: "Before" }
+            SelectableText { id: reference; text: "DL-20417" }
+            SelectableText { id: labelled; text: "jo@example.com"; accessibleName: "Signed in as jo@example.com" }
+            BorderedButton { text: "After" }
+            TextEdit { id: scratch; width: 200; height: 20 }
+        }
+    }
+
+    function test_selectableTextIsSelectedAndCopiedFromTheKeyboard_data() {
+        return [
+            { tag: "its text", target: "reference", name: "DL-20417" },
+            { tag: "a label", target: "labelled", name: "Signed in as jo@example.com" }
+        ]
+    }
+
+    function test_selectableTextIsSelectedAndCopiedFromTheKeyboard(data) {
+        const form = createTemporaryObject(copyComponent, suite)
+        form.forceActiveFocus()
+        const text = form[data.target]
+        const original = text.text
+        verify(Keyboard.tabTo(suite, Accessibility, form, data.name, 6))
+        verify(text.activeFocus)
+        const read = Accessibility.describe(text)
+        compare(read.role, Accessible.EditableText)
+        verify(findChild(text, "focusRing").visible)
+
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        compare(text.selectedText, original)
+        keyClick(Qt.Key_C, Qt.ControlModifier)
+        form.scratch.paste()
+        compare(form.scratch.text, original)
+
+        // Typing, deleting and pasting leave it as it was; Shift+arrows still select.
+        keyClick(Qt.Key_X)
+        keyClick(Qt.Key_Backspace)
+        keyClick(Qt.Key_V, Qt.ControlModifier)
+        compare(text.text, original)
+        keyClick(Qt.Key_Home)
+        keyClick(Qt.Key_Right, Qt.ShiftModifier)
+        keyClick(Qt.Key_Right, Qt.ShiftModifier)
+        compare(text.selectedText, original.substring(0, 2))
+        compare(text.text, original)
+    }
+
+    function test_selectableTextShowsTheRingOnlyForTheKeyboard() {
+        const form = createTemporaryObject(copyComponent, suite)
+        const ring = findChild(form.reference, "focusRing")
+        mouseClick(form.reference)
+        verify(form.reference.activeFocus)
+        verify(!ring.visible)
+        form.forceActiveFocus()
+        verify(Keyboard.tabTo(suite, Accessibility, form, "DL-20417", 6))
+        verify(ring.visible)
+        keyClick(Qt.Key_Tab)
+        verify(!ring.visible)
+    }
 }
