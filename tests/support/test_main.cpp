@@ -77,6 +77,11 @@ QString dataRoot()
     return currentRoot() ? currentRoot()->path() : QString();
 }
 
+QString inRoot(const QString& name)
+{
+    return QDir(dataRoot()).filePath(name);
+}
+
 } // namespace kestrove::test
 
 int main(int argc, char** argv)

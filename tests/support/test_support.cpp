@@ -1,16 +1,28 @@
 #include "test_support.h"
 #include "wait_until.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QThread>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace kestrove::test {
+
+QDateTime brisbane(int year, int month, int day, int hour, int minute, int second, int ms)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), QTimeZone("Australia/Brisbane"));
+}
+
+QDateTime utc(int year, int month, int day, int hour, int minute, int second, int ms)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), QTimeZone::utc());
+}
 
 QJsonObject props(const char* json)
 {

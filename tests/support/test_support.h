@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -25,6 +26,13 @@ namespace kestrove::test {
 
 // The temporary data root of the running test; a fresh, empty folder for every test.
 QString dataRoot();
+
+// A path inside the test's data root.
+QString inRoot(const QString& name);
+
+// A moment on a dealership's clock (Brisbane) and in UTC.
+QDateTime brisbane(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0);
+QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0);
 
 // A JSON object from a literal, e.g. props(R"({"vas_price": "$1,299"})"); aborts the test on bad JSON.
 QJsonObject props(const char* json);

@@ -27,7 +27,6 @@
 namespace kestrove {
 namespace {
 
-constexpr double confidenceFloor = 0.8;
 constexpr int openingCharacters = 700;
 const QString listening = QStringLiteral("Listening for the deal reference");
 
@@ -370,7 +369,7 @@ QCoro::Task<> SessionViewModel::checkIn(QUuid customerID)
     if (reference.isEmpty() || readiness_->hubSpotToken().isEmpty())
         co_return;
     const HubSpotClient crm = client();
-    const DealResolver resolver { crm, confidenceFloor };
+    const DealResolver resolver { crm };
     DealResolution resolution;
     std::optional<QString> unasked;
     try {
@@ -439,7 +438,7 @@ QCoro::Task<> SessionViewModel::checkInFromOpeningIfNeeded()
     const QPointer<SessionViewModel> self(this);
     const std::shared_ptr<Transcriber> transcriber = speech_.transcriber;
     const RoutingExtractor extractor { model_, openingCharacters };
-    const DealResolver resolver { client(), confidenceFloor };
+    const DealResolver resolver { client() };
     Transcript opening;
     QString openingText;
     RoutingExtraction heard;

@@ -16,7 +16,6 @@ namespace kestrove {
 namespace {
 
 constexpr int recentKept = 3;
-constexpr double confidenceFloor = 0.8;
 
 // The cards without the visit's.
 std::vector<PendingConfirmation> without(std::vector<PendingConfirmation> cards, const QUuid& id)
@@ -34,7 +33,7 @@ struct TypedLookup {
 
 QCoro::Task<TypedLookup> lookUpTyped(HubSpotClient crm, QString reference)
 {
-    const DealResolver resolver { std::move(crm), confidenceFloor };
+    const DealResolver resolver { std::move(crm) };
     try {
         const DealResolution resolution = co_await resolver.resolveTyped(reference);
         if (resolution.kind == DealResolution::Kind::resolved)

@@ -9,7 +9,7 @@ namespace kestrove {
 namespace {
 
 const QString emDash = QStringLiteral("\u2014");
-const QString middleDot = QStringLiteral(" \u00b7 ");
+const QString separatorDot = QStringLiteral(" \u00b7 ");
 constexpr int shownMatches = 6;
 
 bool holds(const SalesPerson& person, const QString& query)
@@ -204,7 +204,7 @@ QString SeatsViewModel::selectionSummary(int chosen, const std::optional<Team::T
         return QStringLiteral("Tick everyone who needs a seat.");
     QString text = QString::number(chosen) + QStringLiteral(" selected");
     if (tier)
-        text += middleDot + tier->name;
+        text += separatorDot + tier->name;
     return text;
 }
 

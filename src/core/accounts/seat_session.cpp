@@ -22,11 +22,6 @@ const QString noHandBack = QStringLiteral("Google signed you in but didn't hand 
 const QString noSeatForAccount = QStringLiteral("There is no seat for that account. Ask your manager to add you.");
 const QString noSeatForEmail = QStringLiteral("There is no seat for that email. Ask your manager to add you.");
 
-std::optional<QString> text(const QJsonObject& reply, const QString& key)
-{
-    return Backend::text(reply, key);
-}
-
 // Percent-decoding that refuses a stray "%" or bytes that are not UTF-8.
 std::optional<QString> percentDecoded(QStringView encoded)
 {
@@ -220,16 +215,16 @@ QCoro::Task<SeatSession::Lookup> SeatSession::lookUp(QString seatKey)
     const QJsonValue found = reply->value(QStringLiteral("found"));
     if (found.isBool() && !found.toBool())
         co_return Lookup { Lookup::Kind::gone, std::nullopt, Backend::why(*reply) };
-    const std::optional<QString> workspace = text(*reply, QStringLiteral("workspace"));
+    const std::optional<QString> workspace = Backend::text(*reply, QStringLiteral("workspace"));
     // A reply that says neither yes nor no is no verdict on the seat.
     if (!found.isBool() || !workspace)
         co_return Lookup {};
     Holder holder;
-    holder.name = text(*reply, QStringLiteral("name"));
-    holder.email = text(*reply, QStringLiteral("email"));
+    holder.name = Backend::text(*reply, QStringLiteral("name"));
+    holder.email = Backend::text(*reply, QStringLiteral("email"));
     holder.workspace = *workspace;
-    holder.hubSpotOwnerID = text(*reply, QStringLiteral("hubspot_owner_id"));
-    holder.plan = Holder::tier(text(*reply, QStringLiteral("plan")));
+    holder.hubSpotOwnerID = Backend::text(*reply, QStringLiteral("hubspot_owner_id"));
+    holder.plan = Holder::tier(Backend::text(*reply, QStringLiteral("plan")));
     co_return Lookup { Lookup::Kind::found, holder, std::nullopt };
 }
 
@@ -339,7 +334,7 @@ QCoro::Task<std::optional<QString>> SeatSession::finishGoogle(QUrl callback)
         co_return noHandBack;
     if (ended(attempt))
         co_return std::nullopt;
-    const std::optional<QString> accessToken = reply ? text(*reply, QStringLiteral("access_token")) : std::nullopt;
+    const std::optional<QString> accessToken = reply ? Backend::text(*reply, QStringLiteral("access_token")) : std::nullopt;
     if (!accessToken) {
         setState(State::needsKey());
         co_return noHandBack;
@@ -385,7 +380,7 @@ QCoro::Task<std::optional<QString>> SeatSession::signIn(QString email, QString c
         settle(State::needsKey());
         co_return QStringLiteral("That code didn't work. Check it, or send another.");
     }
-    const std::optional<QString> accessToken = text(*reply, QStringLiteral("access_token"));
+    const std::optional<QString> accessToken = Backend::text(*reply, QStringLiteral("access_token"));
     if (!accessToken) {
         settle(State::needsKey());
         co_return QStringLiteral("That code didn't work.");
@@ -420,7 +415,7 @@ QCoro::Task<std::optional<QString>> SeatSession::claim(QString accessToken, Word
         co_return Backend::unreachableText;
     }
     const QJsonObject reply = QJsonDocument::fromJson(answer.body).object();
-    const std::optional<QString> seatKey = text(reply, QStringLiteral("key"));
+    const std::optional<QString> seatKey = Backend::text(reply, QStringLiteral("key"));
     if (Backend::isTrue(reply, QStringLiteral("found")) && seatKey && !seatKey->isEmpty())
         co_return co_await complete(*seatKey, wording, attempt);
     settle(State::needsKey());

@@ -18,16 +18,6 @@ const QString cannotChangeSeats = QStringLiteral("You cannot change seats.");
 const QString cannotChangePlans = QStringLiteral("You cannot change plans.");
 const QString ownerOnly = QStringLiteral("Only the account owner can do that.");
 
-std::optional<QString> text(const QJsonObject& reply, const QString& key)
-{
-    return Backend::text(reply, key);
-}
-
-bool flag(const QJsonObject& reply, const QString& key)
-{
-    return Backend::isTrue(reply, key);
-}
-
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -56,16 +46,16 @@ QString refusal(const QJsonObject& reply)
 Team::Person Team::Person::fromReply(const QJsonObject& row)
 {
     Person person;
-    person.id = text(row, QStringLiteral("id")).value_or(newId());
-    person.name = text(row, QStringLiteral("name"));
-    person.email = text(row, QStringLiteral("email")).value_or(QString());
-    person.key = text(row, QStringLiteral("key")).value_or(QString());
-    person.active = flag(row, QStringLiteral("active"));
-    if (const std::optional<QString> seen = text(row, QStringLiteral("last_seen_at")))
+    person.id = Backend::text(row, QStringLiteral("id")).value_or(newId());
+    person.name = Backend::text(row, QStringLiteral("name"));
+    person.email = Backend::text(row, QStringLiteral("email")).value_or(QString());
+    person.key = Backend::text(row, QStringLiteral("key")).value_or(QString());
+    person.active = Backend::isTrue(row, QStringLiteral("active"));
+    if (const std::optional<QString> seen = Backend::text(row, QStringLiteral("last_seen_at")))
         person.lastSeen = reading(*seen);
-    person.plan = text(row, QStringLiteral("plan")).value_or(QStringLiteral("recorder")).toLower();
-    person.manages = flag(row, QStringLiteral("manages"));
-    person.bills = flag(row, QStringLiteral("bills"));
+    person.plan = Backend::text(row, QStringLiteral("plan")).value_or(QStringLiteral("recorder")).toLower();
+    person.manages = Backend::isTrue(row, QStringLiteral("manages"));
+    person.bills = Backend::isTrue(row, QStringLiteral("bills"));
     return person;
 }
 
@@ -201,7 +191,7 @@ QCoro::Task<> Team::load(const QObject* endsWith)
         setLoading(false);
         co_return;
     }
-    if (!reply || !flag(*reply, QStringLiteral("allowed"))) {
+    if (!reply || !Backend::isTrue(*reply, QStringLiteral("allowed"))) {
         setCanManage(false);
         setLoading(false);
         co_return;
@@ -216,12 +206,12 @@ QCoro::Task<> Team::load(const QObject* endsWith)
         }
         people.append(Person::fromReply(row.toObject()));
     }
-    const bool owner = flag(*reply, QStringLiteral("owner"));
+    const bool owner = Backend::isTrue(*reply, QStringLiteral("owner"));
     // Only the owner gives tiers; each is an object with its name.
     QList<Tier> tiers;
     if (owner) {
         for (const QJsonValue& row : reply->value(QStringLiteral("tiers")).toArray()) {
-            const std::optional<QString> name = text(row.toObject(), QStringLiteral("name"));
+            const std::optional<QString> name = Backend::text(row.toObject(), QStringLiteral("name"));
             if (name && !name->isEmpty())
                 tiers.append(Tier { *name });
         }
@@ -245,10 +235,10 @@ QCoro::Task<Team::Added> Team::add(QString name, QString email)
     const std::optional<QJsonObject> reply = co_await backend_.call(QStringLiteral("seat_add"), *key, fields);
     if (!reply)
         co_return Added::refused(Backend::unreachableText);
-    if (!flag(*reply, QStringLiteral("ok")))
+    if (!Backend::isTrue(*reply, QStringLiteral("ok")))
         co_return Added::refused(refusal(*reply));
 
-    const std::optional<QString> addedKey = text(*reply, QStringLiteral("key"));
+    const std::optional<QString> addedKey = Backend::text(*reply, QStringLiteral("key"));
     if (self) {
         co_await load();
         if (self && addedKey && !addedKey->isEmpty()) {
@@ -260,7 +250,7 @@ QCoro::Task<Team::Added> Team::add(QString name, QString email)
     }
     Person made;
     made.id = newId();
-    made.name = text(*reply, QStringLiteral("name"));
+    made.name = Backend::text(*reply, QStringLiteral("name"));
     made.email = email;
     made.key = addedKey.value_or(QString());
     made.active = true;
@@ -287,7 +277,7 @@ QCoro::Task<std::optional<QString>> Team::put(Person person, Tier tier)
     const std::optional<QJsonObject> reply = co_await backend_.call(QStringLiteral("seat_plan"), *key, fields);
     if (!reply)
         co_return Backend::unreachableText;
-    if (!flag(*reply, QStringLiteral("ok")))
+    if (!Backend::isTrue(*reply, QStringLiteral("ok")))
         co_return refusal(*reply);
     if (self) {
         co_await load();
@@ -323,7 +313,7 @@ QCoro::Task<std::optional<QString>> Team::change(QString procedure, QJsonObject 
     // Whatever the backend said, the roster shown is the backend's own.
     if (self)
         co_await load();
-    if (flag(*reply, QStringLiteral("ok")))
+    if (Backend::isTrue(*reply, QStringLiteral("ok")))
         co_return std::nullopt;
     co_return refusal(*reply);
 }
@@ -349,12 +339,12 @@ QCoro::Task<QList<Team::Greeting>> Team::greetings()
     const std::optional<QList<QJsonObject>> rows = co_await backend_.list(QStringLiteral("greeted"), *key);
     QList<Greeting> greetings;
     for (const QJsonObject& row : rows.value_or(QList<QJsonObject> {})) {
-        const std::optional<QString> deal = text(row, QStringLiteral("deal"));
-        const std::optional<QString> at = text(row, QStringLiteral("at"));
+        const std::optional<QString> deal = Backend::text(row, QStringLiteral("deal"));
+        const std::optional<QString> at = Backend::text(row, QStringLiteral("at"));
         const std::optional<QDateTime> when = at ? reading(*at) : std::nullopt;
         if (!deal || !when)
             continue;
-        greetings.append(Greeting { *deal, *when, text(row, QStringLiteral("rep")) });
+        greetings.append(Greeting { *deal, *when, Backend::text(row, QStringLiteral("rep")) });
     }
     co_return greetings;
 }
@@ -370,8 +360,8 @@ QCoro::Task<> Team::loadConnection(const QObject* endsWith)
         = co_await backend_.call(QStringLiteral("connection"), *key, {}, endsWith);
     if (!self || !reply || (endsWith && !ender))
         co_return;
-    const std::optional<QString> since = text(*reply, QStringLiteral("since"));
-    setHubSpot(Connection { flag(*reply, QStringLiteral("connected")), text(*reply, QStringLiteral("hub")),
+    const std::optional<QString> since = Backend::text(*reply, QStringLiteral("since"));
+    setHubSpot(Connection { Backend::isTrue(*reply, QStringLiteral("connected")), Backend::text(*reply, QStringLiteral("hub")),
         since ? reading(*since) : std::nullopt });
 }
 

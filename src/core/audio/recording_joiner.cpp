@@ -13,8 +13,6 @@
 namespace kestrove::RecordingJoiner {
 namespace {
 
-constexpr int kBitRate = 64000;
-
 // The recording's decoder, or none when it holds no readable audio (a stint killed before its
 // first fragment is an empty file): the visit is joined from the rest.
 std::unique_ptr<AudioDecoder> openAudio(const QString& path)
@@ -68,7 +66,7 @@ QString joinNow(const QStringList& recordings, const QString& target)
                 continue;
             // The first recording with audio sets the rate; the others are brought to it.
             if (!writer)
-                writer.emplace(target, AacWriter::Settings { decoder->sampleRate(), 1, kBitRate });
+                writer.emplace(target, AacWriter::Settings { decoder->sampleRate(), 1 });
             MonoResampler resampler(decoder->sampleRate(), writer->settings().sampleRate);
             while (readOn(*decoder, block) > 0) {
                 resampler.push(block, 0, block.frames, out);

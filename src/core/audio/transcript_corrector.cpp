@@ -13,10 +13,10 @@ namespace {
 constexpr int kReach = 2;
 
 // The model's reply: {"is_car": true or false}; absent means no answer.
-struct Answer {
+struct CarAnswer {
     std::optional<bool> isCar;
 
-    static Answer fromJson(const QJsonObject& object)
+    static CarAnswer fromJson(const QJsonObject& object)
     {
         const QJsonValue value = object.value(QStringLiteral("is_car"));
         if (value.isUndefined() || value.isNull())
@@ -84,7 +84,7 @@ QCoro::Task<TranscriptCorrector::Result> correct(TranscriptCorrector corrector, 
                 continue;
             isCar.reset();
             try {
-                const Answer answer = co_await corrector.model->decodeJSON<Answer>(systemText(), userText(confusion, context));
+                const CarAnswer answer = co_await corrector.model->decodeJSON<CarAnswer>(systemText(), userText(confusion, context));
                 isCar = answer.isCar;
             } catch (...) {
                 // A question that fails is a no.

@@ -66,7 +66,7 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool isAsciiLetter(QChar c)
+bool isLatinLetter(QChar c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
@@ -78,7 +78,7 @@ bool hasDigit(const QString& token)
 
 bool hasLetter(const QString& token)
 {
-    return std::any_of(token.begin(), token.end(), isAsciiLetter);
+    return std::any_of(token.begin(), token.end(), isLatinLetter);
 }
 
 bool lettersAllUpper(const QString& token)

@@ -8,7 +8,7 @@ namespace kestrove {
 
 namespace {
 
-const QString blanksAndLineBreaks = QStringLiteral(" \t\n\r");
+const QString whitespace = QStringLiteral(" \t\n\r");
 
 QString joinedLower(const QStringList& lines)
 {
@@ -91,7 +91,7 @@ std::optional<bool> Disposition::vasSold(const SessionSummary& summary)
 std::optional<QString> Disposition::tradeIn(const SessionSummary& summary)
 {
     if (summary.partExchange) {
-        const QString trade = TextCharacters::trimmedOf(*summary.partExchange, blanksAndLineBreaks);
+        const QString trade = TextCharacters::trimmedOf(*summary.partExchange, whitespace);
         const QString lower = trade.toLower();
         if (TextCharacters::count(trade) >= 3 && !containsAny(lower, { "unclear", "unknown" })
             && std::any_of(trade.begin(), trade.end(), [](QChar c) { return c.isLetter(); }))
@@ -107,7 +107,7 @@ std::optional<QString> Disposition::notes(const SessionSummary& summary)
 {
     if (!summary.narrative)
         return std::nullopt;
-    const QString narrative = TextCharacters::trimmedOf(*summary.narrative, blanksAndLineBreaks);
+    const QString narrative = TextCharacters::trimmedOf(*summary.narrative, whitespace);
     if (narrative.isEmpty())
         return std::nullopt;
     const QList<qsizetype> boundaries = TextCharacters::boundaries(narrative);

@@ -14,7 +14,7 @@ namespace {
 const QString stintPrefix = QStringLiteral("session-");
 const QString clipPrefix = QStringLiteral("opening-");
 
-QString baseName(const QString& fileName)
+QString withoutExtension(const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(u'.');
     return dot > 0 ? fileName.left(dot) : fileName;
@@ -45,7 +45,7 @@ QSet<QString> StorageWarden::recordingNames(const QueuedSession& session)
 {
     QSet<QString> names;
     const auto add = [&](const QUrl& url) {
-        const QString base = baseName(QFileInfo(url.toLocalFile()).fileName());
+        const QString base = withoutExtension(QFileInfo(url.toLocalFile()).fileName());
         if (base.isEmpty())
             return;
         names.insert(base);
@@ -68,7 +68,7 @@ std::vector<StorageWarden::Item> StorageWarden::inventory(const QString& recordi
             = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
         for (const QFileInfo& entry : entries) {
             const QDateTime changed = entry.lastModified();
-            const QString base = baseName(entry.fileName());
+            const QString base = withoutExtension(entry.fileName());
             items.push_back(Item {
                 entry.filePath(),
                 changed.isValid() ? static_cast<double>(changed.msecsTo(now)) / 1000.0 : 0.0,

@@ -103,7 +103,7 @@ TEST(ExecutiveProducts, TheFirstEightScaledToTheTop)
     EXPECT_EQ(rows[1].share, 0.5);
     EXPECT_FALSE(rows[1].top);
     EXPECT_EQ(rows[7].product, "P7");
-    for (const ProductRow& row : products(board, false))
+    for (const ExecutiveView::ProductRow& row : products(board, false))
         EXPECT_EQ(row.share, 0);
     EXPECT_EQ(attachedTo(board), "attached to 20 cars");
 }

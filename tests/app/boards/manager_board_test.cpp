@@ -15,8 +15,8 @@ namespace {
 
 using fakes::FakeHubSpot;
 
-struct Board {
-    Board()
+struct ManagerRig {
+    ManagerRig()
     {
         session = &fixture.make();
         session->readiness()->setHubSpotToken(QStringLiteral("pat-1"));
@@ -41,7 +41,7 @@ struct Board {
 
 TEST(ManagerBoard, LoadsWhenShownAndAtEachChangeButNotForTheNationalBoard)
 {
-    Board board;
+    ManagerRig board;
     board.board.setSite("qld"); // the main window's initial value, by case name
     EXPECT_EQ(board.board.site(), "QLD");
     EXPECT_EQ(board.reads(), 0);
@@ -67,7 +67,7 @@ TEST(ManagerBoard, LoadsWhenShownAndAtEachChangeButNotForTheNationalBoard)
 
 TEST(ManagerBoard, AnUnreadDayShowsWhyInsteadOfRows)
 {
-    Board board;
+    ManagerRig board;
     board.session->boards()->setFloorBookings(
         { HubSpotDeal("d1", "AB1 - Jo Bloggs", std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt) });
     EXPECT_EQ(board.board.drives().size(), 1);
@@ -82,7 +82,7 @@ TEST(ManagerBoard, AnUnreadDayShowsWhyInsteadOfRows)
 
 TEST(ManagerBoard, AnUnknownCountShowsTheDash)
 {
-    Board board;
+    ManagerRig board;
     VASBoard vas;
     vas.deals = 3;
     vas.checkedIn = std::nullopt;
@@ -96,7 +96,7 @@ TEST(ManagerBoard, AnUnknownCountShowsTheDash)
 
 TEST(ManagerBoard, AnAssignmentWritesTheOwnerAndReadsTheBoardsDayAgain)
 {
-    Board board;
+    ManagerRig board;
     board.fixture.signIn({ QStringLiteral("Mo Reyes"), std::nullopt, QStringLiteral("ws"), QStringLiteral("11"),
         SeatSession::Tier::manager });
     board.session->readiness()->setSalesPeople({ SalesPerson("42", "Ava Quill", std::nullopt) });
@@ -145,7 +145,7 @@ TEST(ManagerBoard, AnAssignmentOutlivesTheBoardAndReadsTheDayItNoted)
 
 TEST(ManagerBoard, AnUnknownPersonWritesNothing)
 {
-    Board board;
+    ManagerRig board;
     board.fixture.signIn({ QStringLiteral("Mo Reyes"), std::nullopt, QStringLiteral("ws"), QStringLiteral("11"),
         SeatSession::Tier::manager });
     board.board.assign("d7", "42");

@@ -194,8 +194,8 @@ TEST(ManagerProducts, AProductNoneTookIsDimmedWithoutFigures)
     };
     const auto rows = products(board);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (ProductRow { "Tint", "primary", 0.75, "good", "75%", "good", "$1,350" }));
-    EXPECT_EQ(rows[1], (ProductRow { "Cover", "secondary", 0, "", "—", "secondary", "" }));
+    EXPECT_EQ(rows[0], (ManagerView::ProductRow { "Tint", "primary", 0.75, "good", "75%", "good", "$1,350" }));
+    EXPECT_EQ(rows[1], (ManagerView::ProductRow { "Cover", "secondary", 0, "", "—", "secondary", "" }));
     // Sold more than once a car: the figure says so, the bar stops at the track's end.
     EXPECT_EQ(rows[2].figure, "125%");
     EXPECT_EQ(rows[2].fill, 1.0);

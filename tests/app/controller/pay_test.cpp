@@ -23,7 +23,7 @@ using fakes::RecordedRequest;
 using test::connected;
 using test::ControllerFixture;
 
-QJsonObject sold(const QString& id, QJsonObject extra = {})
+QJsonObject soldRecord(const QString& id, QJsonObject extra = {})
 {
     QJsonObject properties { { "dealname", id + " - Customer" }, { "date_of_sale", "2025-03-10" },
         { "amount", "40000" }, { "ticket_owner", "11" } };
@@ -50,7 +50,7 @@ int salesReads(const ControllerFixture& fixture)
 TEST(Pay, IsReadOncePerRepWithinTwoMinutesUnlessForced)
 {
     ControllerFixture fixture;
-    fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({ sold("d1") }));
+    fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({ soldRecord("d1") }));
     SessionViewModel& session = connected(fixture, "11");
 
     test::await(session.loadPay(false));
@@ -112,8 +112,8 @@ TEST(Pay, AFailedReadIsReadAgainAtTheNextCall)
 {
     ControllerFixture fixture;
     fixture.hubspot.script("POST", FakeHubSpot::dealSearch,
-        { FakeHubSpot::searchAnswer({ sold("d1") }), FakeHubSpot::error(400, "Invalid search."),
-            FakeHubSpot::searchAnswer({ sold("d1"), sold("d2") }) });
+        { FakeHubSpot::searchAnswer({ soldRecord("d1") }), FakeHubSpot::error(400, "Invalid search."),
+            FakeHubSpot::searchAnswer({ soldRecord("d1"), soldRecord("d2") }) });
     SessionViewModel& session = connected(fixture, "11");
     test::await(session.loadPay(false));
     test::await(session.loadPay(true));
@@ -130,8 +130,8 @@ TEST(Pay, AReloadPassesTheStatementOnOnlyWhenItChanged)
     ControllerFixture fixture;
     // The third read differs only in a customer's name, which statements' == leaves out.
     fixture.hubspot.script("POST", FakeHubSpot::dealSearch,
-        { FakeHubSpot::searchAnswer({ sold("d1") }), FakeHubSpot::searchAnswer({ sold("d1") }),
-            FakeHubSpot::searchAnswer({ sold("d1", { { "dealname", "d1 - Kim Ng" } }) }) });
+        { FakeHubSpot::searchAnswer({ soldRecord("d1") }), FakeHubSpot::searchAnswer({ soldRecord("d1") }),
+            FakeHubSpot::searchAnswer({ soldRecord("d1", { { "dealname", "d1 - Kim Ng" } }) }) });
     SessionViewModel& session = connected(fixture, "11");
     int announced = 0;
     QObject::connect(session.pay(), &PayState::payChanged, [&] { ++announced; });
@@ -154,7 +154,7 @@ TEST(Pay, ChoosingAnotherRepClearsThePayAtOnceAndDropsTheLastRepsRead)
     fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, [&](const RecordedRequest& request) {
         if (isSalesRead(request) && ++reads == 2)
             gate.wait();
-        return FakeHubSpot::searchAnswer({ sold("d1") });
+        return FakeHubSpot::searchAnswer({ soldRecord("d1") });
     });
     SessionViewModel& session = connected(fixture, "11");
     test::await(session.loadPay(false));
@@ -325,9 +325,9 @@ TEST(Drilldown, OnlyTheFigureAskedForLastIsShown)
     fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, [&](const RecordedRequest&) {
         if (++calls == 1) {
             gate.wait();
-            return FakeHubSpot::searchAnswer({ sold("sold1") });
+            return FakeHubSpot::searchAnswer({ soldRecord("sold1") });
         }
-        return FakeHubSpot::searchAnswer({ sold("gone1") });
+        return FakeHubSpot::searchAnswer({ soldRecord("gone1") });
     });
     SessionViewModel& session = connected(fixture, "11");
 
@@ -403,7 +403,7 @@ TEST(ValueAddedWatch, ALossIsRaisedKeptThroughAFailedReadAndGoesWhenDismissed)
     fixture.hubspot.handle(
         "POST", FakeHubSpot::dealSearch, [&month](const RecordedRequest& request) { return month.answer(request); });
     const QJsonObject tinted { { "tinting_opted", "Yes" }, { "tinting_price", "695" } };
-    month.set({ sold("d1", tinted) });
+    month.set({ soldRecord("d1", tinted) });
     SessionViewModel& session = connected(fixture, "11");
     const auto pass = [&](int passes) {
         return ControllerFixture::waitUntil([&] {
@@ -420,7 +420,7 @@ TEST(ValueAddedWatch, ALossIsRaisedKeptThroughAFailedReadAndGoesWhenDismissed)
     test::await(session.keepWatchingVAS());
 
     // The tint came off the deal.
-    month.set({ sold("d1") });
+    month.set({ soldRecord("d1") });
     fixture.sleeps.wakeAll();
     ASSERT_TRUE(pass(2));
     ASSERT_EQ(session.pay()->vasLosses().size(), 1u);
@@ -436,7 +436,7 @@ TEST(ValueAddedWatch, ALossIsRaisedKeptThroughAFailedReadAndGoesWhenDismissed)
 
     session.dismiss(QVariant::fromValue(LossView(loss)));
     EXPECT_TRUE(session.pay()->vasLosses().empty());
-    month.set({ sold("d1") });
+    month.set({ soldRecord("d1") });
     fixture.sleeps.wakeAll();
     ASSERT_TRUE(pass(4));
     EXPECT_TRUE(session.pay()->vasLosses().empty());

@@ -13,7 +13,7 @@ using test::brisbane;
 using test::greeting;
 using test::waitingSince;
 
-const QDateTime noon = at(12, 0);
+const QDateTime midday = at(12, 0);
 
 TEST(WaitingRow, MinutesAndColourBeforeAGreeting)
 {
@@ -32,28 +32,28 @@ TEST(WaitingRow, MinutesAndColourBeforeAGreeting)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.secondsWaited);
-        const WaitingCustomer person = waitingSince("1", noon.addSecs(-c.secondsWaited));
-        EXPECT_EQ(WaitingRow::minutes(person, std::nullopt, noon), c.minutes);
-        EXPECT_EQ(WaitingRow::tone(person, std::nullopt, noon), QString::fromUtf8(c.tone));
+        const WaitingCustomer person = waitingSince("1", midday.addSecs(-c.secondsWaited));
+        EXPECT_EQ(WaitingRow::minutes(person, std::nullopt, midday), c.minutes);
+        EXPECT_EQ(WaitingRow::tone(person, std::nullopt, midday), QString::fromUtf8(c.tone));
     }
 }
 
 TEST(WaitingRow, AGreetingCountsFromItselfInGood)
 {
-    const WaitingCustomer person = waitingSince("1", noon.addSecs(-3 * 3600));
-    EXPECT_EQ(WaitingRow::minutes(person, greeting("1", noon.addSecs(-7 * 60 - 30)), noon), 7);
-    EXPECT_EQ(WaitingRow::tone(person, greeting("1", noon.addSecs(-7 * 60)), noon), QStringLiteral("good"));
+    const WaitingCustomer person = waitingSince("1", midday.addSecs(-3 * 3600));
+    EXPECT_EQ(WaitingRow::minutes(person, greeting("1", midday.addSecs(-7 * 60 - 30)), midday), 7);
+    EXPECT_EQ(WaitingRow::tone(person, greeting("1", midday.addSecs(-7 * 60)), midday), QStringLiteral("good"));
     // A greeting after `now` (another computer's clock) counts below zero.
-    EXPECT_EQ(WaitingRow::minutes(person, greeting("1", noon.addSecs(3 * 60)), noon), -3);
+    EXPECT_EQ(WaitingRow::minutes(person, greeting("1", midday.addSecs(3 * 60)), midday), -3);
 }
 
 TEST(WaitingRow, StatusNameAndHelp)
 {
     WaitingCustomer person = waitingSince("1", at(9, 5), QStringLiteral("QLD"), QStringLiteral("Mia Chen"));
     EXPECT_EQ(WaitingRow::status(person, std::nullopt, brisbane(), australian()), QStringLiteral("in at 9:05 AM"));
-    EXPECT_EQ(WaitingRow::status(person, greeting("1", noon, QStringLiteral("Sam Lee")), brisbane(), australian()),
+    EXPECT_EQ(WaitingRow::status(person, greeting("1", midday, QStringLiteral("Sam Lee")), brisbane(), australian()),
         QStringLiteral("with Sam Lee"));
-    EXPECT_EQ(WaitingRow::status(person, greeting("1", noon), brisbane(), australian()), QStringLiteral("with a rep"));
+    EXPECT_EQ(WaitingRow::status(person, greeting("1", midday), brisbane(), australian()), QStringLiteral("with a rep"));
     EXPECT_EQ(WaitingRow::startHelp(person), QStringLiteral("Sit down with Mia Chen"));
     EXPECT_EQ(WaitingRow::state(person), QStringLiteral("QLD"));
 

@@ -7,7 +7,7 @@
 namespace kestrove {
 namespace {
 
-HubSpotDeal deal(const QString& name)
+HubSpotDeal namedDeal(const QString& name)
 {
     return HubSpotDeal(
         QStringLiteral("9001"), name, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt);
@@ -42,9 +42,9 @@ TEST(CustomerChip, Initials)
 TEST(CustomerChip, TitleFollowsWhatIsKnownOfTheCustomer)
 {
     ActiveCustomer withName;
-    withName.deal = deal(QStringLiteral("LFCYDJ - Jane Smith"));
+    withName.deal = namedDeal(QStringLiteral("LFCYDJ - Jane Smith"));
     ActiveCustomer dealOnly;
-    dealOnly.deal = deal(QStringLiteral("lfcydj"));
+    dealOnly.deal = namedDeal(QStringLiteral("lfcydj"));
     ActiveCustomer typed;
     typed.reference = QStringLiteral("abc123");
     ActiveCustomer walkUp;

@@ -7,7 +7,7 @@
 namespace kestrove {
 namespace {
 
-HubSpotDeal deal(const QString& name, std::optional<HubSpotDeal::Vehicle> vehicle = std::nullopt)
+HubSpotDeal filedDeal(const QString& name, std::optional<HubSpotDeal::Vehicle> vehicle = std::nullopt)
 {
     return HubSpotDeal(QStringLiteral("9001"), name, std::nullopt, std::nullopt, false, std::nullopt,
         std::move(vehicle), std::nullopt);
@@ -23,9 +23,9 @@ RecentlyFiled filed(HubSpotDeal deal, std::optional<QString> narrative, std::opt
 
 TEST(FiledCard, DisplayNameIsTheCustomerElseTheWholeName)
 {
-    EXPECT_EQ(FiledCard::displayName(deal("AB1234 - Mia Chen")), "Mia Chen");
-    EXPECT_EQ(FiledCard::displayName(deal("AB1234 Mia Chen")), "AB1234 Mia Chen");
-    EXPECT_EQ(FiledCard::displayName(deal("AB1234 -   ")), "AB1234 -   ");
+    EXPECT_EQ(FiledCard::displayName(filedDeal("AB1234 - Mia Chen")), "Mia Chen");
+    EXPECT_EQ(FiledCard::displayName(filedDeal("AB1234 Mia Chen")), "AB1234 Mia Chen");
+    EXPECT_EQ(FiledCard::displayName(filedDeal("AB1234 -   ")), "AB1234 -   ");
 }
 
 TEST(FiledCard, WriteUpShowsForAnyCharacter)
@@ -48,7 +48,7 @@ TEST(FiledCard, ModelShowsTheFiledVisit)
         QUrl(QStringLiteral("https://photos.example.com/car.jpg")), std::nullopt, std::nullopt, std::nullopt);
     FiledModel model;
     model.setPortalID(QStringLiteral("777"));
-    model.setFiled(QVariant::fromValue(filed(deal("ab1234 - Mia Chen", car), QStringLiteral(""), QStringLiteral("Sold"))));
+    model.setFiled(QVariant::fromValue(filed(filedDeal("ab1234 - Mia Chen", car), QStringLiteral(""), QStringLiteral("Sold"))));
     EXPECT_EQ(model.displayName(), "Mia Chen");
     EXPECT_EQ(model.description(), "2021 Toyota Corolla Ascent");
     EXPECT_EQ(model.reference(), "AB1234");
@@ -60,7 +60,7 @@ TEST(FiledCard, ModelShowsTheFiledVisit)
 
     // A photo address that is not a web address is no photo.
     car.imageURL = QUrl(QStringLiteral("file:///etc/passwd"));
-    model.setFiled(QVariant::fromValue(filed(deal("AB1234", car), std::nullopt, std::nullopt)));
+    model.setFiled(QVariant::fromValue(filed(filedDeal("AB1234", car), std::nullopt, std::nullopt)));
     EXPECT_EQ(model.image(), "");
     EXPECT_FALSE(model.hasOutcome());
     EXPECT_EQ(model.displayName(), "AB1234");

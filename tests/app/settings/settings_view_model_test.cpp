@@ -22,7 +22,7 @@ using fakes::FakeBackend;
 using Pane = SettingsViewModel::Pane;
 using Stage = LocalRuntime::Stage;
 
-const QString teamRoute = FakeBackend::procedure("team");
+const QString teamProcedure = FakeBackend::procedure("team");
 
 TEST(SettingsRules, TheVisiblePanesFollowTheRights)
 {
@@ -144,7 +144,7 @@ protected:
 
     void rights(bool owner, bool manages)
     {
-        fixture.backend.script("POST", teamRoute,
+        fixture.backend.script("POST", teamProcedure,
             Answer::json(QJsonObject { { "allowed", manages }, { "owner", owner }, { "people", QJsonArray {} } }));
         test::await(fixture.team->load());
     }
@@ -161,7 +161,7 @@ TEST_F(SettingsViewModelTest, LosingARightWhileItsPaneIsChosenGoesBackToGeneral)
 
     view.setPaneName("Team");
     // A failed reload takes the manage right and keeps the owner's.
-    fixture.backend.script("POST", teamRoute, Answer::json(R"({"allowed": false})"));
+    fixture.backend.script("POST", teamProcedure, Answer::json(R"({"allowed": false})"));
     test::await(fixture.team->load());
     EXPECT_EQ(view.paneNames(), (QStringList { "General", "Account", "Status", "HubSpot" }));
     EXPECT_EQ(view.paneName(), "General");

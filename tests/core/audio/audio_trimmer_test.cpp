@@ -21,11 +21,6 @@ using namespace kestrove::test;
 
 namespace {
 
-QString inRoot(const QString& name)
-{
-    return QDir(dataRoot()).filePath(name);
-}
-
 // The longest run of frames below the threshold, in frames.
 qint64 longestQuietRun(const LoudnessProfile& profile, float threshold)
 {

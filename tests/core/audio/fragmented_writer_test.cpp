@@ -19,11 +19,6 @@ using namespace kestrove::test;
 
 namespace {
 
-QString inRoot(const QString& name)
-{
-    return QDir(dataRoot()).filePath(name);
-}
-
 // Writes `seconds` of tone as a fragmented file, in capture-sized buffers, and finishes it.
 QString writeFragmented(const QString& name, int rate, double seconds)
 {

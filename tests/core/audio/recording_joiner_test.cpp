@@ -17,11 +17,6 @@ using namespace kestrove::test;
 
 namespace {
 
-QString inRoot(const QString& name)
-{
-    return QDir(dataRoot()).filePath(name);
-}
-
 TEST(RecordingJoiner, LaysStintsBackToBackAndSkipsOnesWithoutAudio)
 {
     const QString first = writeAudio("stint-1.m4a", { 16000, 1, { Sound::tone(10, 300, -10) } });

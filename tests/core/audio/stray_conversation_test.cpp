@@ -13,14 +13,14 @@ namespace {
 const QString kMarker = QStringLiteral("part of the conversation at that desk");
 
 // One segment per level, one second each, with a 0.5 s profile holding the level.
-struct Visit {
+struct StrayVisit {
     Transcript transcript;
     LoudnessProfile profile;
 };
 
-Visit visitOf(const std::vector<float>& levels)
+StrayVisit strayVisitOf(const std::vector<float>& levels)
 {
-    Visit visit { {}, { 0.5, 16000, {} } };
+    StrayVisit visit { {}, { 0.5, 16000, {} } };
     for (size_t i = 0; i < levels.size(); ++i) {
         visit.transcript.segments.push_back({ static_cast<double>(i), i + 1.0, QStringLiteral("line %1").arg(i) });
         visit.profile.dbfs.insert(visit.profile.dbfs.end(), 2, levels[i]);
@@ -43,7 +43,7 @@ TEST(StrayConversation, QuietStretchesAreRunsStrictlyBelowTheThreshold)
 TEST(StrayConversation, RemovesOnlyRunsTheModelSaysAreNotTheDesk)
 {
     // Desk at −20; two quiet runs of three around one desk line, and a quiet pair that is too short.
-    const Visit visit = visitOf({ -20, -20, -45, -45, -45, -20, -45, -45, -45, -20, -45, -45, -20, -20, -20, -20,
+    const StrayVisit visit = strayVisitOf({ -20, -20, -45, -45, -45, -20, -45, -45, -45, -20, -45, -45, -20, -20, -20, -20,
         -20, -20, -20, -20 });
     auto model = std::make_shared<ScriptedModel>();
     model->script(kMarker, { R"({"belongs_to_desk": false})", R"(Sure: {"belongs_to_desk": false})" });
@@ -63,7 +63,7 @@ TEST(StrayConversation, RemovesOnlyRunsTheModelSaysAreNotTheDesk)
 
 TEST(StrayConversation, AnythingButAnExplicitNoKeepsTheRun)
 {
-    const Visit visit = visitOf({ -20, -45, -45, -45, -20, -20, -20, -20, -20, -20 });
+    const StrayVisit visit = strayVisitOf({ -20, -45, -45, -45, -20, -20, -20, -20, -20, -20 });
     for (const ModelReply& reply : { ModelReply(R"({"belongs_to_desk": true})"), ModelReply("{}"),
              ModelReply("no idea"), ModelReply(R"({"belongs_to_desk": "no"})"), ModelReply::unreachable() }) {
         auto model = std::make_shared<ScriptedModel>();

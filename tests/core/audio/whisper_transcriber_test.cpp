@@ -119,7 +119,7 @@ struct Harness {
     }
 };
 
-QStringList texts(const Transcript& transcript)
+QStringList segmentTexts(const Transcript& transcript)
 {
     QStringList texts;
     for (const TranscriptSegment& segment : transcript.segments)
@@ -225,7 +225,7 @@ TEST(WhisperTranscriberRules, ADegenerateTranscriptIsTriedOnceMoreWithoutTheVoca
         const Transcript transcript = harness.transcribe(silentFile(10));
         const std::string said = testing::internal::GetCapturedStderr();
 
-        EXPECT_EQ(texts(transcript), row.kept);
+        EXPECT_EQ(segmentTexts(transcript), row.kept);
         const auto calls = harness.pipeline->calls();
         ASSERT_EQ(int(calls.size()), row.calls);
         EXPECT_EQ(calls[0].decoding.promptTokens, (std::vector<int> { 1, 2, 3 }));
@@ -308,7 +308,7 @@ TEST(WhisperTranscriberRules, LoadingAndEngineFailures)
         EXPECT_FALSE(harness.transcriber.isLoaded());
         harness.build = [&] { return harness.pipeline; };
         harness.pipeline->replies = { reply({ "Hello." }) };
-        EXPECT_EQ(texts(harness.transcribe(silentFile(5))), QStringList { "Hello." });
+        EXPECT_EQ(segmentTexts(harness.transcribe(silentFile(5))), QStringList { "Hello." });
         EXPECT_TRUE(harness.transcriber.isLoaded());
         test::await(harness.transcriber.prepare());
         EXPECT_EQ(harness.builds, 2);

@@ -12,6 +12,10 @@ namespace kestrove::test {
 
 using Kind = DealExtras::Finance::Kind;
 
+// What a tint and a warranty earn the dealership, ex GST after cost.
+inline const double tint = 695 / 1.1 - 210;
+inline const double warranty = 2200 / 1.1 * 0.5;
+
 inline DealExtras::Extra extra(const QString& name, std::optional<double> price)
 {
     return DealExtras::Extra(name, std::nullopt, price, std::nullopt);

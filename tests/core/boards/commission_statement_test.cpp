@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestrove;
+using namespace kestrove::test;
 using test::extra;
 using test::Kind;
 using test::soldDeal;
@@ -13,8 +14,6 @@ namespace {
 
 using Pairs = std::vector<std::pair<QString, double>>;
 
-const double warranty = 2200 / 1.1 * 0.5;
-const double tint = 695 / 1.1 - 210;
 const double exterior = 1199 / 1.1 - 300;
 const double interior = 899 / 1.1 - 70;
 

@@ -7,15 +7,14 @@
 #include <gtest/gtest.h>
 
 using namespace kestrove;
+using namespace kestrove::test;
 using test::extra;
 using test::Kind;
 using test::soldDeal;
 
 namespace {
 
-const QTimeZone brisbane("Australia/Brisbane");
-const double tint = 695 / 1.1 - 210;
-const double warranty = 2200 / 1.1 * 0.5;
+const QTimeZone brisbaneZone("Australia/Brisbane");
 
 HubSpotDeal soldOn(const QString& id, std::optional<QDateTime> at, std::optional<QString> state,
     std::vector<DealExtras::Extra> sold = {}, Kind finance = Kind::cash)
@@ -26,7 +25,7 @@ HubSpotDeal soldOn(const QString& id, std::optional<QDateTime> at, std::optional
     return deal;
 }
 
-QDateTime local(int day, int hour, const QTimeZone& zone = brisbane)
+QDateTime local(int day, int hour, const QTimeZone& zone = brisbaneZone)
 {
     return QDateTime(QDate(2024, 5, day), QTime(hour, 0), zone);
 }
@@ -54,7 +53,7 @@ TEST(ExecutiveBoard, BreaksTheDealsDownByDayStateAndProduct)
         soldOn("3", local(3, 11), "NSW", {}, Kind::bringYourOwn), // bare
         soldOn("4", std::nullopt, std::nullopt, { extra("Warranty", 2200) }), // on no day, under "Other"
     };
-    const auto board = ExecutiveBoard::from(deals, test::boardPlan(), brisbane);
+    const auto board = ExecutiveBoard::from(deals, test::boardPlan(), brisbaneZone);
 
     EXPECT_EQ(board.cars, 4);
     EXPECT_NEAR(board.vas, 300 + tint + warranty, 1e-9);
@@ -100,7 +99,7 @@ TEST(ExecutiveBoard, BestDayIsTheOlderOfTwoEqualDays)
     const auto board = ExecutiveBoard::from(
         { soldOn("1", local(9, 10), "QLD", { extra("Tint", 695) }),
             soldOn("2", local(4, 10), "QLD", { extra("Tint", 695) }), soldOn("3", local(6, 10), "QLD") },
-        test::boardPlan(), brisbane);
+        test::boardPlan(), brisbaneZone);
     ASSERT_EQ(board.days.size(), 3u);
     EXPECT_EQ(board.days[0].date, local(4, 0));
     EXPECT_EQ(board.bestDay()->date, local(4, 0));
@@ -125,9 +124,9 @@ TEST(ExecutiveBoard, DaysAreTheLocalCalendarsAcrossADaylightSavingChange)
     EXPECT_EQ(inSydney.days[1].cars, 2);
 
     // Brisbane keeps no daylight saving: there the early sale and the one before it share 6 April.
-    const auto inBrisbane = ExecutiveBoard::from(deals, test::boardPlan(), brisbane);
+    const auto inBrisbane = ExecutiveBoard::from(deals, test::boardPlan(), brisbaneZone);
     ASSERT_EQ(inBrisbane.days.size(), 2u);
-    EXPECT_EQ(inBrisbane.days[0].date, QDate(2024, 4, 6).startOfDay(brisbane));
+    EXPECT_EQ(inBrisbane.days[0].date, QDate(2024, 4, 6).startOfDay(brisbaneZone));
     EXPECT_EQ(inBrisbane.days[0].cars, 2);
     EXPECT_EQ(inBrisbane.days[1].cars, 1);
 }

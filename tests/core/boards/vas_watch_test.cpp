@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestrove;
+using namespace kestrove::test;
 using test::extra;
 using test::Kind;
 using test::soldDeal;
@@ -19,8 +20,6 @@ using Loss = VASWatch::Loss;
 namespace {
 
 const QDateTime start(QDate(2024, 5, 1), QTime(10, 0), QTimeZone("Australia/Brisbane"));
-const double warranty = 2200 / 1.1 * 0.5;
-const double tint = 695 / 1.1 - 210;
 
 class VASWatchTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <thread>
 
 using namespace kestrove;
+using namespace kestrove::test;
 using namespace std::chrono_literals;
 using fakes::Answer;
 using fakes::FakeHubSpot;
@@ -18,25 +19,12 @@ using test::failureOf;
 
 namespace {
 
-QDateTime brisbane(int y, int m, int d, int h = 0, int min = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min), QTimeZone("Australia/Brisbane"));
-}
-
 QList<QJsonObject> records(int first, int count)
 {
     QList<QJsonObject> made;
     for (int id = first; id < first + count; ++id)
         made << FakeHubSpot::record(QString::number(id), QJsonObject { { "dealname", QString("D%1").arg(id) } });
     return made;
-}
-
-QStringList idsOf(const std::vector<HubSpotDeal>& deals)
-{
-    QStringList ids;
-    for (const HubSpotDeal& deal : deals)
-        ids << deal.id();
-    return ids;
 }
 
 QStringList namesOf(const std::vector<HubSpotDeal>& deals)

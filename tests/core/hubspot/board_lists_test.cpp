@@ -8,13 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace kestrove;
+using namespace kestrove::test;
 
 namespace {
-
-QDateTime brisbane(int y, int m, int d, int h, int min, int s = 0, int ms = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), QTimeZone("Australia/Brisbane"));
-}
 
 // "property OPERATOR" of each filter, in order.
 QStringList shape(const QJsonArray& filters)

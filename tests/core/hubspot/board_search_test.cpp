@@ -6,17 +6,13 @@
 #include <gtest/gtest.h>
 
 using namespace kestrove;
+using namespace kestrove::test;
 
 namespace {
 
 QByteArray compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QDateTime brisbane(int y, int m, int d, int h, int min, int s = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s), QTimeZone("Australia/Brisbane"));
 }
 
 QStringList propertiesOf(const QJsonObject& group)

@@ -15,6 +15,14 @@ namespace kestrove::test {
 
 using std::chrono::milliseconds;
 
+inline QStringList idsOf(const std::vector<HubSpotDeal>& deals)
+{
+    QStringList ids;
+    for (const HubSpotDeal& deal : deals)
+        ids << deal.id();
+    return ids;
+}
+
 // A client of the fake CRM whose waits are recorded instead of slept.
 class CrmTest : public ::testing::Test {
 protected:

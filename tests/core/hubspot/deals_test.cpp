@@ -3,16 +3,12 @@
 #include <QTimeZone>
 
 using namespace kestrove;
+using namespace kestrove::test;
 using fakes::Answer;
 using fakes::FakeHubSpot;
 using test::failureOf;
 
 namespace {
-
-QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), QTimeZone::utc());
-}
 
 HubSpotDeal parsed(const char* json)
 {

@@ -2,19 +2,12 @@
 #include "test_support.h"
 
 using namespace kestrove;
+using namespace kestrove::test;
 using fakes::Answer;
 using fakes::FakeHubSpot;
 using test::failureOf;
 
 namespace {
-
-QStringList idsOf(const std::vector<HubSpotDeal>& deals)
-{
-    QStringList ids;
-    for (const HubSpotDeal& deal : deals)
-        ids << deal.id();
-    return ids;
-}
 
 } // namespace
 

@@ -4,16 +4,12 @@
 #include <QJsonDocument>
 
 using namespace kestrove;
+using namespace kestrove::test;
 using fakes::Answer;
 using fakes::FakeHubSpot;
 using test::failureOf;
 
 namespace {
-
-QDateTime utc(int y, int m, int d, int h, int min)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min), QTimeZone::utc());
-}
 
 // A contact as the CRM's search answers it: the properties asked for plus its own.
 QJsonObject contact(const QString& id, QJsonObject properties)

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 using namespace kestrove;
+using namespace kestrove::test;
 using namespace std::chrono_literals;
 using fakes::Answer;
 using fakes::FakeHubSpot;
@@ -13,14 +14,6 @@ namespace {
 QJsonObject dealRecord(const QString& id, const QString& name)
 {
     return FakeHubSpot::record(id, QJsonObject { { "dealname", name } });
-}
-
-QStringList idsOf(const std::vector<HubSpotDeal>& deals)
-{
-    QStringList ids;
-    for (const HubSpotDeal& deal : deals)
-        ids.append(deal.id());
-    return ids;
 }
 
 // The "value"s of a search body's groups, in order, each group holding exactly one filter.

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 using namespace kestrove;
+using namespace kestrove::test;
 using fakes::ModelCall;
 using fakes::ModelReply;
 using fakes::ScriptedModel;
 
 namespace {
 
-const QString claimMarker = QStringLiteral("You are checking one sentence");
 
 struct ClaimCheck : ::testing::Test {
     std::shared_ptr<ScriptedModel> model = std::make_shared<ScriptedModel>();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestrove;
+using namespace kestrove::test;
 using fakes::ModelCall;
 using fakes::ModelReply;
 using fakes::ScriptedModel;
@@ -21,8 +22,6 @@ const QString extractionMarker = QStringLiteral("Do three things.");
 const QString moneyMarker = QStringLiteral("did money actually change hands?");
 const QString promiseMarker = QStringLiteral("what did the rep say they or the dealership would do");
 const QString vasMarker = QStringLiteral("every place one particular product came up");
-const QString writeUpMarker = QStringLiteral("You write the record of a showroom visit");
-const QString claimMarker = QStringLiteral("You are checking one sentence");
 
 QString json(const QJsonObject& object)
 {

@@ -13,6 +13,10 @@
 
 namespace kestrove::test {
 
+// Words that only the write-up's and the claim check's prompts hold.
+inline const QString writeUpMarker = QStringLiteral("You write the record of a showroom visit");
+inline const QString claimMarker = QStringLiteral("You are checking one sentence");
+
 // Switches the diagnostic log on for its lifetime and collects what it writes, one entry per line
 // without the "[summary] " prefix.
 class CapturedLog {

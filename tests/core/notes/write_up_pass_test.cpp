@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 using namespace kestrove;
+using namespace kestrove::test;
 using fakes::ModelReply;
 using fakes::ScriptedModel;
 
 namespace {
 
-const QString writeUpMarker = QStringLiteral("You write the record of a showroom visit");
 
 QString jsonAnswer(const QString& outcome, const QString& writeUp)
 {

@@ -12,7 +12,7 @@ namespace kestrove {
 namespace {
 
 using Line = QueuedSession::WorksheetLine;
-using Kind = SessionStage::Kind;
+using StageKind = SessionStage::Kind;
 
 class SessionProcessorTest : public test::WorkerTest {
 protected:
@@ -44,9 +44,9 @@ TEST_F(SessionProcessorTest, AVisitIsTrimmedTranscribedRoutedAndWrittenUpInItsTh
     const ProcessedSession processed = run(cutting(), {}, [&](SessionStage stage) { stages.push_back(stage); });
 
     EXPECT_EQ(stages,
-        (std::vector<SessionStage> { SessionStage::of(Kind::analysing), SessionStage::of(Kind::trimming),
+        (std::vector<SessionStage> { SessionStage::of(StageKind::analysing), SessionStage::of(StageKind::trimming),
             SessionStage::transcribing(0), SessionStage::transcribing(0.5), SessionStage::transcribing(1),
-            SessionStage::of(Kind::reading), SessionStage::of(Kind::summarising) }));
+            SessionStage::of(StageKind::reading), SessionStage::of(StageKind::summarising) }));
 
     QStringList files = QDir(into).entryList(QDir::Files);
     files.sort();
