@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QJSEngine>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -168,6 +169,9 @@ SessionViewModel& ControllerFixture::make()
     session = std::make_unique<SessionViewModel>(environment());
     // Filed visits are archived in the test's data root, not in the Documents folder.
     session->worker().setArchiveRoot(DataRoot::file(QStringLiteral("Kestrove Sessions")));
+    // The fixture owns it: a QML test handed it from an invokable must not let the collector
+    // delete it under the fixture.
+    QJSEngine::setObjectOwnership(session.get(), QJSEngine::CppOwnership);
     return *session;
 }
 
