@@ -43,8 +43,9 @@ public:
 // thread pool.
 class SpeechPipeline {
 public:
-    // Gets the index of each 30-second audio window as the engine starts decoding it.
-    using WindowProgress = std::function<void(int window)>;
+    // Gets the index of each 30-second audio window as the engine starts decoding it, and the
+    // length of the audio being transcribed, in seconds (0 when the engine does not know it).
+    using WindowProgress = std::function<void(int window, double seconds)>;
 
     virtual ~SpeechPipeline() = default;
 

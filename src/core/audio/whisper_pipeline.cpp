@@ -73,6 +73,7 @@ struct WindowWork {
 
 struct WindowCounter {
     const SpeechPipeline::WindowProgress* report;
+    double seconds = 0; // the audio's length
     int next = 0;
     std::deque<WindowWork> work;
     std::atomic<bool> decoding = false; // whether a token past the try's first was picked
@@ -83,7 +84,7 @@ bool windowStarts(whisper_context*, whisper_state*, void* data)
 {
     auto* counter = static_cast<WindowCounter*>(data);
     if (*counter->report)
-        (*counter->report)(counter->next);
+        (*counter->report)(counter->next, counter->seconds);
     ++counter->next;
     counter->work.emplace_back();
     counter->decoding = false;
@@ -216,7 +217,7 @@ public:
 
         const std::vector<whisper_token> prompt(decoding.promptTokens.begin(), decoding.promptTokens.end());
         whisper_full_params params = parameters(context_.get(), decoding, prompt);
-        WindowCounter counter { &window };
+        WindowCounter counter { &window, double(samples.size()) / kSampleRate };
         params.encoder_begin_callback = windowStarts;
         params.encoder_begin_callback_user_data = &counter;
         params.logits_filter_callback = tokenPicked;

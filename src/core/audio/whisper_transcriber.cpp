@@ -1,7 +1,6 @@
 #include "audio/whisper_transcriber.h"
 
 #include "audio/whisper_pipeline.h"
-#include "audio/loudness_profile.h"
 #include "support/background.h"
 
 #include <QRegularExpression>
@@ -14,7 +13,6 @@ namespace {
 
 constexpr qsizetype kMostPromptTokens = 160;
 constexpr double kWindowSeconds = 30.0;
-constexpr double kLengthFrameSeconds = 1.0;
 
 const QRegularExpression& specialToken()
 {
@@ -37,24 +35,12 @@ qsizetype letterCount(const QString& text)
     return letters;
 }
 
-// The file's length as its 1-second loudness profile measures it (the last, partial frame counts
-// whole); nothing when it cannot be measured. Only progress depends on it.
-std::optional<double> measuredLength(const QString& path)
-{
-    try {
-        const LoudnessProfile profile = AudioAnalyzer::loudnessProfile(path, kLengthFrameSeconds);
-        return double(profile.dbfs.size()) * profile.frameDuration;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 Transcript transcribeBlocking(const SpeechPipeline& pipeline, const QString& path, const Transcriber::Progress& report)
 {
-    const std::optional<double> length = measuredLength(path);
     SpeechDecoding decoding { WhisperTranscriber::promptTokens(pipeline.tokenizer()), true };
-    const SpeechPipeline::WindowProgress window = [&](int index) {
-        if (const std::optional<double> fraction = WhisperTranscriber::fraction(index, length))
+    // The length comes from the audio the engine reads, so the file is decoded once.
+    const SpeechPipeline::WindowProgress window = [&](int index, double seconds) {
+        if (const std::optional<double> fraction = WhisperTranscriber::fraction(index, seconds))
             report(*fraction);
     };
 
@@ -173,11 +159,11 @@ std::vector<int> WhisperTranscriber::promptTokens(const SpeechTokenizer* tokeniz
     return ordinary;
 }
 
-std::optional<double> WhisperTranscriber::fraction(int window, std::optional<double> length)
+std::optional<double> WhisperTranscriber::fraction(int window, double length)
 {
-    if (!length || !(*length > 0))
+    if (!(length > 0))
         return std::nullopt;
-    return std::min(double(window) * kWindowSeconds / *length, 1.0);
+    return std::min(double(window) * kWindowSeconds / length, 1.0);
 }
 
 bool WhisperTranscriber::isLoaded() const

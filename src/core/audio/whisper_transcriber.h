@@ -65,8 +65,9 @@ public:
     static bool looksDegenerate(const std::vector<SpeechResult>& results);
     // The vocabulary's ordinary token ids, the last 160 of them; none without a tokenizer.
     static std::vector<int> promptTokens(const SpeechTokenizer* tokenizer);
-    // The fraction done when the engine starts on window `window` of a file `length` seconds long.
-    static std::optional<double> fraction(int window, std::optional<double> length);
+    // The fraction done when the engine starts on window `window` of audio `length` seconds long;
+    // none when the length is not known (not above 0).
+    static std::optional<double> fraction(int window, double length);
 
     const QString& modelName() const { return modelName_; }
     bool isLoaded() const;

@@ -48,6 +48,7 @@ public:
 
     std::vector<Reply> replies;
     std::vector<int> windows; // reported as the engine's window indices during each transcription
+    double seconds = 0; // the audio's length reported with them
     std::unique_ptr<ScriptedTokenizer> scriptedTokenizer;
 
     const SpeechTokenizer* tokenizer() const override { return scriptedTokenizer.get(); }
@@ -62,7 +63,7 @@ public:
             index = std::min(calls_.size(), replies.size()) - 1;
         }
         for (const int w : windows)
-            window(w);
+            window(w, seconds);
         if (replies.at(index).fails)
             throw std::runtime_error("engine failed");
         return replies.at(index).results;
@@ -168,7 +169,6 @@ TEST(WhisperTranscriberRules, ProgressFromTheWindowIndex)
     EXPECT_EQ(WhisperTranscriber::fraction(0, 120.0), 0.0);
     EXPECT_EQ(WhisperTranscriber::fraction(2, 120.0), 0.5);
     EXPECT_EQ(WhisperTranscriber::fraction(5, 120.0), 1.0);
-    EXPECT_EQ(WhisperTranscriber::fraction(1, std::nullopt), std::nullopt);
     EXPECT_EQ(WhisperTranscriber::fraction(1, 0.0), std::nullopt);
 }
 
@@ -267,28 +267,27 @@ TEST(WhisperTranscriberRules, ProgressFollowsTheWindowsAndAlwaysEndsAtOne)
 {
     struct Row {
         const char* what;
-        std::function<QString()> file;
+        double seconds; // the audio's length as the engine reports it
         std::vector<int> windows;
         std::vector<ScriptedPipeline::Reply> replies;
         QList<double> fractions;
     };
     const Row rows[] = {
-        { "a two-minute file", [] { return silentFile(120); }, { 0, 2, 5 },
-            { reply({ "Right, the Ranger then." }) }, { 0.0, 0.5, 1.0, 1.0 } },
-        { "a retry starts again", [] { return silentFile(60); }, { 0, 1 },
-            { reply({ "Silence." }), reply({ "Good to see you again." }) }, { 0.0, 0.5, 0.0, 0.5, 1.0 } },
-        { "a file whose length cannot be measured", [] { return test::writeFileWithoutAudio("visit.srt"); }, { 0, 1 },
-            { reply({ "Right, the Ranger then." }) }, { 1.0 } },
-        { "no results at all", [] { return silentFile(30); }, {}, { { {}, false } }, { 1.0 } },
+        { "two minutes of audio", 120, { 0, 2, 5 }, { reply({ "Right, the Ranger then." }) }, { 0.0, 0.5, 1.0, 1.0 } },
+        { "a retry starts again", 60, { 0, 1 }, { reply({ "Silence." }), reply({ "Good to see you again." }) },
+            { 0.0, 0.5, 0.0, 0.5, 1.0 } },
+        { "no length known", 0, { 0, 1 }, { reply({ "Right, the Ranger then." }) }, { 1.0 } },
+        { "no results at all", 30, {}, { { {}, false } }, { 1.0 } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Harness harness;
         harness.pipeline->windows = row.windows;
+        harness.pipeline->seconds = row.seconds;
         harness.pipeline->replies = row.replies;
         QList<double> fractions;
         testing::internal::CaptureStderr();
-        const Transcript transcript = harness.transcribe(row.file(), &fractions);
+        const Transcript transcript = harness.transcribe(silentFile(5), &fractions);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(fractions, row.fractions);
         if (row.replies.front().results.empty()) {
