@@ -6,8 +6,10 @@ import Kestrove.Design
 // A pop-up menu of labelled choices bound to a value: the face shows the chosen label, a click
 // lists every choice with a check beside the chosen one. `choices` holds texts (each its own
 // label and value) or { label, value } objects; a value may be null for "none". Bind `value` and
-// write each `picked` value back.
-T.AbstractButton {
+// write each `picked` value back. A combo box to a screen reader: named by its title, with the
+// chosen label beside it. The combo box's own model stays empty: the menu is its list, and the
+// menu's keys (arrows, Return, Escape) move in it while it is open.
+T.ComboBox {
     id: picker
 
     property var choices: []
@@ -16,8 +18,9 @@ T.AbstractButton {
     // What is being chosen ("Term"), read out before the chosen label.
     property string title
     readonly property string chosenLabel: currentIndex >= 0 ? Choices.label(choices[currentIndex]) : ""
-    readonly property int currentIndex: Choices.indexOf(choices, value)
     readonly property alias menu: menu
+
+    currentIndex: Choices.indexOf(choices, value)
 
     // A choice the user made, for callers whose `value` is bound to their own.
     signal picked(var value)
@@ -44,7 +47,9 @@ T.AbstractButton {
     font.family: Style.fontFamily
     font.pixelSize: Math.round(fontSize)
 
-    Accessible.name: title.length > 0 ? title : chosenLabel
+    // The combo box names itself by its display text, which the face never shows.
+    displayText: title.length > 0 ? title : chosenLabel
+    Accessible.name: displayText
     Accessible.description: chosenLabel
 
     // The widest label, so the face keeps its width whatever is chosen.
@@ -55,7 +60,7 @@ T.AbstractButton {
         color: Style.surface
         border.width: 1
         border.color: Style.quaternary
-        opacity: picker.down ? 0.8 : 1
+        opacity: picker.pressed ? 0.8 : 1
     }
 
     contentItem: Item {
@@ -88,11 +93,24 @@ T.AbstractButton {
         }
     }
 
-    onClicked: {
+    // An arrow on the closed face opens the list, as Space does: the list is where a choice is
+    // made, so the value never moves unseen. Home and End wait for the list too.
+    Keys.onPressed: (event) => {
         if (menu.visible)
-            menu.close()
-        else
-            menu.popup(picker, 0, picker.height + 2)
+            return
+        if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+            menu.open()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+            event.accepted = true
+        }
+    }
+
+    // The combo box would keep Return and Enter while the list is closed: they go on to the sheet
+    // or window around it, for its default button.
+    ReturnPassage {
+        item: picker
+        enabled: !menu.visible
     }
 
     FocusRing {
@@ -100,11 +118,27 @@ T.AbstractButton {
         cornerRadius: 6
     }
 
-    MenuPanel {
+    // A press or Space opens it below the face, and closes it again.
+    popup: MenuPanel {
         id: menu
+
+        // The list takes the keyboard while open; the face takes it back after, as it had it.
+        property bool hadFocus: false
+        property int reason: Qt.OtherFocusReason
+
         parent: picker
+        x: 0
+        y: picker.height + 2
         marks: true
         minimumWidth: picker.width
+        onAboutToShow: {
+            hadFocus = picker.activeFocus
+            reason = picker.focusReason
+        }
+        onClosed: {
+            if (hadFocus)
+                picker.forceActiveFocus(reason)
+        }
     }
 
     Instantiator {

@@ -147,11 +147,14 @@ TestCase {
     function test_pickersReadWithTheirChoice() {
         const form = makeForm()
         form.term = 3
+        // A combo box named by what it chooses, read with the choice it shows.
         const terms = Accessibility.describe(form.terms)
-        // A button that opens the list of choices, read with the choice it shows.
-        compare(terms.role, Accessible.Button)
-        compare(terms.name, "Term")
-        compare(terms.description, "3 years")
+        compare([terms.role, terms.name, terms.description], [Accessible.ComboBox, "Term", "3 years"])
+        form.term = null
+        compare(Accessibility.describe(form.terms).description, "None")
+        // Without a title, the choice is its name.
+        const untitled = Accessibility.describe(createTemporaryObject(untitledComponent, suite))
+        compare([untitled.role, untitled.name], [Accessible.ComboBox, "Gold Coast"])
 
         const modes = Accessibility.describe(form.modes)
         compare(modes.role, Accessible.Grouping)
@@ -164,6 +167,8 @@ TestCase {
         verify(Accessibility.describe(findChild(form.modes, "segment1")).checked)
     }
 
+    Component { id: untitledComponent; PopUpPicker { choices: ["Brisbane North", "Gold Coast"]; value: "Gold Coast" } }
+
     function test_spaceOpensThePopUpAndTheArrowsChoose() {
         const form = makeForm()
         verify(Keyboard.tabTo(suite, Accessibility, form, "Term"))
@@ -175,6 +180,35 @@ TestCase {
         keyClick(Qt.Key_Return)
         tryVerify(() => !form.terms.menu.visible)
         compare(form.term, 3)
+        // The focus is back on the picker, which reads the new choice.
+        compare(Accessibility.focusItem(form), form.terms)
+        compare(Accessibility.describe(form.terms).description, "3 years")
+    }
+
+    // Escape closes the list and keeps the choice; an arrow on the closed face opens the list
+    // rather than changing the choice unseen.
+    function test_escapeClosesThePopUpWithoutChoosing_data() {
+        return [
+            { tag: "space", key: Qt.Key_Space },
+            { tag: "down", key: Qt.Key_Down },
+            { tag: "up", key: Qt.Key_Up }
+        ]
+    }
+
+    function test_escapeClosesThePopUpWithoutChoosing(data) {
+        const form = makeForm()
+        form.term = 3
+        verify(Keyboard.tabTo(suite, Accessibility, form, "Term"))
+        keyClick(data.key)
+        tryVerify(() => form.terms.menu.opened)
+        compare(form.term, 3)
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !form.terms.menu.visible)
+        compare(form.term, 3)
+        compare(form.terms.currentIndex, 1)
+        compare(Accessibility.focusItem(form), form.terms)
+        verify(findChild(form.terms, "focusRing").visible)
     }
 
     // A long page: twenty buttons in a scrolling view a few buttons high.

@@ -30,6 +30,7 @@ TestCase {
             property alias search: search
             property int searched: 0
             property alias promise: promise
+            property alias picker: picker
 
             Sheet {
                 id: sheet
@@ -47,6 +48,7 @@ TestCase {
                     FieldBox { id: field; width: 200 }
                     FieldBox { id: search; width: 200; keepsReturn: true; onAccepted: page.searched += 1 }
                     UnderlinedField { id: promise; width: 200; maxLines: 3 }
+                    PopUpPicker { id: picker; title: "Term"; choices: ["None", "3 years"]; value: "None" }
                     PlainButton { id: confirm; text: "Confirm"; onClicked: page.confirmed += 1 }
                 }
 
@@ -119,11 +121,25 @@ TestCase {
         compare(page.confirmed, 3)
         verify(page.sheet.visible)
 
+        // From a pop-up picker whose list is closed; while it is open, Return picks.
+        page.picker.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(page.confirmed, 4)
+        verify(!page.picker.menu.visible)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => page.picker.menu.opened)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !page.picker.menu.visible)
+        compare(page.picker.value, "3 years")
+        compare(page.confirmed, 4)
+
         // A disabled default button is not pressed.
         page.field.forceActiveFocus()
         page.confirm.enabled = false
         keyClick(Qt.Key_Return)
-        compare(page.confirmed, 3)
+        compare(page.confirmed, 4)
         verify(page.sheet.visible)
     }
 

@@ -5,7 +5,7 @@ Frame {
     title: "Segmented and pop-up pickers"
 
     // The open menu is drawn once the scene is in its window.
-    Component.onCompleted: Qt.callLater(open.clicked)
+    Component.onCompleted: Qt.callLater(open.menu.open)
 
     Row {
         spacing: 32
