@@ -18,6 +18,10 @@ ColumnLayout {
         id: header
         objectName: "followUpsHeader"
         Accessible.name: "Follow ups" + (section.model && section.model.any ? ", " + section.model.count : "")
+        // Open reads as checked: Qt Quick's accessibility has no expanded state to give.
+        checked: section.open
+        Accessible.checkable: true
+        Accessible.checked: section.open
         Layout.fillWidth: true
         enabled: section.model !== null && section.model.any
         opacity: 1

@@ -275,9 +275,24 @@ TestCase {
         const name = Accessibility.describe(button).name
         verify(name.startsWith("Floor"), name)
         verify(Keyboard.tabTo(suite, Accessibility, view, name))
+        const closed = Accessibility.describe(button)
+        compare([closed.checkable, closed.checked], [true, false])
         keyClick(Qt.Key_Space)
         settled(view)
         verify(Accessibility.describe(button).checked)
         compare(Accessibility.faults(view), [])
     }
+
+    // The follow-ups header reads as open or closed with its list.
+    function test_theFollowUpsHeaderReadsWhetherItIsOpen() {
+        const section = createTemporaryObject(followUpsComponent, suite)
+        const header = findChild(section, "followUpsHeader")
+        const closed = Accessibility.describe(header)
+        compare([closed.checkable, closed.checked], [true, false])
+        section.open = true
+        compare(Accessibility.describe(header).checked, true)
+        section.open = false
+        compare(Accessibility.describe(header).checked, false)
+    }
+    Component { id: followUpsComponent; FollowUpsSection { width: 400 } }
 }

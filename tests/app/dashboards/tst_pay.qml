@@ -209,6 +209,8 @@ TestCase {
         verify(name.length > 0)
         verify(Keyboard.tabTo(suite, Accessibility, screen, name))
         verify(findChild(rows[1], "focusRing").visible)
+        const closed = Accessibility.describe(rows[1])
+        compare([closed.checkable, closed.checked], [true, false])
         keyClick(Qt.Key_Space)
         compare(screen.opened, "102")
         verify(Accessibility.describe(rows[1]).checked)
