@@ -14,43 +14,38 @@ QVariantMap tileMap(const ManagerView::Tile& tile)
 
 } // namespace
 
-ManagerBoard::ManagerBoard(QObject* parent) : QObject(parent) { }
+ManagerBoard::ManagerBoard(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::sessionChanged, this, [this] {
+        if (!session())
+            assigner_.reset();
+        Q_EMIT headerChanged();
+        Q_EMIT boardChanged();
+        Q_EMIT diaryChanged();
+    });
+}
 
 ManagerBoard::~ManagerBoard() = default;
 
-void ManagerBoard::setSession(SessionViewModel* session)
+void ManagerBoard::follow(SessionViewModel& session, QObject* context)
 {
-    if (session == session_)
-        return;
-    if (session_) {
-        disconnect(session_->boards(), nullptr, this, nullptr);
-        disconnect(session_->readiness(), nullptr, this, nullptr);
-    }
-    session_ = session;
-    assigner_.reset();
-    if (session_) {
-        BoardsState* boards = session_->boards();
-        connect(boards, &BoardsState::vasChanged, this, &ManagerBoard::boardChanged);
-        connect(boards, &BoardsState::floorBookingsChanged, this, &ManagerBoard::diaryChanged);
-        connect(boards, &BoardsState::floorProblemChanged, this, &ManagerBoard::diaryChanged);
-        connect(boards, &BoardsState::assigningChanged, this, &ManagerBoard::diaryChanged);
-        // Names come from the sales people.
-        connect(session_->readiness(), &ReadinessState::salesPeopleChanged, this, [this] {
-            Q_EMIT boardChanged();
-            Q_EMIT diaryChanged();
+    BoardsState* boards = session.boards();
+    connect(boards, &BoardsState::vasChanged, context, [this] { Q_EMIT boardChanged(); });
+    for (auto signal : { &BoardsState::floorBookingsChanged, &BoardsState::floorProblemChanged,
+             &BoardsState::assigningChanged })
+        connect(boards, signal, context, [this] { Q_EMIT diaryChanged(); });
+    // Names come from the sales people.
+    connect(session.readiness(), &ReadinessState::salesPeopleChanged, context, [this] {
+        Q_EMIT boardChanged();
+        Q_EMIT diaryChanged();
+    });
+    assigner_ = std::make_unique<Assigner>(
+        session,
+        [self = QPointer<ManagerBoard>(this)] { return self ? self->diaryDay() : std::nullopt; },
+        [held = QPointer<SessionViewModel>(&session)](QString state, QDateTime day) -> QCoro::Task<> {
+            if (held)
+                co_await held->loadFloorDay(state, day);
         });
-        assigner_ = std::make_unique<Assigner>(
-            *session_,
-            [self = QPointer<ManagerBoard>(this)] { return self ? self->diaryDay() : std::nullopt; },
-            [session = session_](QString state, QDateTime day) -> QCoro::Task<> {
-                if (session)
-                    co_await session->loadFloorDay(state, day);
-            });
-    }
-    Q_EMIT sessionChanged();
-    Q_EMIT headerChanged();
-    Q_EMIT boardChanged();
-    Q_EMIT diaryChanged();
 }
 
 void ManagerBoard::setSite(const QString& site)
@@ -95,7 +90,7 @@ QStringList ManagerBoard::periods() const
 
 QString ManagerBoard::subtitle() const
 {
-    return ManagerView::subtitle(site_, period_, session_ ? session_->now() : QDateTime::currentDateTime());
+    return ManagerView::subtitle(site_, period_, session() ? session()->now() : QDateTime::currentDateTime());
 }
 
 QString ManagerBoard::content() const
@@ -113,9 +108,9 @@ QString ManagerBoard::content() const
 QVariantList ManagerBoard::tiles() const
 {
     QVariantList rows;
-    if (!session_)
+    if (!session())
         return rows;
-    for (const auto& row : ManagerView::tiles(session_->boards()->vas())) {
+    for (const auto& row : ManagerView::tiles(session()->boards()->vas())) {
         QVariantList tiles;
         for (const ManagerView::Tile& tile : row)
             tiles << tileMap(tile);
@@ -127,9 +122,9 @@ QVariantList ManagerBoard::tiles() const
 QVariantList ManagerBoard::products() const
 {
     QVariantList rows;
-    if (!session_)
+    if (!session())
         return rows;
-    for (const ManagerView::ProductRow& row : ManagerView::products(session_->boards()->vas())) {
+    for (const ManagerView::ProductRow& row : ManagerView::products(session()->boards()->vas())) {
         rows << QVariantMap { { "product", row.product }, { "nameColour", row.nameColour }, { "fill", row.fill },
             { "fillColour", row.fillColour }, { "figure", row.figure }, { "figureColour", row.figureColour },
             { "revenue", row.revenue } };
@@ -140,10 +135,10 @@ QVariantList ManagerBoard::products() const
 QVariantList ManagerBoard::reps() const
 {
     QVariantList rows;
-    if (!session_)
+    if (!session())
         return rows;
     const auto name = [this](const QString& id) { return nameFor(id); };
-    for (const ManagerView::RepRow& row : ManagerView::reps(session_->boards()->vas(), name)) {
+    for (const ManagerView::RepRow& row : ManagerView::reps(session()->boards()->vas(), name)) {
         rows << QVariantMap { { "place", row.place }, { "name", row.name }, { "inHouse", row.inHouse },
             { "vas", row.vas }, { "cars", row.cars } };
     }
@@ -152,9 +147,9 @@ QVariantList ManagerBoard::reps() const
 
 QVariantMap ManagerBoard::badge() const
 {
-    if (!session_ || session_->boards()->floorProblem())
+    if (!session() || session()->boards()->floorProblem())
         return {};
-    const std::optional<ManagerView::Badge> badge = ManagerView::diaryBadge(session_->boards()->floorBookings());
+    const std::optional<ManagerView::Badge> badge = ManagerView::diaryBadge(session()->boards()->floorBookings());
     if (!badge)
         return {};
     return { { "text", badge->text }, { "colour", badge->colour } };
@@ -164,10 +159,10 @@ QVariantList ManagerBoard::drives() const
 {
     QVariantList rows;
     // A day that could not be read shows why, not another day's rows.
-    if (!session_ || session_->boards()->floorProblem())
+    if (!session() || session()->boards()->floorProblem())
         return rows;
     const auto name = [this](const QString& id) { return nameFor(id); };
-    for (const ManagerView::DriveRow& row : ManagerView::drives(session_->boards()->floorBookings(), name)) {
+    for (const ManagerView::DriveRow& row : ManagerView::drives(session()->boards()->floorBookings(), name)) {
         rows << QVariantMap { { "id", row.id }, { "slot", row.slot }, { "image", row.image },
             { "customer", row.customer }, { "arrived", row.arrived }, { "vehicle", row.vehicle },
             { "assigned", row.assigned }, { "owner", row.owner }, { "ownerColour", row.ownerColour },
@@ -178,25 +173,25 @@ QVariantList ManagerBoard::drives() const
 
 QString ManagerBoard::diaryText() const
 {
-    if (!session_)
+    if (!session())
         return ManagerView::nothingBooked;
-    const BoardsState* boards = session_->boards();
+    const BoardsState* boards = session()->boards();
     return ManagerView::diaryText(boards->floorBookings().empty(), boards->floorProblem());
 }
 
 QVariantList ManagerBoard::salesPeople() const
 {
     QVariantList people;
-    if (!session_)
+    if (!session())
         return people;
-    for (const SalesPerson& person : session_->readiness()->salesPeople())
+    for (const SalesPerson& person : session()->readiness()->salesPeople())
         people << QVariantMap { { "id", person.id() }, { "name", person.name } };
     return people;
 }
 
 QString ManagerBoard::assigning() const
 {
-    return session_ ? session_->boards()->assigning().value_or(QString()) : QString();
+    return session() ? session()->boards()->assigning().value_or(QString()) : QString();
 }
 
 void ManagerBoard::shown()
@@ -207,9 +202,9 @@ void ManagerBoard::shown()
 
 void ManagerBoard::assign(const QString& dealID, const QString& personID)
 {
-    if (!session_ || !assigner_)
+    if (!session() || !assigner_)
         return;
-    for (const SalesPerson& person : session_->readiness()->salesPeople()) {
+    for (const SalesPerson& person : session()->readiness()->salesPeople()) {
         if (person.id() == personID) {
             assigner_->assign(dealID, person);
             return;
@@ -220,7 +215,7 @@ void ManagerBoard::assign(const QString& dealID, const QString& personID)
 QCoro::Task<> ManagerBoard::reload()
 {
     const QPointer<ManagerBoard> self(this);
-    const QPointer<SessionViewModel> session = session_;
+    const QPointer<SessionViewModel> session = this->session();
     if (!session || site_ == ManagerView::Site::national)
         co_return;
     const ManagerView::Range window = range();
@@ -241,12 +236,12 @@ std::optional<Assigner::Day> ManagerBoard::diaryDay() const
 
 ManagerView::Range ManagerBoard::range() const
 {
-    return ManagerView::range(period_, session_ ? session_->now() : QDateTime::currentDateTime());
+    return ManagerView::range(period_, session() ? session()->now() : QDateTime::currentDateTime());
 }
 
 QString ManagerBoard::nameFor(const QString& ownerID) const
 {
-    return session_ ? session_->name(ownerID) : QStringLiteral("Rep ") + ownerID;
+    return session() ? session()->name(ownerID) : QStringLiteral("Rep ") + ownerID;
 }
 
 } // namespace kestrove

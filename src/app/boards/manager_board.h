@@ -3,7 +3,7 @@
 #include "assigner.h"
 #include "manager_view.h"
 
-#include "session_view_model.h"
+#include "screen_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,10 +19,9 @@ namespace kestrove {
 
 // The manager board for QML: the chosen site and period, everything the page shows of them, and
 // the loads and assignments it starts.
-class ManagerBoard : public QObject {
+class ManagerBoard : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     // Raw values ("QLD", "7 days"); case names ("qld", "week") are taken too.
     Q_PROPERTY(QString site READ site WRITE setSite NOTIFY siteChanged)
     Q_PROPERTY(QString period READ period WRITE setPeriod NOTIFY periodChanged)
@@ -55,8 +54,6 @@ public:
     explicit ManagerBoard(QObject* parent = nullptr);
     ~ManagerBoard() override;
 
-    SessionViewModel* session() const { return session_; }
-    void setSession(SessionViewModel* session);
     QString site() const { return ManagerView::raw(site_); }
     void setSite(const QString& site);
     QString period() const { return ManagerView::raw(period_); }
@@ -90,18 +87,19 @@ public:
     std::optional<Assigner::Day> diaryDay() const;
 
 Q_SIGNALS:
-    void sessionChanged();
     void siteChanged();
     void periodChanged();
     void headerChanged();
     void boardChanged();
     void diaryChanged();
 
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
+
 private:
     ManagerView::Range range() const;
     QString nameFor(const QString& ownerID) const;
 
-    QPointer<SessionViewModel> session_;
     ManagerView::Site site_ = ManagerView::Site::qld;
     ManagerView::Period period_ = ManagerView::Period::today;
     bool shown_ = false;

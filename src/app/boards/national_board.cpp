@@ -5,47 +5,42 @@
 
 namespace kestrove {
 
-NationalBoard::NationalBoard(QObject* parent) : QObject(parent) { }
+NationalBoard::NationalBoard(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::sessionChanged, this, &NationalBoard::boardChanged);
+}
 
 double NationalBoard::least()
 {
     return ExecutiveView::barLeast;
 }
 
-void NationalBoard::setSession(SessionViewModel* session)
+void NationalBoard::follow(SessionViewModel& session, QObject* context)
 {
-    if (session == session_)
-        return;
-    if (session_)
-        disconnect(session_->boards(), nullptr, this, nullptr);
-    session_ = session;
-    if (session_)
-        connect(session_->boards(), &BoardsState::executiveChanged, this, &NationalBoard::boardChanged);
-    Q_EMIT sessionChanged();
-    Q_EMIT boardChanged();
+    connect(session.boards(), &BoardsState::executiveChanged, context, [this] { Q_EMIT boardChanged(); });
 }
 
 QVariantList NationalBoard::tiles() const
 {
     QVariantList tiles;
-    if (!session_)
+    if (!session())
         return tiles;
-    for (const ExecutiveView::Tile& tile : ExecutiveView::tiles(session_->boards()->executive()))
+    for (const ExecutiveView::Tile& tile : ExecutiveView::tiles(session()->boards()->executive()))
         tiles << QVariantMap { { "label", tile.label }, { "value", tile.value }, { "colour", tile.colour } };
     return tiles;
 }
 
 QString NationalBoard::bestDay() const
 {
-    return session_ ? ExecutiveView::bestDay(session_->boards()->executive()) : QString();
+    return session() ? ExecutiveView::bestDay(session()->boards()->executive()) : QString();
 }
 
 QVariantList NationalBoard::bars() const
 {
     QVariantList bars;
-    if (!session_)
+    if (!session())
         return bars;
-    for (const ExecutiveView::Bar& bar : ExecutiveView::bars(session_->boards()->executive(), true)) {
+    for (const ExecutiveView::Bar& bar : ExecutiveView::bars(session()->boards()->executive(), true)) {
         bars << QVariantMap { { "cars", bar.cars }, { "carsShown", bar.carsShown }, { "height", bar.height },
             { "peak", bar.peak }, { "day", bar.day } };
     }
@@ -55,9 +50,9 @@ QVariantList NationalBoard::bars() const
 QVariantList NationalBoard::sites() const
 {
     QVariantList rows;
-    if (!session_)
+    if (!session())
         return rows;
-    for (const ExecutiveView::SiteRow& row : ExecutiveView::sites(session_->boards()->executive())) {
+    for (const ExecutiveView::SiteRow& row : ExecutiveView::sites(session()->boards()->executive())) {
         rows << QVariantMap { { "state", row.state }, { "cars", row.cars }, { "vas", row.vas },
             { "perCar", row.perCar }, { "finance", row.finance }, { "bare", row.bare },
             { "bareColour", row.bareColour } };
@@ -68,9 +63,9 @@ QVariantList NationalBoard::sites() const
 QVariantList NationalBoard::products() const
 {
     QVariantList rows;
-    if (!session_)
+    if (!session())
         return rows;
-    for (const ExecutiveView::ProductRow& row : ExecutiveView::products(session_->boards()->executive(), true)) {
+    for (const ExecutiveView::ProductRow& row : ExecutiveView::products(session()->boards()->executive(), true)) {
         rows << QVariantMap { { "product", row.product }, { "share", row.share }, { "top", row.top },
             { "attach", row.attach }, { "margin", row.margin } };
     }
@@ -79,7 +74,7 @@ QVariantList NationalBoard::products() const
 
 QString NationalBoard::attachedTo() const
 {
-    return session_ ? ExecutiveView::attachedTo(session_->boards()->executive()) : QString();
+    return session() ? ExecutiveView::attachedTo(session()->boards()->executive()) : QString();
 }
 
 void NationalBoard::shown()
@@ -90,7 +85,7 @@ void NationalBoard::shown()
 QCoro::Task<> NationalBoard::appear()
 {
     const QPointer<NationalBoard> self(this);
-    if (const QPointer<SessionViewModel> session = session_)
+    if (const QPointer<SessionViewModel> session = this->session())
         co_await session->loadExecutive();
     if (!self || appeared_)
         co_return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session_view_model.h"
+#include "screen_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,10 +13,9 @@
 namespace kestrove {
 
 // The national board for QML: the controller's national board as the page shows it.
-class NationalBoard : public QObject {
+class NationalBoard : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     // The first load has returned: bars and capsules take their lengths.
     Q_PROPERTY(bool appeared READ appeared NOTIFY appearedChanged)
     // { label, value, colour } of the five headline tiles.
@@ -36,8 +35,6 @@ class NationalBoard : public QObject {
 public:
     explicit NationalBoard(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_; }
-    void setSession(SessionViewModel* session);
     bool appeared() const { return appeared_; }
     static double least();
     QVariantList tiles() const;
@@ -52,12 +49,13 @@ public:
     QCoro::Task<> appear();
 
 Q_SIGNALS:
-    void sessionChanged();
     void appearedChanged();
     void boardChanged();
 
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
+
 private:
-    QPointer<SessionViewModel> session_;
     bool appeared_ = false;
 };
 

@@ -102,32 +102,21 @@ QVariant termValueOf(const std::optional<DriveAway::Term>& chosen)
 
 } // namespace
 
-BuilderModel::BuilderModel(QObject* parent) : QObject(parent)
+BuilderModel::BuilderModel(QObject* parent) : ScreenModel(parent)
 {
     connect(this, &BuilderModel::changed, this, &BuilderModel::earningsChanged);
     connect(this, &BuilderModel::shareChanged, this, &BuilderModel::earningsChanged);
 }
 
-void BuilderModel::setSession(SessionViewModel* session)
+void BuilderModel::follow(SessionViewModel& session, QObject* context)
 {
-    if (session_ == session)
-        return;
-    if (session_) {
-        disconnect(session_->build(), nullptr, this, nullptr);
-        disconnect(session_->desk(), nullptr, this, nullptr);
-    }
-    session_ = session;
-    if (session_) {
-        BuildState* build = session_->build();
-        for (auto signal : { &BuildState::worksheetChanged, &BuildState::chosenBundleChanged,
-                 &BuildState::chosenOptionsChanged, &BuildState::warrantyChanged, &BuildState::servicingChanged,
-                 &BuildState::platesChanged, &BuildState::planChanged, &BuildState::termsChanged,
-                 &BuildState::builderDealChanged, &BuildState::comparedChanged })
-            connect(build, signal, this, &BuilderModel::changed);
-        connect(session_->desk(), &DeskState::currentDealChanged, this, &BuilderModel::changed);
-    }
-    Q_EMIT sessionChanged();
-    Q_EMIT changed();
+    BuildState* build = session.build();
+    for (auto signal : { &BuildState::worksheetChanged, &BuildState::chosenBundleChanged,
+             &BuildState::chosenOptionsChanged, &BuildState::warrantyChanged, &BuildState::servicingChanged,
+             &BuildState::platesChanged, &BuildState::planChanged, &BuildState::termsChanged,
+             &BuildState::builderDealChanged, &BuildState::comparedChanged })
+        watch(build, signal, context);
+    watch(session.desk(), &DeskState::currentDealChanged, context);
 }
 
 void BuilderModel::setShare(double share)
@@ -146,18 +135,18 @@ QVariantMap BuilderModel::rowValue(const BuilderRow::Row& row)
 
 BuildChoices BuilderModel::choices() const
 {
-    if (!session_)
+    if (!session())
         return {};
-    const BuildState& build = *session_->build();
+    const BuildState& build = *session()->build();
     return { build.chosenBundle(), build.warranty(), build.servicing(), build.chosenOptions(), build.plates(),
         build.worksheet() };
 }
 
 const HubSpotDeal* BuilderModel::deal() const
 {
-    if (!session_)
+    if (!session())
         return nullptr;
-    return Quote::deal(session_->build()->builderDeal(), session_->desk()->currentDeal());
+    return Quote::deal(session()->build()->builderDeal(), session()->desk()->currentDeal());
 }
 
 DriveAway BuilderModel::quote() const
@@ -189,7 +178,7 @@ QVariantList BuilderModel::warrantyChoices() const
 
 QVariant BuilderModel::warrantyValue() const
 {
-    return session_ ? termValueOf(session_->build()->warranty()) : nothing();
+    return session() ? termValueOf(session()->build()->warranty()) : nothing();
 }
 
 QVariantList BuilderModel::servicingChoices() const
@@ -200,7 +189,7 @@ QVariantList BuilderModel::servicingChoices() const
 
 QVariant BuilderModel::servicingValue() const
 {
-    return session_ ? termValueOf(session_->build()->servicing()) : nothing();
+    return session() ? termValueOf(session()->build()->servicing()) : nothing();
 }
 
 QVariantList BuilderModel::bundles() const
@@ -251,9 +240,9 @@ QVariantList BuilderModel::platesChoices() const
 
 QVariant BuilderModel::platesValue() const
 {
-    if (!session_ || !session_->build()->plates())
+    if (!session() || !session()->build()->plates())
         return nothing();
-    return session_->build()->plates()->id();
+    return session()->build()->plates()->id();
 }
 
 QVariantList BuilderModel::worksheet() const
@@ -275,7 +264,7 @@ QVariantMap BuilderModel::total() const
 {
     const BuildChoices chosen = choices();
     const DriveAway priced = Quote::quote(deal(), chosen);
-    const Repayment terms = session_ ? session_->build()->terms() : BuildState::defaultTerms();
+    const Repayment terms = session() ? session()->build()->terms() : BuildState::defaultTerms();
     const Repayments::Figures figures
         = Repayments::figures(Quote::driveAway(priced, Quote::typedTotal(chosen.worksheet)), terms);
     return {
@@ -289,10 +278,10 @@ QVariantMap BuilderModel::total() const
 
 QVariantList BuilderModel::comparison() const
 {
-    if (!session_)
+    if (!session())
         return {};
     QVariantList columns;
-    for (const Comparison::Column& column : Comparison::columns(session_->build()->compared(), session_->build()->terms())) {
+    for (const Comparison::Column& column : Comparison::columns(session()->build()->compared(), session()->build()->terms())) {
         columns.append(QVariantMap {
             { QStringLiteral("id"), column.id },
             { QStringLiteral("title"), column.title },
@@ -311,7 +300,7 @@ QVariantList BuilderModel::comparison() const
 
 QVariantMap BuilderModel::earnings() const
 {
-    const CommissionPlan plan = session_ ? session_->build()->plan() : BuildState::defaultPlan();
+    const CommissionPlan plan = session() ? session()->build()->plan() : BuildState::defaultPlan();
     const Earnings::Figures figures = Earnings::of(quote(), plan, share_);
     return {
         { QStringLiteral("pay"), figures.pay },

@@ -8,7 +8,7 @@
 #include "builder_row.h"
 #include "quote.h"
 
-#include "session_view_model.h"
+#include "screen_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,10 +20,9 @@
 
 namespace kestrove {
 
-class BuilderModel : public QObject {
+class BuilderModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     // The rep's share of the margin on the pay panel: 0.1 at first.
     Q_PROPERTY(double share READ share WRITE setShare NOTIFY shareChanged)
 
@@ -65,8 +64,6 @@ class BuilderModel : public QObject {
 public:
     explicit BuilderModel(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_; }
-    void setSession(SessionViewModel* session);
     double share() const { return share_; }
     void setShare(double share);
 
@@ -112,13 +109,13 @@ public:
     Q_INVOKABLE QVariant bundleAfterClick(const QString& name) const;
 
 Q_SIGNALS:
-    void sessionChanged();
     void shareChanged();
-    void changed();
     void earningsChanged();
 
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
+
 private:
-    QPointer<SessionViewModel> session_;
     double share_ = 0.1;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard_part.h"
+#include "clocked_model.h"
 
 #include "deal/hubspot_deal.h"
 
@@ -51,12 +51,12 @@ void start(SessionViewModel& session, const HubSpotDeal& deal);
 namespace kestrove {
 
 // The part of a screen that names one day and lists the controller's bookings of it.
-class BookedDayModel : public DashboardPart {
+class BookedDayModel : public ClockedModel {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
-    using DashboardPart::DashboardPart;
+    using ClockedModel::ClockedModel;
 
     // Starts the customer of a booking row's deal (a DealView).
     Q_INVOKABLE void start(const QVariant& deal);

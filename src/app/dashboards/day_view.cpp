@@ -75,7 +75,7 @@ namespace kestrove {
 
 DayViewModel::DayViewModel(QObject* parent) : BookedDayModel(parent), day_(QDateTime::currentDateTime())
 {
-    connect(this, &DashboardPart::changed, this, &DayViewModel::refresh);
+    connect(this, &ClockedModel::changed, this, &DayViewModel::refresh);
 }
 
 void DayViewModel::setDay(const QDateTime& day)

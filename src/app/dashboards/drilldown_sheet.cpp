@@ -75,16 +75,11 @@ Body body(const Drilldown& drilldown)
 
 namespace kestrove {
 
-DrilldownModel::DrilldownModel(QObject* parent) : QObject(parent) { }
+DrilldownModel::DrilldownModel(QObject* parent) : ScreenModel(parent) { }
 
-void DrilldownModel::setSession(SessionViewModel* session)
+void DrilldownModel::follow(SessionViewModel& session, QObject* context)
 {
-    if (!session_.set(session, this))
-        return;
-    if (session)
-        connect(session->pay(), &PayState::recordedDealsChanged, session_.context(), [this] { Q_EMIT changed(); });
-    Q_EMIT sessionChanged();
-    Q_EMIT changed();
+    watch(session.pay(), &PayState::recordedDealsChanged, context);
 }
 
 QVariant DrilldownModel::drilldownValue() const

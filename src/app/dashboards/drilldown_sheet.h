@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session_link.h"
+#include "screen_model.h"
 #include "session_view_model.h"
 
 #include "deal/hubspot_deal.h"
@@ -63,10 +63,9 @@ namespace kestrove {
 
 // The drill-down sheet over the drill-down it was given and the controller's recorded deals, for
 // QML.
-class DrilldownModel : public QObject {
+class DrilldownModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(QVariant drilldown READ drilldownValue WRITE setDrilldown NOTIFY changed) // a Drilldown
     Q_PROPERTY(QString portalID READ portalID WRITE setPortalID NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -80,8 +79,6 @@ class DrilldownModel : public QObject {
 public:
     explicit DrilldownModel(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_.get(); }
-    void setSession(SessionViewModel* session);
     QVariant drilldownValue() const;
     void setDrilldown(const QVariant& drilldown);
     const QString& portalID() const { return portalID_; }
@@ -98,12 +95,10 @@ public:
     // "Done": the controller lets the drill-down go, and the window closes the sheet.
     Q_INVOKABLE void done();
 
-Q_SIGNALS:
-    void sessionChanged();
-    void changed();
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 
 private:
-    SessionLink session_;
     std::optional<Drilldown> drilldown_;
     QString portalID_;
 };

@@ -111,9 +111,9 @@ Tap tap(const std::optional<QString>& pillState, const std::optional<QString>& m
 
 namespace kestrove {
 
-FloorPanelModel::FloorPanelModel(QObject* parent) : DashboardPart(parent)
+FloorPanelModel::FloorPanelModel(QObject* parent) : ClockedModel(parent)
 {
-    connect(this, &DashboardPart::changed, this, &FloorPanelModel::refresh);
+    connect(this, &ClockedModel::changed, this, &FloorPanelModel::refresh);
 }
 
 void FloorPanelModel::refresh()

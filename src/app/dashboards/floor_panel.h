@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard_part.h"
+#include "clocked_model.h"
 
 #include "accounts/seat_session.h"
 #include "accounts/team.h"
@@ -83,7 +83,7 @@ namespace kestrove {
 
 // The floor button and the floor list over the controller's waiting customers, at the dashboard's
 // `now`. It holds the site picked on this dashboard, which is never stored.
-class FloorPanelModel : public DashboardPart {
+class FloorPanelModel : public ClockedModel {
     Q_OBJECT
     QML_ELEMENT
     // The seat whose tier makes a manager; the controller's seat unless one is set.

@@ -98,9 +98,9 @@ QString FollowUpsModel::subtitle() const
     return FollowUps::subtitle(floor.followUps(), floor.followUpsLoading(), floor.followUpProblem(), now(), zone());
 }
 
-FollowUpsModel::FollowUpsModel(QObject* parent) : DashboardPart(parent)
+FollowUpsModel::FollowUpsModel(QObject* parent) : ClockedModel(parent)
 {
-    connect(this, &DashboardPart::changed, this, &FollowUpsModel::refresh);
+    connect(this, &ClockedModel::changed, this, &FollowUpsModel::refresh);
 }
 
 void FollowUpsModel::refresh()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard_part.h"
+#include "clocked_model.h"
 
 #include "hubspot/follow_up.h"
 
@@ -44,7 +44,7 @@ namespace kestrove {
 
 // The numbers row's count button and the follow-ups section over the controller's follow-ups; the
 // ages are taken at the dashboard's `now`.
-class FollowUpsModel : public DashboardPart {
+class FollowUpsModel : public ClockedModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString count READ count NOTIFY changed) // "100+"

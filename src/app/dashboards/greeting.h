@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard_part.h"
+#include "clocked_model.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -23,14 +23,14 @@ namespace kestrove {
 
 // The greeting row's texts. Both read the wall clock whenever they are read; the screen's
 // 30-second `now` and a change of the rep's name announce a new reading.
-class GreetingModel : public DashboardPart {
+class GreetingModel : public ClockedModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString salutation READ salutation NOTIFY changed)
     Q_PROPERTY(QString dateLine READ dateLine NOTIFY changed)
 
 public:
-    using DashboardPart::DashboardPart;
+    using ClockedModel::ClockedModel;
 
     QString salutation() const;
     QString dateLine() const;

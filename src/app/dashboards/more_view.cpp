@@ -46,16 +46,11 @@ Page shown(Page chosen, bool hasPay)
 
 namespace kestrove {
 
-MoreModel::MoreModel(QObject* parent) : QObject(parent) { }
+MoreModel::MoreModel(QObject* parent) : ScreenModel(parent) { }
 
-void MoreModel::setSession(SessionViewModel* session)
+void MoreModel::follow(SessionViewModel& session, QObject* context)
 {
-    if (!session_.set(session, this))
-        return;
-    if (session)
-        connect(session->environment().seat, &SeatSession::stateChanged, session_.context(), [this] { Q_EMIT changed(); });
-    Q_EMIT sessionChanged();
-    Q_EMIT changed();
+    watch(session.environment().seat, &SeatSession::stateChanged, context);
 }
 
 void MoreModel::setPage(const QString& page)
@@ -70,7 +65,7 @@ void MoreModel::setPage(const QString& page)
 
 bool MoreModel::hasPay() const
 {
-    const SessionViewModel* session = session_.get();
+    const SessionViewModel* session = this->session();
     return session && session->environment().seat && session->environment().seat->has(SeatSession::Tier::bridgetop);
 }
 

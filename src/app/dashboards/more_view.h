@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session_link.h"
+#include "screen_model.h"
 #include "session_view_model.h"
 
 #include <QObject>
@@ -34,10 +34,9 @@ namespace kestrove {
 
 // The More page's switch over the controller's signed-in seat, for QML. `page` is the chosen
 // page's raw value; the window gives "day" to every new More page.
-class MoreModel : public QObject {
+class MoreModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(QString page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed) // {page, title, symbol, selected}
     Q_PROPERTY(QString shown READ shown NOTIFY changed) // "day" or "pay"
@@ -45,8 +44,6 @@ class MoreModel : public QObject {
 public:
     explicit MoreModel(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_.get(); }
-    void setSession(SessionViewModel* session);
     QString page() const { return MoreView::raw(page_); }
     void setPage(const QString& page);
 
@@ -54,14 +51,14 @@ public:
     QString shown() const;
 
 Q_SIGNALS:
-    void sessionChanged();
     void pageChanged();
-    void changed();
+
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 
 private:
     bool hasPay() const;
 
-    SessionLink session_;
     MoreView::Page page_ = MoreView::Page::day;
 };
 

@@ -170,25 +170,20 @@ QVariantMap workingMap(const PayView::Working& working)
 
 } // namespace
 
-PayModel::PayModel(QObject* parent) : QObject(parent) { }
-
-void PayModel::setSession(SessionViewModel* session)
+PayModel::PayModel(QObject* parent) : ScreenModel(parent)
 {
-    if (!session_.set(session, this))
-        return;
-    if (session) {
-        QObject* context = session_.context();
-        const auto statement = [this] {
-            Q_EMIT changed();
-            Q_EMIT rowsChanged();
-        };
-        connect(session->pay(), &PayState::payChanged, context, statement);
-        connect(session->pay(), &PayState::payProblemChanged, context, [this] { Q_EMIT changed(); });
-        connect(session->build(), &BuildState::planChanged, context, statement);
-    }
-    Q_EMIT sessionChanged();
-    Q_EMIT changed();
-    Q_EMIT rowsChanged();
+    connect(this, &ScreenModel::sessionChanged, this, &PayModel::rowsChanged);
+}
+
+void PayModel::follow(SessionViewModel& session, QObject* context)
+{
+    const auto statement = [this] {
+        Q_EMIT changed();
+        Q_EMIT rowsChanged();
+    };
+    connect(session.pay(), &PayState::payChanged, context, statement);
+    watch(session.pay(), &PayState::payProblemChanged, context);
+    connect(session.build(), &BuildState::planChanged, context, statement);
 }
 
 QString PayModel::month() const

@@ -5,7 +5,7 @@
 
 #include "builder_row.h"
 #include "pay_view.h"
-#include "session_link.h"
+#include "screen_model.h"
 #include "session_view_model.h"
 
 #include "boards/commission_statement.h"
@@ -130,10 +130,9 @@ namespace kestrove {
 
 // The pay screen's figures over the controller's statement and plan, for QML. Rows are objects
 // with the fields of the structs above (colours as colours, absent values undefined).
-class PayModel : public QObject {
+class PayModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(QString month READ month NOTIFY changed)
     Q_PROPERTY(QString incentive READ incentive NOTIFY changed)
     Q_PROPERTY(QVariantList statistics READ statistics NOTIFY changed) // {value, label}
@@ -149,9 +148,6 @@ class PayModel : public QObject {
 public:
     explicit PayModel(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_.get(); }
-    void setSession(SessionViewModel* session);
-
     QString month() const;
     QString incentive() const;
     QVariantList statistics() const;
@@ -163,12 +159,10 @@ public:
     QVariantList deals() const;
 
 Q_SIGNALS:
-    void sessionChanged();
-    void changed();
     void rowsChanged();
 
-private:
-    SessionLink session_;
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 };
 
 } // namespace kestrove

@@ -43,21 +43,13 @@ QString fallbackMessage(bool hasToken)
 
 namespace kestrove {
 
-RepPickerModel::RepPickerModel(QObject* parent) : QObject(parent) { }
+RepPickerModel::RepPickerModel(QObject* parent) : ScreenModel(parent) { }
 
-void RepPickerModel::setSession(SessionViewModel* session)
+void RepPickerModel::follow(SessionViewModel& session, QObject* context)
 {
-    if (!session_.set(session, this))
-        return;
-    if (session) {
-        QObject* context = session_.context();
-        const auto changed = [this] { Q_EMIT this->changed(); };
-        connect(session->readiness(), &ReadinessState::salesPeopleChanged, context, changed);
-        connect(session->readiness(), &ReadinessState::hubSpotTokenChanged, context, changed);
-        connect(session->settings(), &SettingsState::repNameChanged, context, changed);
-    }
-    Q_EMIT sessionChanged();
-    Q_EMIT changed();
+    watch(session.readiness(), &ReadinessState::salesPeopleChanged, context);
+    watch(session.readiness(), &ReadinessState::hubSpotTokenChanged, context);
+    watch(session.settings(), &SettingsState::repNameChanged, context);
 }
 
 void RepPickerModel::setQuery(const QString& query)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session_link.h"
+#include "screen_model.h"
 #include "session_view_model.h"
 
 #include "hubspot/sales_person.h"
@@ -41,10 +41,9 @@ namespace kestrove {
 //
 // `choosing` and `query` are the picker's own; `choose(id)` hands the person to the
 // controller, then closes the list and empties the search.
-class RepPickerModel : public QObject {
+class RepPickerModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool choosing READ choosing WRITE setChoosing NOTIFY choosingChanged)
     Q_PROPERTY(QString face READ face NOTIFY changed) // "fallback", "list" or "chosen"
@@ -55,8 +54,6 @@ class RepPickerModel : public QObject {
 public:
     explicit RepPickerModel(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_.get(); }
-    void setSession(SessionViewModel* session);
     const QString& query() const { return query_; }
     void setQuery(const QString& query);
     bool choosing() const { return choosing_; }
@@ -73,13 +70,13 @@ public:
     Q_INVOKABLE void close();
 
 Q_SIGNALS:
-    void sessionChanged();
     void queryChanged();
     void choosingChanged();
-    void changed();
+
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 
 private:
-    SessionLink session_;
     QString query_;
     bool choosing_ = false;
 };

@@ -36,18 +36,12 @@ std::vector<Tile> tiles(const RepScore& score)
 
 namespace kestrove {
 
-ScoreboardModel::ScoreboardModel(QObject* parent) : QObject(parent) { }
+ScoreboardModel::ScoreboardModel(QObject* parent) : ScreenModel(parent) { }
 
-void ScoreboardModel::setSession(SessionViewModel* session)
+void ScoreboardModel::follow(SessionViewModel& session, QObject* context)
 {
-    if (!session_.set(session, this))
-        return;
-    if (session) {
-        connect(session->pay(), &PayState::scoreChanged, session_.context(), [this] { Q_EMIT changed(); });
-        connect(session->pay(), &PayState::scoreProblemChanged, session_.context(), [this] { Q_EMIT changed(); });
-    }
-    Q_EMIT sessionChanged();
-    Q_EMIT changed();
+    watch(session.pay(), &PayState::scoreChanged, context);
+    watch(session.pay(), &PayState::scoreProblemChanged, context);
 }
 
 QVariantList ScoreboardModel::tiles() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session_link.h"
+#include "screen_model.h"
 #include "session_view_model.h"
 
 #include "boards/rep_figure.h"
@@ -36,10 +36,9 @@ std::vector<Tile> tiles(const RepScore& score);
 namespace kestrove {
 
 // The scoreboard over the controller's figures, for QML.
-class ScoreboardModel : public QObject {
+class ScoreboardModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     // {value (undefined while unknown), text, label, sublabel, tone, enabled, help}
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
     // Why some figures could not be read: they keep their last values, or show a dash. "" for none.
@@ -48,21 +47,14 @@ class ScoreboardModel : public QObject {
 public:
     explicit ScoreboardModel(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_.get(); }
-    void setSession(SessionViewModel* session);
-
     QVariantList tiles() const;
     QString problem() const;
 
     // Opens the deals behind the tile at `index`, when it is enabled.
     Q_INVOKABLE void open(int index);
 
-Q_SIGNALS:
-    void sessionChanged();
-    void changed();
-
-private:
-    SessionLink session_;
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 };
 
 } // namespace kestrove

@@ -119,7 +119,7 @@ QString TodayBookingsModel::emptyText() const
 
 TodayBookingsModel::TodayBookingsModel(QObject* parent) : BookedDayModel(parent)
 {
-    connect(this, &DashboardPart::changed, this, &TodayBookingsModel::refresh);
+    connect(this, &ClockedModel::changed, this, &TodayBookingsModel::refresh);
 }
 
 void TodayBookingsModel::refresh()

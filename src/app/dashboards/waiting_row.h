@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard_part.h"
+#include "clocked_model.h"
 
 #include "accounts/team.h"
 #include "hubspot/waiting_customer.h"
@@ -46,7 +46,7 @@ std::optional<QString> state(const WaitingCustomer& person);
 namespace kestrove {
 
 // One waiting customer's row over the controller's greetings, at the floor panel's `now`.
-class WaitingRowModel : public DashboardPart {
+class WaitingRowModel : public ClockedModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant person READ person WRITE setPerson NOTIFY personChanged) // a WaitingView
@@ -63,7 +63,7 @@ class WaitingRowModel : public DashboardPart {
     Q_PROPERTY(QUrl dealPage READ dealPage NOTIFY changed) // empty when it cannot be formed
 
 public:
-    using DashboardPart::DashboardPart;
+    using ClockedModel::ClockedModel;
 
     QVariant person() const { return person_; }
     void setPerson(const QVariant& person);

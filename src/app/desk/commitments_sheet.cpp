@@ -62,8 +62,9 @@ Commitments cleared(Commitments commitments)
 
 namespace kestrove {
 
-CommitmentsSheetModel::CommitmentsSheetModel(QObject* parent) : QObject(parent)
+CommitmentsSheetModel::CommitmentsSheetModel(QObject* parent) : ScreenModel(parent)
 {
+    connect(this, &ScreenModel::sessionChanged, this, &CommitmentsSheetModel::refresh);
     settling_.setSingleShot(true);
     settling_.setInterval(500);
     connect(&settling_, &QTimer::timeout, this, [this] { setCommitting(false); });
@@ -75,26 +76,19 @@ CommitmentsSheetModel::CommitmentsSheetModel(QObject* parent) : QObject(parent)
     });
 }
 
-void CommitmentsSheetModel::setSession(SessionViewModel* session)
+void CommitmentsSheetModel::follow(SessionViewModel& session, QObject* context)
 {
-    if (session_ == session)
-        return;
-    disconnect(following_);
-    session_ = session;
-    if (session_)
-        following_ = connect(session_->build(), &BuildState::confirmingChanged, this, &CommitmentsSheetModel::follow);
-    follow();
-    Q_EMIT sessionChanged();
+    connect(session.build(), &BuildState::confirmingChanged, context, [this] { refresh(); });
 }
 
 std::optional<Commitments> CommitmentsSheetModel::shown() const
 {
-    if (!session_)
+    if (!session())
         return std::nullopt;
-    return session_->build()->confirming();
+    return session()->build()->confirming();
 }
 
-void CommitmentsSheetModel::follow()
+void CommitmentsSheetModel::refresh()
 {
     const std::optional<Commitments> commitments = shown();
     const std::optional<QUuid> id = commitments ? std::optional(commitments->id) : std::nullopt;
@@ -134,7 +128,7 @@ void CommitmentsSheetModel::edit(const std::function<void(Commitments&)>& change
     Commitments edited = *commitments;
     change(edited);
     if (edited != *commitments)
-        session_->build()->setConfirming(std::move(edited));
+        session()->build()->setConfirming(std::move(edited));
 }
 
 bool CommitmentsSheetModel::present() const
@@ -218,12 +212,12 @@ void CommitmentsSheetModel::nothingToAdd()
 
 void CommitmentsSheetModel::commit()
 {
-    if (committing_ || !showing_ || !session_)
+    if (committing_ || !showing_ || !session())
         return;
     setCommitting(true);
     // The id shown at the press: the controller commits nothing when that visit is no longer the
     // one showing.
-    session_->confirmCommitments(*showing_);
+    session()->confirmCommitments(*showing_);
 }
 
 QVariant CommitmentsSheetModel::seen() const

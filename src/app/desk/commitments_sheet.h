@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controller_values.h"
-#include "session_view_model.h"
 #include "pipeline/queued_session.h"
+#include "screen_model.h"
 #include "worksheet_lines.h"
 
 #include <QObject>
@@ -49,10 +49,9 @@ Commitments cleared(Commitments commitments);
 // takes the place of the one just committed, its buttons wait `settle` milliseconds more, so the
 // second press of a double press (or of a double Escape) never commits a visit the rep has not
 // seen.
-class CommitmentsSheetModel : public QObject {
+class CommitmentsSheetModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(bool present READ present NOTIFY changed) // there are commitments to confirm
     Q_PROPERTY(QVariantList outcomes READ outcomes CONSTANT) // {value, label, detail, icon, colour}
     Q_PROPERTY(QString chosen READ chosen NOTIFY changed) // the outcome's stored text, or empty
@@ -67,8 +66,6 @@ class CommitmentsSheetModel : public QObject {
 public:
     explicit CommitmentsSheetModel(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_; }
-    void setSession(SessionViewModel* session);
 
     bool present() const;
     QVariantList outcomes() const;
@@ -94,21 +91,21 @@ public:
     Q_INVOKABLE QVariant seen() const;
 
 Q_SIGNALS:
-    void sessionChanged();
-    void changed();
     void committingChanged();
     void settleChanged();
+
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 
 private:
     std::optional<Commitments> shown() const;
     // Writes `edit` of the commitments shown, while they are still the controller's.
     void edit(const std::function<void(Commitments&)>& edit);
-    void follow();
+    // Brings the sheet in line with the controller's commitments.
+    void refresh();
     void commit();
     void setCommitting(bool committing);
 
-    QPointer<SessionViewModel> session_;
-    QMetaObject::Connection following_;
     WorksheetLines numbers_;
     std::optional<QUuid> showing_; // the visit the sheet shows
     bool committing_ = false;

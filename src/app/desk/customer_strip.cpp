@@ -63,10 +63,12 @@ CustomerStripModel::CustomerStripModel(QObject* parent) : QAbstractListModel(par
 
 void CustomerStripModel::setSession(SessionViewModel* session)
 {
-    if (!session_.set(session, this))
+    if (session_ == session)
         return;
+    delete following_;
+    session_ = session;
     if (session) {
-        QObject* const watching = session_.context();
+        QObject* const watching = following_ = new QObject(this);
         CustomerBench* bench = session->desk()->bench();
         connect(bench, &CustomerBench::customersChanged, watching, [this] { follow(); });
         connect(bench, &CustomerBench::currentIDChanged, watching, [this] { follow(); });

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "session_link.h"
 #include "session_view_model.h"
 
 #include "audio/active_customer.h"
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -63,7 +63,7 @@ public:
 
     explicit CustomerStripModel(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_.get(); }
+    SessionViewModel* session() const { return session_; }
     void setSession(SessionViewModel* session);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -84,7 +84,10 @@ Q_SIGNALS:
 private:
     void follow(); // brings the rows in line with the bench
 
-    SessionLink session_;
+    // A list model for the strip's views, so not a ScreenModel: it holds the controller itself,
+    // with the bench's connections made in `following_`, which goes with the session.
+    QPointer<SessionViewModel> session_;
+    QPointer<QObject> following_;
     QList<ActiveCustomer> rows_;
     QUuid current_;
 };

@@ -21,14 +21,6 @@ bool showsWriteUp(const SessionSummary& summary)
 
 } // namespace FiledCard
 
-void FiledModel::setSession(SessionViewModel* session)
-{
-    if (session_ == session)
-        return;
-    session_ = session;
-    Q_EMIT sessionChanged();
-}
-
 void FiledModel::setFiled(const QVariant& filed)
 {
     if (!filed.canConvert<RecentlyFiled>())
@@ -97,9 +89,9 @@ QString FiledModel::page() const
 
 void FiledModel::close()
 {
-    if (!session_)
+    if (!session())
         return;
-    session_->removeRecentlyFiled(filed_.id);
+    session()->removeRecentlyFiled(filed_.id);
 }
 
 bool FiledModel::openPage() const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controller_values.h"
-#include "session_view_model.h"
+#include "screen_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,10 +27,9 @@ bool showsWriteUp(const SessionSummary& summary);
 
 // A filed visit as its card and its write-up sheet show it. `portalID` is the CRM account the deal
 // link is made for: the card follows the controller's, the sheet keeps the one it was made with.
-class FiledModel : public QObject {
+class FiledModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(QVariant filed READ filedValue WRITE setFiled NOTIFY filedChanged) // a RecentlyFiled
     Q_PROPERTY(QString portalID READ portalID WRITE setPortalID NOTIFY filedChanged)
     Q_PROPERTY(QString displayName READ displayName NOTIFY filedChanged)
@@ -44,10 +43,8 @@ class FiledModel : public QObject {
     Q_PROPERTY(QString page READ page NOTIFY filedChanged) // the deal's CRM page, or empty
 
 public:
-    using QObject::QObject;
+    using ScreenModel::ScreenModel;
 
-    SessionViewModel* session() const { return session_; }
-    void setSession(SessionViewModel* session);
     QVariant filedValue() const { return QVariant::fromValue(filed_); }
     void setFiled(const QVariant& filed);
     const RecentlyFiled& filed() const { return filed_; }
@@ -70,11 +67,9 @@ public:
     Q_INVOKABLE bool openPage() const;
 
 Q_SIGNALS:
-    void sessionChanged();
     void filedChanged();
 
 private:
-    QPointer<SessionViewModel> session_;
     RecentlyFiled filed_;
     QString portalID_;
 };

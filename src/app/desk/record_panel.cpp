@@ -79,34 +79,26 @@ bool canCheckIn(const QString& liveReference)
 
 } // namespace RecordPanel
 
-RecordPanelModel::RecordPanelModel(QObject* parent) : QObject(parent)
+RecordPanelModel::RecordPanelModel(QObject* parent) : ScreenModel(parent)
 {
+    connect(this, &ScreenModel::sessionChanged, this, &RecordPanelModel::levelChanged);
 }
 
-void RecordPanelModel::setSession(SessionViewModel* session)
+void RecordPanelModel::follow(SessionViewModel& session, QObject* context)
 {
-    if (!session_.set(session, this))
-        return;
-    if (session) {
-        QObject* const watching = session_.context();
-        const auto changed = [this] { Q_EMIT this->changed(); };
-        DeskState* desk = session->desk();
-        SessionRecorder* recorder = desk->recorder();
-        CustomerBench* bench = desk->bench();
-        connect(recorder, &SessionRecorder::isRecordingChanged, watching, changed);
-        connect(recorder, &SessionRecorder::levelChanged, watching, [this] { Q_EMIT levelChanged(); });
-        connect(bench, &CustomerBench::customersChanged, watching, changed);
-        connect(bench, &CustomerBench::currentIDChanged, watching, changed);
-        connect(bench, &CustomerBench::pausedIDChanged, watching, changed);
-        connect(desk, &DeskState::isPausedChanged, watching, changed);
-        connect(desk, &DeskState::checkInChanged, watching, changed);
-        connect(desk, &DeskState::currentDealChanged, watching, changed);
-        connect(desk, &DeskState::liveReferenceChanged, watching, changed);
-        connect(session->readiness(), &ReadinessState::summaryChanged, watching, changed);
-    }
-    Q_EMIT sessionChanged();
-    Q_EMIT changed();
-    Q_EMIT levelChanged();
+    DeskState* desk = session.desk();
+    SessionRecorder* recorder = desk->recorder();
+    CustomerBench* bench = desk->bench();
+    watch(recorder, &SessionRecorder::isRecordingChanged, context);
+    connect(recorder, &SessionRecorder::levelChanged, context, [this] { Q_EMIT levelChanged(); });
+    watch(bench, &CustomerBench::customersChanged, context);
+    watch(bench, &CustomerBench::currentIDChanged, context);
+    watch(bench, &CustomerBench::pausedIDChanged, context);
+    watch(desk, &DeskState::isPausedChanged, context);
+    watch(desk, &DeskState::checkInChanged, context);
+    watch(desk, &DeskState::currentDealChanged, context);
+    watch(desk, &DeskState::liveReferenceChanged, context);
+    watch(session.readiness(), &ReadinessState::summaryChanged, context);
 }
 
 RecordPanel::Desk RecordPanelModel::desk() const

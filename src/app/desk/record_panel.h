@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session_link.h"
+#include "screen_model.h"
 #include "session_view_model.h"
 
 #include <QObject>
@@ -71,10 +71,9 @@ bool canCheckIn(const QString& liveReference);
 } // namespace RecordPanel
 
 // The record panel's rules over the controller, for QML; follows every change of the desk.
-class RecordPanelModel : public QObject {
+class RecordPanelModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY changed)
     Q_PROPERTY(double level READ level NOTIFY levelChanged) // dBFS
     Q_PROPERTY(QString headline READ headline NOTIFY changed)
@@ -98,9 +97,6 @@ class RecordPanelModel : public QObject {
 
 public:
     explicit RecordPanelModel(QObject* parent = nullptr);
-
-    SessionViewModel* session() const { return session_.get(); }
-    void setSession(SessionViewModel* session);
 
     // The desk as the controller holds it now.
     RecordPanel::Desk desk() const;
@@ -127,14 +123,13 @@ public:
     QString problem() const { return desk().setupProblem.value_or(QString()); }
 
 Q_SIGNALS:
-    void sessionChanged();
-    void changed();
     void levelChanged();
+
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 
 private:
     RecordPanel::Pause pause() const { return RecordPanel::pause(desk().isPaused); }
-
-    SessionLink session_;
 };
 
 } // namespace kestrove

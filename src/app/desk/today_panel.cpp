@@ -42,25 +42,17 @@ std::optional<QString> last(const std::optional<QString>& lastFiledName)
 
 } // namespace TodayPanel
 
-TodayPanelModel::TodayPanelModel(QObject* parent) : QObject(parent)
+TodayPanelModel::TodayPanelModel(QObject* parent) : ScreenModel(parent)
 {
 }
 
-void TodayPanelModel::setSession(SessionViewModel* session)
+void TodayPanelModel::follow(SessionViewModel& session, QObject* context)
 {
-    if (!session_.set(session, this))
-        return;
-    if (session) {
-        QObject* const watching = session_.context();
-        const auto changed = [this] { Q_EMIT this->changed(); };
-        FilingState* filing = session->filing();
-        connect(filing, &FilingState::filedTodayChanged, watching, changed);
-        connect(filing, &FilingState::queueChanged, watching, changed);
-        connect(filing, &FilingState::confirmationsChanged, watching, changed);
-        connect(filing, &FilingState::lastFiledNameChanged, watching, changed);
-    }
-    Q_EMIT sessionChanged();
-    Q_EMIT changed();
+    FilingState* filing = session.filing();
+    watch(filing, &FilingState::filedTodayChanged, context);
+    watch(filing, &FilingState::queueChanged, context);
+    watch(filing, &FilingState::confirmationsChanged, context);
+    watch(filing, &FilingState::lastFiledNameChanged, context);
 }
 
 QVariantList TodayPanelModel::tallies() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session_link.h"
+#include "screen_model.h"
 #include "session_view_model.h"
 
 #include "pipeline/queue_status.h"
@@ -37,10 +37,9 @@ std::optional<QString> last(const std::optional<QString>& lastFiledName);
 } // namespace TodayPanel
 
 // The today panel's rules over the controller, for QML.
-class TodayPanelModel : public QObject {
+class TodayPanelModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     // Objects with `text`, `symbol` and `tone`.
     Q_PROPERTY(QVariantList tallies READ tallies NOTIFY changed)
     Q_PROPERTY(QString last READ last NOTIFY changed) // empty before the first filing
@@ -48,18 +47,11 @@ class TodayPanelModel : public QObject {
 public:
     explicit TodayPanelModel(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_.get(); }
-    void setSession(SessionViewModel* session);
-
     QVariantList tallies() const;
     QString last() const;
 
-Q_SIGNALS:
-    void sessionChanged();
-    void changed();
-
-private:
-    SessionLink session_;
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 };
 
 } // namespace kestrove

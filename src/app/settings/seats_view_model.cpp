@@ -262,53 +262,32 @@ QString SeatsViewModel::sendable(const QString& text)
 
 // MARK: The view-model
 
-SeatsViewModel::SeatsViewModel(QObject* parent) : QObject(parent), now_(&QDateTime::currentDateTime) { }
+SeatsViewModel::SeatsViewModel(QObject* parent) : ScreenModel(parent), now_(&QDateTime::currentDateTime) { }
 
-SeatsViewModel::~SeatsViewModel()
+void SeatsViewModel::follow(SessionViewModel& session, QObject* context)
 {
-    for (const QMetaObject::Connection& connection : connections_)
-        disconnect(connection);
-}
-
-void SeatsViewModel::setSession(SessionViewModel* session)
-{
-    if (session == session_)
-        return;
-    session_ = session;
-    follow();
-}
-
-void SeatsViewModel::follow()
-{
-    for (const QMetaObject::Connection& connection : connections_)
-        disconnect(connection);
-    connections_.clear();
-    if (session_) {
-        connections_.push_back(connect(
-            session_->readiness(), &ReadinessState::salesPeopleChanged, this, &SeatsViewModel::changed));
-    }
+    watch(session.readiness(), &ReadinessState::salesPeopleChanged, context);
     if (Team* team = this->team()) {
-        connections_.push_back(connect(team, &Team::peopleChanged, this, &SeatsViewModel::changed));
-        connections_.push_back(connect(team, &Team::loadingChanged, this, &SeatsViewModel::changed));
-        connections_.push_back(connect(team, &Team::isOwnerChanged, this, &SeatsViewModel::changed));
-        connections_.push_back(connect(team, &Team::tiersChanged, this, &SeatsViewModel::changed));
+        watch(team, &Team::peopleChanged, context);
+        watch(team, &Team::loadingChanged, context);
+        watch(team, &Team::isOwnerChanged, context);
+        watch(team, &Team::tiersChanged, context);
     }
-    Q_EMIT changed();
 }
 
 Team* SeatsViewModel::team() const
 {
-    return session_ ? session_->environment().team : nullptr;
+    return session() ? session()->environment().team : nullptr;
 }
 
 SeatSession* SeatsViewModel::seat() const
 {
-    return session_ ? session_->environment().seat : nullptr;
+    return session() ? session()->environment().seat : nullptr;
 }
 
 std::vector<SalesPerson> SeatsViewModel::salesPeople() const
 {
-    return session_ ? session_->readiness()->salesPeople() : std::vector<SalesPerson> {};
+    return session() ? session()->readiness()->salesPeople() : std::vector<SalesPerson> {};
 }
 
 std::vector<SalesPerson> SeatsViewModel::pickableNow() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session_view_model.h"
+#include "screen_model.h"
 
 #include "accounts/seat_session.h"
 #include "accounts/team.h"
@@ -31,10 +31,9 @@ namespace kestrove {
 // the CRM's sales people or by hand. The rules are plain functions; the view-model holds the
 // sheet's own state (what is typed, ticked and shown) and calls the team, which stores every
 // change at the backend. Its state lives as long as the sheet and is never stored.
-class SeatsViewModel : public QObject {
+class SeatsViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY changed)
 
     // The counts and the roster.
     Q_PROPERTY(int onFloor READ onFloor NOTIFY changed)
@@ -125,10 +124,7 @@ public:
     // MARK: The view-model
 
     explicit SeatsViewModel(QObject* parent = nullptr);
-    ~SeatsViewModel() override;
 
-    SessionViewModel* session() const { return session_; }
-    void setSession(SessionViewModel* session);
     // The clock of the last-seen texts; the wall clock unless a test sets one.
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
@@ -192,8 +188,8 @@ public:
     QCoro::Task<> addingMany();
     QCoro::Task<> changing(std::function<QCoro::Task<std::optional<QString>>(Team&)> change);
 
-Q_SIGNALS:
-    void changed();
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 
 private:
     Team* team() const;
@@ -202,11 +198,8 @@ private:
     std::vector<SalesPerson> pickableNow() const;
     std::optional<Team::Person> person(const QString& id) const;
     void setSeat(Team::Person person, bool on);
-    void follow();
 
-    QPointer<SessionViewModel> session_;
     std::function<QDateTime()> now_;
-    std::vector<QMetaObject::Connection> connections_;
 
     QString name_;
     QString email_;

@@ -209,69 +209,52 @@ QString SettingsViewModel::floorSummary(int onFloor, int neverOpened)
 
 // MARK: The view-model
 
-SettingsViewModel::SettingsViewModel(QObject* parent) : QObject(parent)
+SettingsViewModel::SettingsViewModel(QObject* parent) : ScreenModel(parent)
 {
     connect(&engine_, &EngineStage::changed, this, &SettingsViewModel::stageChanged);
-}
-
-SettingsViewModel::~SettingsViewModel()
-{
-    for (const QMetaObject::Connection& connection : connections_)
-        disconnect(connection);
-}
-
-void SettingsViewModel::setSession(SessionViewModel* session)
-{
-    if (session == session_)
-        return;
-    session_ = session;
-    follow();
-    Q_EMIT sessionChanged();
+    connect(this, &ScreenModel::sessionChanged, this, &SettingsViewModel::refresh);
 }
 
 SeatSession* SettingsViewModel::seat() const
 {
-    return session_ ? session_->environment().seat : nullptr;
+    return session() ? session()->environment().seat : nullptr;
 }
 
 Team* SettingsViewModel::team() const
 {
-    return session_ ? session_->environment().team : nullptr;
+    return session() ? session()->environment().team : nullptr;
 }
 
 LocalRuntime* SettingsViewModel::runtime() const
 {
-    return session_ ? session_->environment().runtime : nullptr;
+    return session() ? session()->environment().runtime : nullptr;
 }
 
-void SettingsViewModel::follow()
+void SettingsViewModel::follow(SessionViewModel& session, QObject* context)
 {
-    for (const QMetaObject::Connection& connection : connections_)
-        disconnect(connection);
-    connections_.clear();
-    shown_ = visiblePanes();
-    engine_.follow(runtime());
-    if (!session_)
-        return;
-    SettingsState* settings = session_->settings();
+    SettingsState* settings = session.settings();
     for (const auto signal : { &SettingsState::appearanceChanged, &SettingsState::solidBackgroundChanged,
              &SettingsState::accentChanged })
-        connections_.push_back(connect(settings, signal, this, &SettingsViewModel::lookChanged));
-    connections_.push_back(connect(session_->readiness(), &ReadinessState::checksChanged, this,
-        &SettingsViewModel::checksChanged));
+        connect(settings, signal, context, [this] { Q_EMIT lookChanged(); });
+    connect(session.readiness(), &ReadinessState::checksChanged, context, [this] { Q_EMIT checksChanged(); });
     if (SeatSession* seat = this->seat()) {
-        connections_.push_back(connect(seat, &SeatSession::stateChanged, this, [this] {
+        connect(seat, &SeatSession::stateChanged, context, [this] {
             Q_EMIT seatChanged();
             Q_EMIT connectionChanged(); // the connection page needs the seat's key
-        }));
+        });
     }
     if (Team* team = this->team()) {
-        connections_.push_back(connect(team, &Team::isOwnerChanged, this, &SettingsViewModel::rightsChanged));
-        connections_.push_back(connect(team, &Team::canManageChanged, this, &SettingsViewModel::rightsChanged));
-        connections_.push_back(connect(team, &Team::peopleChanged, this, &SettingsViewModel::rosterChanged));
-        connections_.push_back(
-            connect(team, &Team::hubSpotChanged, this, &SettingsViewModel::connectionChanged));
+        connect(team, &Team::isOwnerChanged, context, [this] { rightsChanged(); });
+        connect(team, &Team::canManageChanged, context, [this] { rightsChanged(); });
+        connect(team, &Team::peopleChanged, context, [this] { Q_EMIT rosterChanged(); });
+        connect(team, &Team::hubSpotChanged, context, [this] { Q_EMIT connectionChanged(); });
     }
+}
+
+void SettingsViewModel::refresh()
+{
+    shown_ = visiblePanes();
+    engine_.follow(runtime());
     Q_EMIT panesChanged();
     Q_EMIT lookChanged();
     Q_EMIT seatChanged();
@@ -320,15 +303,15 @@ QStringList SettingsViewModel::paneNames() const
 
 bool SettingsViewModel::isDefaultLook() const
 {
-    if (!session_)
+    if (!session())
         return true;
-    const SettingsState& settings = *session_->settings();
+    const SettingsState& settings = *session()->settings();
     return isDefaultLook(settings.appearance(), settings.solidBackground(), settings.accent());
 }
 
 QString SettingsViewModel::accentNote() const
 {
-    return accentNote(session_ ? session_->settings()->accent() : Style::Accent::kestrove);
+    return accentNote(session() ? session()->settings()->accent() : Style::Accent::kestrove);
 }
 
 QVariantList SettingsViewModel::appearanceChoices()
@@ -411,9 +394,9 @@ double SettingsViewModel::engineFraction() const
 QVariantList SettingsViewModel::checks() const
 {
     QVariantList rows;
-    if (!session_)
+    if (!session())
         return rows;
-    for (const ReadinessCheck& check : session_->readiness()->checks())
+    for (const ReadinessCheck& check : session()->readiness()->checks())
         rows.append(QVariantMap { { QStringLiteral("name"), check.name },
             { QStringLiteral("isReady"), check.isReady }, { QStringLiteral("value"), checkText(check) } });
     return rows;
@@ -476,9 +459,9 @@ void SettingsViewModel::load()
 
 void SettingsViewModel::resetLook()
 {
-    if (!session_)
+    if (!session())
         return;
-    SettingsState& settings = *session_->settings();
+    SettingsState& settings = *session()->settings();
     settings.setAppearance(Style::Appearance::system);
     settings.setSolidBackground(true);
     settings.setAccent(Style::Accent::kestrove);
@@ -498,7 +481,7 @@ void SettingsViewModel::tryAgain()
 
 void SettingsViewModel::checkAgain()
 {
-    if (!session_)
+    if (!session())
         return;
     detach([](QPointer<SessionViewModel> session, QPointer<Team> team) -> QCoro::Task<> {
         if (team)
@@ -507,7 +490,7 @@ void SettingsViewModel::checkAgain()
             co_await session->refreshCRM();
         if (session)
             co_await session->checkReadiness();
-    }(session_, team()));
+    }(QPointer<SessionViewModel>(session()), team()));
 }
 
 bool SettingsViewModel::openConnection() const

@@ -2,7 +2,7 @@
 
 #include "controller_values.h"
 #include "engine_stage.h"
-#include "session_view_model.h"
+#include "screen_model.h"
 #include "style.h"
 
 #include "accounts/seat_session.h"
@@ -31,10 +31,9 @@ namespace kestrove {
 // every text of the panes, each a plain function of the controller, the seat session, the team
 // and the local engine (all taken from the controller's environment). Nothing is stored here:
 // the controls write the controller, and the actions call the seat session, the team or the engine.
-class SettingsViewModel : public QObject {
+class SettingsViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
 
     Q_PROPERTY(QStringList panes READ paneNames NOTIFY panesChanged)
     Q_PROPERTY(QString pane READ paneName WRITE setPaneName NOTIFY paneChanged)
@@ -101,10 +100,7 @@ public:
     // MARK: The view-model
 
     explicit SettingsViewModel(QObject* parent = nullptr);
-    ~SettingsViewModel() override;
 
-    SessionViewModel* session() const { return session_; }
-    void setSession(SessionViewModel* session);
 
     Pane pane() const { return pane_; }
     QString paneName() const { return raw(pane_); }
@@ -157,7 +153,6 @@ public:
     void pin(std::optional<LocalRuntime::Stage> stage) { engine_.pin(std::move(stage)); }
 
 Q_SIGNALS:
-    void sessionChanged();
     void panesChanged();
     void paneChanged();
     void lookChanged();
@@ -167,18 +162,21 @@ Q_SIGNALS:
     void connectionChanged();
     void rosterChanged();
 
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
+
 private:
     SeatSession* seat() const;
     Team* team() const;
     LocalRuntime* runtime() const;
-    void follow();
+    // Brings the panes and the engine's stage in line with the controller, and announces every
+    // part anew.
+    void refresh();
     void rightsChanged();
 
-    QPointer<SessionViewModel> session_;
     Pane pane_ = Pane::general;
     QList<Pane> shown_;
     EngineStage engine_;
-    std::vector<QMetaObject::Connection> connections_;
 };
 
 } // namespace kestrove

@@ -4,24 +4,21 @@
 
 namespace kestrove {
 
-void ContentViewModel::setSession(SessionViewModel* session)
+ContentViewModel::ContentViewModel(QObject* parent) : ScreenModel(parent)
 {
-    if (session == session_)
-        return;
-    disconnect(dealConnection_);
-    session_ = session;
-    if (session)
-        dealConnection_
-            = connect(session->desk(), &DeskState::currentDealChanged, this, &ContentViewModel::appointmentIDChanged);
-    Q_EMIT sessionChanged();
-    Q_EMIT appointmentIDChanged();
+    connect(this, &ScreenModel::sessionChanged, this, &ContentViewModel::appointmentIDChanged);
+}
+
+void ContentViewModel::follow(SessionViewModel& session, QObject* context)
+{
+    connect(session.desk(), &DeskState::currentDealChanged, context, [this] { Q_EMIT appointmentIDChanged(); });
 }
 
 QVariant ContentViewModel::appointmentID() const
 {
-    if (!session_)
+    if (!session())
         return {};
-    const std::optional<HubSpotDeal>& deal = session_->desk()->currentDeal();
+    const std::optional<HubSpotDeal>& deal = session()->desk()->currentDeal();
     if (!deal || !deal->appointmentID)
         return {};
     return *deal->appointmentID;
@@ -29,27 +26,27 @@ QVariant ContentViewModel::appointmentID() const
 
 QString ContentViewModel::portalID() const
 {
-    return session_ ? session_->portalID() : QString();
+    return session() ? session()->portalID() : QString();
 }
 
 void ContentViewModel::commitmentsDismissed(const QVariant& visit)
 {
     // The controller commits only the visit still showing: a second quick dismissal, meant for
     // the sheet just committed, never commits the one that took its place.
-    if (session_ && visit.canConvert<QUuid>())
-        session_->confirmCommitments(visit.value<QUuid>());
+    if (session() && visit.canConvert<QUuid>())
+        session()->confirmCommitments(visit.value<QUuid>());
 }
 
 void ContentViewModel::drilldownDismissed()
 {
-    if (session_)
-        session_->pay()->setDrilldown(std::nullopt);
+    if (session())
+        session()->pay()->setDrilldown(std::nullopt);
 }
 
 void ContentViewModel::unplacedDismissed()
 {
-    if (session_)
-        session_->filing()->setShowingUnplaced(false);
+    if (session())
+        session()->filing()->setShowingUnplaced(false);
 }
 
 } // namespace kestrove

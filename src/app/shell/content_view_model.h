@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session_view_model.h"
+#include "screen_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,20 +12,17 @@ namespace kestrove {
 
 
 // What the main window reads of the controller beyond its fields, and how its sheets go away.
-class ContentViewModel : public QObject {
+class ContentViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     // The appointment id of the current customer's deal; undefined without a deal or an id.
     Q_PROPERTY(QVariant appointmentID READ appointmentID NOTIFY appointmentIDChanged)
     // The CRM account id for deal links, as every deal link takes it.
     Q_PROPERTY(QString portalID READ portalID NOTIFY sessionChanged)
 
 public:
-    explicit ContentViewModel(QObject* parent = nullptr) : QObject(parent) { }
+    explicit ContentViewModel(QObject* parent = nullptr);
 
-    SessionViewModel* session() const { return session_; }
-    void setSession(SessionViewModel* session);
     QVariant appointmentID() const;
     QString portalID() const;
 
@@ -40,12 +37,10 @@ public:
     Q_INVOKABLE void unplacedDismissed();
 
 Q_SIGNALS:
-    void sessionChanged();
     void appointmentIDChanged();
 
-private:
-    QPointer<SessionViewModel> session_;
-    QMetaObject::Connection dealConnection_;
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 };
 
 } // namespace kestrove

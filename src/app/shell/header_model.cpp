@@ -6,8 +6,9 @@
 
 namespace kestrove {
 
-HeaderModel::HeaderModel(QObject* parent) : QObject(parent)
+HeaderModel::HeaderModel(QObject* parent) : ScreenModel(parent)
 {
+    connect(this, &ScreenModel::sessionChanged, this, &HeaderModel::followSeat);
     connect(Style::shared(), &Style::changed, this, &HeaderModel::changed);
 }
 
@@ -87,16 +88,6 @@ QColor HeaderModel::colour(Tone tone)
     return style->secondaryColour();
 }
 
-void HeaderModel::setSession(SessionViewModel* session)
-{
-    if (session == session_)
-        return;
-    session_ = session;
-    follow();
-    Q_EMIT sessionChanged();
-    Q_EMIT changed();
-}
-
 QObject* HeaderModel::seatSessionObject() const
 {
     return seat();
@@ -108,7 +99,7 @@ void HeaderModel::setSeatSession(QObject* session)
     if (seat == seat_)
         return;
     seat_ = seat;
-    follow();
+    followSeat();
     Q_EMIT seatSessionChanged();
     Q_EMIT changed();
 }
@@ -117,48 +108,48 @@ SeatSession* HeaderModel::seat() const
 {
     if (seat_)
         return seat_;
-    return session_ ? session_->environment().seat : nullptr;
+    return session() ? session()->environment().seat : nullptr;
 }
 
-void HeaderModel::follow()
+void HeaderModel::followSeat()
 {
-    for (const QMetaObject::Connection& connection : std::as_const(connections_))
-        disconnect(connection);
-    connections_.clear();
+    disconnect(seatConnection_);
     if (SeatSession* seat = this->seat())
-        connections_.append(connect(seat, &SeatSession::stateChanged, this, &HeaderModel::changed));
-    if (!session_)
-        return;
-    DeskState* desk = session_->desk();
-    SettingsState* settings = session_->settings();
-    connections_ << connect(desk->recorder(), &SessionRecorder::isRecordingChanged, this, &HeaderModel::changed)
-                 << connect(desk, &DeskState::isPausedChanged, this, &HeaderModel::changed)
-                 << connect(session_->filing(), &FilingState::queueChanged, this, &HeaderModel::changed)
-                 << connect(session_->pay(), &PayState::vasLossesChanged, this, &HeaderModel::changed)
-                 << connect(session_->floor(), &FloorState::mySiteChanged, this, &HeaderModel::changed)
-                 << connect(settings, &SettingsState::repNameChanged, this, &HeaderModel::changed)
-                 << connect(settings, &SettingsState::solidBackgroundChanged, this, &HeaderModel::changed)
-                 << connect(settings, &SettingsState::accentChanged, this, &HeaderModel::changed);
+        seatConnection_ = connect(seat, &SeatSession::stateChanged, this, &HeaderModel::changed);
+}
+
+void HeaderModel::follow(SessionViewModel& session, QObject* context)
+{
+    DeskState* desk = session.desk();
+    SettingsState* settings = session.settings();
+    watch(desk->recorder(), &SessionRecorder::isRecordingChanged, context);
+    watch(desk, &DeskState::isPausedChanged, context);
+    watch(session.filing(), &FilingState::queueChanged, context);
+    watch(session.pay(), &PayState::vasLossesChanged, context);
+    watch(session.floor(), &FloorState::mySiteChanged, context);
+    watch(settings, &SettingsState::repNameChanged, context);
+    watch(settings, &SettingsState::solidBackgroundChanged, context);
+    watch(settings, &SettingsState::accentChanged, context);
 }
 
 std::optional<QString> HeaderModel::site() const
 {
-    return session_ ? session_->floor()->mySite() : std::nullopt;
+    return session() ? session()->floor()->mySite() : std::nullopt;
 }
 
 bool HeaderModel::paused() const
 {
-    return session_ && session_->desk()->isPaused();
+    return session() && session()->desk()->isPaused();
 }
 
 QueueStatus HeaderModel::queue() const
 {
-    return session_ ? session_->filing()->queue() : QueueStatus {};
+    return session() ? session()->filing()->queue() : QueueStatus {};
 }
 
 qsizetype HeaderModel::losses() const
 {
-    return session_ ? qsizetype(session_->pay()->vasLosses().size()) : 0;
+    return session() ? qsizetype(session()->pay()->vasLosses().size()) : 0;
 }
 
 QString HeaderModel::mark() const
@@ -173,12 +164,12 @@ QString HeaderModel::brandText() const
 
 QString HeaderModel::repName() const
 {
-    return session_ ? session_->settings()->repName() : QString();
+    return session() ? session()->settings()->repName() : QString();
 }
 
 HeaderModel::Status HeaderModel::status() const
 {
-    const bool recording = session_ && session_->desk()->recorder()->isRecording();
+    const bool recording = session() && session()->desk()->recorder()->isRecording();
     return status(recording, paused(), queue());
 }
 
@@ -208,7 +199,7 @@ QString HeaderModel::badge() const
 
 bool HeaderModel::solidChrome() const
 {
-    return session_ && solidChrome(session_->settings()->solidBackground(), session_->settings()->accent());
+    return session() && solidChrome(session()->settings()->solidBackground(), session()->settings()->accent());
 }
 
 } // namespace kestrove

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session_view_model.h"
+#include "screen_model.h"
 #include "style.h"
 
 #include "accounts/seat_session.h"
@@ -22,10 +22,9 @@ namespace kestrove {
 // rep's showroom, one status area (the recording, else the readiness while the visit queue is
 // idle, else the queue), the bell of value-added products that came off deals, and the header's
 // background. The rules are static functions; the object follows its inputs for the QML.
-class HeaderModel : public QObject {
+class HeaderModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
     // The seat whose tier decides the bell; the controller's seat unless one is set.
     Q_PROPERTY(QObject* seatSession READ seatSessionObject WRITE setSeatSession NOTIFY seatSessionChanged)
     Q_PROPERTY(QString mark READ mark NOTIFY changed)
@@ -79,8 +78,6 @@ public:
     static bool solidChrome(bool solidBackground, Style::Accent accent);
     static QColor colour(Tone tone);
 
-    SessionViewModel* session() const { return session_; }
-    void setSession(SessionViewModel* session);
     QObject* seatSessionObject() const;
     void setSeatSession(QObject* session);
 
@@ -101,9 +98,10 @@ public:
     bool solidChrome() const;
 
 Q_SIGNALS:
-    void sessionChanged();
     void seatSessionChanged();
-    void changed();
+
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 
 private:
     SeatSession* seat() const;
@@ -111,11 +109,11 @@ private:
     bool paused() const;
     QueueStatus queue() const;
     qsizetype losses() const;
-    void follow();
+    // Follows the seat in use: the one set, else the controller's.
+    void followSeat();
 
-    QPointer<SessionViewModel> session_;
     QPointer<SeatSession> seat_;
-    QList<QMetaObject::Connection> connections_;
+    QMetaObject::Connection seatConnection_;
 };
 
 } // namespace kestrove

@@ -8,35 +8,25 @@
 
 namespace kestrove {
 
-RecordPageModel::RecordPageModel(QObject* parent) : QObject(parent)
+RecordPageModel::RecordPageModel(QObject* parent) : ScreenModel(parent)
 {
+    connect(this, &ScreenModel::sessionChanged, this, &RecordPageModel::update);
     update();
 }
 
-void RecordPageModel::setSession(SessionViewModel* session)
+void RecordPageModel::follow(SessionViewModel& session, QObject* context)
 {
-    if (session == session_)
-        return;
-    for (const QMetaObject::Connection& connection : std::as_const(sessionConnections_))
-        disconnect(connection);
-    sessionConnections_.clear();
-    session_ = session;
-    if (session) {
-        const auto watch = [this](auto* sender, auto signal) {
-            sessionConnections_ << connect(sender, signal, this, &RecordPageModel::update);
-        };
-        watch(session->desk(), &DeskState::currentDealChanged);
-        watch(session->desk(), &DeskState::stateChanged);
-        watch(&session->bench(), &CustomerBench::customersChanged);
-        watch(&session->recorder(), &SessionRecorder::isRecordingChanged);
-        watch(session->settings(), &SettingsState::ownerIDChanged);
-        watch(session->filing(), &FilingState::filedTodayChanged);
-        watch(session->filing(), &FilingState::queueChanged);
-        watch(session->filing(), &FilingState::confirmationsChanged);
-        watch(session->filing(), &FilingState::recentlyFiledChanged);
-    }
-    Q_EMIT sessionChanged();
-    update();
+    const auto watch
+        = [this, context](auto* sender, auto signal) { connect(sender, signal, context, [this] { update(); }); };
+    watch(session.desk(), &DeskState::currentDealChanged);
+    watch(session.desk(), &DeskState::stateChanged);
+    watch(&session.bench(), &CustomerBench::customersChanged);
+    watch(&session.recorder(), &SessionRecorder::isRecordingChanged);
+    watch(session.settings(), &SettingsState::ownerIDChanged);
+    watch(session.filing(), &FilingState::filedTodayChanged);
+    watch(session.filing(), &FilingState::queueChanged);
+    watch(session.filing(), &FilingState::confirmationsChanged);
+    watch(session.filing(), &FilingState::recentlyFiledChanged);
 }
 
 QObject* RecordPageModel::seatSession() const
@@ -76,7 +66,8 @@ RecordPage::State RecordPageModel::stateOf(const SessionViewModel& session, cons
 void RecordPageModel::update()
 {
     QStringList items;
-    const QList<RecordPage::Item> shown = session_ ? RecordPage::items(stateOf(*session_, seat_)) : QList<RecordPage::Item> {};
+    const QList<RecordPage::Item> shown
+        = session() ? RecordPage::items(stateOf(*session(), seat_)) : QList<RecordPage::Item> {};
     for (const RecordPage::Item item : shown)
         items << RecordPage::name(item);
     if (items == items_)

@@ -31,20 +31,13 @@ SetupBannerModel::Texts SetupBannerModel::texts(const LocalRuntime::Stage& stage
     return texts;
 }
 
-SetupBannerModel::SetupBannerModel(QObject* parent) : QObject(parent)
+SetupBannerModel::SetupBannerModel(QObject* parent) : ScreenModel(parent)
 {
     connect(&engine_, &EngineStage::changed, this, &SetupBannerModel::changed);
+    connect(this, &ScreenModel::sessionChanged, this, &SetupBannerModel::refresh);
 }
 
 SetupBannerModel::~SetupBannerModel() = default;
-
-void SetupBannerModel::setSession(SessionViewModel* session)
-{
-    if (session == session_)
-        return;
-    session_ = session;
-    follow();
-}
 
 void SetupBannerModel::setRuntime(QObject* runtime)
 {
@@ -52,17 +45,17 @@ void SetupBannerModel::setRuntime(QObject* runtime)
     if (engine == runtime_)
         return;
     runtime_ = engine;
-    follow();
+    refresh();
 }
 
 LocalRuntime* SetupBannerModel::runtime() const
 {
     if (runtime_)
         return runtime_;
-    return session_ ? session_->environment().runtime : nullptr;
+    return session() ? session()->environment().runtime : nullptr;
 }
 
-void SetupBannerModel::follow()
+void SetupBannerModel::refresh()
 {
     engine_.follow(runtime());
     Q_EMIT runtimeChanged();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine_stage.h"
-#include "session_view_model.h"
+#include "screen_model.h"
 
 #include "intelligence/local_runtime.h"
 
@@ -16,11 +16,10 @@ namespace kestrove {
 
 // The engine set-up banner: shown while the engine or its model downloads and after the set-up
 // failed, with nothing at all at the other stages.
-class SetupBannerModel : public QObject {
+class SetupBannerModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    // The engine followed: the controller's unless one is set.
-    Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY runtimeChanged)
+    // The engine followed: the controller's (`session`) unless one is set.
     Q_PROPERTY(QObject* runtime READ runtimeObject WRITE setRuntime NOTIFY runtimeChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
@@ -49,8 +48,6 @@ public:
     explicit SetupBannerModel(QObject* parent = nullptr);
     ~SetupBannerModel() override;
 
-    SessionViewModel* session() const { return session_; }
-    void setSession(SessionViewModel* session);
     QObject* runtimeObject() const { return runtime(); }
     void setRuntime(QObject* runtime);
 
@@ -70,14 +67,13 @@ public:
 
 Q_SIGNALS:
     void runtimeChanged();
-    void changed();
 
 private:
     LocalRuntime* runtime() const;
     Texts current() const;
-    void follow();
+    // Follows the engine in use, and announces it.
+    void refresh();
 
-    QPointer<SessionViewModel> session_;
     QPointer<LocalRuntime> runtime_;
     EngineStage engine_;
 };

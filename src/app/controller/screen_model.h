@@ -2,43 +2,37 @@
 
 #include "session_view_model.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QObject>
 #include <QPointer>
-#include <QTimeZone>
 #include <QtQml/qqmlregistration.h>
+
+#include <utility>
 
 namespace kestrove {
 
-// What every view model of the dashboards shares: the controller it reads, the screen's notion of
-// the present (which the screen moves on), and one signal for any change of what it shows. Dates
-// are read in the system's zone and texts written in the default locale.
-class DashboardPart : public QObject {
+// What every screen model shares: the controller it reads, the connections to the controller's
+// parts (which go when another controller is set or the model goes), and one signal for any
+// change of what it shows.
+class ScreenModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(kestrove::SessionViewModel* session READ session WRITE setSession NOTIFY sessionChanged)
-    Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)
 
 public:
-    explicit DashboardPart(QObject* parent = nullptr);
+    explicit ScreenModel(QObject* parent = nullptr);
 
     SessionViewModel* session() const { return session_; }
+    // Holds `session`, calls follow() on it, then announces sessionChanged() and changed().
+    // Nothing when it is the one held already.
     void setSession(SessionViewModel* session);
-    QDateTime now() const { return now_; }
-    void setNow(const QDateTime& now);
-
-    static QTimeZone zone() { return QTimeZone::systemTimeZone(); }
-    static QLocale locale() { return QLocale(); }
 
 Q_SIGNALS:
     void sessionChanged();
-    void nowChanged();
     void changed();
 
 protected:
-    // Connects the controller's signals that change what the part shows to changed(); each
-    // connection's context is `context`, which goes when the session changes.
+    // Connects the controller's signals that change what the model shows; each connection's
+    // context is `context`, which goes when the session changes.
     virtual void follow(SessionViewModel& session, QObject* context);
     // Keeps `value` in `held` and says whether it differs from what was held. A list handed to QML
     // again makes its views anew (closing a menu, losing a click in flight), so lists are handed
@@ -59,7 +53,6 @@ protected:
 private:
     QPointer<SessionViewModel> session_;
     QPointer<QObject> context_;
-    QDateTime now_;
 };
 
 } // namespace kestrove
