@@ -7,6 +7,7 @@
 #include "vehicle_section.h"
 
 #include "choices.h"
+#include "dollar_texts.h"
 #include "record_views.h"
 
 namespace kestrove {
@@ -164,7 +165,7 @@ QVariantMap BuilderModel::vehicle() const
         { QStringLiteral("reference"), priced->reference() },
         { QStringLiteral("customer"), priced->customerName().value_or(QString()) },
         { QStringLiteral("image"), VehicleSection::image(*priced) },
-        { QStringLiteral("egc"), BuilderRow::dollars(priced->driveAway.egc) },
+        { QStringLiteral("egc"), DollarTexts::dollars(priced->driveAway.egc) },
         { QStringLiteral("chips"), pairValues(VehicleSection::chips(*priced)) },
         { QStringLiteral("charges"), rowValues(VehicleSection::charges(*priced)) },
     };
@@ -200,9 +201,9 @@ QVariantList BuilderModel::bundles() const
         cards.append(QVariantMap {
             { QStringLiteral("name"), bundle.name },
             { QStringLiteral("contents"), bundle.contents.join(QStringLiteral(" · ")) },
-            { QStringLiteral("price"), BuilderRow::dollars(bundle.price) },
-            { QStringLiteral("separately"), BuilderRow::dollars(bundle.separately) },
-            { QStringLiteral("saving"), QStringLiteral("save ") + BuilderRow::dollars(bundle.saves()) },
+            { QStringLiteral("price"), DollarTexts::dollars(bundle.price) },
+            { QStringLiteral("separately"), DollarTexts::dollars(bundle.separately) },
+            { QStringLiteral("saving"), QStringLiteral("save ") + DollarTexts::dollars(bundle.saves()) },
             { QStringLiteral("recommended"), bundle.recommended },
             { QStringLiteral("chosen"), chosen && chosen->name == bundle.name },
         });
@@ -213,7 +214,7 @@ QVariantList BuilderModel::bundles() const
 QString BuilderModel::bundleSaving() const
 {
     const std::optional<VASBundle> chosen = choices().bundle;
-    return chosen ? QStringLiteral("saving ") + BuilderRow::dollars(chosen->saves()) : QString();
+    return chosen ? QStringLiteral("saving ") + DollarTexts::dollars(chosen->saves()) : QString();
 }
 
 QVariantList BuilderModel::categories() const

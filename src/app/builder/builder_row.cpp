@@ -1,37 +1,22 @@
 #include "builder_row.h"
 
+#include "dollar_texts.h"
+
 #include "support/money_text.h"
-#include "support/whole_number.h"
 
 #include <cmath>
 
 namespace kestrove::BuilderRow {
 
-namespace {
-
-const QString notAFigure = QStringLiteral("—");
-
-} // namespace
+using DollarTexts::dollars;
+using DollarTexts::notAFigure;
+using DollarTexts::plainDollars;
 
 QString amountText(double amount)
 {
     if (!std::isfinite(amount))
         return notAFigure;
     return (amount < 0 ? QStringLiteral("−$") : QStringLiteral("$")) + wholeDollars(std::fabs(amount));
-}
-
-QString dollars(double amount)
-{
-    if (!std::isfinite(amount))
-        return notAFigure;
-    return u'$' + wholeDollars(amount);
-}
-
-QString plainDollars(double amount)
-{
-    if (!std::isfinite(amount))
-        return notAFigure;
-    return u'$' + QString::number(wholeTowardZero(amount));
 }
 
 QString choiceText(const QString& label, double price, Grouping grouping)

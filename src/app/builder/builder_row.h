@@ -1,7 +1,8 @@
 #pragma once
 
-// The deal builder's money texts and its label-and-amount line. Every figure is made whole by
-// dropping its fraction toward zero; a figure that is not a finite number reads "—".
+// The deal builder's label-and-amount line and its own money texts; the dollar texts the other
+// screens share are DollarTexts (design). Every figure is made whole by dropping its fraction
+// toward zero; a figure that is not a finite number reads "—".
 
 #include <QString>
 
@@ -26,13 +27,6 @@ struct Row {
 // A row's amount: "−" (U+2212) when below 0, then "$" and the whole dollars of its size, grouped
 // in the user's locale: −1,500.75 reads "−$1,500", −0.5 reads "−$0".
 QString amountText(double amount);
-
-// "$" and whole dollars grouped in the user's locale ("$41,990"); a negative amount keeps the
-// locale's own minus sign after the "$".
-QString dollars(double amount);
-
-// "$" and whole dollars as bare digits, without grouping ("$1234").
-QString plainDollars(double amount);
 
 // A pop-up's entry for something priced: the label, " — " and the price, grouped ("5 years —
 // $1,299") or as bare digits ("Ceramic — $695").

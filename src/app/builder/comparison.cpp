@@ -3,6 +3,8 @@
 #include "quote.h"
 #include "vehicle_section.h"
 
+#include "dollar_texts.h"
+
 namespace kestrove::Comparison {
 
 using BuilderRow::Row;
@@ -34,8 +36,8 @@ std::vector<Column> columns(const std::vector<HubSpotDeal>& cars, const Repaymen
         column.title = VehicleSection::name(car);
         column.reference = car.reference();
         column.image = VehicleSection::image(car);
-        column.weekly = BuilderRow::plainDollars(terms.weekly(price.total()));
-        column.driveAway = BuilderRow::dollars(price.total()) + QStringLiteral(" drive away");
+        column.weekly = DollarTexts::plainDollars(terms.weekly(price.total()));
+        column.driveAway = DollarTexts::dollars(price.total()) + QStringLiteral(" drive away");
         column.rows = { { QStringLiteral("Car"), price.egc }, { QStringLiteral("On-roads"), price.chargesTotal() } };
         if (price.tradeIn > 0)
             column.rows.push_back({ Quote::tradeIn, -price.tradeIn, false, BuilderRow::Tint::good });

@@ -1,6 +1,6 @@
 #include "earnings.h"
 
-#include "builder_row.h"
+#include "dollar_texts.h"
 
 namespace kestrove::Earnings {
 
@@ -9,11 +9,11 @@ Figures of(const DriveAway& quote, const CommissionPlan& plan, double share)
     const double margin = quote.margin(plan);
     const double car = plan.marginOnCarAt(quote.egc);
     Figures figures;
-    figures.pay = BuilderRow::dollars(margin * share);
-    figures.margin = BuilderRow::dollars(margin);
+    figures.pay = DollarTexts::dollars(margin * share);
+    figures.margin = DollarTexts::dollars(margin);
     if (quote.vasTotal() > 0)
-        figures.extras = BuilderRow::dollars(margin - car);
-    figures.footnote = QStringLiteral("The car itself pays ") + BuilderRow::plainDollars(car * share)
+        figures.extras = DollarTexts::dollars(margin - car);
+    figures.footnote = QStringLiteral("The car itself pays ") + DollarTexts::plainDollars(car * share)
         + QStringLiteral(". Everything else on this screen is the difference.");
     return figures;
 }

@@ -2,6 +2,8 @@
 
 #include "quote.h"
 
+#include "dollar_texts.h"
+
 #include <cmath>
 
 namespace kestrove::Repayments {
@@ -12,9 +14,9 @@ using BuilderRow::Tint;
 Figures figures(double driveAway, const Repayment& terms)
 {
     return {
-        BuilderRow::plainDollars(terms.weekly(driveAway)),
-        BuilderRow::dollars(terms.monthly(driveAway)) + QStringLiteral(" a month"),
-        BuilderRow::dollars(driveAway),
+        DollarTexts::plainDollars(terms.weekly(driveAway)),
+        DollarTexts::dollars(terms.monthly(driveAway)) + QStringLiteral(" a month"),
+        DollarTexts::dollars(driveAway),
     };
 }
 
@@ -39,7 +41,7 @@ QString footnote(const Repayment& terms)
     const double percent = terms.rate * 100;
     const QString rate = std::isfinite(percent) ? QString::number(percent, 'f', 2) : QStringLiteral("—");
     return QStringLiteral("Repayments are on a five year loan at ") + rate + QStringLiteral("% with a ")
-        + BuilderRow::plainDollars(terms.deposit) + QStringLiteral(" deposit. Comparison rate 10.03%.");
+        + DollarTexts::plainDollars(terms.deposit) + QStringLiteral(" deposit. Comparison rate 10.03%.");
 }
 
 } // namespace kestrove::Repayments

@@ -1,7 +1,8 @@
 #include "drilldown_sheet.h"
 
+#include "dollar_texts.h"
+
 #include "boards/rep_figure.h"
-#include "builder_row.h"
 
 #include <QVariantMap>
 
@@ -29,7 +30,7 @@ std::optional<QString> vasTotal(const std::vector<HubSpotDeal>& deals)
         total += deal.extras.total.value_or(0);
     if (!(total > 0))
         return std::nullopt;
-    return QStringLiteral("VAS ") + BuilderRow::dollars(total);
+    return QStringLiteral("VAS ") + DollarTexts::dollars(total);
 }
 
 Row row(const HubSpotDeal& deal, const QSet<QString>& recordedDeals, const QString& portalID)
@@ -57,7 +58,7 @@ Row row(const HubSpotDeal& deal, const QSet<QString>& recordedDeals, const QStri
         row.notSold = extras.notSold().join(QStringLiteral(" · "));
     }
     if (extras.total && *extras.total > 0)
-        row.vas = BuilderRow::dollars(*extras.total);
+        row.vas = DollarTexts::dollars(*extras.total);
     row.link = dealURL(deal, portalID);
     return row;
 }

@@ -1,5 +1,7 @@
 #include "pay_screen.h"
 
+#include "dollar_texts.h"
+
 #include "hubspot/crm_web_link.h"
 #include "support/whole_number.h"
 
@@ -11,7 +13,7 @@
 
 namespace kestrove::PayView {
 
-using BuilderRow::dollars;
+using DollarTexts::dollars;
 
 namespace {
 
@@ -142,7 +144,7 @@ Working working(const CommissionStatement::Earning& earning, double share, const
     if (!earning.missed.empty()) {
         result.leftOnTheTable = plus(dollars(earning.missedMargin() * share));
         for (const auto& [product, amount] : earning.missed)
-            result.missed.push_back({ product, plus(BuilderRow::plainDollars(amount * share)) });
+            result.missed.push_back({ product, plus(DollarTexts::plainDollars(amount * share)) });
     }
     result.link = CrmWeb::recordLink(portalID, QStringLiteral("record/0-3"), earning.id);
     return result;
@@ -193,7 +195,7 @@ QString PayModel::month() const
 
 QString PayModel::incentive() const
 {
-    return BuilderRow::dollars(session() ? session()->pay()->pay().incentive : 0);
+    return DollarTexts::dollars(session() ? session()->pay()->pay().incentive : 0);
 }
 
 QVariantList PayModel::statistics() const

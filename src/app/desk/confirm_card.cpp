@@ -1,25 +1,14 @@
 #include "confirm_card.h"
 
-#include "deal/crm_property_readers.h"
+#include "abbreviated_date.h"
 
-#include <QRegularExpression>
+#include "deal/crm_property_readers.h"
 
 namespace kestrove::ConfirmCard {
 
 QString time(const QDateTime& date, const QLocale& locale)
 {
     return locale.toString(date.toLocalTime().time(), QLocale::ShortFormat);
-}
-
-QString abbreviatedDate(const QDate& date, const QLocale& locale)
-{
-    // The locale's long date, less its weekday, with the month's short name: the order and the
-    // punctuation stay the locale's own.
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("\\s*d{3,4}[,.\\s]*"));
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(date, format.trimmed());
 }
 
 QString recorded(const QDateTime& date, const QDateTime& now, const QLocale& locale)

@@ -14,11 +14,8 @@ QString time(const QDateTime& date, const QLocale& locale = QLocale());
 
 // When a recording was made, as the card and the unplaced sheet label it, in the local calendar
 // and the user's locale: "Today at 3:07 pm", "Yesterday at 9:15 am", else the abbreviated date
-// ("4 Nov 2026"), " at " and the time.
+// (abbreviatedDate, "4 Nov 2026"), " at " and the time.
 QString recorded(const QDateTime& date, const QDateTime& now, const QLocale& locale = QLocale());
-
-// Day, abbreviated month and year in the locale's order, without the weekday: "4 Nov 2026".
-QString abbreviatedDate(const QDate& date, const QLocale& locale = QLocale());
 
 // Whether a typed reference is worth sending: something is left once spaces and tabs are taken off
 // its ends.

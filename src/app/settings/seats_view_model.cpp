@@ -1,6 +1,6 @@
 #include "seats_view_model.h"
 
-#include "confirm_card.h"
+#include "abbreviated_date.h"
 
 #include <QTextBoundaryFinder>
 
@@ -52,7 +52,7 @@ QString SeatsViewModel::lastSeen(const Team::Person& person, const QDateTime& no
         return QStringLiteral("yesterday");
     if (days < 30)
         return QString::number(days) + QStringLiteral(" days ago");
-    return ConfirmCard::abbreviatedDate(from.date(), locale);
+    return abbreviatedDate(from.date(), locale);
 }
 
 bool SeatsViewModel::lastSeenWarns(const Team::Person& person)

@@ -1,6 +1,6 @@
 #include "settings_view_model.h"
 
-#include "confirm_card.h"
+#include "abbreviated_date.h"
 #include "links.h"
 
 #include "support/whole_number.h"
@@ -194,7 +194,7 @@ QString SettingsViewModel::connectionDetail(const Team::Connection& connection, 
     if (connection.hub)
         text += *connection.hub + middleDot;
     text += QStringLiteral("connected ");
-    text += connection.since ? ConfirmCard::abbreviatedDate(connection.since->toLocalTime().date(), locale)
+    text += connection.since ? abbreviatedDate(connection.since->toLocalTime().date(), locale)
                              : QStringLiteral("already");
     return text + QStringLiteral(". No key on this computer.");
 }

@@ -8,6 +8,7 @@
 #include "vehicle_section.h"
 
 #include "build_state.h"
+#include "dollar_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +43,8 @@ TEST(BuilderRow, AmountText)
         EXPECT_EQ(BuilderRow::amountText(c.amount), c.text) << c.amount;
 }
 
-TEST(BuilderRow, DollarAndChoiceTexts)
+TEST(BuilderRow, ChoiceTexts)
 {
-    EXPECT_EQ(BuilderRow::dollars(41990.50), QStringLiteral("$41,990"));
-    EXPECT_EQ(BuilderRow::dollars(0), QStringLiteral("$0"));
-    EXPECT_EQ(BuilderRow::dollars(-1234.9), QStringLiteral("$-1,234"));
-    EXPECT_EQ(BuilderRow::plainDollars(1234.99), QStringLiteral("$1234"));
-    EXPECT_EQ(BuilderRow::plainDollars(notANumber), QStringLiteral("—"));
     EXPECT_EQ(BuilderRow::choiceText(QStringLiteral("5 years"), 1299.99, BuilderRow::Grouping::grouped),
         QStringLiteral("5 years — $1,299"));
     EXPECT_EQ(BuilderRow::choiceText(QStringLiteral("Ceramic"), 695, BuilderRow::Grouping::digitsOnly),
@@ -230,7 +226,7 @@ TEST(Earnings, CarPayFollowsTheThreshold)
         const Earnings::Figures figures = Earnings::of(quote, plan, 0.1);
         EXPECT_EQ(figures.footnote, c.footnote) << c.egc;
         // No products: the margin is the car's, and no extras line.
-        EXPECT_EQ(figures.margin, BuilderRow::dollars(plan.marginOnCarAt(c.egc)));
+        EXPECT_EQ(figures.margin, DollarTexts::dollars(plan.marginOnCarAt(c.egc)));
         EXPECT_EQ(figures.extras, std::nullopt);
     }
 }
@@ -253,8 +249,8 @@ TEST(Earnings, PayIsTheMarginTimesTheShare)
         DealExtras::Extra("Roadside", std::nullopt, std::nullopt, std::nullopt) };
     const double tint = plan.marginOnProduct("Tint", 695);
     const Earnings::Figures figures = Earnings::of(quote, plan, 0.1);
-    EXPECT_EQ(figures.margin, BuilderRow::dollars(250 + tint));
-    EXPECT_EQ(figures.extras, BuilderRow::dollars(tint));
+    EXPECT_EQ(figures.margin, DollarTexts::dollars(250 + tint));
+    EXPECT_EQ(figures.extras, DollarTexts::dollars(tint));
     // Products without a price add nothing, and show no extras.
     quote.added.erase(quote.added.begin());
     EXPECT_EQ(Earnings::of(quote, plan, 0.1).extras, std::nullopt);

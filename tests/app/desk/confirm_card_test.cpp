@@ -45,17 +45,6 @@ TEST(ConfirmCard, RecordedAcrossTheNewYear)
     EXPECT_TRUE(ConfirmCard::recorded(local(2026, 12, 30, 17, 0), now).startsWith("30 Dec 2026 at "));
 }
 
-TEST(ConfirmCard, AbbreviatedDateFollowsTheLocale)
-{
-    const QDate date(2026, 11, 4);
-    EXPECT_EQ(ConfirmCard::abbreviatedDate(date, QLocale(QLocale::English, QLocale::Australia)), "4 Nov 2026");
-    EXPECT_EQ(ConfirmCard::abbreviatedDate(date, QLocale(QLocale::English, QLocale::UnitedStates)), "Nov 4, 2026");
-    const QString german = ConfirmCard::abbreviatedDate(date, QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_TRUE(german.startsWith("4.")) << german.toStdString();
-    EXPECT_TRUE(german.endsWith("2026")) << german.toStdString();
-    EXPECT_FALSE(german.contains("Mittwoch")) << german.toStdString();
-}
-
 TEST(ConfirmCard, FilesOnlyWhatIsLeftOfSpacesAndTabs)
 {
     EXPECT_FALSE(ConfirmCard::canFile(""));

@@ -1,0 +1,18 @@
+#include "abbreviated_date.h"
+
+#include <QRegularExpression>
+
+namespace kestrove {
+
+QString abbreviatedDate(const QDate& date, const QLocale& locale)
+{
+    // The locale's long date, less its weekday, with the month's short name: the order and the
+    // punctuation stay the locale's own.
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("\\s*d{3,4}[,.\\s]*"));
+    format.remove(weekday);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return locale.toString(date, format.trimmed());
+}
+
+} // namespace kestrove
