@@ -11,13 +11,9 @@ C.ScrollView {
     id: view
 
     required property SessionViewModel session
-    // Given by the main window: "qld" and "today" at first.
+    // The site and period it opens on.
     property string site: "QLD"
     property string period: "Today"
-    // Also given to every tool page; unused here.
-    property string tool
-    property var appointmentID
-    property string page
 
     readonly property ManagerBoard board: board
 

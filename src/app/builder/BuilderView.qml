@@ -15,12 +15,6 @@ Item {
 
     property SessionViewModel session
     property bool embedded: false
-    // What the window gives every tool page; the builder uses none of it.
-    property string tool
-    property var appointmentID
-    property var site
-    property var period
-    property var page
 
     property string reference: ""
     property bool comparing: false

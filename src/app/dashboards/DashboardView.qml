@@ -13,12 +13,6 @@ Item {
     id: view
 
     property SessionViewModel session
-    // What the window gives every tool page; the dashboard uses none of it.
-    property string tool
-    property var appointmentID
-    property var site
-    property var period
-    property var page
 
     property bool showingFloor: false
     property bool showingFollowUps: false

@@ -9,12 +9,7 @@ import Kestrove.Dashboards
 Item {
     id: more
 
-    // What the window gives every tool page.
     required property SessionViewModel session
-    property string tool
-    property var appointmentID
-    property string site
-    property string period
     // The chosen page: "day" or "pay".
     property alias page: rules.page
 

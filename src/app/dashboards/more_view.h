@@ -33,7 +33,7 @@ Page shown(Page chosen, bool hasPay);
 namespace kestrove {
 
 // The More page's switch over the controller's signed-in seat, for QML. `page` is the chosen
-// page's raw value; the window gives "day" to every new More page.
+// page's raw value; a new More page opens on "day".
 class MoreModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT

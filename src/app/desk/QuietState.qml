@@ -5,8 +5,6 @@ import Kestrove.Design
 Item {
     id: quiet
 
-    property var session
-
     implicitWidth: 300
     implicitHeight: column.implicitHeight + 68
 

@@ -8,13 +8,6 @@ import Kestrove.Design
 Item {
     id: phonePage
 
-    // What the window gives every tool page; this one reads none of it.
-    property var session
-    property string tool
-    property var appointmentID
-    property string site
-    property string period
-    property string page
     // Set when the phone appears; drives its pulse.
     property bool breathing: false
     // 0…1 through one breath of the pulse.

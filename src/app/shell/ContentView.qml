@@ -1,16 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrove.Boards
+import Kestrove.Builder
 import Kestrove.Controller
+import Kestrove.Dashboards
 import Kestrove.Design
+import Kestrove.Desk
+import Kestrove.Settings
 import Kestrove.Shell
 
 // The main window: its background and colour wash, the header, the tool tabs, the engine set-up
 // banner and the page of the selected tool, and the window's four sheets.
 //
-// Screens of other modules sit in Slots, placed by type name; each gets `session` (the controller)
-// and what its slot lists below. The header and the tool tabs get `contentView` (this item) to
-// set `showingSettings`, `showingLosses` and `tool`.
+// Each screen gets what it uses of `session` (the controller) and of this view. The header, the
+// tool tabs and the settings get `contentView` (this item) to set `showingSettings`,
+// `showingLosses` and `tool`.
 Item {
     id: view
 
@@ -72,25 +77,24 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Slot {
+        Header {
             objectName: "header"
             Layout.fillWidth: true
-            type: "Kestrove.Shell/Header"
-            properties: ({ session: view.session, contentView: view })
+            session: view.session
+            contentView: view
         }
 
-        Slot {
+        ToolTabs {
             objectName: "toolTabs"
             Layout.fillWidth: true
-            type: "Kestrove.Shell/ToolTabs"
-            properties: ({ contentView: view, appointmentID: view.appointmentID })
+            contentView: view
+            appointmentID: view.appointmentID
         }
 
-        Slot {
+        SetupBanner {
             objectName: "setupBanner"
             Layout.fillWidth: true
-            type: "Kestrove.Shell/SetupBanner"
-            properties: ({ session: view.session })
+            session: view.session
         }
 
         Loader {
@@ -98,7 +102,18 @@ Item {
             objectName: "page"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: view.tool === "record" ? recordPage : toolPage
+            // One page for each tool, made afresh each time its tool is chosen, so its own state
+            // starts anew; the web tools share one, which makes a new view for each address.
+            sourceComponent: ({
+                record: recordPage,
+                dashboard: dashboardPage,
+                deal: dealPage,
+                aged: webPage,
+                championship: webPage,
+                manager: managerPage,
+                iphone: phonePage,
+                more: morePage
+            })[view.tool] ?? null
         }
     }
 
@@ -123,30 +138,37 @@ Item {
         }
     }
 
-    // The page of every other tool: a screen of a later module, made afresh each time its tool is
-    // chosen, so its own state starts anew.
     Component {
-        id: toolPage
-        Slot {
-            objectName: "toolPage"
-            type: ({
-                dashboard: "Kestrove.Dashboards/DashboardView",
-                deal: "Kestrove.Builder/BuilderView",
-                aged: "Kestrove.Shell/ToolPage",
-                championship: "Kestrove.Shell/ToolPage",
-                manager: "Kestrove.Boards/ManagerView",
-                iphone: "Kestrove.Shell/ComingToPhone",
-                more: "Kestrove.Dashboards/MoreView"
-            })[view.tool] || ""
-            properties: ({
-                session: view.session,
-                tool: view.tool,
-                appointmentID: view.appointmentID,
-                site: "qld",
-                period: "today",
-                page: "day"
-            })
+        id: dashboardPage
+        DashboardView { session: view.session }
+    }
+
+    Component {
+        id: dealPage
+        BuilderView { session: view.session }
+    }
+
+    Component {
+        id: webPage
+        ToolPage {
+            tool: view.tool
+            appointmentID: view.appointmentID
         }
+    }
+
+    Component {
+        id: managerPage
+        ManagerView { session: view.session }
+    }
+
+    Component {
+        id: phonePage
+        ComingToPhone { }
+    }
+
+    Component {
+        id: morePage
+        MoreView { session: view.session }
     }
 
     // The sheets, in this order: settings, commitments, unplaced recordings, drill-down.
@@ -157,11 +179,13 @@ Item {
         height: 540
         shown: view.showingSettings
         onDismissed: view.showingSettings = false
-        Slot {
+        Loader {
             anchors.fill: parent
             active: view.showingSettings
-            type: "Kestrove.Settings/SettingsView"
-            properties: ({ session: view.session, contentView: view })
+            sourceComponent: SettingsView {
+                session: view.session
+                contentView: view
+            }
         }
     }
 
@@ -173,13 +197,12 @@ Item {
         shown: view.session.build.confirming !== undefined
         // However it goes, what it holds is committed; the controller then clears `confirming`.
         // It names the visit the rep saw on it, so that a dismissal never commits the next one.
-        onDismissed: model.commitmentsDismissed(commitmentsSlot.item ? commitmentsSlot.item.model.seen() : undefined)
-        Slot {
-            id: commitmentsSlot
+        onDismissed: model.commitmentsDismissed(commitments.item ? commitments.item.model.seen() : undefined)
+        Loader {
+            id: commitments
             anchors.fill: parent
             active: view.session.build.confirming !== undefined
-            type: "Kestrove.Desk/CommitmentsSheet"
-            properties: ({ session: view.session })
+            sourceComponent: CommitmentsSheet { session: view.session }
         }
     }
 
@@ -190,27 +213,29 @@ Item {
         height: 520
         shown: view.session.filing.showingUnplaced
         onDismissed: model.unplacedDismissed()
-        Slot {
+        Loader {
             anchors.fill: parent
             active: view.session.filing.showingUnplaced
-            type: "Kestrove.Desk/UnplacedSheet"
-            properties: ({ session: view.session })
+            sourceComponent: UnplacedSheet { session: view.session }
         }
     }
 
     Sheet {
         objectName: "drilldownSheet"
-        title: drilldownSlot.item ? drilldownSlot.item.model.title : ""
+        title: drilldown.item ? drilldown.item.model.title : ""
         width: 560
         height: 600
         shown: view.session.pay.drilldown !== undefined
         onDismissed: model.drilldownDismissed()
-        Slot {
-            id: drilldownSlot
+        Loader {
+            id: drilldown
             anchors.fill: parent
             active: view.session.pay.drilldown !== undefined
-            type: "Kestrove.Dashboards/DrilldownSheet"
-            properties: ({ session: view.session, drilldown: view.session.pay.drilldown, portalID: model.portalID })
+            sourceComponent: DrilldownSheet {
+                session: view.session
+                drilldown: view.session.pay.drilldown
+                portalID: model.portalID
+            }
         }
     }
 }

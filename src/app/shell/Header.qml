@@ -261,11 +261,11 @@ Item {
 
                     Repeater {
                         model: header.session.pay.vasLosses
-                        delegate: Slot {
+                        delegate: VASLossCard {
                             required property var modelData
                             Layout.fillWidth: true
-                            type: "Kestrove.Desk/VASLossCard"
-                            properties: ({ session: header.session, loss: modelData })
+                            session: header.session
+                            loss: modelData
                         }
                     }
                 }

@@ -3,12 +3,15 @@ import Kestrove.Shell
 
 // A card of the record page kept by an IdentifiedList that holds its leavers: when its value has
 // gone it moves up out of its place as it fades, then lets its row go.
-Slot {
+Loader {
     id: card
 
     required property var value
     required property bool leaving
     required property IdentifiedList list
+
+    // An emptied loader keeps the size of the card it held: out of the way, it takes no room.
+    visible: item !== null
 
     transform: Translate { id: shift }
 

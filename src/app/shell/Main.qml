@@ -65,12 +65,12 @@ ApplicationWindow {
                     session: KestroveApp.session
                 }
 
-                Slot {
+                UpdateCorner {
                     objectName: "updateCorner"
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    type: "Kestrove.Shell/UpdateCorner"
-                    properties: ({ updates: KestroveApp.quiet, install: () => KestroveApp.checkForUpdates() })
+                    updates: KestroveApp.quiet
+                    install: () => KestroveApp.checkForUpdates()
                 }
             }
         }

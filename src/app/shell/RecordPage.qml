@@ -1,9 +1,14 @@
 import QtQuick
+import Kestrove.Builder
 import Kestrove.Controller
+import Kestrove.Dashboards
+import Kestrove.Desk
 import Kestrove.Shell
 
 // The rep's working surface: the recording desk, the car and the customers at the desk, the
 // embedded deal builder, the scoreboard and the results of filing, each present under its rule.
+// A card that comes and goes is a loader, hidden while empty: an emptied loader keeps the size of
+// the card it held, and out of the way it takes no room.
 Item {
     id: page
 
@@ -39,24 +44,26 @@ Item {
             NumberAnimation { property: "y"; duration: 400; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
         }
 
-        Slot {
+        RecordPanel {
             objectName: "recordPanel"
             width: column.width
-            type: "Kestrove.Desk/RecordPanel"
-            properties: ({ session: page.session })
+            session: page.session
         }
 
         // The car card fades out as it fades in, showing the deal it had until it has gone.
-        Slot {
+        Loader {
             id: carCard
             objectName: "carCard"
             readonly property bool wanted: page.shows("carCard")
             readonly property bool leaving: fadeOut.running
             property var deal
             width: column.width
+            visible: item !== null
             active: wanted || leaving
-            type: "Kestrove.Desk/CarCard"
-            properties: ({ session: page.session, deal: carCard.deal })
+            sourceComponent: CarCard {
+                session: page.session
+                deal: carCard.deal
+            }
 
             // Not emptied as the deal goes, before the card knows to leave.
             Binding on deal {
@@ -76,35 +83,35 @@ Item {
             NumberAnimation { id: fadeOut; target: carCard; property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutQuad }
         }
 
-        Slot {
+        Loader {
             objectName: "customerStrip"
             width: column.width
+            visible: item !== null
             active: page.shows("customerStrip")
-            type: "Kestrove.Desk/CustomerStrip"
-            properties: ({ session: page.session })
+            sourceComponent: CustomerStrip { session: page.session }
         }
 
-        Slot {
+        BuilderView {
             objectName: "builder"
             width: column.width
-            type: "Kestrove.Builder/BuilderView"
-            properties: ({ session: page.session, embedded: true })
+            session: page.session
+            embedded: true
         }
 
-        Slot {
+        Loader {
             objectName: "scoreboard"
             width: column.width
+            visible: item !== null
             active: page.shows("scoreboard")
-            type: "Kestrove.Dashboards/Scoreboard"
-            properties: ({ session: page.session })
+            sourceComponent: Scoreboard { session: page.session }
         }
 
-        Slot {
+        Loader {
             objectName: "todayPanel"
             width: column.width
+            visible: item !== null
             active: page.shows("todayPanel")
-            type: "Kestrove.Desk/TodayPanel"
-            properties: ({ session: page.session })
+            sourceComponent: TodayPanel { session: page.session }
         }
 
         Repeater {
@@ -116,11 +123,14 @@ Item {
                 values: page.shows("confirmCards") ? page.session.filing.confirmations : []
             }
             delegate: LeavingCard {
+                id: confirmCard
                 list: confirmList
                 objectName: "confirmCard"
                 width: column.width
-                type: "Kestrove.Desk/ConfirmCard"
-                properties: ({ session: page.session, confirmation: value })
+                sourceComponent: ConfirmCard {
+                    session: page.session
+                    confirmation: confirmCard.value
+                }
             }
         }
 
@@ -133,28 +143,34 @@ Item {
                 values: page.shows("filedCards") ? page.session.filing.recentlyFiled : []
             }
             delegate: LeavingCard {
+                id: filedCard
                 list: filedList
                 objectName: "filedCard"
                 width: column.width
-                type: "Kestrove.Desk/FiledCard"
-                properties: ({ session: page.session, filed: value })
+                sourceComponent: FiledCard {
+                    session: page.session
+                    filed: filedCard.value
+                }
             }
         }
 
-        Slot {
+        Loader {
             objectName: "failureCard"
             width: column.width
+            visible: item !== null
             active: page.shows("failureCard")
-            type: "Kestrove.Desk/FailureCard"
-            properties: ({ session: page.session, message: page.session.desk.state.message })
+            sourceComponent: FailureCard {
+                session: page.session
+                message: page.session.desk.state.message
+            }
         }
 
-        Slot {
+        Loader {
             objectName: "quietState"
             width: column.width
+            visible: item !== null
             active: page.shows("quietState")
-            type: "Kestrove.Desk/QuietState"
-            properties: ({ session: page.session })
+            sourceComponent: QuietState { }
         }
     }
 }

@@ -7,11 +7,6 @@ Item {
 
     property string tool
     property var appointmentID
-    // Also given to every tool page; unused here.
-    property var session
-    property string site
-    property string period
-    property string page
 
     readonly property string address: Tools.webAddress(tool)
     readonly property Item web: views.count > 0 ? views.itemAt(0) : null

@@ -33,7 +33,7 @@ TestCase {
         const card = createTemporaryObject(cardComponent, suite,
                                            { session: session, confirmation: session.filing.confirmations[0] })
         verify(card)
-        // The card follows the controller's republished confirmation, as the page's slot does.
+        // The card follows the controller's republished confirmation, as the record page does.
         card.confirmation = Qt.binding(() => session.filing.confirmations.length > 0
                                        ? session.filing.confirmations[0] : card.confirmation)
         return { card: card, session: session, id: id }

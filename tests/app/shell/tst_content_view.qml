@@ -48,23 +48,23 @@ TestCase {
         compare(view.tool, data.shown)
     }
 
-    // A check-in answering changes the current deal, and with it what the window gives the tool
-    // page; the page the rep chose on More stays.
+    // A check-in answering changes the current deal, and with it what the window gives its
+    // screens; the page the rep chose on More stays.
     function test_theMorePageKeepsThePageChosenWhenTheDealChanges() {
         ShellStage.signInAs("manager")
         ShellStage.setDeal("")
         const view = createTemporaryObject(viewComponent, suite)
         view.tool = "more"
-        const slot = findChild(view, "toolPage")
-        tryVerify(() => slot.item !== null && findChild(slot.item, "page_pay") !== null)
-        compare(slot.item.page, "day")
-        mouseClick(findChild(slot.item, "page_pay"))
-        compare(slot.item.page, "pay")
+        const more = findChild(view, "page").item
+        tryVerify(() => findChild(more, "page_pay") !== null)
+        compare(more.page, "day")
+        mouseClick(findChild(more, "page_pay"))
+        compare(more.page, "pay")
         ShellStage.setDeal("appt-1")
-        compare(slot.item.appointmentID, "appt-1")
+        compare(view.appointmentID, "appt-1")
         ShellStage.setDeal("")
-        compare(slot.item.appointmentID, undefined)
-        compare(slot.item.page, "pay")
+        compare(view.appointmentID, undefined)
+        compare(more.page, "pay")
     }
 
     function test_closingTheDrilldownClearsTheControllers() {
@@ -88,7 +88,11 @@ TestCase {
         ShellStage.fileVisits(2)
         tryVerify(() => page.shows("filedCards"))
         verify(!page.shows("quietState"))
-        compare(findChild(view, "filedCards").count, 2)
+        const cards = findChild(view, "filedCards")
+        compare(cards.count, 2)
+        // The quiet state gone takes no room: the last filed card ends the column.
+        const column = findChild(view, "recordColumn")
+        tryVerify(() => cards.itemAt(1).y + cards.itemAt(1).height === column.implicitHeight)
         ShellStage.fileVisits(0)
     }
 
@@ -100,21 +104,21 @@ TestCase {
         const view = createTemporaryObject(viewComponent, suite)
         const filed = findChild(view, "filedCards")
         const car = findChild(view, "carCard")
-        tryVerify(() => filed.count === 2 && filed.itemAt(0).filled && car.filled)
+        tryVerify(() => filed.count === 2 && filed.itemAt(0).item !== null && car.item !== null)
         tryVerify(() => filed.itemAt(0).opacity === 1 && car.opacity === 1)
 
         ShellStage.fileVisits(0)
         ShellStage.setDeal("")
         compare(filed.count, 2)
-        verify(filed.itemAt(0).leaving && filed.itemAt(0).filled)
-        verify(car.leaving && car.filled)
-        verify(car.properties.deal)
+        verify(filed.itemAt(0).leaving && filed.itemAt(0).item !== null)
+        verify(car.leaving && car.item !== null)
+        verify(car.item.deal)
         tryCompare(filed, "count", 0)
-        tryVerify(() => !car.filled)
+        tryVerify(() => car.item === null)
 
         // The car card comes back whole.
         ShellStage.setDeal("appt-1")
-        tryVerify(() => car.filled && car.opacity === 1)
+        tryVerify(() => car.item !== null && car.opacity === 1)
         ShellStage.setDeal("")
     }
 

@@ -22,18 +22,9 @@ namespace kestrove::Pictures {
 
 namespace {
 
-// The page the window shows now: the item of its current tool page (the page going away may
-// linger in the item tree until its deletion).
-QObject* currentPage(Scene& scene)
-{
-    QObject* loader = scene.object(QStringLiteral("page"));
-    QObject* slot = loader ? loader->property("item").value<QObject*>() : nullptr;
-    return slot ? slot->property("item").value<QObject*>() : nullptr;
-}
-
 ManagerBoard* currentBoard(Scene& scene)
 {
-    QObject* page = currentPage(scene);
+    QObject* page = scene.page();
     return page ? qobject_cast<ManagerBoard*>(page->property("board").value<QObject*>()) : nullptr;
 }
 
@@ -90,7 +81,7 @@ void laidOut(QQuickItem* item)
 // The manager page scrolled to its foot, the rows just set laid out first.
 bool toFoot(Scene& scene)
 {
-    QObject* page = currentPage(scene);
+    QObject* page = scene.page();
     QObject* flickable = page ? page->property("contentItem").value<QObject*>() : nullptr;
     if (!flickable)
         return false;
@@ -132,7 +123,7 @@ Screen country(const char* name, bool foot)
                 return nullptr;
             board->setSite(QStringLiteral("CEO"));
             if (!Scene::waitFor([&] {
-                    QObject* page = currentPage(scene);
+                    QObject* page = scene.page();
                     QObject* national = page ? page->findChild<QObject*>(QStringLiteral("national")) : nullptr;
                     QObject* view = national ? national->property("item").value<QObject*>() : nullptr;
                     return view && !view->property("springing").toBool();
@@ -210,7 +201,7 @@ const Add boards({
             QQuickWindow* window = scene.tool(QStringLiteral("championship"));
             QQuickItem* web = nullptr;
             if (!Scene::waitFor([&] {
-                    QObject* page = currentPage(scene);
+                    QObject* page = scene.page();
                     web = page ? page->property("web").value<QQuickItem*>() : nullptr;
                     return web && !web->property("loading").toBool() && web->property("loadProgress").toInt() == 100;
                 }))

@@ -22,18 +22,10 @@ namespace kestrove::Pictures {
 
 namespace {
 
-// The builder on its own page. Looked for in the item tree only: the page a state before left
-// may not be deleted yet, and the window's children still hold it.
-QQuickItem* builderView(Scene& scene)
-{
-    QQuickItem* slot = within(scene.contentView(), QStringLiteral("toolPage"));
-    return slot ? slot->property("item").value<QQuickItem*>() : nullptr;
-}
-
 QQuickWindow* builderPage(Scene& scene)
 {
     QQuickWindow* window = scene.tool(QStringLiteral("deal"));
-    return Scene::waitFor([&] { return builderView(scene) != nullptr; }) ? window : nullptr;
+    return Scene::waitFor([&] { return scene.page() != nullptr; }) ? window : nullptr;
 }
 
 bool load(Scene& scene, const QString& reference, bool comparing)
@@ -162,7 +154,7 @@ const Add builder({
         [](Scene& scene) {
             if (!priceTheDemoDeal(scene) || !builderPage(scene))
                 return static_cast<QQuickWindow*>(nullptr);
-            QQuickItem* flick = within(builderView(scene), QStringLiteral("standalone"));
+            QQuickItem* flick = within(scene.page(), QStringLiteral("standalone"));
             if (!scrollTo(flick, within(flick, QStringLiteral("totalCard")), 0))
                 return static_cast<QQuickWindow*>(nullptr);
             return still(scene.window());
@@ -172,7 +164,7 @@ const Add builder({
         [](Scene& scene) {
             if (!priceTheDemoDeal(scene) || !builderPage(scene))
                 return static_cast<QQuickWindow*>(nullptr);
-            QQuickItem* view = builderView(scene);
+            QQuickItem* view = scene.page();
             view->setProperty("showingEarnings", true);
             auto* popover = view->findChild<QObject*>(QStringLiteral("earnings"));
             if (!popover || !Scene::waitFor([popover] { return popover->property("opened").toBool(); }))
@@ -180,7 +172,7 @@ const Add builder({
             return still(scene.window());
         },
         [](Scene& scene) {
-            if (QQuickItem* view = builderView(scene))
+            if (QQuickItem* view = scene.page())
                 view->setProperty("showingEarnings", false);
             clearBuild(scene);
         } },
@@ -191,7 +183,7 @@ const Add builder({
             QQuickWindow* window = builderPage(scene);
             if (!window)
                 return window;
-            QQuickItem* view = builderView(scene);
+            QQuickItem* view = scene.page();
             view->setProperty("comparing", true);
             for (const char* reference : { "B8FNSA", "R4TWPL", "M2HDKC" }) {
                 if (!load(scene, QLatin1String(reference), true))

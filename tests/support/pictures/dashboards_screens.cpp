@@ -28,13 +28,6 @@ namespace {
 
 const QString priya = QStringLiteral("5002");
 
-// The page of the tool shown, as the window's slot made it.
-QQuickItem* toolItem(Scene& scene)
-{
-    QQuickItem* slot = within(scene.contentView(), QStringLiteral("toolPage"));
-    return slot ? slot->property("item").value<QQuickItem*>() : nullptr;
-}
-
 // Evaluates `script` in the scope of a screen's root (its properties, functions and ids).
 QVariant evaluate(QQuickItem* item, const QString& script)
 {
@@ -47,7 +40,7 @@ QVariant evaluate(QQuickItem* item, const QString& script)
 // The dashboard's floor panel.
 QObject* floorModel(Scene& scene)
 {
-    QQuickItem* view = toolItem(scene);
+    QQuickItem* view = scene.page();
     return view ? view->findChild<QObject*>(QStringLiteral("floorModel")) : nullptr;
 }
 
@@ -99,7 +92,7 @@ QQuickWindow* dashboard(Scene& scene)
 {
     readAs(scene, priya);
     QQuickWindow* window = scene.tool(QStringLiteral("dashboard"));
-    return Scene::waitFor([&] { return toolItem(scene) != nullptr; }) ? window : nullptr;
+    return Scene::waitFor([&] { return scene.page() != nullptr; }) ? window : nullptr;
 }
 
 // The More page on `page` ("day" or "pay"), read as `owner`.
@@ -107,10 +100,10 @@ QQuickItem* more(Scene& scene, const QString& page, const QString& owner = priya
 {
     readAs(scene, owner);
     scene.tool(QStringLiteral("more"));
-    if (!Scene::waitFor([&] { return toolItem(scene) != nullptr; }))
+    if (!Scene::waitFor([&] { return scene.page() != nullptr; }))
         return nullptr;
-    toolItem(scene)->setProperty("page", page);
-    QQuickItem* content = within(toolItem(scene), QStringLiteral("content"));
+    scene.page()->setProperty("page", page);
+    QQuickItem* content = within(scene.page(), QStringLiteral("content"));
     QQuickItem* shown = nullptr;
     Scene::waitFor([&] { return (shown = content ? content->property("item").value<QQuickItem*>() : nullptr); });
     return shown;
@@ -174,7 +167,7 @@ void walkOut(Scene& scene)
 QQuickWindow* floorOpen(Scene& scene, int rows)
 {
     QQuickWindow* window = dashboard(scene);
-    QQuickItem* view = toolItem(scene);
+    QQuickItem* view = scene.page();
     if (!window || !view)
         return nullptr;
     view->setProperty("showingFloor", true);
@@ -242,7 +235,7 @@ const Add dashboards({
             Scene::waitFor([&] { return floor(scene).mySite().has_value(); }, 5000);
             keptSite() = floor(scene).mySite();
             floor(scene).setMySite(std::nullopt);
-            toolItem(scene)->setProperty("showingFloor", true);
+            scene.page()->setProperty("showingFloor", true);
             return window;
         },
         [](Scene& scene) {
@@ -257,8 +250,8 @@ const Add dashboards({
         [](Scene& scene) {
             QQuickWindow* window = dashboard(scene);
             if (window)
-                toolItem(scene)->setProperty("now", QDateTime(QDate::currentDate(), QTime(14, 10)));
-            if (QQuickItem* scroller = within(toolItem(scene), QStringLiteral("scroller")))
+                scene.page()->setProperty("now", QDateTime(QDate::currentDate(), QTime(14, 10)));
+            if (QQuickItem* scroller = within(scene.page(), QStringLiteral("scroller")))
                 scroller->setProperty("contentY", 180);
             return window;
         },
@@ -271,11 +264,11 @@ const Add dashboards({
             if (!window)
                 return window;
             floor(scene).setFollowUps(floor(scene).followUps(), int(floor(scene).followUps().size()) + 40);
-            toolItem(scene)->setProperty("showingFollowUps", true);
+            scene.page()->setProperty("showingFollowUps", true);
             // Down to the line under the rows, once they have opened, with the pointer off them.
             QCursor::setPos(window->mapToGlobal(QPoint(4, 4)));
             Scene::waitFor([] { return false; }, 400);
-            if (QQuickItem* scroller = within(toolItem(scene), QStringLiteral("scroller")))
+            if (QQuickItem* scroller = within(scene.page(), QStringLiteral("scroller")))
                 scroller->setProperty("contentY", 300);
             return window;
         },

@@ -147,6 +147,12 @@ QQuickWindow* Scene::tool(const QString& raw) const
     return window();
 }
 
+QQuickItem* Scene::page() const
+{
+    QQuickItem* loader = within(contentView(), QStringLiteral("page"));
+    return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+}
+
 QQuickWindow* Scene::sheet(const QString& name) const
 {
     for (QQuickWindow* candidate : window()->findChildren<QQuickWindow*>()) {

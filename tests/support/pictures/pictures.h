@@ -57,6 +57,9 @@ public:
     QObject* object(const QString& name) const;
     // The main window showing the page of a tool ("record", "deal", "iphone", …).
     QQuickWindow* tool(const QString& raw) const;
+    // The page the main window shows now: the screen of its tool (the page going away may linger
+    // in the item tree until its deletion).
+    QQuickItem* page() const;
     // A sheet of the main window, by object name, once it shows.
     QQuickWindow* sheet(const QString& name) const;
 

@@ -97,8 +97,7 @@ void unring(Scene& scene)
 // The engine set-up banner's model, placed by the window.
 SetupBannerModel* banner(Scene& scene)
 {
-    QObject* slot = scene.object(QStringLiteral("setupBanner"));
-    QObject* item = slot ? slot->property("item").value<QObject*>() : nullptr;
+    QObject* item = scene.object(QStringLiteral("setupBanner"));
     return item ? qobject_cast<SetupBannerModel*>(item->property("model").value<QObject*>()) : nullptr;
 }
 
