@@ -212,7 +212,10 @@ Item {
                         color: Style.accent
                     }
                     Text {
-                        Layout.fillWidth: true
+                        // Wrapped at the column's width from the start: a caption that wraps
+                        // only once laid out is left off the column's centre.
+                        width: 110
+                        Layout.preferredWidth: 110
                         text: modelData.caption
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
