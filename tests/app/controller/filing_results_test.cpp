@@ -27,8 +27,9 @@ QueuedSession visit(const QDateTime& recordedAt, QueuedSession::State state = Qu
     QueuedSession session;
     session.id = QUuid::createUuid();
     const QString recording = DataRoot::file(QStringLiteral("Recordings/visit.wav"));
-    if (!QFile::exists(recording))
+    if (!QFile::exists(recording)) {
         EXPECT_TRUE(test::writeTone(recording));
+    }
     session.recordingURL = QUrl::fromLocalFile(recording);
     session.recordedAt = recordedAt;
     session.state = state;

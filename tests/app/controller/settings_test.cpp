@@ -63,8 +63,9 @@ TEST(ControllerSettings, EveryWriteIsStoredAlsoOfAnUnchangedValue)
         rule.write(*session.settings());
         test::await(Keychain::flushed());
         EXPECT_EQ(rule.stored(fixture), rule.expected);
-        if (!QString(rule.name).startsWith("accent"))
+        if (!QString(rule.name).startsWith("accent")) {
             EXPECT_EQ(fixture.keychain->writes(), before + 1);
+        }
     }
 }
 

@@ -50,8 +50,9 @@ TEST(Tool, OnlyTheTwoWebToolsHaveAnAddress)
     EXPECT_EQ(Tool::webAddress(Case::aged), QUrl("https://aged.example/"));
     EXPECT_EQ(Tool::webAddress(Case::championship), QUrl("https://championship.example/"));
     for (const Case tool : Tool::all) {
-        if (tool != Case::aged && tool != Case::championship)
+        if (tool != Case::aged && tool != Case::championship) {
             EXPECT_EQ(Tool::webAddress(tool), std::nullopt) << Tool::raw(tool).toStdString();
+        }
     }
     addresses.agedStock = QUrl();
     ServiceAddresses::setCurrent(addresses);

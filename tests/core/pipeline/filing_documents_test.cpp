@@ -311,8 +311,9 @@ TEST(FiledRecord, SaysTheOutcomeTheRepChoseAndTheNoteWritersOnlyWhereTheRepChose
         EXPECT_EQ(told.outcome, c.outcome);
         EXPECT_EQ(told.narrative, c.filedNarrative);
         const QString html = told.noteHTML();
-        if (c.outcome)
+        if (c.outcome) {
             EXPECT_TRUE(html.contains("<li>Outcome: " + *c.outcome + "</li>")) << html.toStdString();
+        }
         const QJsonObject properties = Disposition { told, std::nullopt, c.rep }.properties();
         EXPECT_EQ(properties["marketplace___follow_up_disposition"].toString(), c.disposition);
         EXPECT_EQ(properties["test_drive_notes"].toVariant(), c.filedNarrative ? QVariant(*c.filedNarrative) : QVariant());
