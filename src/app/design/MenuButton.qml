@@ -22,5 +22,6 @@ PlainButton {
     MenuPanel {
         id: menu
         parent: button
+        opener: button
     }
 }

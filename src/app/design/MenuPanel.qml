@@ -12,6 +12,23 @@ T.Menu {
     // Leaves room for checks beside the rows.
     property bool marks: false
     property real minimumWidth: 0
+    // The control that opens it. The menu takes the keyboard while open; the control takes it
+    // back after, with the reason it had it, unless an entry put it somewhere else.
+    property Item opener: null
+
+    property bool _openerHadFocus: false
+    property int _openerFocusReason: Qt.OtherFocusReason
+    onAboutToShow: {
+        _openerHadFocus = opener !== null && opener.activeFocus
+        _openerFocusReason = opener !== null ? opener.focusReason : Qt.OtherFocusReason
+    }
+    onClosed: {
+        if (!_openerHadFocus || opener === null)
+            return
+        const focused = opener.Window.activeFocusItem
+        if (focused === null || focused === opener.Window.contentItem)
+            opener.forceActiveFocus(_openerFocusReason)
+    }
 
     objectName: "menu"
     padding: 5

@@ -122,23 +122,12 @@ T.ComboBox {
     popup: MenuPanel {
         id: menu
 
-        // The list takes the keyboard while open; the face takes it back after, as it had it.
-        property bool hadFocus: false
-        property int reason: Qt.OtherFocusReason
-
         parent: picker
+        opener: picker
         x: 0
         y: picker.height + 2
         marks: true
         minimumWidth: picker.width
-        onAboutToShow: {
-            hadFocus = picker.activeFocus
-            reason = picker.focusReason
-        }
-        onClosed: {
-            if (hadFocus)
-                picker.forceActiveFocus(reason)
-        }
     }
 
     Instantiator {

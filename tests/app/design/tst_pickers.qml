@@ -214,4 +214,27 @@ TestCase {
         tryCompare(menu, "visible", false)
         compare(page.chosen, ["no show"])
     }
+
+    // From the keyboard the menu opens with Space and gives the keyboard back to its button when
+    // it closes, whether an entry was chosen or not.
+    function test_theMenuGivesTheKeyboardBackToItsButton_data() {
+        return [
+            { tag: "escape", keys: [Qt.Key_Escape], chosen: [] },
+            { tag: "entry", keys: [Qt.Key_Down, Qt.Key_Return], chosen: ["open"] }
+        ]
+    }
+
+    function test_theMenuGivesTheKeyboardBackToItsButton(data) {
+        const page = createTemporaryObject(menuComponent, suite)
+        const button = page.button
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryCompare(button.menu, "opened", true)
+        for (const key of data.keys)
+            keyClick(key)
+        tryCompare(button.menu, "visible", false)
+        compare(page.chosen, data.chosen)
+        verify(button.activeFocus)
+        compare(button.focusReason, Qt.TabFocusReason)
+    }
 }
