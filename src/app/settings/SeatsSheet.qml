@@ -21,7 +21,7 @@ Item {
     implicitWidth: 640
     implicitHeight: 560
 
-    SeatsViewModel {
+    SeatsModel {
         id: seatsModel
         session: sheet.session
     }

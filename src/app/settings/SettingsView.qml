@@ -23,7 +23,7 @@ FocusScope {
     implicitWidth: 740
     implicitHeight: 540
 
-    SettingsViewModel {
+    SettingsModel {
         id: vm
         session: settingsView.session
     }

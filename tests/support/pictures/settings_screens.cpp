@@ -5,7 +5,7 @@
 #include "pictures.h"
 
 #include "session_view_model.h"
-#include "settings_view_model.h"
+#include "settings_view.h"
 #include "stage.h"
 
 #include <QQuickItem>
@@ -80,10 +80,10 @@ Screen pane(const char* name, const char* paneName, bool manages, bool owns)
         closeSettings };
 }
 
-SettingsViewModel* settingsModel(Scene& scene)
+SettingsModel* settingsModel(Scene& scene)
 {
     QQuickWindow* sheet = settingsSheet(scene);
-    return qobject_cast<SettingsViewModel*>(model(sheet ? settingsView(sheet->contentItem()) : nullptr));
+    return qobject_cast<SettingsModel*>(model(sheet ? settingsView(sheet->contentItem()) : nullptr));
 }
 
 // The owner's Status pane with the engine at `stage` of its set-up.
@@ -93,14 +93,14 @@ Screen status(const char* name, LocalRuntime::Stage stage, bool loading = false)
         [=](Scene& scene) -> QQuickWindow* {
             if (!openSettings(scene, QStringLiteral("Status"), true, true))
                 return nullptr;
-            SettingsViewModel* vm = settingsModel(scene);
+            SettingsModel* vm = settingsModel(scene);
             if (!vm)
                 return nullptr;
             vm->pin(stage);
             return settingsSheet(scene);
         },
         [](Scene& scene) {
-            if (SettingsViewModel* vm = settingsModel(scene))
+            if (SettingsModel* vm = settingsModel(scene))
                 vm->pin(std::nullopt);
             closeSettings(scene);
         },

@@ -1,4 +1,4 @@
-#include "settings_view_model.h"
+#include "settings_view.h"
 
 #include "controller_fixture.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using fakes::Answer;
 using fakes::FakeBackend;
-using Pane = SettingsViewModel::Pane;
+using Pane = SettingsView::Pane;
 using Stage = LocalRuntime::Stage;
 
 const QString teamProcedure = FakeBackend::procedure("team");
@@ -38,31 +38,31 @@ TEST(SettingsRules, TheVisiblePanesFollowTheRights)
         { true, true, { Pane::general, Pane::account, Pane::status, Pane::hubSpot, Pane::team } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SettingsViewModel::panes(c.owner, c.manages), c.panes) << c.owner << c.manages;
+        EXPECT_EQ(SettingsView::panes(c.owner, c.manages), c.panes) << c.owner << c.manages;
 
-    const QList<Pane> plain = SettingsViewModel::panes(false, false);
-    EXPECT_EQ(SettingsViewModel::keptVisible(Pane::team, plain), Pane::general);
-    EXPECT_EQ(SettingsViewModel::keptVisible(Pane::hubSpot, plain), Pane::general);
-    EXPECT_EQ(SettingsViewModel::keptVisible(Pane::status, plain), Pane::status);
-    EXPECT_EQ(SettingsViewModel::paneFromRaw("HubSpot"), Pane::hubSpot);
-    EXPECT_EQ(SettingsViewModel::paneFromRaw("hubspot"), std::nullopt);
+    const QList<Pane> plain = SettingsView::panes(false, false);
+    EXPECT_EQ(SettingsView::keptVisible(Pane::team, plain), Pane::general);
+    EXPECT_EQ(SettingsView::keptVisible(Pane::hubSpot, plain), Pane::general);
+    EXPECT_EQ(SettingsView::keptVisible(Pane::status, plain), Pane::status);
+    EXPECT_EQ(SettingsView::paneFromRaw("HubSpot"), Pane::hubSpot);
+    EXPECT_EQ(SettingsView::paneFromRaw("hubspot"), std::nullopt);
 }
 
 TEST(SettingsRules, TheLookAndTheAccentNote)
 {
     using A = Style::Appearance;
     using C = Style::Accent;
-    EXPECT_TRUE(SettingsViewModel::isDefaultLook(A::system, true, C::kestrove));
-    EXPECT_FALSE(SettingsViewModel::isDefaultLook(A::light, true, C::kestrove));
-    EXPECT_FALSE(SettingsViewModel::isDefaultLook(A::system, false, C::kestrove));
-    EXPECT_FALSE(SettingsViewModel::isDefaultLook(A::system, true, C::graphite));
+    EXPECT_TRUE(SettingsView::isDefaultLook(A::system, true, C::kestrove));
+    EXPECT_FALSE(SettingsView::isDefaultLook(A::light, true, C::kestrove));
+    EXPECT_FALSE(SettingsView::isDefaultLook(A::system, false, C::kestrove));
+    EXPECT_FALSE(SettingsView::isDefaultLook(A::system, true, C::graphite));
 
-    EXPECT_EQ(SettingsViewModel::accentNote(C::kestrove),
+    EXPECT_EQ(SettingsView::accentNote(C::kestrove),
         "Kestrove is the plain one \u2014 it colours the buttons and leaves the window alone. Pick it to get back "
         "here from any of the others.");
-    EXPECT_EQ(SettingsViewModel::accentNote(C::forest),
+    EXPECT_EQ(SettingsView::accentNote(C::forest),
         "Forest paints the whole window. Red still means recording and green still means sold, whichever you pick.");
-    EXPECT_TRUE(SettingsViewModel::accentNote(C::halvane).startsWith("Halvane paints the whole window."));
+    EXPECT_TRUE(SettingsView::accentNote(C::halvane).startsWith("Halvane paints the whole window."));
 }
 
 TEST(SettingsRules, WhoIsSignedIn)
@@ -88,52 +88,52 @@ TEST(SettingsRules, WhoIsSignedIn)
             "Northside \u00b7 Recorder" },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SettingsViewModel::signedInAs(c.state), c.as);
-        EXPECT_EQ(SettingsViewModel::signedInTo(c.state), c.to);
+        EXPECT_EQ(SettingsView::signedInAs(c.state), c.as);
+        EXPECT_EQ(SettingsView::signedInTo(c.state), c.to);
     }
 }
 
 TEST(SettingsRules, TheEngineHeadlineAndTheCheckText)
 {
-    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::fetchingEngine(0.5)), "Setting up \u2014 50%");
-    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::fetchingBrain(0)), "Downloading \u2014 0%");
-    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::fetchingBrain(0.999)), "Downloading \u2014 99%");
-    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::fetchingEngine(1)), "Setting up \u2014 100%");
-    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::waiting()), "Starting up");
-    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::starting()), "Starting up");
-    EXPECT_EQ(SettingsViewModel::engineHeadline(Stage::ready()), "Ready");
+    EXPECT_EQ(SettingsView::engineHeadline(Stage::fetchingEngine(0.5)), "Setting up \u2014 50%");
+    EXPECT_EQ(SettingsView::engineHeadline(Stage::fetchingBrain(0)), "Downloading \u2014 0%");
+    EXPECT_EQ(SettingsView::engineHeadline(Stage::fetchingBrain(0.999)), "Downloading \u2014 99%");
+    EXPECT_EQ(SettingsView::engineHeadline(Stage::fetchingEngine(1)), "Setting up \u2014 100%");
+    EXPECT_EQ(SettingsView::engineHeadline(Stage::waiting()), "Starting up");
+    EXPECT_EQ(SettingsView::engineHeadline(Stage::starting()), "Starting up");
+    EXPECT_EQ(SettingsView::engineHeadline(Stage::ready()), "Ready");
 
     ReadinessCheck check;
     check.name = "HubSpot";
-    EXPECT_EQ(SettingsViewModel::checkText(check), "Not ready");
+    EXPECT_EQ(SettingsView::checkText(check), "Not ready");
     check.detail = "Not connected";
-    EXPECT_EQ(SettingsViewModel::checkText(check), "Not connected");
+    EXPECT_EQ(SettingsView::checkText(check), "Not connected");
     check.isReady = true;
-    EXPECT_EQ(SettingsViewModel::checkText(check), "Ready");
+    EXPECT_EQ(SettingsView::checkText(check), "Ready");
 }
 
 TEST(SettingsRules, TheConnectionDetailAndTheFloorSummary)
 {
     const QLocale australia(QLocale::English, QLocale::Australia);
     const QDateTime since(QDate(2026, 3, 4), QTime(22, 0), QTimeZone::utc()); // 5 March in Brisbane
-    EXPECT_EQ(SettingsViewModel::connectionDetail({ true, "Northside Motors", since }, australia),
+    EXPECT_EQ(SettingsView::connectionDetail({ true, "Northside Motors", since }, australia),
         "Northside Motors \u00b7 connected 5 Mar 2026. No key on this computer.");
-    EXPECT_EQ(SettingsViewModel::connectionDetail({ true, std::nullopt, since }, australia),
+    EXPECT_EQ(SettingsView::connectionDetail({ true, std::nullopt, since }, australia),
         "connected 5 Mar 2026. No key on this computer.");
-    EXPECT_EQ(SettingsViewModel::connectionDetail({ true, std::nullopt, std::nullopt }, australia),
+    EXPECT_EQ(SettingsView::connectionDetail({ true, std::nullopt, std::nullopt }, australia),
         "connected already. No key on this computer.");
-    EXPECT_EQ(SettingsViewModel::connectionDetail({ false, "Northside Motors", since }, australia),
+    EXPECT_EQ(SettingsView::connectionDetail({ false, "Northside Motors", since }, australia),
         "Connect once and no machine on the floor needs a key.");
 
-    EXPECT_EQ(SettingsViewModel::floorSummary(5, 0), "5 on");
-    EXPECT_EQ(SettingsViewModel::floorSummary(0, 0), "0 on");
-    EXPECT_EQ(SettingsViewModel::floorSummary(12, 3), "12 on \u00b7 3 never opened it");
+    EXPECT_EQ(SettingsView::floorSummary(5, 0), "5 on");
+    EXPECT_EQ(SettingsView::floorSummary(0, 0), "0 on");
+    EXPECT_EQ(SettingsView::floorSummary(12, 3), "12 on \u00b7 3 never opened it");
 }
 
-class SettingsViewModelTest : public ::testing::Test {
+class SettingsModelTest : public ::testing::Test {
 protected:
     test::ControllerFixture fixture;
-    SettingsViewModel view;
+    SettingsModel view;
 
     void SetUp() override
     {
@@ -150,7 +150,7 @@ protected:
     }
 };
 
-TEST_F(SettingsViewModelTest, LosingARightWhileItsPaneIsChosenGoesBackToGeneral)
+TEST_F(SettingsModelTest, LosingARightWhileItsPaneIsChosenGoesBackToGeneral)
 {
     fixture.signIn({ "Sam", "sam@northside.com.au", "Northside", std::nullopt, SeatSession::Tier::manager });
     EXPECT_EQ(view.paneNames(), (QStringList { "General", "Account", "Status" }));
@@ -174,7 +174,7 @@ TEST_F(SettingsViewModelTest, LosingARightWhileItsPaneIsChosenGoesBackToGeneral)
     EXPECT_EQ(view.paneName(), "Status");
 }
 
-TEST_F(SettingsViewModelTest, BackToDefaultRestoresTheLookAndStoresIt)
+TEST_F(SettingsModelTest, BackToDefaultRestoresTheLookAndStoresIt)
 {
     SettingsState& settings = *fixture.session->settings();
     EXPECT_TRUE(view.isDefaultLook());
@@ -194,10 +194,10 @@ TEST_F(SettingsViewModelTest, BackToDefaultRestoresTheLookAndStoresIt)
     EXPECT_EQ(settings.accent(), Style::Accent::kestrove);
 }
 
-TEST_F(SettingsViewModelTest, APinnedStageShowsInPlaceOfTheEnginesUntilCleared)
+TEST_F(SettingsModelTest, APinnedStageShowsInPlaceOfTheEnginesUntilCleared)
 {
     const Stage own = fixture.runtime->stage();
-    QSignalSpy changes(&view, &SettingsViewModel::stageChanged);
+    QSignalSpy changes(&view, &SettingsModel::stageChanged);
 
     view.pin(Stage::failed("No space left on device."));
     EXPECT_EQ(view.stageName(), "failed");
@@ -211,11 +211,11 @@ TEST_F(SettingsViewModelTest, APinnedStageShowsInPlaceOfTheEnginesUntilCleared)
     EXPECT_EQ(view.engineMessage(), ""); // only a failure has a message
 
     view.pin(std::nullopt);
-    EXPECT_EQ(view.engineHeadline(), SettingsViewModel::engineHeadline(own));
+    EXPECT_EQ(view.engineHeadline(), SettingsView::engineHeadline(own));
     EXPECT_EQ(changes.count(), 3);
 }
 
-TEST_F(SettingsViewModelTest, TheConnectionPageNeedsASeatKey)
+TEST_F(SettingsModelTest, TheConnectionPageNeedsASeatKey)
 {
     QList<QUrl> opened;
     const Links::Opener former = Links::setOpener([&](const QUrl& url) {
@@ -233,7 +233,7 @@ TEST_F(SettingsViewModelTest, TheConnectionPageNeedsASeatKey)
     Links::setOpener(former);
 }
 
-TEST_F(SettingsViewModelTest, CheckAgainReadsTheConnectionThenTheChecks)
+TEST_F(SettingsModelTest, CheckAgainReadsTheConnectionThenTheChecks)
 {
     fixture.signIn({ "Sam", "sam@northside.com.au", "Northside", std::nullopt, SeatSession::Tier::manager });
     // The sign-in's own work (the token borrowed, the owner looked up) ends with a readiness check
@@ -249,7 +249,7 @@ TEST_F(SettingsViewModelTest, CheckAgainReadsTheConnectionThenTheChecks)
     fixture.backend.script("POST", FakeBackend::procedure("connection"),
         Answer::json(R"({"connected": true, "hub": "Northside Motors"})"));
     QStringList order;
-    QObject::connect(&view, &SettingsViewModel::connectionChanged, [&] { order.append("connection"); });
+    QObject::connect(&view, &SettingsModel::connectionChanged, [&] { order.append("connection"); });
     QObject::connect(readiness, &ReadinessState::isCheckingReadinessChanged, [&] {
         order.append(readiness->isCheckingReadiness() ? "checking" : "checked");
     });

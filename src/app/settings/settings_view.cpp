@@ -1,4 +1,4 @@
-#include "settings_view_model.h"
+#include "settings_view.h"
 
 #include "abbreviated_date.h"
 #include "links.h"
@@ -24,9 +24,9 @@ void detach(QCoro::Task<>) { }
 
 } // namespace
 
-// MARK: Rules
+namespace SettingsView {
 
-QString SettingsViewModel::raw(Pane pane)
+QString raw(Pane pane)
 {
     switch (pane) {
     case Pane::general:
@@ -43,7 +43,7 @@ QString SettingsViewModel::raw(Pane pane)
     return {};
 }
 
-std::optional<SettingsViewModel::Pane> SettingsViewModel::paneFromRaw(const QString& text)
+std::optional<Pane> paneFromRaw(const QString& text)
 {
     for (const Pane pane : allPanes) {
         if (raw(pane) == text)
@@ -52,7 +52,7 @@ std::optional<SettingsViewModel::Pane> SettingsViewModel::paneFromRaw(const QStr
     return std::nullopt;
 }
 
-QList<SettingsViewModel::Pane> SettingsViewModel::panes(bool isOwner, bool canManage)
+QList<Pane> panes(bool isOwner, bool canManage)
 {
     QList<Pane> visible;
     for (const Pane pane : allPanes) {
@@ -65,12 +65,12 @@ QList<SettingsViewModel::Pane> SettingsViewModel::panes(bool isOwner, bool canMa
     return visible;
 }
 
-SettingsViewModel::Pane SettingsViewModel::keptVisible(Pane chosen, const QList<Pane>& visible)
+Pane keptVisible(Pane chosen, const QList<Pane>& visible)
 {
     return visible.contains(chosen) ? chosen : Pane::general;
 }
 
-Style::Pair SettingsViewModel::tint(Pane pane)
+Style::Pair tint(Pane pane)
 {
     switch (pane) {
     case Pane::general:
@@ -87,7 +87,7 @@ Style::Pair SettingsViewModel::tint(Pane pane)
     return {};
 }
 
-QString SettingsViewModel::chipSymbol(Pane pane)
+QString chipSymbol(Pane pane)
 {
     switch (pane) {
     case Pane::general:
@@ -104,7 +104,7 @@ QString SettingsViewModel::chipSymbol(Pane pane)
     return {};
 }
 
-QString SettingsViewModel::accentName(Style::Accent accent)
+QString accentName(Style::Accent accent)
 {
     switch (accent) {
     case Style::Accent::kestrove:
@@ -121,7 +121,7 @@ QString SettingsViewModel::accentName(Style::Accent accent)
     return {};
 }
 
-QString SettingsViewModel::accentNote(Style::Accent accent)
+QString accentNote(Style::Accent accent)
 {
     if (accent == Style::Accent::kestrove)
         return QStringLiteral("Kestrove is the plain one \u2014 it colours the buttons and leaves the window alone. "
@@ -130,12 +130,12 @@ QString SettingsViewModel::accentNote(Style::Accent accent)
         + QStringLiteral("recording and green still means sold, whichever you pick.");
 }
 
-bool SettingsViewModel::isDefaultLook(Style::Appearance appearance, bool solidBackground, Style::Accent accent)
+bool isDefaultLook(Style::Appearance appearance, bool solidBackground, Style::Accent accent)
 {
     return appearance == Style::Appearance::system && solidBackground && accent == Style::Accent::kestrove;
 }
 
-QString SettingsViewModel::signedInAs(const SeatSession::State& state)
+QString signedInAs(const SeatSession::State& state)
 {
     if (state.kind() != SeatSession::State::Kind::allowed || !state.holder())
         return QStringLiteral("Not signed in");
@@ -147,7 +147,7 @@ QString SettingsViewModel::signedInAs(const SeatSession::State& state)
     return QStringLiteral("Signed in");
 }
 
-std::optional<QString> SettingsViewModel::signedInTo(const SeatSession::State& state)
+std::optional<QString> signedInTo(const SeatSession::State& state)
 {
     if (state.kind() != SeatSession::State::Kind::allowed || !state.holder())
         return std::nullopt;
@@ -157,7 +157,7 @@ std::optional<QString> SettingsViewModel::signedInTo(const SeatSession::State& s
     return state.holder()->workspace + middleDot + tier;
 }
 
-QString SettingsViewModel::engineHeadline(const LocalRuntime::Stage& stage)
+QString engineHeadline(const LocalRuntime::Stage& stage)
 {
     using Kind = LocalRuntime::Stage::Kind;
     const auto percent = [&] {
@@ -179,14 +179,14 @@ QString SettingsViewModel::engineHeadline(const LocalRuntime::Stage& stage)
     return {};
 }
 
-QString SettingsViewModel::checkText(const ReadinessCheck& check)
+QString checkText(const ReadinessCheck& check)
 {
     if (check.isReady)
         return QStringLiteral("Ready");
     return check.detail.value_or(QStringLiteral("Not ready"));
 }
 
-QString SettingsViewModel::connectionDetail(const Team::Connection& connection, const QLocale& locale)
+QString connectionDetail(const Team::Connection& connection, const QLocale& locale)
 {
     if (!connection.connected)
         return QStringLiteral("Connect once and no machine on the floor needs a key.");
@@ -199,7 +199,7 @@ QString SettingsViewModel::connectionDetail(const Team::Connection& connection, 
     return text + QStringLiteral(". No key on this computer.");
 }
 
-QString SettingsViewModel::floorSummary(int onFloor, int neverOpened)
+QString floorSummary(int onFloor, int neverOpened)
 {
     QString text = QString::number(onFloor) + QStringLiteral(" on");
     if (neverOpened >= 1)
@@ -207,30 +207,30 @@ QString SettingsViewModel::floorSummary(int onFloor, int neverOpened)
     return text;
 }
 
-// MARK: The view-model
+} // namespace SettingsView
 
-SettingsViewModel::SettingsViewModel(QObject* parent) : ScreenModel(parent)
+SettingsModel::SettingsModel(QObject* parent) : ScreenModel(parent)
 {
-    connect(&engine_, &EngineStage::changed, this, &SettingsViewModel::stageChanged);
-    connect(this, &ScreenModel::sessionChanged, this, &SettingsViewModel::refresh);
+    connect(&engine_, &EngineStage::changed, this, &SettingsModel::stageChanged);
+    connect(this, &ScreenModel::sessionChanged, this, &SettingsModel::refresh);
 }
 
-SeatSession* SettingsViewModel::seat() const
+SeatSession* SettingsModel::seat() const
 {
     return session() ? session()->environment().seat : nullptr;
 }
 
-Team* SettingsViewModel::team() const
+Team* SettingsModel::team() const
 {
     return session() ? session()->environment().team : nullptr;
 }
 
-LocalRuntime* SettingsViewModel::runtime() const
+LocalRuntime* SettingsModel::runtime() const
 {
     return session() ? session()->environment().runtime : nullptr;
 }
 
-void SettingsViewModel::follow(SessionViewModel& session, QObject* context)
+void SettingsModel::follow(SessionViewModel& session, QObject* context)
 {
     SettingsState* settings = session.settings();
     for (const auto signal : { &SettingsState::appearanceChanged, &SettingsState::solidBackgroundChanged,
@@ -251,7 +251,7 @@ void SettingsViewModel::follow(SessionViewModel& session, QObject* context)
     }
 }
 
-void SettingsViewModel::refresh()
+void SettingsModel::refresh()
 {
     shown_ = visiblePanes();
     engine_.follow(runtime());
@@ -264,69 +264,69 @@ void SettingsViewModel::refresh()
     Q_EMIT rosterChanged();
 }
 
-void SettingsViewModel::rightsChanged()
+void SettingsModel::rightsChanged()
 {
-    const QList<Pane> visible = visiblePanes();
+    const QList<SettingsView::Pane> visible = visiblePanes();
     if (visible == shown_)
         return;
     shown_ = visible;
     Q_EMIT panesChanged();
-    const Pane kept = keptVisible(pane_, visible);
+    const SettingsView::Pane kept = SettingsView::keptVisible(pane_, visible);
     if (kept != pane_) {
         pane_ = kept;
         Q_EMIT paneChanged();
     }
 }
 
-void SettingsViewModel::setPaneName(const QString& name)
+void SettingsModel::setPaneName(const QString& name)
 {
-    const std::optional<Pane> pane = paneFromRaw(name);
+    const std::optional<SettingsView::Pane> pane = SettingsView::paneFromRaw(name);
     if (!pane || *pane == pane_)
         return;
     pane_ = *pane;
     Q_EMIT paneChanged();
 }
 
-QList<SettingsViewModel::Pane> SettingsViewModel::visiblePanes() const
+QList<SettingsView::Pane> SettingsModel::visiblePanes() const
 {
     const Team* team = this->team();
-    return panes(team && team->isOwner(), team && team->canManage());
+    return SettingsView::panes(team && team->isOwner(), team && team->canManage());
 }
 
-QStringList SettingsViewModel::paneNames() const
+QStringList SettingsModel::paneNames() const
 {
     QStringList names;
-    for (const Pane pane : visiblePanes())
-        names.append(raw(pane));
+    for (const SettingsView::Pane pane : visiblePanes())
+        names.append(SettingsView::raw(pane));
     return names;
 }
 
-bool SettingsViewModel::isDefaultLook() const
+bool SettingsModel::isDefaultLook() const
 {
     if (!session())
         return true;
     const SettingsState& settings = *session()->settings();
-    return isDefaultLook(settings.appearance(), settings.solidBackground(), settings.accent());
+    return SettingsView::isDefaultLook(settings.appearance(), settings.solidBackground(), settings.accent());
 }
 
-QString SettingsViewModel::accentNote() const
+QString SettingsModel::accentNote() const
 {
-    return accentNote(session() ? session()->settings()->accent() : Style::Accent::kestrove);
+    return SettingsView::accentNote(session() ? session()->settings()->accent() : Style::Accent::kestrove);
 }
 
-QVariantList SettingsViewModel::appearanceChoices()
+QVariantList SettingsModel::appearanceChoices()
 {
     return { choice(QStringLiteral("Match the system"), int(Style::Appearance::system)),
         choice(QStringLiteral("Light"), int(Style::Appearance::light)),
         choice(QStringLiteral("Dark"), int(Style::Appearance::dark)) };
 }
 
-QVariantList SettingsViewModel::materialChoices()
+QVariantList SettingsModel::materialChoices()
 {
     return { choice(QStringLiteral("Solid"), true), choice(QStringLiteral("Glass"), false) };
 }
 
-QVariantList SettingsViewModel::accents()
+QVariantList SettingsModel::accents()
 {
     QVariantList values;
     for (const Style::Accent accent : Style::accents)
@@ -334,26 +334,26 @@ QVariantList SettingsViewModel::accents()
     return values;
 }
 
-QVariantList SettingsViewModel::siteChoices()
+QVariantList SettingsModel::siteChoices()
 {
     return { choice(QStringLiteral("Work it out for me"), QString()), choice(QStringLiteral("QLD"), "QLD"),
         choice(QStringLiteral("NSW"), "NSW"), choice(QStringLiteral("VIC"), "VIC") };
 }
 
-QString SettingsViewModel::signedInAs() const
+QString SettingsModel::signedInAs() const
 {
     const SeatSession* seat = this->seat();
-    return signedInAs(seat ? seat->state() : SeatSession::State {});
+    return SettingsView::signedInAs(seat ? seat->state() : SeatSession::State {});
 }
 
-QVariant SettingsViewModel::signedInToValue() const
+QVariant SettingsModel::signedInToValue() const
 {
     const SeatSession* seat = this->seat();
-    const std::optional<QString> to = signedInTo(seat ? seat->state() : SeatSession::State {});
+    const std::optional<QString> to = SettingsView::signedInTo(seat ? seat->state() : SeatSession::State {});
     return to ? QVariant(*to) : QVariant();
 }
 
-QString SettingsViewModel::stageName() const
+QString SettingsModel::stageName() const
 {
     using Kind = LocalRuntime::Stage::Kind;
     switch (engine_.stage().kind()) {
@@ -373,12 +373,12 @@ QString SettingsViewModel::stageName() const
     return {};
 }
 
-QString SettingsViewModel::engineHeadline() const
+QString SettingsModel::engineHeadline() const
 {
-    return engineHeadline(engine_.stage());
+    return SettingsView::engineHeadline(engine_.stage());
 }
 
-QString SettingsViewModel::engineMessage() const
+QString SettingsModel::engineMessage() const
 {
     const LocalRuntime::Stage stage = engine_.stage();
     if (stage.kind() != LocalRuntime::Stage::Kind::failed)
@@ -386,69 +386,70 @@ QString SettingsViewModel::engineMessage() const
     return stage.detail().value_or(QString());
 }
 
-double SettingsViewModel::engineFraction() const
+double SettingsModel::engineFraction() const
 {
     return engine_.stage().fraction().value_or(0);
 }
 
-QVariantList SettingsViewModel::checks() const
+QVariantList SettingsModel::checks() const
 {
     QVariantList rows;
     if (!session())
         return rows;
     for (const ReadinessCheck& check : session()->readiness()->checks())
-        rows.append(QVariantMap { { QStringLiteral("name"), check.name },
-            { QStringLiteral("isReady"), check.isReady }, { QStringLiteral("value"), checkText(check) } });
+        rows.append(QVariantMap { { QStringLiteral("name"), check.name }, { QStringLiteral("isReady"), check.isReady },
+            { QStringLiteral("value"), SettingsView::checkText(check) } });
     return rows;
 }
 
-bool SettingsViewModel::connected() const
+bool SettingsModel::connected() const
 {
     const Team* team = this->team();
     return team && team->hubSpot().connected;
 }
 
-QString SettingsViewModel::connectionDetail() const
+QString SettingsModel::connectionDetail() const
 {
     const Team* team = this->team();
-    return connectionDetail(team ? team->hubSpot() : Team::Connection {});
+    return SettingsView::connectionDetail(team ? team->hubSpot() : Team::Connection {});
 }
 
-bool SettingsViewModel::canConnect() const
+bool SettingsModel::canConnect() const
 {
     const Team* team = this->team();
     return team && team->connectURL().has_value();
 }
 
-QString SettingsViewModel::floorSummary() const
+QString SettingsModel::floorSummary() const
 {
     const Team* team = this->team();
-    return team ? floorSummary(int(team->onFloor().size()), team->neverOpened()) : floorSummary(0, 0);
+    return team ? SettingsView::floorSummary(int(team->onFloor().size()), team->neverOpened())
+                : SettingsView::floorSummary(0, 0);
 }
 
-QColor SettingsViewModel::tintOf(const QString& pane, bool dark) const
+QColor SettingsModel::tintOf(const QString& pane, bool dark) const
 {
-    const std::optional<Pane> which = paneFromRaw(pane);
-    return which ? tint(*which).pick(dark).colour() : QColor();
+    const std::optional<SettingsView::Pane> which = SettingsView::paneFromRaw(pane);
+    return which ? SettingsView::tint(*which).pick(dark).colour() : QColor();
 }
 
-QString SettingsViewModel::chipSymbolOf(const QString& pane) const
+QString SettingsModel::chipSymbolOf(const QString& pane) const
 {
-    const std::optional<Pane> which = paneFromRaw(pane);
-    return which ? chipSymbol(*which) : QString();
+    const std::optional<SettingsView::Pane> which = SettingsView::paneFromRaw(pane);
+    return which ? SettingsView::chipSymbol(*which) : QString();
 }
 
-QString SettingsViewModel::accentNameOf(int accent) const
+QString SettingsModel::accentNameOf(int accent) const
 {
-    return accentName(Style::Accent(accent));
+    return SettingsView::accentName(Style::Accent(accent));
 }
 
-QColor SettingsViewModel::swatch(int accent, bool dark) const
+QColor SettingsModel::swatch(int accent, bool dark) const
 {
     return Style::accent(Style::Accent(accent)).pick(dark).colour();
 }
 
-void SettingsViewModel::load()
+void SettingsModel::load()
 {
     // Both end when the window closes (this goes with it).
     if (Team* team = this->team()) {
@@ -457,7 +458,7 @@ void SettingsViewModel::load()
     }
 }
 
-void SettingsViewModel::resetLook()
+void SettingsModel::resetLook()
 {
     if (!session())
         return;
@@ -467,19 +468,19 @@ void SettingsViewModel::resetLook()
     settings.setAccent(Style::Accent::kestrove);
 }
 
-void SettingsViewModel::signOut()
+void SettingsModel::signOut()
 {
     if (SeatSession* seat = this->seat())
         seat->signOut();
 }
 
-void SettingsViewModel::tryAgain()
+void SettingsModel::tryAgain()
 {
     if (LocalRuntime* runtime = this->runtime())
         runtime->start();
 }
 
-void SettingsViewModel::checkAgain()
+void SettingsModel::checkAgain()
 {
     if (!session())
         return;
@@ -493,7 +494,7 @@ void SettingsViewModel::checkAgain()
     }(QPointer<SessionViewModel>(session()), team()));
 }
 
-bool SettingsViewModel::openConnection() const
+bool SettingsModel::openConnection() const
 {
     const Team* team = this->team();
     const std::optional<QUrl> address = team ? team->connectURL() : std::nullopt;

@@ -25,13 +25,69 @@
 #include <optional>
 #include <vector>
 
+namespace kestrove::SeatsView {
+
+// The seats sheet's rules: its roster and the adding of people.
+
+enum class Action { menu, takeBack, giveBack };
+enum class Confirmation { ownSeat, ownersSeat };
+
+// MARK: Roster
+
+// "—" when the seat is off; "never"; "today", "yesterday", "{d} days ago" to 29 whole days,
+// then the abbreviated date.
+QString lastSeen(const Team::Person& person, const QDateTime& now, const QLocale& locale = QLocale());
+bool lastSeenWarns(const Team::Person& person);
+// Each word with its first letter upper-cased and the rest lower-cased.
+QString planText(const QString& plan);
+bool showsPlanMenu(bool viewerOwns, bool active, bool hasTiers);
+Action action(bool viewerOwns, bool active);
+// Whether switching off this seat first asks: the signed-in holder's own (by e-mail, trimmed
+// and lower-cased) or the owner's.
+std::optional<Confirmation> confirmation(const Team::Person& person, const std::optional<QString>& holderEmail);
+QString confirmationTitle(Confirmation confirmation);
+QString confirmationMessage(Confirmation confirmation);
+
+// MARK: Adding
+
+// Unicode's lower case, whatever the locale.
+QString lowered(const QString& text);
+// Space separators and tabs off both ends (line breaks stay).
+QString trimmedForSearch(const QString& text);
+// Characters as a reader counts them (grapheme clusters).
+int characters(const QString& text);
+// The tick key of a CRM person: their e-mail, lower-cased.
+QString tickKey(const SalesPerson& person);
+// The CRM's people who have an e-mail that no seat has yet, in the CRM's order.
+std::vector<SalesPerson> pickable(const std::vector<SalesPerson>& salesPeople, const QList<Team::Person>& seats);
+// One at a time: nobody below two characters of search; else those whose name or e-mail holds it.
+std::vector<SalesPerson> matches(const std::vector<SalesPerson>& pickable, const QString& search);
+// Several at once: everyone for an empty filter; else those whose name or e-mail holds it.
+std::vector<SalesPerson> listed(const std::vector<SalesPerson>& pickable, const QString& search);
+QString nobodyText(bool haveSalesPeople);
+std::optional<Team::Tier> defaultTier(const QList<Team::Tier>& tiers);
+QString selectionSummary(int chosen, const std::optional<Team::Tier>& tier);
+QString addManyTitle(int chosen);
+QString moreText(int matches); // empty up to six
+QString freshTitle(const Team::Person& person);
+std::optional<QString> batchLine(const QStringList& added);
+std::optional<QString> failuresLine(const QStringList& failures);
+// Whether a trimmed address has the form of one: one "@", something before it, a "." after
+// it, and no white space.
+bool looksLikeEmail(const QString& email);
+// What is sent for a typed name or e-mail: white space and line breaks off both ends.
+QString sendable(const QString& text);
+inline const QString badEmail = QStringLiteral("That doesn't look like an email address.");
+
+} // namespace kestrove::SeatsView
+
 namespace kestrove {
 
 // The seats sheet: the counts, the roster with its seat controls, and the adding of people from
-// the CRM's sales people or by hand. The rules are plain functions; the view-model holds the
+// the CRM's sales people or by hand. The rules are plain functions; the model holds the
 // sheet's own state (what is typed, ticked and shown) and calls the team, which stores every
 // change at the backend. Its state lives as long as the sheet and is never stored.
-class SeatsViewModel : public ScreenModel {
+class SeatsModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
@@ -71,59 +127,7 @@ class SeatsViewModel : public ScreenModel {
     Q_PROPERTY(QString addManyTitle READ addManyTitle NOTIFY changed)
 
 public:
-    enum class Action { menu, takeBack, giveBack };
-    enum class Confirmation { ownSeat, ownersSeat };
-
-    // MARK: Roster rules
-
-    // "—" when the seat is off; "never"; "today", "yesterday", "{d} days ago" to 29 whole days,
-    // then the abbreviated date.
-    static QString lastSeen(const Team::Person& person, const QDateTime& now, const QLocale& locale = QLocale());
-    static bool lastSeenWarns(const Team::Person& person);
-    // Each word with its first letter upper-cased and the rest lower-cased.
-    static QString planText(const QString& plan);
-    static bool showsPlanMenu(bool viewerOwns, bool active, bool hasTiers);
-    static Action action(bool viewerOwns, bool active);
-    // Whether switching off this seat first asks: the signed-in holder's own (by e-mail, trimmed
-    // and lower-cased) or the owner's.
-    static std::optional<Confirmation> confirmation(const Team::Person& person, const std::optional<QString>& holderEmail);
-    static QString confirmationTitle(Confirmation confirmation);
-    static QString confirmationMessage(Confirmation confirmation);
-
-    // MARK: Adding rules
-
-    // Unicode's lower case, whatever the locale.
-    static QString lowered(const QString& text);
-    // Space separators and tabs off both ends (line breaks stay).
-    static QString trimmedForSearch(const QString& text);
-    // Characters as a reader counts them (grapheme clusters).
-    static int characters(const QString& text);
-    // The tick key of a CRM person: their e-mail, lower-cased.
-    static QString tickKey(const SalesPerson& person);
-    // The CRM's people who have an e-mail that no seat has yet, in the CRM's order.
-    static std::vector<SalesPerson> pickable(const std::vector<SalesPerson>& salesPeople, const QList<Team::Person>& seats);
-    // One at a time: nobody below two characters of search; else those whose name or e-mail holds it.
-    static std::vector<SalesPerson> matches(const std::vector<SalesPerson>& pickable, const QString& search);
-    // Several at once: everyone for an empty filter; else those whose name or e-mail holds it.
-    static std::vector<SalesPerson> listed(const std::vector<SalesPerson>& pickable, const QString& search);
-    static QString nobodyText(bool haveSalesPeople);
-    static std::optional<Team::Tier> defaultTier(const QList<Team::Tier>& tiers);
-    static QString selectionSummary(int chosen, const std::optional<Team::Tier>& tier);
-    static QString addManyTitle(int chosen);
-    static QString moreText(int matches); // empty up to six
-    static QString freshTitle(const Team::Person& person);
-    static std::optional<QString> batchLine(const QStringList& added);
-    static std::optional<QString> failuresLine(const QStringList& failures);
-    // Whether a trimmed address has the form of one: one "@", something before it, a "." after
-    // it, and no white space.
-    static bool looksLikeEmail(const QString& email);
-    // What is sent for a typed name or e-mail: white space and line breaks off both ends.
-    static QString sendable(const QString& text);
-    static inline const QString badEmail = QStringLiteral("That doesn't look like an email address.");
-
-    // MARK: The view-model
-
-    explicit SeatsViewModel(QObject* parent = nullptr);
+    explicit SeatsModel(QObject* parent = nullptr);
 
     // The clock of the last-seen texts; the wall clock unless a test sets one.
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }

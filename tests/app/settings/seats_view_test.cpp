@@ -1,4 +1,4 @@
-#include "seats_view_model.h"
+#include "seats_view.h"
 
 #include "controller_fixture.h"
 
@@ -63,42 +63,42 @@ TEST(SeatsRules, LastSeen)
         { seat("i", "i@x.com", false), "\u2014", false },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SeatsViewModel::lastSeen(c.person, now, australia), c.text) << c.person.id.toStdString();
-        EXPECT_EQ(SeatsViewModel::lastSeenWarns(c.person), c.warns) << c.person.id.toStdString();
+        EXPECT_EQ(SeatsView::lastSeen(c.person, now, australia), c.text) << c.person.id.toStdString();
+        EXPECT_EQ(SeatsView::lastSeenWarns(c.person), c.warns) << c.person.id.toStdString();
     }
 }
 
 TEST(SeatsRules, TheControlsOfARow)
 {
-    using A = SeatsViewModel::Action;
-    EXPECT_EQ(SeatsViewModel::action(true, true), A::menu);
-    EXPECT_EQ(SeatsViewModel::action(true, false), A::giveBack);
-    EXPECT_EQ(SeatsViewModel::action(false, true), A::takeBack);
-    EXPECT_EQ(SeatsViewModel::action(false, false), A::giveBack);
+    using A = SeatsView::Action;
+    EXPECT_EQ(SeatsView::action(true, true), A::menu);
+    EXPECT_EQ(SeatsView::action(true, false), A::giveBack);
+    EXPECT_EQ(SeatsView::action(false, true), A::takeBack);
+    EXPECT_EQ(SeatsView::action(false, false), A::giveBack);
 
-    EXPECT_TRUE(SeatsViewModel::showsPlanMenu(true, true, true));
-    EXPECT_FALSE(SeatsViewModel::showsPlanMenu(true, false, true)); // a seat that is off shows text
-    EXPECT_FALSE(SeatsViewModel::showsPlanMenu(true, true, false)); // no tiers to offer
-    EXPECT_FALSE(SeatsViewModel::showsPlanMenu(false, true, true));
+    EXPECT_TRUE(SeatsView::showsPlanMenu(true, true, true));
+    EXPECT_FALSE(SeatsView::showsPlanMenu(true, false, true)); // a seat that is off shows text
+    EXPECT_FALSE(SeatsView::showsPlanMenu(true, true, false)); // no tiers to offer
+    EXPECT_FALSE(SeatsView::showsPlanMenu(false, true, true));
 
-    EXPECT_EQ(SeatsViewModel::planText("bridgetop"), "Bridgetop");
-    EXPECT_EQ(SeatsViewModel::planText("MANAGER plus"), "Manager Plus");
+    EXPECT_EQ(SeatsView::planText("bridgetop"), "Bridgetop");
+    EXPECT_EQ(SeatsView::planText("MANAGER plus"), "Manager Plus");
 }
 
 TEST(SeatsRules, OwnOrOwnersSeatAsksFirst)
 {
-    using C = SeatsViewModel::Confirmation;
+    using C = SeatsView::Confirmation;
     Person owner = seat("o", "boss@northside.com.au");
     owner.bills = true;
     const Person me = seat("m", " Sam@Northside.com.au");
     const Person other = seat("r", "lee@northside.com.au");
     const std::optional<QString> holder = "sam@northside.com.au ";
-    EXPECT_EQ(SeatsViewModel::confirmation(me, holder), C::ownSeat);
-    EXPECT_EQ(SeatsViewModel::confirmation(owner, holder), C::ownersSeat);
-    EXPECT_EQ(SeatsViewModel::confirmation(other, holder), std::nullopt);
-    EXPECT_EQ(SeatsViewModel::confirmation(other, std::nullopt), std::nullopt);
-    EXPECT_EQ(SeatsViewModel::confirmationTitle(C::ownSeat), "Take back your own seat?");
-    EXPECT_EQ(SeatsViewModel::confirmationMessage(C::ownersSeat), "The owner can't open Kestrove until it's given back.");
+    EXPECT_EQ(SeatsView::confirmation(me, holder), C::ownSeat);
+    EXPECT_EQ(SeatsView::confirmation(owner, holder), C::ownersSeat);
+    EXPECT_EQ(SeatsView::confirmation(other, holder), std::nullopt);
+    EXPECT_EQ(SeatsView::confirmation(other, std::nullopt), std::nullopt);
+    EXPECT_EQ(SeatsView::confirmationTitle(C::ownSeat), "Take back your own seat?");
+    EXPECT_EQ(SeatsView::confirmationMessage(C::ownersSeat), "The owner can't open Kestrove until it's given back.");
 }
 
 TEST(SeatsRules, WhoCanBePicked)
@@ -107,8 +107,8 @@ TEST(SeatsRules, WhoCanBePicked)
         rep("Cara Holt", "CARA@northside.com.au"), rep("Dev Pal", ""), rep("Eli Moss", "eli@northside.com.au") };
     // Cara's seat differs in letter case only; a seat that is off counts as well.
     const QList<Person> seats { seat("1", "cara@Northside.com.au"), seat("2", "eli@northside.com.au", false) };
-    EXPECT_EQ(names(SeatsViewModel::pickable(crm, seats)), (QStringList { "Ana Ruiz" }));
-    EXPECT_EQ(names(SeatsViewModel::pickable(crm, {})), (QStringList { "Ana Ruiz", "Cara Holt", "Eli Moss" }));
+    EXPECT_EQ(names(SeatsView::pickable(crm, seats)), (QStringList { "Ana Ruiz" }));
+    EXPECT_EQ(names(SeatsView::pickable(crm, {})), (QStringList { "Ana Ruiz", "Cara Holt", "Eli Moss" }));
 }
 
 TEST(SeatsRules, SearchingOneAtATimeAndSeveralAtOnce)
@@ -118,16 +118,16 @@ TEST(SeatsRules, SearchingOneAtATimeAndSeveralAtOnce)
         crm.push_back(rep(QStringLiteral("Sam %1").arg(i), QStringLiteral("sam%1@northside.com.au").arg(i)));
     crm.push_back(rep("\u00c9lise Roy", "elise@northside.com.au"));
 
-    EXPECT_TRUE(SeatsViewModel::matches(crm, "s").empty());
-    EXPECT_EQ(SeatsViewModel::matches(crm, "\u00a0\tsA ").size(), 8u); // trimmed and lower-cased
-    EXPECT_EQ(names(SeatsViewModel::matches(crm, "\u00e9l")), (QStringList { "\u00c9lise Roy" }));
-    EXPECT_EQ(SeatsViewModel::matches(crm, "\nsa").size(), 0u); // a line break is not trimmed
+    EXPECT_TRUE(SeatsView::matches(crm, "s").empty());
+    EXPECT_EQ(SeatsView::matches(crm, "\u00a0\tsA ").size(), 8u); // trimmed and lower-cased
+    EXPECT_EQ(names(SeatsView::matches(crm, "\u00e9l")), (QStringList { "\u00c9lise Roy" }));
+    EXPECT_EQ(SeatsView::matches(crm, "\nsa").size(), 0u); // a line break is not trimmed
     // Two characters as a reader counts them, however they are encoded.
-    EXPECT_EQ(SeatsViewModel::characters("e\u0301"), 1);
-    EXPECT_TRUE(SeatsViewModel::matches(crm, "e\u0301").empty());
+    EXPECT_EQ(SeatsView::characters("e\u0301"), 1);
+    EXPECT_TRUE(SeatsView::matches(crm, "e\u0301").empty());
 
-    EXPECT_EQ(SeatsViewModel::listed(crm, "").size(), 9u);
-    EXPECT_EQ(names(SeatsViewModel::listed(crm, "8")), (QStringList { "Sam 8" }));
+    EXPECT_EQ(SeatsView::listed(crm, "").size(), 9u);
+    EXPECT_EQ(names(SeatsView::listed(crm, "8")), (QStringList { "Sam 8" }));
 
     struct Case {
         int matches;
@@ -135,27 +135,27 @@ TEST(SeatsRules, SearchingOneAtATimeAndSeveralAtOnce)
     };
     for (const Case& c : std::vector<Case> { { 1, "" }, { 2, "" }, { 6, "" }, { 7, "1 more \u2014 keep typing." },
              { 8, "2 more \u2014 keep typing." } })
-        EXPECT_EQ(SeatsViewModel::moreText(c.matches), c.more);
+        EXPECT_EQ(SeatsView::moreText(c.matches), c.more);
 
-    EXPECT_EQ(SeatsViewModel::nobodyText(true), "Nobody by that name without a seat.");
-    EXPECT_EQ(SeatsViewModel::nobodyText(false), "Couldn't reach HubSpot. Add them by email instead.");
+    EXPECT_EQ(SeatsView::nobodyText(true), "Nobody by that name without a seat.");
+    EXPECT_EQ(SeatsView::nobodyText(false), "Couldn't reach HubSpot. Add them by email instead.");
 }
 
 TEST(SeatsRules, TheSelectionSummaryAndTitles)
 {
     const QList<Team::Tier> tiers { { "Recorder" }, { "BridgeTop" }, { "Manager" } };
     const QList<Team::Tier> without { { "Recorder" }, { "Manager" } };
-    EXPECT_EQ(SeatsViewModel::selectionSummary(0, SeatsViewModel::defaultTier(tiers)), "Tick everyone who needs a seat.");
-    EXPECT_EQ(SeatsViewModel::selectionSummary(3, SeatsViewModel::defaultTier(tiers)), "3 selected \u00b7 BridgeTop");
-    EXPECT_EQ(SeatsViewModel::selectionSummary(3, SeatsViewModel::defaultTier(without)), "3 selected \u00b7 Recorder");
-    EXPECT_EQ(SeatsViewModel::selectionSummary(1, SeatsViewModel::defaultTier({})), "1 selected");
+    EXPECT_EQ(SeatsView::selectionSummary(0, SeatsView::defaultTier(tiers)), "Tick everyone who needs a seat.");
+    EXPECT_EQ(SeatsView::selectionSummary(3, SeatsView::defaultTier(tiers)), "3 selected \u00b7 BridgeTop");
+    EXPECT_EQ(SeatsView::selectionSummary(3, SeatsView::defaultTier(without)), "3 selected \u00b7 Recorder");
+    EXPECT_EQ(SeatsView::selectionSummary(1, SeatsView::defaultTier({})), "1 selected");
 
-    EXPECT_EQ(SeatsViewModel::addManyTitle(1), "Add 1 person");
-    EXPECT_EQ(SeatsViewModel::addManyTitle(4), "Add 4 people");
+    EXPECT_EQ(SeatsView::addManyTitle(1), "Add 1 person");
+    EXPECT_EQ(SeatsView::addManyTitle(4), "Add 4 people");
     Person named = seat("1", "jo@x.com.au");
-    EXPECT_EQ(SeatsViewModel::freshTitle(named), "jo@x.com.au is on.");
+    EXPECT_EQ(SeatsView::freshTitle(named), "jo@x.com.au is on.");
     named.name = "Jo";
-    EXPECT_EQ(SeatsViewModel::freshTitle(named), "Jo is on.");
+    EXPECT_EQ(SeatsView::freshTitle(named), "Jo is on.");
 }
 
 TEST(SeatsRules, TheEmailCheck)
@@ -168,15 +168,15 @@ TEST(SeatsRules, TheEmailCheck)
         { "jo x@y.com", false }, { "a@b@c.com", false }, { "@x.com", false }, { "jo.x@com", false },
         { "", false } };
     for (const Case& c : cases)
-        EXPECT_EQ(SeatsViewModel::looksLikeEmail(SeatsViewModel::sendable(c.typed)), c.passes) << c.typed.toStdString();
-    EXPECT_EQ(SeatsViewModel::sendable(" jo@x.com.au\t"), "jo@x.com.au");
+        EXPECT_EQ(SeatsView::looksLikeEmail(SeatsView::sendable(c.typed)), c.passes) << c.typed.toStdString();
+    EXPECT_EQ(SeatsView::sendable(" jo@x.com.au\t"), "jo@x.com.au");
 }
 
 // The sheet over a controller on the fakes, signed in as Sam, who may manage seats.
-class SeatsViewModelTest : public ::testing::Test {
+class SeatsModelTest : public ::testing::Test {
 protected:
     test::ControllerFixture fixture;
-    SeatsViewModel view;
+    SeatsModel view;
 
     void SetUp() override
     {
@@ -197,7 +197,7 @@ protected:
     void crm(std::vector<SalesPerson> people) { fixture.session->readiness()->setSalesPeople(std::move(people)); }
 };
 
-TEST_F(SeatsViewModelTest, TheRosterRowsAndTheirControls)
+TEST_F(SeatsModelTest, TheRosterRowsAndTheirControls)
 {
     roster(false,
         QJsonArray { QJsonObject { { "id", "o" }, { "name", "Olive" }, { "email", "olive@n.com" }, { "active", true },
@@ -232,7 +232,7 @@ TEST_F(SeatsViewModelTest, TheRosterRowsAndTheirControls)
     EXPECT_EQ(view.tierNames(), (QStringList { "Recorder", "Bridgetop" }));
 }
 
-TEST_F(SeatsViewModelTest, TakingBackOnesOwnOrTheOwnersSeatAsksAndCancelSendsNothing)
+TEST_F(SeatsModelTest, TakingBackOnesOwnOrTheOwnersSeatAsksAndCancelSendsNothing)
 {
     roster(true,
         QJsonArray { QJsonObject { { "id", "o" }, { "email", "olive@n.com" }, { "active", true }, { "bills", true } },
@@ -263,7 +263,7 @@ TEST_F(SeatsViewModelTest, TakingBackOnesOwnOrTheOwnersSeatAsksAndCancelSendsNot
     EXPECT_FALSE(sent[1].json().value("on_off").toBool(true));
 }
 
-TEST_F(SeatsViewModelTest, ARefusalShowsUntilALaterActionSucceeds)
+TEST_F(SeatsModelTest, ARefusalShowsUntilALaterActionSucceeds)
 {
     roster(true, QJsonArray { QJsonObject { { "id", "r" }, { "email", "rick@n.com" }, { "active", true } } });
     fixture.backend.script("POST", stopRoute,
@@ -275,7 +275,7 @@ TEST_F(SeatsViewModelTest, ARefusalShowsUntilALaterActionSucceeds)
     EXPECT_EQ(view.problem(), std::nullopt);
 }
 
-TEST_F(SeatsViewModelTest, ABatchOfThreeWithOneRefused)
+TEST_F(SeatsModelTest, ABatchOfThreeWithOneRefused)
 {
     roster(true, {});
     crm({ rep("Ana Ruiz", "ana@northside.com.au"), rep("Ben Ng", "ben@northside.com.au"),
@@ -307,7 +307,7 @@ TEST_F(SeatsViewModelTest, ABatchOfThreeWithOneRefused)
     EXPECT_EQ(view.search(), "ca");
 }
 
-TEST_F(SeatsViewModelTest, OneTickedAndAddedIsNamed)
+TEST_F(SeatsModelTest, OneTickedAndAddedIsNamed)
 {
     roster(true, {});
     crm({ rep("Ana Ruiz", "ana@northside.com.au"), rep("Ben Ng", "ben@northside.com.au") });
@@ -320,7 +320,7 @@ TEST_F(SeatsViewModelTest, OneTickedAndAddedIsNamed)
     EXPECT_FALSE(view.problemValue().isValid());
 }
 
-TEST_F(SeatsViewModelTest, AnAddressIsTrimmedAndCheckedBeforeItIsSent)
+TEST_F(SeatsModelTest, AnAddressIsTrimmedAndCheckedBeforeItIsSent)
 {
     roster(true, {});
     fixture.backend.script("POST", addRoute, Answer::json(R"({"ok": true, "key": "k", "name": "Jo"})"));
@@ -328,7 +328,7 @@ TEST_F(SeatsViewModelTest, AnAddressIsTrimmedAndCheckedBeforeItIsSent)
     view.setName("Jo");
     view.setEmail("jo x@northside.com.au");
     test::await(view.adding());
-    EXPECT_EQ(view.problem(), SeatsViewModel::badEmail);
+    EXPECT_EQ(view.problem(), SeatsView::badEmail);
     EXPECT_EQ(fixture.backend.count("POST", addRoute), 0);
     EXPECT_EQ(view.email(), "jo x@northside.com.au"); // kept as typed to mend
 
@@ -344,7 +344,7 @@ TEST_F(SeatsViewModelTest, AnAddressIsTrimmedAndCheckedBeforeItIsSent)
     EXPECT_EQ(view.email(), "");
 }
 
-TEST_F(SeatsViewModelTest, ABadAddressInABatchIsAFailureOfItsOwn)
+TEST_F(SeatsModelTest, ABadAddressInABatchIsAFailureOfItsOwn)
 {
     roster(true, {});
     crm({ rep("Ana Ruiz", "ana@northside"), rep("Ben Ng", "ben@northside.com.au") });

@@ -25,13 +25,44 @@
 #include <optional>
 #include <vector>
 
+namespace kestrove::SettingsView {
+
+// The settings window's rules: its panes and the texts they show.
+
+enum class Pane { general, account, status, hubSpot, team };
+inline constexpr std::array<Pane, 5> allPanes { Pane::general, Pane::account, Pane::status, Pane::hubSpot, Pane::team };
+
+QString raw(Pane pane);
+std::optional<Pane> paneFromRaw(const QString& raw);
+// The panes a seat sees, in order: General, Account and Status always, HubSpot for the
+// workspace's owner, Team for a seat that may manage seats.
+QList<Pane> panes(bool isOwner, bool canManage);
+// The chosen pane after the visible panes changed: General when it is no longer among them.
+Pane keptVisible(Pane chosen, const QList<Pane>& visible);
+// The chip's colour: grey, blue, purple, orange or green, for a light or a dark appearance.
+Style::Pair tint(Pane pane);
+QString chipSymbol(Pane pane);
+
+QString accentName(Style::Accent accent);
+QString accentNote(Style::Accent accent);
+bool isDefaultLook(Style::Appearance appearance, bool solidBackground, Style::Accent accent);
+
+QString signedInAs(const SeatSession::State& state);
+std::optional<QString> signedInTo(const SeatSession::State& state);
+QString engineHeadline(const LocalRuntime::Stage& stage);
+QString checkText(const ReadinessCheck& check);
+QString connectionDetail(const Team::Connection& connection, const QLocale& locale = QLocale());
+QString floorSummary(int onFloor, int neverOpened);
+
+} // namespace kestrove::SettingsView
+
 namespace kestrove {
 
 // What the settings window shows: which panes the signed-in seat sees and the chosen one, and
 // every text of the panes, each a plain function of the controller, the seat session, the team
 // and the local engine (all taken from the controller's environment). Nothing is stored here:
 // the controls write the controller, and the actions call the seat session, the team or the engine.
-class SettingsViewModel : public ScreenModel {
+class SettingsModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
@@ -69,43 +100,12 @@ class SettingsViewModel : public ScreenModel {
     Q_PROPERTY(QString floorSummary READ floorSummary NOTIFY rosterChanged)
 
 public:
-    enum class Pane { general, account, status, hubSpot, team };
-    static constexpr std::array<Pane, 5> allPanes { Pane::general, Pane::account, Pane::status, Pane::hubSpot,
-        Pane::team };
+    explicit SettingsModel(QObject* parent = nullptr);
 
-    // MARK: Rules
-
-    static QString raw(Pane pane);
-    static std::optional<Pane> paneFromRaw(const QString& raw);
-    // The panes a seat sees, in order: General, Account and Status always, HubSpot for the
-    // workspace's owner, Team for a seat that may manage seats.
-    static QList<Pane> panes(bool isOwner, bool canManage);
-    // The chosen pane after the visible panes changed: General when it is no longer among them.
-    static Pane keptVisible(Pane chosen, const QList<Pane>& visible);
-    // The chip's colour: grey, blue, purple, orange or green, for a light or a dark appearance.
-    static Style::Pair tint(Pane pane);
-    static QString chipSymbol(Pane pane);
-
-    static QString accentName(Style::Accent accent);
-    static QString accentNote(Style::Accent accent);
-    static bool isDefaultLook(Style::Appearance appearance, bool solidBackground, Style::Accent accent);
-
-    static QString signedInAs(const SeatSession::State& state);
-    static std::optional<QString> signedInTo(const SeatSession::State& state);
-    static QString engineHeadline(const LocalRuntime::Stage& stage);
-    static QString checkText(const ReadinessCheck& check);
-    static QString connectionDetail(const Team::Connection& connection, const QLocale& locale = QLocale());
-    static QString floorSummary(int onFloor, int neverOpened);
-
-    // MARK: The view-model
-
-    explicit SettingsViewModel(QObject* parent = nullptr);
-
-
-    Pane pane() const { return pane_; }
-    QString paneName() const { return raw(pane_); }
+    SettingsView::Pane pane() const { return pane_; }
+    QString paneName() const { return SettingsView::raw(pane_); }
     void setPaneName(const QString& name);
-    QList<Pane> visiblePanes() const;
+    QList<SettingsView::Pane> visiblePanes() const;
     QStringList paneNames() const;
 
     bool isDefaultLook() const;
@@ -174,8 +174,8 @@ private:
     void refresh();
     void rightsChanged();
 
-    Pane pane_ = Pane::general;
-    QList<Pane> shown_;
+    SettingsView::Pane pane_ = SettingsView::Pane::general;
+    QList<SettingsView::Pane> shown_;
     EngineStage engine_;
 };
 

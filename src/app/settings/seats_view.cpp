@@ -1,4 +1,4 @@
-#include "seats_view_model.h"
+#include "seats_view.h"
 
 #include "abbreviated_date.h"
 
@@ -14,15 +14,15 @@ constexpr int shownMatches = 6;
 
 bool holds(const SalesPerson& person, const QString& query)
 {
-    return SeatsViewModel::lowered(person.name).contains(query)
-        || SeatsViewModel::lowered(person.email.value_or(QString())).contains(query);
+    return SeatsView::lowered(person.name).contains(query)
+        || SeatsView::lowered(person.email.value_or(QString())).contains(query);
 }
 
 QVariantMap personRow(const SalesPerson& person)
 {
     return QVariantMap { { QStringLiteral("name"), person.name },
         { QStringLiteral("email"), person.email.value_or(QString()) },
-        { QStringLiteral("key"), SeatsViewModel::tickKey(person) } };
+        { QStringLiteral("key"), SeatsView::tickKey(person) } };
 }
 
 QVariant optionalValue(const std::optional<QString>& text)
@@ -32,9 +32,11 @@ QVariant optionalValue(const std::optional<QString>& text)
 
 } // namespace
 
-// MARK: Roster rules
+namespace SeatsView {
 
-QString SeatsViewModel::lastSeen(const Team::Person& person, const QDateTime& now, const QLocale& locale)
+// MARK: Roster
+
+QString lastSeen(const Team::Person& person, const QDateTime& now, const QLocale& locale)
 {
     if (!person.active)
         return emDash;
@@ -55,12 +57,12 @@ QString SeatsViewModel::lastSeen(const Team::Person& person, const QDateTime& no
     return abbreviatedDate(from.date(), locale);
 }
 
-bool SeatsViewModel::lastSeenWarns(const Team::Person& person)
+bool lastSeenWarns(const Team::Person& person)
 {
     return person.active && !person.lastSeen;
 }
 
-QString SeatsViewModel::planText(const QString& plan)
+QString planText(const QString& plan)
 {
     QString text = plan.toLower();
     bool wordStart = true;
@@ -75,20 +77,19 @@ QString SeatsViewModel::planText(const QString& plan)
     return text;
 }
 
-bool SeatsViewModel::showsPlanMenu(bool viewerOwns, bool active, bool hasTiers)
+bool showsPlanMenu(bool viewerOwns, bool active, bool hasTiers)
 {
     return viewerOwns && active && hasTiers;
 }
 
-SeatsViewModel::Action SeatsViewModel::action(bool viewerOwns, bool active)
+Action action(bool viewerOwns, bool active)
 {
     if (!active)
         return Action::giveBack;
     return viewerOwns ? Action::menu : Action::takeBack;
 }
 
-std::optional<SeatsViewModel::Confirmation> SeatsViewModel::confirmation(
-    const Team::Person& person, const std::optional<QString>& holderEmail)
+std::optional<Confirmation> confirmation(const Team::Person& person, const std::optional<QString>& holderEmail)
 {
     const QString own = lowered(sendable(holderEmail.value_or(QString())));
     if (!own.isEmpty() && lowered(sendable(person.email)) == own)
@@ -98,27 +99,27 @@ std::optional<SeatsViewModel::Confirmation> SeatsViewModel::confirmation(
     return std::nullopt;
 }
 
-QString SeatsViewModel::confirmationTitle(Confirmation confirmation)
+QString confirmationTitle(Confirmation confirmation)
 {
     return confirmation == Confirmation::ownSeat ? QStringLiteral("Take back your own seat?")
                                                  : QStringLiteral("Take back the owner's seat?");
 }
 
-QString SeatsViewModel::confirmationMessage(Confirmation confirmation)
+QString confirmationMessage(Confirmation confirmation)
 {
     return confirmation == Confirmation::ownSeat
         ? QStringLiteral("You'll be signed out on this computer until someone gives it back.")
         : QStringLiteral("The owner can't open Kestrove until it's given back.");
 }
 
-// MARK: Adding rules
+// MARK: Adding
 
-QString SeatsViewModel::lowered(const QString& text)
+QString lowered(const QString& text)
 {
     return text.toLower();
 }
 
-QString SeatsViewModel::trimmedForSearch(const QString& text)
+QString trimmedForSearch(const QString& text)
 {
     const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype start = 0;
@@ -130,7 +131,7 @@ QString SeatsViewModel::trimmedForSearch(const QString& text)
     return text.mid(start, end - start);
 }
 
-int SeatsViewModel::characters(const QString& text)
+int characters(const QString& text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
@@ -139,13 +140,12 @@ int SeatsViewModel::characters(const QString& text)
     return count;
 }
 
-QString SeatsViewModel::tickKey(const SalesPerson& person)
+QString tickKey(const SalesPerson& person)
 {
     return lowered(person.email.value_or(QString()));
 }
 
-std::vector<SalesPerson> SeatsViewModel::pickable(
-    const std::vector<SalesPerson>& salesPeople, const QList<Team::Person>& seats)
+std::vector<SalesPerson> pickable(const std::vector<SalesPerson>& salesPeople, const QList<Team::Person>& seats)
 {
     QSet<QString> seated;
     for (const Team::Person& seat : seats)
@@ -160,7 +160,7 @@ std::vector<SalesPerson> SeatsViewModel::pickable(
     return people;
 }
 
-std::vector<SalesPerson> SeatsViewModel::matches(const std::vector<SalesPerson>& pickable, const QString& search)
+std::vector<SalesPerson> matches(const std::vector<SalesPerson>& pickable, const QString& search)
 {
     const QString query = lowered(trimmedForSearch(search));
     if (characters(query) < 2)
@@ -168,7 +168,7 @@ std::vector<SalesPerson> SeatsViewModel::matches(const std::vector<SalesPerson>&
     return listed(pickable, search);
 }
 
-std::vector<SalesPerson> SeatsViewModel::listed(const std::vector<SalesPerson>& pickable, const QString& search)
+std::vector<SalesPerson> listed(const std::vector<SalesPerson>& pickable, const QString& search)
 {
     const QString query = lowered(trimmedForSearch(search));
     if (query.isEmpty())
@@ -181,13 +181,13 @@ std::vector<SalesPerson> SeatsViewModel::listed(const std::vector<SalesPerson>& 
     return people;
 }
 
-QString SeatsViewModel::nobodyText(bool haveSalesPeople)
+QString nobodyText(bool haveSalesPeople)
 {
     return haveSalesPeople ? QStringLiteral("Nobody by that name without a seat.")
                            : QStringLiteral("Couldn't reach HubSpot. Add them by email instead.");
 }
 
-std::optional<Team::Tier> SeatsViewModel::defaultTier(const QList<Team::Tier>& tiers)
+std::optional<Team::Tier> defaultTier(const QList<Team::Tier>& tiers)
 {
     for (const Team::Tier& tier : tiers) {
         if (lowered(tier.name).contains(QStringLiteral("bridgetop")))
@@ -198,7 +198,7 @@ std::optional<Team::Tier> SeatsViewModel::defaultTier(const QList<Team::Tier>& t
     return tiers.first();
 }
 
-QString SeatsViewModel::selectionSummary(int chosen, const std::optional<Team::Tier>& tier)
+QString selectionSummary(int chosen, const std::optional<Team::Tier>& tier)
 {
     if (chosen == 0)
         return QStringLiteral("Tick everyone who needs a seat.");
@@ -208,26 +208,26 @@ QString SeatsViewModel::selectionSummary(int chosen, const std::optional<Team::T
     return text;
 }
 
-QString SeatsViewModel::addManyTitle(int chosen)
+QString addManyTitle(int chosen)
 {
     if (chosen == 1)
         return QStringLiteral("Add 1 person");
     return QStringLiteral("Add %1 people").arg(chosen);
 }
 
-QString SeatsViewModel::moreText(int matches)
+QString moreText(int matches)
 {
     if (matches <= shownMatches)
         return {};
     return QStringLiteral("%1 more \u2014 keep typing.").arg(matches - shownMatches);
 }
 
-QString SeatsViewModel::freshTitle(const Team::Person& person)
+QString freshTitle(const Team::Person& person)
 {
     return person.known() + QStringLiteral(" is on.");
 }
 
-std::optional<QString> SeatsViewModel::batchLine(const QStringList& added)
+std::optional<QString> batchLine(const QStringList& added)
 {
     if (added.isEmpty())
         return std::nullopt;
@@ -236,14 +236,14 @@ std::optional<QString> SeatsViewModel::batchLine(const QStringList& added)
     return QStringLiteral("%1 people are on. Nothing to send \u2014 they sign in with Google.").arg(added.size());
 }
 
-std::optional<QString> SeatsViewModel::failuresLine(const QStringList& failures)
+std::optional<QString> failuresLine(const QStringList& failures)
 {
     if (failures.isEmpty())
         return std::nullopt;
     return QStringLiteral("Couldn't add: ") + failures.join(QStringLiteral(", "));
 }
 
-bool SeatsViewModel::looksLikeEmail(const QString& email)
+bool looksLikeEmail(const QString& email)
 {
     if (email.count(u'@') != 1)
         return false;
@@ -255,16 +255,16 @@ bool SeatsViewModel::looksLikeEmail(const QString& email)
     return at > 0 && email.indexOf(u'.', at + 1) != -1;
 }
 
-QString SeatsViewModel::sendable(const QString& text)
+QString sendable(const QString& text)
 {
     return text.trimmed();
 }
 
-// MARK: The view-model
+} // namespace SeatsView
 
-SeatsViewModel::SeatsViewModel(QObject* parent) : ScreenModel(parent), now_(&QDateTime::currentDateTime) { }
+SeatsModel::SeatsModel(QObject* parent) : ScreenModel(parent), now_(&QDateTime::currentDateTime) { }
 
-void SeatsViewModel::follow(SessionViewModel& session, QObject* context)
+void SeatsModel::follow(SessionViewModel& session, QObject* context)
 {
     watch(session.readiness(), &ReadinessState::salesPeopleChanged, context);
     if (Team* team = this->team()) {
@@ -275,28 +275,28 @@ void SeatsViewModel::follow(SessionViewModel& session, QObject* context)
     }
 }
 
-Team* SeatsViewModel::team() const
+Team* SeatsModel::team() const
 {
     return session() ? session()->environment().team : nullptr;
 }
 
-SeatSession* SeatsViewModel::seat() const
+SeatSession* SeatsModel::seat() const
 {
     return session() ? session()->environment().seat : nullptr;
 }
 
-std::vector<SalesPerson> SeatsViewModel::salesPeople() const
+std::vector<SalesPerson> SeatsModel::salesPeople() const
 {
     return session() ? session()->readiness()->salesPeople() : std::vector<SalesPerson> {};
 }
 
-std::vector<SalesPerson> SeatsViewModel::pickableNow() const
+std::vector<SalesPerson> SeatsModel::pickableNow() const
 {
     const Team* team = this->team();
-    return pickable(salesPeople(), team ? team->people() : QList<Team::Person> {});
+    return SeatsView::pickable(salesPeople(), team ? team->people() : QList<Team::Person> {});
 }
 
-std::optional<Team::Person> SeatsViewModel::person(const QString& id) const
+std::optional<Team::Person> SeatsModel::person(const QString& id) const
 {
     if (const Team* team = this->team()) {
         for (const Team::Person& person : team->people()) {
@@ -307,19 +307,19 @@ std::optional<Team::Person> SeatsViewModel::person(const QString& id) const
     return std::nullopt;
 }
 
-int SeatsViewModel::onFloor() const
+int SeatsModel::onFloor() const
 {
     const Team* team = this->team();
     return team ? int(team->onFloor().size()) : 0;
 }
 
-int SeatsViewModel::neverOpened() const
+int SeatsModel::neverOpened() const
 {
     const Team* team = this->team();
     return team ? team->neverOpened() : 0;
 }
 
-QVariantList SeatsViewModel::rows() const
+QVariantList SeatsModel::rows() const
 {
     QVariantList rows;
     const Team* team = this->team();
@@ -328,20 +328,21 @@ QVariantList SeatsViewModel::rows() const
     const QDateTime now = now_();
     const QList<Team::Person>& people = team->people();
     for (const Team::Person& person : people) {
-        const Action act = action(team->isOwner(), person.active);
+        const SeatsView::Action act = SeatsView::action(team->isOwner(), person.active);
         rows.append(QVariantMap {
             { QStringLiteral("id"), person.id },
             { QStringLiteral("name"), person.name.value_or(emDash) },
             { QStringLiteral("email"), person.email },
             { QStringLiteral("active"), person.active },
-            { QStringLiteral("plan"), planText(person.plan) },
-            { QStringLiteral("planMenu"), showsPlanMenu(team->isOwner(), person.active, !team->tiers().isEmpty()) },
-            { QStringLiteral("lastSeen"), lastSeen(person, now) },
-            { QStringLiteral("lastSeenWarns"), lastSeenWarns(person) },
+            { QStringLiteral("plan"), SeatsView::planText(person.plan) },
+            { QStringLiteral("planMenu"),
+                SeatsView::showsPlanMenu(team->isOwner(), person.active, !team->tiers().isEmpty()) },
+            { QStringLiteral("lastSeen"), SeatsView::lastSeen(person, now) },
+            { QStringLiteral("lastSeenWarns"), SeatsView::lastSeenWarns(person) },
             { QStringLiteral("action"),
-                act == Action::menu ? QStringLiteral("menu")
-                    : act == Action::takeBack ? QStringLiteral("Take back")
-                                              : QStringLiteral("Give back") },
+                act == SeatsView::Action::menu           ? QStringLiteral("menu")
+                    : act == SeatsView::Action::takeBack ? QStringLiteral("Take back")
+                                                         : QStringLiteral("Give back") },
             { QStringLiteral("role"), person.role() },
             { QStringLiteral("manageText"),
                 person.manages ? QStringLiteral("Stop them managing seats") : QStringLiteral("Let them manage seats") },
@@ -351,13 +352,13 @@ QVariantList SeatsViewModel::rows() const
     return rows;
 }
 
-QString SeatsViewModel::placeholder() const
+QString SeatsModel::placeholder() const
 {
     const Team* team = this->team();
     return team && team->loading() ? QStringLiteral("Loading") : QStringLiteral("Nobody yet.");
 }
 
-QStringList SeatsViewModel::tierNames() const
+QStringList SeatsModel::tierNames() const
 {
     QStringList names;
     if (const Team* team = this->team()) {
@@ -367,18 +368,19 @@ QStringList SeatsViewModel::tierNames() const
     return names;
 }
 
-QVariant SeatsViewModel::confirmingValue() const
+QVariant SeatsModel::confirmingValue() const
 {
     if (!confirming_)
         return {};
     const SeatSession* seat = this->seat();
     const std::optional<QString> email = seat && seat->state().holder() ? seat->state().holder()->email : std::nullopt;
-    const Confirmation kind = confirmation(*confirming_, email).value_or(Confirmation::ownersSeat);
-    return QVariantMap { { QStringLiteral("title"), confirmationTitle(kind) },
-        { QStringLiteral("message"), confirmationMessage(kind) } };
+    const SeatsView::Confirmation kind
+        = SeatsView::confirmation(*confirming_, email).value_or(SeatsView::Confirmation::ownersSeat);
+    return QVariantMap { { QStringLiteral("title"), SeatsView::confirmationTitle(kind) },
+        { QStringLiteral("message"), SeatsView::confirmationMessage(kind) } };
 }
 
-void SeatsViewModel::setName(const QString& value)
+void SeatsModel::setName(const QString& value)
 {
     if (value == name_)
         return;
@@ -386,7 +388,7 @@ void SeatsViewModel::setName(const QString& value)
     Q_EMIT changed();
 }
 
-void SeatsViewModel::setEmail(const QString& value)
+void SeatsModel::setEmail(const QString& value)
 {
     if (value == email_)
         return;
@@ -394,7 +396,7 @@ void SeatsViewModel::setEmail(const QString& value)
     Q_EMIT changed();
 }
 
-void SeatsViewModel::setSearch(const QString& value)
+void SeatsModel::setSearch(const QString& value)
 {
     if (value == search_)
         return;
@@ -402,7 +404,7 @@ void SeatsViewModel::setSearch(const QString& value)
     Q_EMIT changed();
 }
 
-void SeatsViewModel::setByHand(bool value)
+void SeatsModel::setByHand(bool value)
 {
     if (value == byHand_)
         return;
@@ -410,7 +412,7 @@ void SeatsViewModel::setByHand(bool value)
     Q_EMIT changed();
 }
 
-void SeatsViewModel::setSeveral(bool value)
+void SeatsModel::setSeveral(bool value)
 {
     if (value == several_)
         return;
@@ -419,73 +421,74 @@ void SeatsViewModel::setSeveral(bool value)
     Q_EMIT changed();
 }
 
-QVariant SeatsViewModel::problemValue() const
+QVariant SeatsModel::problemValue() const
 {
     return optionalValue(problem_);
 }
 
-QVariant SeatsViewModel::bulkValue() const
+QVariant SeatsModel::bulkValue() const
 {
     return optionalValue(bulk_);
 }
 
-QVariant SeatsViewModel::freshTitleValue() const
+QVariant SeatsModel::freshTitleValue() const
 {
-    return fresh_ ? QVariant(freshTitle(*fresh_)) : QVariant();
+    return fresh_ ? QVariant(SeatsView::freshTitle(*fresh_)) : QVariant();
 }
 
-QString SeatsViewModel::searchPlaceholder() const
+QString SeatsModel::searchPlaceholder() const
 {
     return several_ ? QStringLiteral("Filter by name") : QStringLiteral("Start typing a name");
 }
 
-bool SeatsViewModel::searching() const
+bool SeatsModel::searching() const
 {
-    return characters(trimmedForSearch(search_)) >= 2;
+    return SeatsView::characters(SeatsView::trimmedForSearch(search_)) >= 2;
 }
 
-QVariantList SeatsViewModel::matchRows() const
+QVariantList SeatsModel::matchRows() const
 {
     QVariantList rows;
-    const std::vector<SalesPerson> found = matches(pickableNow(), search_);
+    const std::vector<SalesPerson> found = SeatsView::matches(pickableNow(), search_);
     for (size_t i = 0; i < found.size() && i < size_t(shownMatches); ++i)
         rows.append(personRow(found[i]));
     return rows;
 }
 
-QString SeatsViewModel::moreText() const
+QString SeatsModel::moreText() const
 {
-    return moreText(int(matches(pickableNow(), search_).size()));
+    return SeatsView::moreText(int(SeatsView::matches(pickableNow(), search_).size()));
 }
 
-QVariantList SeatsViewModel::listedRows() const
+QVariantList SeatsModel::listedRows() const
 {
     QVariantList rows;
-    for (const SalesPerson& person : listed(pickableNow(), search_)) {
+    for (const SalesPerson& person : SeatsView::listed(pickableNow(), search_)) {
         QVariantMap row = personRow(person);
-        row.insert(QStringLiteral("ticked"), chosen_.contains(tickKey(person)));
+        row.insert(QStringLiteral("ticked"), chosen_.contains(SeatsView::tickKey(person)));
         rows.append(row);
     }
     return rows;
 }
 
-QString SeatsViewModel::nobodyText() const
+QString SeatsModel::nobodyText() const
 {
-    return nobodyText(!salesPeople().empty());
+    return SeatsView::nobodyText(!salesPeople().empty());
 }
 
-QString SeatsViewModel::selectionSummary() const
+QString SeatsModel::selectionSummary() const
 {
     const Team* team = this->team();
-    return selectionSummary(chosenCount(), defaultTier(team ? team->tiers() : QList<Team::Tier> {}));
+    return SeatsView::selectionSummary(
+        chosenCount(), SeatsView::defaultTier(team ? team->tiers() : QList<Team::Tier> {}));
 }
 
-QString SeatsViewModel::addManyTitle() const
+QString SeatsModel::addManyTitle() const
 {
-    return addManyTitle(chosenCount());
+    return SeatsView::addManyTitle(chosenCount());
 }
 
-void SeatsViewModel::load()
+void SeatsModel::load()
 {
     if (Team* team = this->team())
         team->load();
@@ -493,12 +496,12 @@ void SeatsViewModel::load()
 
 // MARK: Roster actions
 
-QCoro::Task<> SeatsViewModel::changing(std::function<QCoro::Task<std::optional<QString>>(Team&)> change)
+QCoro::Task<> SeatsModel::changing(std::function<QCoro::Task<std::optional<QString>>(Team&)> change)
 {
     QPointer<Team> team(this->team());
     if (!team)
         co_return;
-    QPointer<SeatsViewModel> self(this);
+    QPointer<SeatsModel> self(this);
     const std::optional<QString> answer = co_await change(*team);
     if (!self)
         co_return;
@@ -506,36 +509,36 @@ QCoro::Task<> SeatsViewModel::changing(std::function<QCoro::Task<std::optional<Q
     Q_EMIT changed();
 }
 
-void SeatsViewModel::putPlan(const QString& id, const QString& tier)
+void SeatsModel::putPlan(const QString& id, const QString& tier)
 {
     if (const std::optional<Team::Person> row = person(id))
         changing([row = *row, tier](Team& team) { return team.put(row, Team::Tier { tier }); });
 }
 
-void SeatsViewModel::toggleManage(const QString& id)
+void SeatsModel::toggleManage(const QString& id)
 {
     if (const std::optional<Team::Person> row = person(id))
         changing([row = *row](Team& team) { return team.let_(row, !row.manages); });
 }
 
-void SeatsViewModel::takeSeatBack(const QString& id)
+void SeatsModel::takeSeatBack(const QString& id)
 {
     if (const std::optional<Team::Person> row = person(id))
         setSeat(*row, false);
 }
 
-void SeatsViewModel::toggleSeat(const QString& id)
+void SeatsModel::toggleSeat(const QString& id)
 {
     if (const std::optional<Team::Person> row = person(id))
         setSeat(*row, !row->active);
 }
 
-void SeatsViewModel::setSeat(Team::Person person, bool on)
+void SeatsModel::setSeat(Team::Person person, bool on)
 {
     const SeatSession* seat = this->seat();
     const std::optional<QString> email = seat && seat->state().holder() ? seat->state().holder()->email : std::nullopt;
     // Switching off one's own seat or the owner's could lock the workspace out: that asks first.
-    if (!on && confirmation(person, email)) {
+    if (!on && SeatsView::confirmation(person, email)) {
         confirming_ = std::move(person);
         Q_EMIT changed();
         return;
@@ -543,7 +546,7 @@ void SeatsViewModel::setSeat(Team::Person person, bool on)
     changing([person = std::move(person), on](Team& team) { return team.set(person, on); });
 }
 
-void SeatsViewModel::confirmTakeBack()
+void SeatsModel::confirmTakeBack()
 {
     if (!confirming_)
         return;
@@ -552,7 +555,7 @@ void SeatsViewModel::confirmTakeBack()
     changing([person](Team& team) { return team.set(person, false); });
 }
 
-void SeatsViewModel::cancelTakeBack()
+void SeatsModel::cancelTakeBack()
 {
     if (!confirming_)
         return;
@@ -562,7 +565,7 @@ void SeatsViewModel::cancelTakeBack()
 
 // MARK: Adding
 
-void SeatsViewModel::tick(const QString& key)
+void SeatsModel::tick(const QString& key)
 {
     if (!chosen_.remove(key))
         chosen_.insert(key);
@@ -570,16 +573,16 @@ void SeatsViewModel::tick(const QString& key)
     Q_EMIT changed();
 }
 
-void SeatsViewModel::clearTicks()
+void SeatsModel::clearTicks()
 {
     chosen_.clear();
     Q_EMIT changed();
 }
 
-void SeatsViewModel::put(const QString& key)
+void SeatsModel::put(const QString& key)
 {
     for (const SalesPerson& person : pickableNow()) {
-        if (tickKey(person) != key)
+        if (SeatsView::tickKey(person) != key)
             continue;
         name_ = person.name;
         email_ = person.email.value_or(QString());
@@ -589,17 +592,17 @@ void SeatsViewModel::put(const QString& key)
     }
 }
 
-void SeatsViewModel::add()
+void SeatsModel::add()
 {
     adding();
 }
 
-void SeatsViewModel::addMany()
+void SeatsModel::addMany()
 {
     addingMany();
 }
 
-QCoro::Task<> SeatsViewModel::adding()
+QCoro::Task<> SeatsModel::adding()
 {
     QPointer<Team> team(this->team());
     if (!team || busy_)
@@ -607,16 +610,16 @@ QCoro::Task<> SeatsViewModel::adding()
     busy_ = true;
     problem_.reset();
     fresh_.reset();
-    const QString name = sendable(name_);
-    const QString email = sendable(email_);
-    if (!looksLikeEmail(email)) {
-        problem_ = badEmail;
+    const QString name = SeatsView::sendable(name_);
+    const QString email = SeatsView::sendable(email_);
+    if (!SeatsView::looksLikeEmail(email)) {
+        problem_ = SeatsView::badEmail;
         busy_ = false;
         Q_EMIT changed();
         co_return;
     }
     Q_EMIT changed();
-    QPointer<SeatsViewModel> self(this);
+    QPointer<SeatsModel> self(this);
     const Team::Added added = co_await team->add(name, email);
     if (!self)
         co_return;
@@ -631,14 +634,14 @@ QCoro::Task<> SeatsViewModel::adding()
     Q_EMIT changed();
 }
 
-QCoro::Task<> SeatsViewModel::addingMany()
+QCoro::Task<> SeatsModel::addingMany()
 {
     QPointer<Team> team(this->team());
     if (!team || busy_)
         co_return;
     std::vector<SalesPerson> people;
     for (const SalesPerson& person : pickableNow()) {
-        if (chosen_.contains(tickKey(person)))
+        if (chosen_.contains(SeatsView::tickKey(person)))
             people.push_back(person);
     }
     if (people.empty())
@@ -649,18 +652,18 @@ QCoro::Task<> SeatsViewModel::addingMany()
     bulk_.reset();
     Q_EMIT changed();
 
-    QPointer<SeatsViewModel> self(this);
+    QPointer<SeatsModel> self(this);
     QStringList added;
     QStringList failures;
     for (const SalesPerson& person : people) {
-        const QString email = sendable(person.email.value_or(QString()));
-        if (!looksLikeEmail(email)) {
-            failures.append(person.name + QStringLiteral(" (") + badEmail + QStringLiteral(")"));
+        const QString email = SeatsView::sendable(person.email.value_or(QString()));
+        if (!SeatsView::looksLikeEmail(email)) {
+            failures.append(person.name + QStringLiteral(" (") + SeatsView::badEmail + QStringLiteral(")"));
             continue;
         }
         if (!team)
             break;
-        const Team::Added answer = co_await team->add(sendable(person.name), email);
+        const Team::Added answer = co_await team->add(SeatsView::sendable(person.name), email);
         if (answer.isDone())
             added.append(person.name);
         else
@@ -669,8 +672,8 @@ QCoro::Task<> SeatsViewModel::addingMany()
     if (!self)
         co_return;
     chosen_.clear();
-    bulk_ = batchLine(added);
-    problem_ = failuresLine(failures);
+    bulk_ = SeatsView::batchLine(added);
+    problem_ = SeatsView::failuresLine(failures);
     busy_ = false;
     Q_EMIT changed();
 }
