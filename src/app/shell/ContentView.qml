@@ -30,7 +30,7 @@ Item {
     readonly property bool recording: session.desk.recorder.isRecording
     readonly property alias appointmentID: model.appointmentID
 
-    ContentViewModel {
+    ContentModel {
         id: model
         session: view.session
     }

@@ -14,13 +14,13 @@ Rectangle {
     // The current deal's appointment id: a text, or undefined.
     property var appointmentID
 
-    readonly property ToolStrip rules: rules
+    readonly property ToolTabsModel rules: rules
     property string hovering: ""
 
     implicitHeight: row.implicitHeight + 10
     color: Style.material
 
-    ToolStrip {
+    ToolTabsModel {
         id: rules
         seatSession: strip.contentView ? strip.contentView.seatSession : null
         selection: strip.contentView ? strip.contentView.tool : "record"

@@ -1,5 +1,11 @@
 #include "record_page.h"
 
+#include "session_view_model.h"
+
+#include "accounts/seat_session.h"
+#include "audio/customer_bench.h"
+#include "audio/session_recorder.h"
+
 namespace kestrove {
 
 namespace RecordPage {
@@ -56,5 +62,73 @@ QString name(Item item)
 }
 
 } // namespace RecordPage
+
+RecordPageModel::RecordPageModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::sessionChanged, this, &RecordPageModel::update);
+    update();
+}
+
+void RecordPageModel::follow(SessionViewModel& session, QObject* context)
+{
+    const auto watch
+        = [this, context](auto* sender, auto signal) { connect(sender, signal, context, [this] { update(); }); };
+    watch(session.desk(), &DeskState::currentDealChanged);
+    watch(session.desk(), &DeskState::stateChanged);
+    watch(&session.bench(), &CustomerBench::customersChanged);
+    watch(&session.recorder(), &SessionRecorder::isRecordingChanged);
+    watch(session.settings(), &SettingsState::ownerIDChanged);
+    watch(session.filing(), &FilingState::filedTodayChanged);
+    watch(session.filing(), &FilingState::queueChanged);
+    watch(session.filing(), &FilingState::confirmationsChanged);
+    watch(session.filing(), &FilingState::recentlyFiledChanged);
+}
+
+QObject* RecordPageModel::seatSession() const
+{
+    return seat_;
+}
+
+void RecordPageModel::setSeatSession(QObject* seatSession)
+{
+    auto* seat = qobject_cast<SeatSession*>(seatSession);
+    if (seat == seat_)
+        return;
+    disconnect(seatConnection_);
+    seat_ = seat;
+    if (seat)
+        seatConnection_ = connect(seat, &SeatSession::stateChanged, this, &RecordPageModel::update);
+    Q_EMIT seatSessionChanged();
+    update();
+}
+
+RecordPage::State RecordPageModel::stateOf(const SessionViewModel& session, const SeatSession* seat)
+{
+    RecordPage::State state;
+    state.hasCurrentDeal = session.desk()->currentDeal().has_value();
+    state.customers = int(session.bench().customers().size());
+    state.ownerID = session.settings()->ownerID();
+    state.grantsBridgetop = seat && seat->has(SeatSession::Tier::bridgetop);
+    state.filedToday = session.filing()->filedToday();
+    state.queue = session.filing()->queue();
+    state.confirmations = int(session.filing()->confirmations().size());
+    state.recentlyFiled = int(session.filing()->recentlyFiled().size());
+    state.failed = session.desk()->state().isFailed();
+    state.recording = session.recorder().isRecording();
+    return state;
+}
+
+void RecordPageModel::update()
+{
+    QStringList items;
+    const QList<RecordPage::Item> shown
+        = session() ? RecordPage::items(stateOf(*session(), seat_)) : QList<RecordPage::Item> {};
+    for (const RecordPage::Item item : shown)
+        items << RecordPage::name(item);
+    if (items == items_)
+        return;
+    items_ = items;
+    Q_EMIT itemsChanged();
+}
 
 } // namespace kestrove

@@ -30,9 +30,9 @@ bool showsChip(Tool::Case selection, const std::optional<QString>& appointmentID
 
 } // namespace ToolTabs
 
-ToolStrip::ToolStrip(QObject* parent) : QObject(parent) { }
+ToolTabsModel::ToolTabsModel(QObject* parent) : QObject(parent) { }
 
-void ToolStrip::setSeatSession(QObject* seat)
+void ToolTabsModel::setSeatSession(QObject* seat)
 {
     auto* session = qobject_cast<SeatSession*>(seat);
     if (session == seat_)
@@ -41,11 +41,11 @@ void ToolStrip::setSeatSession(QObject* seat)
         disconnect(seat_, nullptr, this, nullptr);
     seat_ = session;
     if (seat_)
-        connect(seat_, &SeatSession::stateChanged, this, &ToolStrip::changed);
+        connect(seat_, &SeatSession::stateChanged, this, &ToolTabsModel::changed);
     Q_EMIT changed();
 }
 
-void ToolStrip::setSelection(const QString& tool)
+void ToolTabsModel::setSelection(const QString& tool)
 {
     const Tool::Case chosen = Tool::fromRaw(tool).value_or(Tool::Case::record);
     if (chosen == selection_)
@@ -54,12 +54,12 @@ void ToolStrip::setSelection(const QString& tool)
     Q_EMIT changed();
 }
 
-QVariant ToolStrip::appointmentID() const
+QVariant ToolTabsModel::appointmentID() const
 {
     return appointmentID_ ? QVariant(*appointmentID_) : QVariant();
 }
 
-void ToolStrip::setAppointmentID(const QVariant& id)
+void ToolTabsModel::setAppointmentID(const QVariant& id)
 {
     const std::optional<QString> given = id.isValid() && !id.isNull() ? std::optional(id.toString()) : std::nullopt;
     if (given == appointmentID_)
@@ -68,7 +68,7 @@ void ToolStrip::setAppointmentID(const QVariant& id)
     Q_EMIT changed();
 }
 
-QStringList ToolStrip::tools() const
+QStringList ToolTabsModel::tools() const
 {
     // Without a seat session the strip is a signed-out one: the record page and the phone.
     const QList<Tool::Case> listed
@@ -79,7 +79,7 @@ QStringList ToolStrip::tools() const
     return raws;
 }
 
-QString ToolStrip::colour(const QString& tool, bool selected, bool hovered)
+QString ToolTabsModel::colour(const QString& tool, bool selected, bool hovered)
 {
     const std::optional<Tool::Case> found = Tool::fromRaw(tool);
     if (!found)
@@ -87,7 +87,7 @@ QString ToolStrip::colour(const QString& tool, bool selected, bool hovered)
     return ToolTabs::colour(*found, selected, hovered);
 }
 
-QString ToolStrip::symbol(const QString& tool)
+QString ToolTabsModel::symbol(const QString& tool)
 {
     // Our own icons, named by meaning, for the tools' symbols.
     const std::optional<Tool::Case> found = Tool::fromRaw(tool);
@@ -114,7 +114,7 @@ QString ToolStrip::symbol(const QString& tool)
     return {};
 }
 
-bool ToolStrip::openInBrowser() const
+bool ToolTabsModel::openInBrowser() const
 {
     const std::optional<QUrl> address = Tool::webAddress(selection_);
     return address && Links::shared()->open(*address);

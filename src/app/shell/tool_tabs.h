@@ -32,7 +32,7 @@ bool showsChip(Tool::Case selection, const std::optional<QString>& appointmentID
 } // namespace ToolTabs
 
 // The strip's rules for QML, for the seat session and the selection it is given.
-class ToolStrip : public QObject {
+class ToolTabsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* seatSession READ seatSession WRITE setSeatSession NOTIFY changed)
@@ -44,7 +44,7 @@ class ToolStrip : public QObject {
     Q_PROPERTY(QString chipText READ chipText NOTIFY changed)
 
 public:
-    explicit ToolStrip(QObject* parent = nullptr);
+    explicit ToolTabsModel(QObject* parent = nullptr);
 
     QObject* seatSession() const { return seat_; }
     void setSeatSession(QObject* seat);

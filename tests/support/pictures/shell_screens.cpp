@@ -7,7 +7,7 @@
 #include "google_sign_in.h"
 #include "kestrove_app.h"
 #include "session_view_model.h"
-#include "setup_banner_model.h"
+#include "setup_banner.h"
 #include "stage.h"
 #include "update_check.h"
 #include "synthetic_input.h"

@@ -1,4 +1,4 @@
-#include "header_model.h"
+#include "header.h"
 
 #include "session_view_model.h"
 
@@ -6,15 +6,9 @@
 
 namespace kestrove {
 
-HeaderModel::HeaderModel(QObject* parent) : ScreenModel(parent)
-{
-    connect(this, &ScreenModel::sessionChanged, this, &HeaderModel::followSeat);
-    connect(Style::shared(), &Style::changed, this, &HeaderModel::changed);
-}
+namespace Header {
 
-HeaderModel::~HeaderModel() = default;
-
-QString HeaderModel::mark(const std::optional<QString>& site)
+QString mark(const std::optional<QString>& site)
 {
     if (site == QLatin1String("QLD"))
         return QStringLiteral("HalvaneQLD");
@@ -25,26 +19,26 @@ QString HeaderModel::mark(const std::optional<QString>& site)
     return QStringLiteral("Halvane");
 }
 
-QString HeaderModel::brandText(const std::optional<QString>& site)
+QString brandText(const std::optional<QString>& site)
 {
     return site ? QStringLiteral("HALVANE ") + *site : QStringLiteral("HALVANE");
 }
 
-HeaderModel::Status HeaderModel::status(bool recording, bool paused, const QueueStatus& queue)
+Status status(bool recording, bool paused, const QueueStatus& queue)
 {
     if (recording || paused)
         return Status::recording;
     return queue.isIdle() ? Status::readiness : Status::queue;
 }
 
-HeaderModel::Pill HeaderModel::recordingPill(bool paused)
+Pill recordingPill(bool paused)
 {
     if (paused)
         return { QStringLiteral("Paused"), Tone::secondary, false, false };
     return { QStringLiteral("Recording"), Tone::recording, true, false };
 }
 
-HeaderModel::Pill HeaderModel::queuePill(const QueueStatus& queue)
+Pill queuePill(const QueueStatus& queue)
 {
     Pill pill { queue.summary(), Tone::secondary, queue.working, false };
     if (queue.failed >= 1)
@@ -57,22 +51,22 @@ HeaderModel::Pill HeaderModel::queuePill(const QueueStatus& queue)
     return pill;
 }
 
-bool HeaderModel::showsBell(qsizetype losses, SeatSession::Tier tier)
+bool showsBell(qsizetype losses, SeatSession::Tier tier)
 {
     return losses > 0 && tier >= SeatSession::Tier::bridgetop;
 }
 
-QString HeaderModel::badge(qsizetype losses)
+QString badge(qsizetype losses)
 {
     return losses >= 2 ? QString::asprintf("%lld", qint64(losses)) : QString();
 }
 
-bool HeaderModel::solidChrome(bool solidBackground, Style::Accent accent)
+bool solidChrome(bool solidBackground, Style::Accent accent)
 {
     return solidBackground && accent != Style::Accent::kestrove;
 }
 
-QColor HeaderModel::colour(Tone tone)
+QColor colour(Tone tone)
 {
     const Style* style = Style::shared();
     switch (tone) {
@@ -87,6 +81,16 @@ QColor HeaderModel::colour(Tone tone)
     }
     return style->secondaryColour();
 }
+
+} // namespace Header
+
+HeaderModel::HeaderModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::sessionChanged, this, &HeaderModel::followSeat);
+    connect(Style::shared(), &Style::changed, this, &HeaderModel::changed);
+}
+
+HeaderModel::~HeaderModel() = default;
 
 QObject* HeaderModel::seatSessionObject() const
 {
@@ -154,12 +158,12 @@ qsizetype HeaderModel::losses() const
 
 QString HeaderModel::mark() const
 {
-    return mark(site());
+    return Header::mark(site());
 }
 
 QString HeaderModel::brandText() const
 {
-    return brandText(site());
+    return Header::brandText(site());
 }
 
 QString HeaderModel::repName() const
@@ -167,20 +171,20 @@ QString HeaderModel::repName() const
     return session() ? session()->settings()->repName() : QString();
 }
 
-HeaderModel::Status HeaderModel::status() const
+Header::Status HeaderModel::status() const
 {
     const bool recording = session() && session()->desk()->recorder()->isRecording();
-    return status(recording, paused(), queue());
+    return Header::status(recording, paused(), queue());
 }
 
 QString HeaderModel::statusName() const
 {
     switch (status()) {
-    case Status::recording:
+    case Header::Status::recording:
         return QStringLiteral("recording");
-    case Status::queue:
+    case Header::Status::queue:
         return QStringLiteral("queue");
-    case Status::readiness:
+    case Header::Status::readiness:
         break;
     }
     return QStringLiteral("readiness");
@@ -189,17 +193,17 @@ QString HeaderModel::statusName() const
 bool HeaderModel::showsBell() const
 {
     const SeatSession* seat = this->seat();
-    return seat && showsBell(losses(), seat->plan());
+    return seat && Header::showsBell(losses(), seat->plan());
 }
 
 QString HeaderModel::badge() const
 {
-    return badge(losses());
+    return Header::badge(losses());
 }
 
 bool HeaderModel::solidChrome() const
 {
-    return session() && solidChrome(session()->settings()->solidBackground(), session()->settings()->accent());
+    return session() && Header::solidChrome(session()->settings()->solidBackground(), session()->settings()->accent());
 }
 
 } // namespace kestrove

@@ -1,20 +1,20 @@
-#include "content_view_model.h"
+#include "content_view.h"
 
 #include "session_view_model.h"
 
 namespace kestrove {
 
-ContentViewModel::ContentViewModel(QObject* parent) : ScreenModel(parent)
+ContentModel::ContentModel(QObject* parent) : ScreenModel(parent)
 {
-    connect(this, &ScreenModel::sessionChanged, this, &ContentViewModel::appointmentIDChanged);
+    connect(this, &ScreenModel::sessionChanged, this, &ContentModel::appointmentIDChanged);
 }
 
-void ContentViewModel::follow(SessionViewModel& session, QObject* context)
+void ContentModel::follow(SessionViewModel& session, QObject* context)
 {
     connect(session.desk(), &DeskState::currentDealChanged, context, [this] { Q_EMIT appointmentIDChanged(); });
 }
 
-QVariant ContentViewModel::appointmentID() const
+QVariant ContentModel::appointmentID() const
 {
     if (!session())
         return {};
@@ -24,12 +24,12 @@ QVariant ContentViewModel::appointmentID() const
     return *deal->appointmentID;
 }
 
-QString ContentViewModel::portalID() const
+QString ContentModel::portalID() const
 {
     return session() ? session()->portalID() : QString();
 }
 
-void ContentViewModel::commitmentsDismissed(const QVariant& visit)
+void ContentModel::commitmentsDismissed(const QVariant& visit)
 {
     // The controller commits only the visit still showing: a second quick dismissal, meant for
     // the sheet just committed, never commits the one that took its place.
@@ -37,13 +37,13 @@ void ContentViewModel::commitmentsDismissed(const QVariant& visit)
         session()->confirmCommitments(visit.value<QUuid>());
 }
 
-void ContentViewModel::drilldownDismissed()
+void ContentModel::drilldownDismissed()
 {
     if (session())
         session()->pay()->setDrilldown(std::nullopt);
 }
 
-void ContentViewModel::unplacedDismissed()
+void ContentModel::unplacedDismissed()
 {
     if (session())
         session()->filing()->setShowingUnplaced(false);

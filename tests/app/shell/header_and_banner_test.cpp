@@ -1,6 +1,6 @@
 #include "controller_fixture.h"
-#include "header_model.h"
-#include "setup_banner_model.h"
+#include "header.h"
+#include "setup_banner.h"
 
 #include <QSignalSpy>
 
@@ -9,7 +9,7 @@
 namespace kestrove {
 namespace {
 
-using Tone = HeaderModel::Tone;
+using Tone = Header::Tone;
 using Tier = SeatSession::Tier;
 
 QueueStatus queueOf(int waiting, bool working, int needingConfirmation, int failed)
@@ -17,7 +17,7 @@ QueueStatus queueOf(int waiting, bool working, int needingConfirmation, int fail
     return { waiting, working, needingConfirmation, failed };
 }
 
-TEST(HeaderModel, BrandBySite)
+TEST(Header, BrandBySite)
 {
     const struct {
         std::optional<QString> site;
@@ -33,14 +33,14 @@ TEST(HeaderModel, BrandBySite)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.site.value_or("(none)").toStdString());
-        EXPECT_EQ(HeaderModel::mark(c.site), c.mark);
-        EXPECT_EQ(HeaderModel::brandText(c.site), c.text);
+        EXPECT_EQ(Header::mark(c.site), c.mark);
+        EXPECT_EQ(Header::brandText(c.site), c.text);
     }
 }
 
-TEST(HeaderModel, StatusForm)
+TEST(Header, StatusForm)
 {
-    using Status = HeaderModel::Status;
+    using Status = Header::Status;
     const struct {
         bool recording;
         bool paused;
@@ -55,21 +55,21 @@ TEST(HeaderModel, StatusForm)
         { false, false, queueOf(0, false, 0, 1), Status::queue },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HeaderModel::status(c.recording, c.paused, c.queue), c.status)
+        EXPECT_EQ(Header::status(c.recording, c.paused, c.queue), c.status)
             << c.recording << c.paused << c.queue.summary().toStdString();
 }
 
-TEST(HeaderModel, RecordingPill)
+TEST(Header, RecordingPill)
 {
-    EXPECT_EQ(HeaderModel::recordingPill(false), (HeaderModel::Pill { "Recording", Tone::recording, true, false }));
-    EXPECT_EQ(HeaderModel::recordingPill(true), (HeaderModel::Pill { "Paused", Tone::secondary, false, false }));
+    EXPECT_EQ(Header::recordingPill(false), (Header::Pill { "Recording", Tone::recording, true, false }));
+    EXPECT_EQ(Header::recordingPill(true), (Header::Pill { "Paused", Tone::secondary, false, false }));
 }
 
-TEST(HeaderModel, QueuePill)
+TEST(Header, QueuePill)
 {
     const struct {
         QueueStatus queue;
-        HeaderModel::Pill pill;
+        Header::Pill pill;
     } cases[] = {
         // Waiting or working visits give the rep nothing to place.
         { queueOf(1, false, 0, 0), { "1 waiting", Tone::secondary, false, false } },
@@ -81,11 +81,11 @@ TEST(HeaderModel, QueuePill)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pill.text.toStdString());
-        EXPECT_EQ(HeaderModel::queuePill(c.queue), c.pill);
+        EXPECT_EQ(Header::queuePill(c.queue), c.pill);
     }
 }
 
-TEST(HeaderModel, Bell)
+TEST(Header, Bell)
 {
     const struct {
         qsizetype losses;
@@ -101,16 +101,16 @@ TEST(HeaderModel, Bell)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.losses);
-        EXPECT_EQ(HeaderModel::showsBell(c.losses, c.tier), c.bell);
-        EXPECT_EQ(HeaderModel::badge(c.losses), c.badge);
+        EXPECT_EQ(Header::showsBell(c.losses, c.tier), c.bell);
+        EXPECT_EQ(Header::badge(c.losses), c.badge);
     }
 }
 
-TEST(HeaderModel, Background)
+TEST(Header, Background)
 {
-    EXPECT_FALSE(HeaderModel::solidChrome(true, Style::Accent::kestrove));
-    EXPECT_TRUE(HeaderModel::solidChrome(true, Style::Accent::forest));
-    EXPECT_FALSE(HeaderModel::solidChrome(false, Style::Accent::forest));
+    EXPECT_FALSE(Header::solidChrome(true, Style::Accent::kestrove));
+    EXPECT_TRUE(Header::solidChrome(true, Style::Accent::forest));
+    EXPECT_FALSE(Header::solidChrome(false, Style::Accent::forest));
 }
 
 TEST(HeaderModel, FollowsTheControllerAndTheSeat)
@@ -150,7 +150,7 @@ TEST(SetupBanner, TextsByStage)
     const QString setting = QStringLiteral("Setting up Kestrove");
     const QString engine = QStringLiteral("Downloading the engine");
     const QString model = QStringLiteral("Downloading the model — this happens once");
-    using Texts = SetupBannerModel::Texts;
+    using Texts = SetupBanner::Texts;
     const struct {
         const char* name;
         Stage stage;
@@ -172,7 +172,7 @@ TEST(SetupBanner, TextsByStage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Texts texts = SetupBannerModel::texts(c.stage);
+        const Texts texts = SetupBanner::texts(c.stage);
         EXPECT_EQ(texts.shown, c.texts.shown);
         EXPECT_EQ(texts.downloading, c.texts.downloading);
         EXPECT_EQ(texts.failed, c.texts.failed);

@@ -16,12 +16,47 @@
 
 #include <optional>
 
+namespace kestrove::Header {
+
+// The window header's rules.
+
+enum class Status { recording, readiness, queue };
+// The colours a pill takes, named by the role they play.
+enum class Tone { secondary, accent, warning, recording };
+
+struct Pill {
+    QString text;
+    Tone tone = Tone::secondary;
+    bool pulses = false;
+    bool enabled = false;
+    bool operator==(const Pill&) const = default;
+};
+
+// The brand image's name for a showroom site, and its help and accessible text.
+QString mark(const std::optional<QString>& site);
+QString brandText(const std::optional<QString>& site);
+// Which status form shows: the recording while a customer records or is paused, the readiness
+// while the queue is idle, else the queue.
+Status status(bool recording, bool paused, const QueueStatus& queue);
+// The recording form's pill.
+Pill recordingPill(bool paused);
+// The queue form's pill: opens the sheet of recordings waiting for a deal, so it is enabled
+// only when some visit needs the rep.
+Pill queuePill(const QueueStatus& queue);
+// The bell shows for losses on a seat of bridgetop or above; two or more carry their count.
+bool showsBell(qsizetype losses, SeatSession::Tier tier);
+QString badge(qsizetype losses);
+bool solidChrome(bool solidBackground, Style::Accent accent);
+QColor colour(Tone tone);
+
+} // namespace kestrove::Header
+
 namespace kestrove {
 
 // What the window's header shows, decided from the controller and the seat: the brand for the
 // rep's showroom, one status area (the recording, else the readiness while the visit queue is
 // idle, else the queue), the bell of value-added products that came off deals, and the header's
-// background. The rules are static functions; the object follows its inputs for the QML.
+// background. The object follows its inputs for the QML.
 class HeaderModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -46,37 +81,8 @@ class HeaderModel : public ScreenModel {
     Q_PROPERTY(bool solidChrome READ solidChrome NOTIFY changed)
 
 public:
-    enum class Status { recording, readiness, queue };
-    // The colours a pill takes, named by the role they play.
-    enum class Tone { secondary, accent, warning, recording };
-
-    struct Pill {
-        QString text;
-        Tone tone = Tone::secondary;
-        bool pulses = false;
-        bool enabled = false;
-        bool operator==(const Pill&) const = default;
-    };
-
     explicit HeaderModel(QObject* parent = nullptr);
     ~HeaderModel() override;
-
-    // The brand image's name for a showroom site, and its help and accessible text.
-    static QString mark(const std::optional<QString>& site);
-    static QString brandText(const std::optional<QString>& site);
-    // Which status form shows: the recording while a customer records or is paused, the readiness
-    // while the queue is idle, else the queue.
-    static Status status(bool recording, bool paused, const QueueStatus& queue);
-    // The recording form's pill.
-    static Pill recordingPill(bool paused);
-    // The queue form's pill: opens the sheet of recordings waiting for a deal, so it is enabled
-    // only when some visit needs the rep.
-    static Pill queuePill(const QueueStatus& queue);
-    // The bell shows for losses on a seat of bridgetop or above; two or more carry their count.
-    static bool showsBell(qsizetype losses, SeatSession::Tier tier);
-    static QString badge(qsizetype losses);
-    static bool solidChrome(bool solidBackground, Style::Accent accent);
-    static QColor colour(Tone tone);
 
     QObject* seatSessionObject() const;
     void setSeatSession(QObject* session);
@@ -84,15 +90,15 @@ public:
     QString mark() const;
     QString brandText() const;
     QString repName() const;
-    Status status() const;
+    Header::Status status() const;
     QString statusName() const;
-    QString recordingText() const { return recordingPill(paused()).text; }
-    QColor recordingColour() const { return colour(recordingPill(paused()).tone); }
-    bool recordingPulses() const { return recordingPill(paused()).pulses; }
-    QString queueText() const { return queuePill(queue()).text; }
-    QColor queueColour() const { return colour(queuePill(queue()).tone); }
-    bool queuePulses() const { return queuePill(queue()).pulses; }
-    bool queueEnabled() const { return queuePill(queue()).enabled; }
+    QString recordingText() const { return Header::recordingPill(paused()).text; }
+    QColor recordingColour() const { return Header::colour(Header::recordingPill(paused()).tone); }
+    bool recordingPulses() const { return Header::recordingPill(paused()).pulses; }
+    QString queueText() const { return Header::queuePill(queue()).text; }
+    QColor queueColour() const { return Header::colour(Header::queuePill(queue()).tone); }
+    bool queuePulses() const { return Header::queuePill(queue()).pulses; }
+    bool queueEnabled() const { return Header::queuePill(queue()).enabled; }
     bool showsBell() const;
     QString badge() const;
     bool solidChrome() const;

@@ -10,9 +10,8 @@
 
 namespace kestrove {
 
-
 // What the main window reads of the controller beyond its fields, and how its sheets go away.
-class ContentViewModel : public ScreenModel {
+class ContentModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
     // The appointment id of the current customer's deal; undefined without a deal or an id.
@@ -21,7 +20,7 @@ class ContentViewModel : public ScreenModel {
     Q_PROPERTY(QString portalID READ portalID NOTIFY sessionChanged)
 
 public:
-    explicit ContentViewModel(QObject* parent = nullptr);
+    explicit ContentModel(QObject* parent = nullptr);
 
     QVariant appointmentID() const;
     QString portalID() const;

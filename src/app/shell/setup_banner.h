@@ -12,6 +12,25 @@
 
 #include <optional>
 
+namespace kestrove::SetupBanner {
+
+// What the banner shows of a stage.
+struct Texts {
+    bool shown = false;
+    bool downloading = false;
+    bool failed = false;
+    QString headline;
+    QString detail;
+    double fraction = 0;
+    QString percent; // the whole percent cut toward zero, "42%"; empty but for a download
+
+    bool operator==(const Texts&) const = default;
+};
+
+Texts texts(const LocalRuntime::Stage& stage);
+
+} // namespace kestrove::SetupBanner
+
 namespace kestrove {
 
 // The engine set-up banner: shown while the engine or its model downloads and after the set-up
@@ -30,21 +49,6 @@ class SetupBannerModel : public ScreenModel {
     Q_PROPERTY(QString percent READ percent NOTIFY changed)
 
 public:
-    // What the banner shows of a stage.
-    struct Texts {
-        bool shown = false;
-        bool downloading = false;
-        bool failed = false;
-        QString headline;
-        QString detail;
-        double fraction = 0;
-        QString percent; // the whole percent cut toward zero, "42%"; empty but for a download
-
-        bool operator==(const Texts&) const = default;
-    };
-
-    static Texts texts(const LocalRuntime::Stage& stage);
-
     explicit SetupBannerModel(QObject* parent = nullptr);
     ~SetupBannerModel() override;
 
@@ -70,7 +74,7 @@ Q_SIGNALS:
 
 private:
     LocalRuntime* runtime() const;
-    Texts current() const;
+    SetupBanner::Texts current() const;
     // Follows the engine in use, and announces it.
     void refresh();
 

@@ -1,4 +1,4 @@
-#include "setup_banner_model.h"
+#include "setup_banner.h"
 
 #include "session_view_model.h"
 
@@ -6,7 +6,9 @@
 
 namespace kestrove {
 
-SetupBannerModel::Texts SetupBannerModel::texts(const LocalRuntime::Stage& stage)
+namespace SetupBanner {
+
+Texts texts(const LocalRuntime::Stage& stage)
 {
     using Kind = LocalRuntime::Stage::Kind;
     Texts texts;
@@ -30,6 +32,8 @@ SetupBannerModel::Texts SetupBannerModel::texts(const LocalRuntime::Stage& stage
     }
     return texts;
 }
+
+} // namespace SetupBanner
 
 SetupBannerModel::SetupBannerModel(QObject* parent) : ScreenModel(parent)
 {
@@ -62,9 +66,9 @@ void SetupBannerModel::refresh()
     Q_EMIT changed();
 }
 
-SetupBannerModel::Texts SetupBannerModel::current() const
+SetupBanner::Texts SetupBannerModel::current() const
 {
-    return texts(engine_.stage());
+    return SetupBanner::texts(engine_.stage());
 }
 
 void SetupBannerModel::tryAgain()
