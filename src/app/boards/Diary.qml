@@ -9,7 +9,7 @@ import Kestrove.Boards
 ColumnLayout {
     id: diary
 
-    required property ManagerBoard board
+    required property ManagerModel board
     required property SessionViewModel session
 
     spacing: 14

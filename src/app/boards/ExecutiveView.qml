@@ -9,13 +9,13 @@ ColumnLayout {
     id: view
 
     required property SessionViewModel session
-    readonly property NationalBoard board: board
+    readonly property ExecutiveModel board: board
 
     spacing: 14
     // The bars spring to their lengths once, when the first load returns; later boards redraw at once.
     property bool springing: true
 
-    NationalBoard {
+    ExecutiveModel {
         id: board
         session: view.session
         onAppearedChanged: settle.restart()

@@ -15,14 +15,14 @@ C.ScrollView {
     property string site: "QLD"
     property string period: "Today"
 
-    readonly property ManagerBoard board: board
+    readonly property ManagerModel board: board
 
     contentWidth: availableWidth
     // 20 above the column, 16 below.
     contentHeight: column.implicitHeight + 36
     C.ScrollBar.vertical.policy: C.ScrollBar.AsNeeded
 
-    ManagerBoard {
+    ManagerModel {
         id: board
         session: view.session
         site: view.site

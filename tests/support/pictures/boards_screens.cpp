@@ -5,7 +5,7 @@
 #include "pictures.h"
 
 #include "kestrove_app.h"
-#include "manager_board.h"
+#include "manager_view.h"
 #include "session_view_model.h"
 #include "stage.h"
 
@@ -22,17 +22,17 @@ namespace kestrove::Pictures {
 
 namespace {
 
-ManagerBoard* currentBoard(Scene& scene)
+ManagerModel* currentBoard(Scene& scene)
 {
     QObject* page = scene.page();
-    return page ? qobject_cast<ManagerBoard*>(page->property("board").value<QObject*>()) : nullptr;
+    return page ? qobject_cast<ManagerModel*>(page->property("board").value<QObject*>()) : nullptr;
 }
 
 // The manager page, once its loads have returned.
-ManagerBoard* managerPage(Scene& scene)
+ManagerModel* managerPage(Scene& scene)
 {
     scene.tool(QStringLiteral("manager"));
-    QPointer<ManagerBoard> board;
+    QPointer<ManagerModel> board;
     if (!Scene::waitFor([&] { return (board = currentBoard(scene)) != nullptr; }))
         return nullptr;
     QCoro::waitFor(board->reload());
@@ -118,7 +118,7 @@ Screen country(const char* name, bool foot)
 {
     return { QLatin1String(name),
         [foot](Scene& scene) -> QQuickWindow* {
-            ManagerBoard* board = managerPage(scene);
+            ManagerModel* board = managerPage(scene);
             if (!board)
                 return nullptr;
             board->setSite(QStringLiteral("CEO"));
@@ -141,11 +141,11 @@ Screen site(const char* name, const char* raw)
 {
     return { QLatin1String(name),
         [raw](Scene& scene) -> QQuickWindow* {
-            ManagerBoard* board = managerPage(scene);
+            ManagerModel* board = managerPage(scene);
             if (!board)
                 return nullptr;
             board->setSite(QLatin1String(raw));
-            if (QPointer<ManagerBoard> shown = board)
+            if (QPointer<ManagerModel> shown = board)
                 QCoro::waitFor(shown->reload());
             return scene.window();
         },

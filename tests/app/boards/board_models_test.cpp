@@ -1,5 +1,5 @@
-#include "manager_board.h"
-#include "national_board.h"
+#include "executive_view.h"
+#include "manager_view.h"
 
 #include "controller_fixture.h"
 
@@ -36,10 +36,10 @@ struct ManagerRig {
 
     test::ControllerFixture fixture;
     SessionViewModel* session = nullptr;
-    ManagerBoard board;
+    ManagerModel board;
 };
 
-TEST(ManagerBoard, LoadsWhenShownAndAtEachChangeButNotForTheNationalBoard)
+TEST(ManagerModel, LoadsWhenShownAndAtEachChangeButNotForTheNationalBoard)
 {
     ManagerRig board;
     board.board.setSite("qld"); // the main window's initial value, by case name
@@ -65,7 +65,7 @@ TEST(ManagerBoard, LoadsWhenShownAndAtEachChangeButNotForTheNationalBoard)
     EXPECT_GT(board.reads(), back);
 }
 
-TEST(ManagerBoard, AnUnreadDayShowsWhyInsteadOfRows)
+TEST(ManagerModel, AnUnreadDayShowsWhyInsteadOfRows)
 {
     ManagerRig board;
     board.session->boards()->setFloorBookings(
@@ -80,7 +80,7 @@ TEST(ManagerBoard, AnUnreadDayShowsWhyInsteadOfRows)
     EXPECT_EQ(board.board.diaryText(), "Couldn't read the bookings: The CRM is down.");
 }
 
-TEST(ManagerBoard, AnUnknownCountShowsTheDash)
+TEST(ManagerModel, AnUnknownCountShowsTheDash)
 {
     ManagerRig board;
     VASBoard vas;
@@ -94,7 +94,7 @@ TEST(ManagerBoard, AnUnknownCountShowsTheDash)
     EXPECT_EQ(first[3].toMap().value("value").toString(), "—"); // closing rate
 }
 
-TEST(ManagerBoard, AnAssignmentWritesTheOwnerAndReadsTheBoardsDayAgain)
+TEST(ManagerModel, AnAssignmentWritesTheOwnerAndReadsTheBoardsDayAgain)
 {
     ManagerRig board;
     board.fixture.signIn({ QStringLiteral("Mo Reyes"), std::nullopt, QStringLiteral("ws"), QStringLiteral("11"),
@@ -112,7 +112,7 @@ TEST(ManagerBoard, AnAssignmentWritesTheOwnerAndReadsTheBoardsDayAgain)
         ManagerView::range(ManagerView::Period::yesterday, board.session->now()).since);
 }
 
-TEST(ManagerBoard, AnAssignmentOutlivesTheBoardAndReadsTheDayItNoted)
+TEST(ManagerModel, AnAssignmentOutlivesTheBoardAndReadsTheDayItNoted)
 {
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
@@ -128,7 +128,7 @@ TEST(ManagerBoard, AnAssignmentOutlivesTheBoardAndReadsTheDayItNoted)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return std::nullopt;
     });
-    auto board = std::make_unique<ManagerBoard>();
+    auto board = std::make_unique<ManagerModel>();
     board->setSession(&session);
     board->setPeriod("Yesterday");
     board->assign("d7", "42");
@@ -143,7 +143,7 @@ TEST(ManagerBoard, AnAssignmentOutlivesTheBoardAndReadsTheDayItNoted)
         ManagerView::range(ManagerView::Period::yesterday, session.now()).since);
 }
 
-TEST(ManagerBoard, AnUnknownPersonWritesNothing)
+TEST(ManagerModel, AnUnknownPersonWritesNothing)
 {
     ManagerRig board;
     board.fixture.signIn({ QStringLiteral("Mo Reyes"), std::nullopt, QStringLiteral("ws"), QStringLiteral("11"),
@@ -153,7 +153,7 @@ TEST(ManagerBoard, AnUnknownPersonWritesNothing)
     EXPECT_TRUE(board.fixture.hubspot.requests("PATCH", FakeHubSpot::deal).empty());
 }
 
-TEST(NationalBoard, GrowsItsBarsOnceTheFirstLoadReturns)
+TEST(ExecutiveModel, GrowsItsBarsOnceTheFirstLoadReturns)
 {
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
@@ -161,7 +161,7 @@ TEST(NationalBoard, GrowsItsBarsOnceTheFirstLoadReturns)
     executive.cars = 2;
     executive.days = { { QDate(2026, 3, 2).startOfDay(), 2, 400, 0 } };
     session.boards()->setExecutive(executive);
-    NationalBoard board;
+    ExecutiveModel board;
     board.setSession(&session);
     EXPECT_FALSE(board.appeared());
     EXPECT_EQ(board.bars()[0].toMap().value("height").toDouble(), 108);
