@@ -1,4 +1,4 @@
-// One controller on the fakes for the boards' QML tests, and a stage to set what the boards read:
+// One controller on the fakes for the boards' QML tests, and a fixture to set what the boards read:
 // the value-added board, the day's bookings, the sales people and the national board.
 
 #include "controller_fixture.h"
@@ -10,13 +10,13 @@ namespace kestrove::test {
 
 namespace {
 
-class BoardsStage : public QObject {
+class BoardsFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* session READ session CONSTANT)
 
 public:
-    // No CRM token: the boards' loads return at once and leave what the stage sets.
-    BoardsStage()
+    // No CRM token: the boards' loads return at once and leave what the fixture sets.
+    BoardsFixture()
     {
         fixture_.make();
         ControllerFixture::settle();
@@ -97,10 +97,10 @@ private:
 
 void quickSetup(QQmlEngine&)
 {
-    // One stage per engine, which owns it and ends it while the application is still there.
+    // One fixture per engine, which owns it and ends it while the application is still there.
     static const bool registered = [] {
-        qmlRegisterSingletonType<BoardsStage>("Kestrove.TestStage", 1, 0, "BoardsStage",
-            [](QQmlEngine*, QJSEngine*) -> QObject* { return new BoardsStage; });
+        qmlRegisterSingletonType<BoardsFixture>("Kestrove.TestFixtures", 1, 0, "BoardsFixture",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new BoardsFixture; });
         return true;
     }();
     Q_UNUSED(registered);

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Kestrove.Boards
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 import Kestrove.TestSupport
 
 TestCase {
@@ -16,7 +16,7 @@ TestCase {
         id: managerComponent
         ManagerView {
             anchors.fill: parent
-            session: BoardsStage.session
+            session: BoardsFixture.session
             site: "qld"
             period: "today"
         }
@@ -26,12 +26,12 @@ TestCase {
         id: executiveComponent
         ExecutiveView {
             width: 880
-            session: BoardsStage.session
+            session: BoardsFixture.session
         }
     }
 
     function init() {
-        BoardsStage.reset()
+        BoardsFixture.reset()
     }
 
     function make(component) {
@@ -55,8 +55,8 @@ TestCase {
     }
 
     function test_theLiveSiteShowsItsFiguresProductsRepsAndDiary() {
-        BoardsStage.sellCars()
-        BoardsStage.bookDrives()
+        BoardsFixture.sellCars()
+        BoardsFixture.bookDrives()
         const view = make()
         compare(findChild(view, "title").text, "The floor")
         verify(findChild(view, "subtitle").text.startsWith("Today · "))
@@ -73,8 +73,8 @@ TestCase {
     }
 
     function test_theDiaryCountsTheUnassignedAndDividesRowsOnly() {
-        BoardsStage.sellCars()
-        BoardsStage.bookDrives()
+        BoardsFixture.sellCars()
+        BoardsFixture.bookDrives()
         const view = make()
         compare(findChild(view, "badge").text, "1 unassigned")
         compare(shown(view, "drive").length, 3)
@@ -91,8 +91,8 @@ TestCase {
     }
 
     function test_aDayThatCouldNotBeReadSaysWhy() {
-        BoardsStage.bookDrives()
-        BoardsStage.failDay("Couldn't read the bookings: The CRM is down.")
+        BoardsFixture.bookDrives()
+        BoardsFixture.failDay("Couldn't read the bookings: The CRM is down.")
         const view = make()
         compare(findChild(view, "diaryText").text, "Couldn't read the bookings: The CRM is down.")
         compare(shown(view, "drive").length, 0)
@@ -100,17 +100,17 @@ TestCase {
     }
 
     function test_anAssignmentInProgressShowsTheSpinnerInItsRow() {
-        BoardsStage.bookDrives()
+        BoardsFixture.bookDrives()
         const view = make()
-        BoardsStage.session.boards.setAssigningValue("d2")
+        BoardsFixture.session.boards.setAssigningValue("d2")
         compare(shown(view, "assign").length, 2)
         compare(shown(view, "assignSpinner").length, 1)
-        BoardsStage.session.boards.setAssigningValue(undefined)
+        BoardsFixture.session.boards.setAssigningValue(undefined)
         compare(shown(view, "assignSpinner").length, 0)
     }
 
     function test_aComingSiteShowsTheCardAlone() {
-        BoardsStage.sellCars()
+        BoardsFixture.sellCars()
         const view = make()
         findChild(view, "sitePicker").pickAt(1)
         compare(view.board.site, "VIC")
@@ -134,12 +134,12 @@ TestCase {
 
     // A tile's first figure shows whole; a new one rolls into place and comes to rest.
     function test_aTileRollsOnlyToANewFigure() {
-        BoardsStage.sellCars()
+        BoardsFixture.sellCars()
         const view = make()
         const tile = findChild(view, "tile-VAS taken")
         compare(tile.value, "$2,450")
         verify(!tile.rolling)
-        BoardsStage.reset()
+        BoardsFixture.reset()
         compare(findChild(view, "tile-VAS taken"), tile)
         verify(tile.value !== "$2,450")
         verify(tile.rolling)
@@ -155,7 +155,7 @@ TestCase {
     }
 
     function test_theNationalBarsGrowOnceLoadedAndShowEightProducts() {
-        BoardsStage.sellTheCountry(12)
+        BoardsFixture.sellTheCountry(12)
         const view = make(executiveComponent)
         tryVerify(() => view.board.appeared)
         const bars = shown(view, "bar")
@@ -172,8 +172,8 @@ TestCase {
 
     // The board's pickers are named groups and every control has a name and a role.
     function test_everyControlOfTheBoardIsNamed() {
-        BoardsStage.sellCars()
-        BoardsStage.bookDrives()
+        BoardsFixture.sellCars()
+        BoardsFixture.bookDrives()
         const view = make()
         tryVerify(() => findChild(view, "periodPicker") !== null && findChild(view, "periodPicker").visible)
         compare(Accessibility.faults(view), [])

@@ -1,4 +1,4 @@
-// One controller on the fakes for the builder's QML tests, and a stage to set its build: the
+// One controller on the fakes for the builder's QML tests, and a fixture to set its build: the
 // desk's deal, the loaded deal, the compared cars, and what the fake CRM finds next.
 
 #include "controller_fixture.h"
@@ -13,12 +13,12 @@ namespace kestrove::test {
 
 namespace {
 
-class BuilderStage : public QObject {
+class BuilderFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* session READ session CONSTANT)
 
 public:
-    BuilderStage()
+    BuilderFixture()
     {
         fixture_.keychain->put("hubspot-token", "pat-1");
         fixture_.make();
@@ -99,11 +99,11 @@ private:
 
 void quickSetup(QQmlEngine&)
 {
-    // One stage per engine, which owns it and ends it (its fakes and the controller's threads
+    // One fixture per engine, which owns it and ends it (its fakes and the controller's threads
     // included) while the application is still there.
     static const bool registered = [] {
-        qmlRegisterSingletonType<BuilderStage>("Kestrove.TestStage", 1, 0, "BuilderStage",
-            [](QQmlEngine*, QJSEngine*) -> QObject* { return new BuilderStage; });
+        qmlRegisterSingletonType<BuilderFixture>("Kestrove.TestFixtures", 1, 0, "BuilderFixture",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new BuilderFixture; });
         return true;
     }();
     Q_UNUSED(registered);

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Kestrove.Builder
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 import Kestrove.TestSupport
 import "../../support/keyboard.js" as Keyboard
 
@@ -17,7 +17,7 @@ TestCase {
         id: viewComponent
         BuilderView {
             anchors.fill: parent
-            session: BuilderStage.session
+            session: BuilderFixture.session
         }
     }
 
@@ -25,18 +25,18 @@ TestCase {
         id: embeddedComponent
         BuilderView {
             width: parent.width
-            session: BuilderStage.session
+            session: BuilderFixture.session
             embedded: true
         }
     }
 
     function init() {
-        BuilderStage.reset()
+        BuilderFixture.reset()
     }
 
     // Waits for every look-up to answer.
     function cleanup() {
-        tryVerify(() => !BuilderStage.session.build.builderLoading)
+        tryVerify(() => !BuilderFixture.session.build.builderLoading)
     }
 
     function make(component) {
@@ -52,11 +52,11 @@ TestCase {
 
     function test_compareEmptiesTheFieldAfterEachLoadAndSingleKeepsIt() {
         const view = make()
-        BuilderStage.willFind("101", "AB12CD - Cy Dow")
+        BuilderFixture.willFind("101", "AB12CD - Cy Dow")
         typeReference(view, "reference", "ab12cd")
         mouseClick(findChild(view, "load"))
-        tryVerify(() => BuilderStage.session.build.builderDeal !== undefined)
-        tryCompare(BuilderStage.session.build, "builderLoading", false)
+        tryVerify(() => BuilderFixture.session.build.builderDeal !== undefined)
+        tryCompare(BuilderFixture.session.build, "builderLoading", false)
         compare(view.reference, "ab12cd")
 
         findChild(view, "mode").pickAt(1)
@@ -65,14 +65,14 @@ TestCase {
         verify(findChild(view, "comparison").visible)
         verify(!findChild(view, "standaloneDeal").visible) // the loaded deal stays, unseen
         for (const car of [["202", "EF34GH - Di Ray"], ["303", "JK56LM - Bo Lee"]]) {
-            BuilderStage.willFind(car[0], car[1])
+            BuilderFixture.willFind(car[0], car[1])
             typeReference(view, "reference", car[1].split(" ")[0])
             findChild(view, "reference").accepted()
             tryCompare(view, "reference", "")
         }
-        compare(BuilderStage.session.build.compared.length, 2)
+        compare(BuilderFixture.session.build.compared.length, 2)
         compare(view.builder.comparison.length, 2)
-        compare(BuilderStage.session.build.builderDeal.id, "101")
+        compare(BuilderFixture.session.build.builderDeal.id, "101")
     }
 
     function test_aCarNotFoundStaysInTheFieldToCorrect() {
@@ -81,13 +81,13 @@ TestCase {
         typeReference(view, "reference", "zz99zz")
         findChild(view, "reference").accepted()
         tryCompare(findChild(view, "comparisonProblem"), "visible", true)
-        tryCompare(BuilderStage.session.build, "builderLoading", false)
+        tryCompare(BuilderFixture.session.build, "builderLoading", false)
         compare(view.reference, "zz99zz")
     }
 
     function test_aCarCrossedOutWhileTheColumnsRebuildStillGoes() {
-        BuilderStage.compareDeal("101", "AB12CD - Cy Dow", 20000)
-        BuilderStage.compareDeal("202", "EF34GH - Di Ray", 30000)
+        BuilderFixture.compareDeal("101", "AB12CD - Cy Dow", 20000)
+        BuilderFixture.compareDeal("202", "EF34GH - Di Ray", 30000)
         const view = make()
         findChild(view, "mode").pickAt(1)
         const first = findChild(view, "column")
@@ -98,13 +98,13 @@ TestCase {
         findChild(first, "remove").clicked()
         compare(findChild(view, "comparison").leaving, ["101"])
         // Another car's answer arrives while the column shrinks: every column is made anew.
-        BuilderStage.compareDeal("303", "JK56LM - Bo Lee", 25000)
+        BuilderFixture.compareDeal("303", "JK56LM - Bo Lee", 25000)
         tryVerify(() => remade)
-        tryVerify(() => BuilderStage.session.build.compared.length === 2)
-        compare(BuilderStage.session.build.compared[0].id, "202")
-        compare(BuilderStage.session.build.compared[1].id, "303")
+        tryVerify(() => BuilderFixture.session.build.compared.length === 2)
+        compare(BuilderFixture.session.build.compared[0].id, "202")
+        compare(BuilderFixture.session.build.compared[1].id, "303")
         // The car can be added again, and is not leaving.
-        BuilderStage.compareDeal("101", "AB12CD - Cy Dow", 20000)
+        BuilderFixture.compareDeal("101", "AB12CD - Cy Dow", 20000)
         tryVerify(() => view.builder.comparison.length === 3)
         compare(findChild(view, "comparison").leaving, [])
     }
@@ -136,7 +136,7 @@ TestCase {
         const loader = findChild(view, "loader")
         compare(loader.placeholder, "Deal reference, appointment or stock number")
         verify(!findChild(view, "embeddedDeal").visible)
-        BuilderStage.seatCustomer("7", "AB12CD - Cy Dow", 20000)
+        BuilderFixture.seatCustomer("7", "AB12CD - Cy Dow", 20000)
         compare(loader.placeholder, "Pricing a different car? Reference here")
         verify(findChild(view, "embeddedDeal").visible)
         verify(findChild(view, "totalCard"))
@@ -146,9 +146,9 @@ TestCase {
     }
 
     function test_aCardClickChoosesAndUnchooses() {
-        BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 20000)
+        BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 20000)
         const view = make()
-        const build = BuilderStage.session.build
+        const build = BuilderFixture.session.build
         const first = findChild(view, "bundle0")
         const second = findChild(view, "bundle1")
         tryVerify(() => second.x > first.x) // laid out side by side
@@ -166,12 +166,12 @@ TestCase {
     }
 
     function test_aCoveredCategorySaysSoAndItsOptionComesBack() {
-        BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 20000)
+        BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 20000)
         const view = make()
         const tint = findChild(view, "category1") // "Tint"
         compare(tint.title, "Tint")
         findChild(tint, "picker").pick("Tint|Ceramic")
-        compare(BuilderStage.chosenCategories(), ["Tint"])
+        compare(BuilderFixture.chosenCategories(), ["Tint"])
         verify(findChild(tint, "picker").visible)
 
         mouseClick(findChild(view, "bundle0")) // a dashcam and tint
@@ -183,11 +183,11 @@ TestCase {
 
         // "None" takes the category out.
         findChild(tint, "picker").pick(null)
-        compare(BuilderStage.chosenCategories(), [])
+        compare(BuilderFixture.chosenCategories(), [])
     }
 
     function test_theSliderSnapsToItsFiveStops() {
-        BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 35000)
+        BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 35000)
         const view = make()
         mouseClick(findChild(view, "pay"))
         const popover = findChild(view, "earnings")
@@ -208,7 +208,7 @@ TestCase {
     }
 
     function test_aWholeDealShowsItsCarChargesAndTerms() {
-        BuilderStage.loadWholeDeal()
+        BuilderFixture.loadWholeDeal()
         const view = make()
         const vehicle = findChild(view, "vehicleCard")
         compare(findChild(vehicle, "name").text, "2021 Toyota Hilux SR5")
@@ -227,7 +227,7 @@ TestCase {
         const picker = findChild(warranty, "picker")
         compare(picker.choices[2].label, "5 years — $1,899")
         picker.pick(picker.choices[2].value)
-        compare(BuilderStage.session.build.warranty.price, 1899)
+        compare(BuilderFixture.session.build.warranty.price, 1899)
         compare(picker.currentIndex, 2)
         const rows = view.builder.total.rows
         compare(rows[2].label, "Warranty — 5 years")
@@ -237,7 +237,7 @@ TestCase {
     }
 
     function test_typingAnAdjustmentChangesTheTotal() {
-        BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 30000)
+        BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 30000)
         const view = make()
         const total = findChild(view, "totalCard")
         const driveAway = findChild(total, "driveAway")
@@ -254,13 +254,13 @@ TestCase {
         verify(findChild(findChild(view, "line0"), "comesOff").visible)
         findChild(findChild(view, "line2"), "amount").typeText("150") // Full tank
         compare(driveAway.text, "$25,150")
-        compare(BuilderStage.session.build.worksheet[2].amount, 150)
+        compare(BuilderFixture.session.build.worksheet[2].amount, 150)
     }
 
     // With a deal loaded the keyboard reaches the reference field, the bundles and the pickers,
     // each named; Space on a bundle chooses it, and the share moves with the arrow keys.
     function test_theKeyboardBuildsADeal() {
-        BuilderStage.loadDeal("1", "AB12CD - Cy Dow", 35000)
+        BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 35000)
         const view = make()
         const first = findChild(view, "bundle0")
         tryVerify(() => first.width > 0)
@@ -272,7 +272,7 @@ TestCase {
         verify(Keyboard.tabTo(suite, Accessibility, view, first.bundle.name))
         verify(findChild(first, "focusRing").visible)
         keyClick(Qt.Key_Space)
-        compare(BuilderStage.session.build.chosenBundle.name, first.bundle.name)
+        compare(BuilderFixture.session.build.chosenBundle.name, first.bundle.name)
         verify(Accessibility.describe(first).checked)
 
         verify(Keyboard.tabTo(suite, Accessibility, view, "What does this deal pay me?"))

@@ -1,5 +1,5 @@
 // A controller on fresh fakes for each of the dashboards' QML tests, with the CRM's answers and
-// what the screens asked of it in reach of the test: the dashboard's stage and the pay screens'.
+// what the screens asked of it in reach of the test: the dashboard's fixture and the pay screens'.
 
 #include "../controller/controller_test_crm.h"
 #include "fresh_controller.h"
@@ -49,11 +49,11 @@ QString kindOf(const RecordedRequest& request)
     return QStringLiteral("deals");
 }
 
-class DashboardStage : public QObject {
+class DashboardFixture : public QObject {
     Q_OBJECT
 
 public:
-    ~DashboardStage() override { release(); }
+    ~DashboardFixture() override { release(); }
 
     // A controller on fresh fakes for the rep "Sam Lee" (owner 11), connected to the CRM unless
     // `connected` is false. The CRM's day reads answer with what dayAnswers() says.
@@ -235,10 +235,10 @@ private:
     FreshController fresh_;
 };
 
-class PayStage : public QObject {
+class PayFixture : public QObject {
     Q_OBJECT
 public:
-    ~PayStage() override { release(); }
+    ~PayFixture() override { release(); }
 
     // A controller on fresh fakes, with a CRM key and the rep `owner` (empty: none chosen). The
     // CRM's deal searches find one sold deal, or fail with `failing`.
@@ -347,10 +347,10 @@ private:
 void quickSetup(QQmlEngine&)
 {
     static const bool registered = [] {
-        qmlRegisterSingletonType<DashboardStage>("Kestrove.TestStage", 1, 0, "DashboardStage",
-            [](QQmlEngine*, QJSEngine*) -> QObject* { return new DashboardStage; });
-        qmlRegisterSingletonType<PayStage>(
-            "Kestrove.TestStage", 1, 0, "PayStage", [](QQmlEngine*, QJSEngine*) -> QObject* { return new PayStage; });
+        qmlRegisterSingletonType<DashboardFixture>("Kestrove.TestFixtures", 1, 0, "DashboardFixture",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new DashboardFixture; });
+        qmlRegisterSingletonType<PayFixture>("Kestrove.TestFixtures", 1, 0, "PayFixture",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new PayFixture; });
         return true;
     }();
     Q_UNUSED(registered);

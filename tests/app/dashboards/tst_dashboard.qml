@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Kestrove.Dashboards
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 import Kestrove.TestSupport
 import "../../support/keyboard.js" as Keyboard
 
@@ -19,12 +19,12 @@ TestCase {
     property var session: null
 
     function init() {
-        session = DashboardStage.make()
-        DashboardStage.dayAnswers(["AB1234 - Mia Chen", "CD5678 - Sam Ng"], false, ["AB1234 - Mia Chen", "CD5678 - Sam Ng"])
+        session = DashboardFixture.make()
+        DashboardFixture.dayAnswers(["AB1234 - Mia Chen", "CD5678 - Sam Ng"], false, ["AB1234 - Mia Chen", "CD5678 - Sam Ng"])
     }
 
     function cleanup() {
-        DashboardStage.release()
+        DashboardFixture.release()
         session = null
     }
 
@@ -67,75 +67,75 @@ TestCase {
 
     function test_showingStartsTheFourLoads() {
         dashboard()
-        tryVerify(() => DashboardStage.count("followUps") === 1 && DashboardStage.count("floor") === 1
-            && DashboardStage.count("site") === 1 && DashboardStage.count("day") === 1,
-            5000, "asked: " + DashboardStage.asked())
+        tryVerify(() => DashboardFixture.count("followUps") === 1 && DashboardFixture.count("floor") === 1
+            && DashboardFixture.count("site") === 1 && DashboardFixture.count("day") === 1,
+            5000, "asked: " + DashboardFixture.asked())
     }
 
     function test_anotherRepReadsTheDayAgainThenTheFollowUps() {
         const view = dashboard()
-        tryVerify(() => DashboardStage.count("day") === 1 && DashboardStage.count("followUps") === 1)
+        tryVerify(() => DashboardFixture.count("day") === 1 && DashboardFixture.count("followUps") === 1)
         // Within the follow-ups' ten minutes and the same day: only forced reads go out.
-        DashboardStage.forget()
+        DashboardFixture.forget()
         suite.session.settings.ownerID = "12"
-        tryVerify(() => DashboardStage.count("followUps") === 1, 5000, "asked: " + DashboardStage.asked())
-        const asked = DashboardStage.asked().filter((kind) => kind === "day" || kind === "followUps")
+        tryVerify(() => DashboardFixture.count("followUps") === 1, 5000, "asked: " + DashboardFixture.asked())
+        const asked = DashboardFixture.asked().filter((kind) => kind === "day" || kind === "followUps")
         compare(asked, ["day", "followUps"])
     }
 
     function test_theOpenFloorListIsWatchedUntilItCloses() {
-        DashboardStage.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 5, state: "QLD" }])
+        DashboardFixture.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 5, state: "QLD" }])
         const view = dashboard()
-        tryVerify(() => DashboardStage.count("floor") === 1)
+        tryVerify(() => DashboardFixture.count("floor") === 1)
         const button = findChild(view, "floorButton")
         tryVerify(() => findChild(button, "floorCount").text === "1 on the floor")
-        DashboardStage.forget()
+        DashboardFixture.forget()
 
         mouseClick(button)
         // Read at once, then again after each wait.
-        tryVerify(() => DashboardStage.count("floor") === 1 && DashboardStage.waits() === 1)
-        DashboardStage.wake()
-        tryVerify(() => DashboardStage.count("floor") === 2 && DashboardStage.waits() === 1)
+        tryVerify(() => DashboardFixture.count("floor") === 1 && DashboardFixture.waits() === 1)
+        DashboardFixture.wake()
+        tryVerify(() => DashboardFixture.count("floor") === 2 && DashboardFixture.waits() === 1)
 
         mouseClick(button)
-        DashboardStage.wake()
+        DashboardFixture.wake()
         wait(50)
-        compare(DashboardStage.count("floor"), 2)
-        compare(DashboardStage.waits(), 0)
+        compare(DashboardFixture.count("floor"), 2)
+        compare(DashboardFixture.waits(), 0)
     }
 
     function test_leavingTheDashboardStopsTheWatch() {
         const view = dashboard()
         mouseClick(findChild(view, "floorButton"))
-        tryVerify(() => DashboardStage.waits() === 1)
+        tryVerify(() => DashboardFixture.waits() === 1)
         view.destroy()
-        tryVerify(() => DashboardStage.waits() === 0)
+        tryVerify(() => DashboardFixture.waits() === 0)
     }
 
     function test_startingAWaitingCustomerWhoCannotStartGreetsNobody() {
         suite.session.setChosenSiteValue("QLD")
-        DashboardStage.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 25, state: "QLD" }])
+        DashboardFixture.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 25, state: "QLD" }])
         const view = dashboard()
         openFloor(view)
         tryVerify(() => findAll(view, "start").some((button) => button.help === "Sit down with Jo Smith"))
         settled(view)
         const start = findAll(view, "start").find((button) => button.help === "Sit down with Jo Smith")
-        verify(DashboardStage.blockRecordings())
+        verify(DashboardFixture.blockRecordings())
         mouseClick(start)
         wait(100)
         verify(!suite.session.desk.recorder.isRecording)
-        compare(DashboardStage.greetings(), 0)
+        compare(DashboardFixture.greetings(), 0)
         compare(suite.session.desk.manualEntry, "ABC123")
     }
 
     function test_startsAreOffWhileRecording() {
         suite.session.setChosenSiteValue("QLD")
-        DashboardStage.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 25, state: "QLD" }])
+        DashboardFixture.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 25, state: "QLD" }])
         const view = dashboard()
         openFloor(view)
         tryVerify(() => findAll(view, "start").length === 3) // one waiting, two booked
         verify(findAll(view, "start").every((button) => button.enabled))
-        DashboardStage.startRecording()
+        DashboardFixture.startRecording()
         tryVerify(() => findAll(view, "start").every((button) => !button.enabled))
     }
 
@@ -145,8 +145,8 @@ TestCase {
         const start = findAll(view, "start").find((button) => button.help === "Start the visit — checks Mia Chen in")
         verify(start)
         mouseClick(start)
-        tryVerify(() => DashboardStage.customers() === 1)
-        compare(DashboardStage.references(), ["AB1234"])
+        tryVerify(() => DashboardFixture.customers() === 1)
+        compare(DashboardFixture.references(), ["AB1234"])
     }
 
     function test_aBookingLinksItsDealOnlyWithACrmAccount_data() {
@@ -154,8 +154,8 @@ TestCase {
     }
 
     function test_aBookingLinksItsDealOnlyWithACrmAccount(data) {
-        session = DashboardStage.make(true, data.account)
-        DashboardStage.dayAnswers(["AB1234 - Mia Chen"], false, ["AB1234 - Mia Chen"])
+        session = DashboardFixture.make(true, data.account)
+        DashboardFixture.dayAnswers(["AB1234 - Mia Chen"], false, ["AB1234 - Mia Chen"])
         const view = dashboard()
         tryVerify(() => findAll(view, "booking").length === 1)
         const booking = findAll(view, "booking")[0]
@@ -172,34 +172,34 @@ TestCase {
         for (let i = 0; i < entries.length; ++i)
             compare(panel.actionAt(i) ? panel.actionAt(i).text : "", entries[i])
         mouseClick(reference)
-        compare(DashboardStage.opened().length, data.account ? 1 : 0)
+        compare(DashboardFixture.opened().length, data.account ? 1 : 0)
     }
 
     function test_aFailedDayReadSaysSoAndTheNextShowingReadsAgain() {
-        DashboardStage.dayAnswers(500, false, ["AB1234 - Mia Chen"])
+        DashboardFixture.dayAnswers(500, false, ["AB1234 - Mia Chen"])
         let view = dashboard()
         const empty = findChild(view, "todayEmpty")
         tryVerify(() => empty.visible && empty.text.startsWith("Couldn't read the bookings: "), 5000, empty.text)
         view.destroy()
         wait(0)
         view = dashboard()
-        tryVerify(() => DashboardStage.count("day") === 2)
+        tryVerify(() => DashboardFixture.count("day") === 2)
         tryVerify(() => findAll(view, "booking").length === 1)
         verify(!findChild(view, "todayEmpty").visible)
     }
 
     function test_aDayStillBeingReadShowsTheSpinnerAlone() {
-        DashboardStage.dayAnswers(["AB1234 - Mia Chen"], true, ["AB1234 - Mia Chen"])
+        DashboardFixture.dayAnswers(["AB1234 - Mia Chen"], true, ["AB1234 - Mia Chen"])
         const day = createTemporaryObject(dayComponent, suite, { session: suite.session })
         const view = dashboard()
-        tryVerify(() => DashboardStage.count("day") === 1)
+        tryVerify(() => DashboardFixture.count("day") === 1)
         // Nothing is known of the day yet: no "nothing booked", on either screen.
         verify(findChild(day, "spinner").visible)
         verify(!findChild(day, "emptyCard").visible)
         verify(findChild(view, "todaySpinner").visible)
         verify(!findChild(view, "todayEmpty").visible)
 
-        DashboardStage.openGate()
+        DashboardFixture.openGate()
         tryVerify(() => findAll(day, "booking").length === 1)
         verify(!findChild(day, "spinner").visible)
         verify(!findChild(day, "emptyCard").visible)
@@ -209,9 +209,9 @@ TestCase {
 
     function test_anOlderDaysLateAnswerNeverTakesTheNewerDaysPlace() {
         // Today's read is held at the fake; the rep steps back a day at once.
-        DashboardStage.dayAnswers(["TODAY1 - Held Back"], true, ["PREV1 - Quick Answer"])
+        DashboardFixture.dayAnswers(["TODAY1 - Held Back"], true, ["PREV1 - Quick Answer"])
         const view = createTemporaryObject(dayComponent, suite, { session: suite.session })
-        tryVerify(() => DashboardStage.count("day") === 1)
+        tryVerify(() => DashboardFixture.count("day") === 1)
         verify(findChild(view, "spinner").visible)
         const title = findChild(view, "title")
         compare(title.text, "Today")
@@ -221,7 +221,7 @@ TestCase {
         compare(findAll(view, "booking")[0].modelData.name, "Quick Answer")
         verify(!findChild(view, "spinner").visible)
 
-        DashboardStage.openGate()
+        DashboardFixture.openGate()
         wait(100)
         tryVerify(() => !suite.session.floor.dayLoading)
         compare(findAll(view, "booking").length, 1)
@@ -239,12 +239,12 @@ TestCase {
         const view = createTemporaryObject(dayComponent, suite, { session: suite.session })
         tryVerify(() => findAll(view, "record").length === 2)
         verify(findAll(view, "record").every((button) => button.enabled))
-        DashboardStage.startRecording()
+        DashboardFixture.startRecording()
         tryVerify(() => findAll(view, "record").every((button) => !button.enabled && button.opacity < 0.5))
     }
 
     function test_theFirstPillStoresTheShowroom() {
-        DashboardStage.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 5, state: "NSW" }])
+        DashboardFixture.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 5, state: "NSW" }])
         const view = dashboard()
         openFloor(view)
         const title = findChild(view, "floorTitle")

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Design
 import Kestrove.Dashboards
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 
 TestCase {
     id: suite
@@ -24,7 +24,7 @@ TestCase {
     // Each test's controller goes when the next is made, or at the end, after the screens built on
     // it have gone.
     function cleanupTestCase() {
-        PayStage.release()
+        PayFixture.release()
     }
 
     function titles(more) {
@@ -32,8 +32,8 @@ TestCase {
     }
 
     function test_payComesAndGoesWithTheTier() {
-        const session = PayStage.make("91")
-        PayStage.seat("bridgetop")
+        const session = PayFixture.make("91")
+        PayFixture.seat("bridgetop")
         const more = createTemporaryObject(moreComponent, suite, { session: session })
         compare(titles(more), ["My day", "Pay"])
         compare(more.model.shown, "day")
@@ -46,12 +46,12 @@ TestCase {
         tryVerify(() => content.item !== null && content.item.reloadInterval !== undefined)
 
         // The tier goes: only "My day", not selected, over the day; the choice stays.
-        PayStage.seat("recorder")
+        PayFixture.seat("recorder")
         tryCompare(more.model, "shown", "day")
         compare(titles(more), ["My day"])
         verify(!more.model.buttons[0].selected)
         compare(more.page, "pay")
-        PayStage.seat("bridgetop")
+        PayFixture.seat("bridgetop")
         tryCompare(more.model, "shown", "pay")
         verify(more.model.buttons[1].selected)
     }

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Design
 import Kestrove.Dashboards
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 import Kestrove.TestSupport
 import "../../support/keyboard.js" as Keyboard
 
@@ -25,7 +25,7 @@ TestCase {
     // Each test's controller goes when the next is made, or at the end, after the screens built on
     // it have gone.
     function cleanupTestCase() {
-        PayStage.release()
+        PayFixture.release()
     }
 
     function pay(session, properties) {
@@ -58,49 +58,49 @@ TestCase {
     }
 
     function test_showingLoadsThenAppears() {
-        const session = PayStage.make("91")
-        const before = PayStage.payReads()
+        const session = PayFixture.make("91")
+        const before = PayFixture.payReads()
         const screen = pay(session)
         verify(!screen.appeared)
         tryVerify(() => screen.appeared)
-        compare(PayStage.payReads(), before + 1)
+        compare(PayFixture.payReads(), before + 1)
         compare(findChild(screen, "incentive").text, screen.model.incentive)
         verify(screen.model.incentive.startsWith("$"))
     }
 
     function test_reloadsOnItsTimerWhileShown() {
-        const session = PayStage.make("91")
+        const session = PayFixture.make("91")
         const screen = pay(session, { reloadInterval: 50 })
         tryVerify(() => screen.appeared)
-        const loaded = PayStage.payReads()
+        const loaded = PayFixture.payReads()
         // Forced every time: each tick asks the CRM again.
-        tryVerify(() => PayStage.payReads() >= loaded + 2)
+        tryVerify(() => PayFixture.payReads() >= loaded + 2)
         // Gone: a read already asked for ends, and no other starts.
         let gone = false
         screen.Component.destruction.connect(() => gone = true)
         screen.destroy()
         tryVerify(() => gone)
         // Reads started by earlier ticks may still be paging after the first of them ends.
-        tryVerify(() => !session.pay.payLoading && !PayStage.asking())
-        const after = PayStage.payReads()
+        tryVerify(() => !session.pay.payLoading && !PayFixture.asking())
+        const after = PayFixture.payReads()
         wait(200)
-        compare(PayStage.payReads(), after)
+        compare(PayFixture.payReads(), after)
     }
 
     function test_anotherRepReloads() {
-        const session = PayStage.make("91")
+        const session = PayFixture.make("91")
         const screen = pay(session)
         tryVerify(() => screen.appeared)
-        const loaded = PayStage.payReads()
+        const loaded = PayFixture.payReads()
         session.settings.ownerID = "92"
-        tryVerify(() => PayStage.payReads() === loaded + 1)
+        tryVerify(() => PayFixture.payReads() === loaded + 1)
         // Back again within two minutes: the held statement is the other rep's, so it reloads.
         session.settings.ownerID = "91"
-        tryVerify(() => PayStage.payReads() === loaded + 2)
+        tryVerify(() => PayFixture.payReads() === loaded + 2)
     }
 
     function test_aReloadOfTheSameMonthLeavesTheBarsStanding() {
-        const session = PayStage.make("91")
+        const session = PayFixture.make("91")
         const screen = pay(session)
         tryVerify(() => screen.appeared)
         const earner = findChild(screen, "earner")
@@ -108,9 +108,9 @@ TestCase {
         const bar = findChild(earner, "earnerBar")
         tryVerify(() => bar.parent.grow === 1)
         const grown = bar.width
-        const loaded = PayStage.payReads()
+        const loaded = PayFixture.payReads()
         session.tasks.loadPay(true)
-        tryVerify(() => PayStage.payReads() === loaded + 1 && !session.pay.payLoading)
+        tryVerify(() => PayFixture.payReads() === loaded + 1 && !session.pay.payLoading)
         waitForRendering(screen)
         // The same row, its bar where it was: nothing collapsed to grow again.
         verify(findChild(screen, "earner") === earner)
@@ -118,21 +118,21 @@ TestCase {
     }
 
     function test_refreshAlwaysAsksAgain() {
-        const session = PayStage.make("91", true)
+        const session = PayFixture.make("91", true)
         const screen = pay(session)
         tryVerify(() => screen.appeared)
         verify(findChild(screen, "problem").visible)
         verify(findChild(screen, "problemText").text.startsWith("Couldn't read the month: "))
         // Each press asks the CRM again.
-        const before = PayStage.payReads()
+        const before = PayFixture.payReads()
         mouseClick(findChild(screen, "refresh"))
-        tryVerify(() => PayStage.payReads() === before + 1 && !session.pay.payLoading)
+        tryVerify(() => PayFixture.payReads() === before + 1 && !session.pay.payLoading)
         mouseClick(findChild(screen, "refresh"))
-        tryVerify(() => PayStage.payReads() === before + 2)
+        tryVerify(() => PayFixture.payReads() === before + 2)
     }
 
     function test_withoutARepTheMonthIsEmpty() {
-        const session = PayStage.make("")
+        const session = PayFixture.make("")
         const screen = pay(session)
         tryVerify(() => screen.appeared)
         compare(findChild(screen, "problemText").text, "Pick who you are, top right, and your month appears here.")
@@ -143,10 +143,10 @@ TestCase {
     }
 
     function test_aTapOpensOneWorkingAndClosesTheOther() {
-        const session = PayStage.make("91")
+        const session = PayFixture.make("91")
         const screen = pay(session)
         tryVerify(() => screen.appeared)
-        PayStage.twoDeals()
+        PayFixture.twoDeals()
         waitForRendering(screen)
         const rows = findChildren(screen, "dealRow")
         const workings = findChildren(screen, "working")
@@ -176,7 +176,7 @@ TestCase {
 
         // The link opens the deal on the controller's account.
         mouseClick(findChild(workings[1], "openInHubSpot"))
-        const opened = PayStage.opened()
+        const opened = PayFixture.opened()
         compare(opened.length, 1)
         verify(opened[0].endsWith("/contacts/" + session.settings.portalID + "/record/0-3/102"))
 
@@ -196,10 +196,10 @@ TestCase {
 
     // Tab reaches each deal of the month, named for it; Space opens its working as a tap does.
     function test_theKeyboardOpensADealsWorking() {
-        const session = PayStage.make("91")
+        const session = PayFixture.make("91")
         const screen = pay(session)
         tryVerify(() => screen.appeared)
-        PayStage.twoDeals()
+        PayFixture.twoDeals()
         waitForRendering(screen)
         const rows = findChildren(screen, "dealRow")
         compare(rows.length, 2)

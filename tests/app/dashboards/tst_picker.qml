@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Design
 import Kestrove.Dashboards
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 
 TestCase {
     id: suite
@@ -22,7 +22,7 @@ TestCase {
     // Each test's controller goes when the next is made, or at the end, after the screens built on
     // it have gone.
     function cleanupTestCase() {
-        PayStage.release()
+        PayFixture.release()
     }
 
     Component {
@@ -40,14 +40,14 @@ TestCase {
     }
 
     function test_theFacesFollowTheSalesPeople() {
-        const session = PayStage.make("")
+        const session = PayFixture.make("")
         const rep = picker(session)
         compare(rep.model.face, "fallback")
         verify(findChild(rep, "fallback").visible)
         compare(findChild(rep, "fallbackMessage").text,
                 "Couldn't read the team from HubSpot. Type your details for now.")
 
-        PayStage.people(["Ava Brooks", "Ben Ortiz", "Dan Avery"])
+        PayFixture.people(["Ava Brooks", "Ben Ortiz", "Dan Avery"])
         compare(rep.model.face, "chosen")
         compare(findChild(rep, "repName").text, "Choose your name")
         mouseClick(findChild(rep, "chosen"))
@@ -57,9 +57,9 @@ TestCase {
         // A search survives the team going away and coming back.
         findChild(rep, "search").edit("av")
         compare(rep.model.matches.length, 2)
-        PayStage.people([])
+        PayFixture.people([])
         compare(rep.model.face, "fallback")
-        PayStage.people(["Ava Brooks", "Ben Ortiz", "Dan Avery"])
+        PayFixture.people(["Ava Brooks", "Ben Ortiz", "Dan Avery"])
         compare(rep.model.face, "list")
         compare(rep.model.query, "av")
         compare(rep.model.matches.length, 2)
@@ -73,9 +73,9 @@ TestCase {
     }
 
     function test_pickingAPersonChoosesThemAndClosesTheList() {
-        const session = PayStage.make("")
+        const session = PayFixture.make("")
         const rep = picker(session)
-        PayStage.people(["Ava Brooks", "Ben Ortiz"])
+        PayFixture.people(["Ava Brooks", "Ben Ortiz"])
         mouseClick(findChild(rep, "chosen"))
         findChild(rep, "search").edit("ben")
         const people = findChild(rep, "people")
@@ -92,22 +92,22 @@ TestCase {
     }
 
     function test_anOwnerIdIsTakenOnReturnNotWhileTyped() {
-        const session = PayStage.make("")
+        const session = PayFixture.make("")
         const rep = picker(session)
         // The pay screen reads the month of every rep it is given.
         const screen = createTemporaryObject(payComponent, suite, { session: session, y: 300 })
         tryVerify(() => screen.appeared)
-        const before = PayStage.payReads()
+        const before = PayFixture.payReads()
         const owner = findChild(rep, "ownerField")
         owner.forceActiveFocus()
         owner.edit("9")
         owner.edit("91")
         compare(session.settings.ownerID, "")
         wait(50)
-        compare(PayStage.payReads(), before)
+        compare(PayFixture.payReads(), before)
         keyClick(Qt.Key_Return)
         compare(session.settings.ownerID, "91")
-        tryVerify(() => PayStage.payReads() === before + 1)
+        tryVerify(() => PayFixture.payReads() === before + 1)
 
         // The name is taken as it is typed.
         findChild(rep, "nameField").edit("Ava")

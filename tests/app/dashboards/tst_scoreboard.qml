@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Design
 import Kestrove.Dashboards
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 
 TestCase {
     id: suite
@@ -30,7 +30,7 @@ TestCase {
     // Each test's controller goes when the next is made, or at the end, after the screens built on
     // it have gone.
     function cleanupTestCase() {
-        PayStage.release()
+        PayFixture.release()
     }
 
     function values(board) {
@@ -48,15 +48,15 @@ TestCase {
     // A figure there from the start shows whole; one that changes rolls to its new value and
     // comes to rest; the others stay still.
     function test_onlyAChangedFigureRolls() {
-        const session = PayStage.make("91")
-        PayStage.score(3, 1)
+        const session = PayFixture.make("91")
+        PayFixture.score(3, 1)
         const board = createTemporaryObject(boardComponent, suite, { session: session })
         tryVerify(() => values(board).length === 5)
         let shown = values(board)
         verify(shown.every((value) => !value.rolling && value.opacity === 1))
         const before = shown.map((value) => value.text)
 
-        PayStage.score(4, 1)
+        PayFixture.score(4, 1)
         shown = values(board)
         compare(shown.length, 5)
         const changed = shown.filter((value, i) => value.text !== before[i])
@@ -68,10 +68,10 @@ TestCase {
     }
 
     function test_tilesOpenTheirDealsAndDoneLetsThemGo() {
-        const session = PayStage.make("91")
+        const session = PayFixture.make("91")
         const board = createTemporaryObject(boardComponent, suite, { session: session })
         tryVerify(() => findChild(board, "tile") !== null)
-        PayStage.score(3, 1)
+        PayFixture.score(3, 1)
         let tiles = []
         for (let i = 0; i < board.model.tiles.length; ++i)
             tiles.push(board.model.tiles[i])

@@ -1,5 +1,5 @@
-// One controller on the fakes for the desk's QML tests, and a stage to set the desk up and read
-// back what the views asked of the controller; and a stage of fresh controllers for the tests of
+// One controller on the fakes for the desk's QML tests, and a fixture to set the desk up and read
+// back what the views asked of the controller; and a fixture of fresh controllers for the tests of
 // the visits' results.
 
 #include "../controller/controller_test_crm.h"
@@ -28,12 +28,12 @@ namespace kestrove::test {
 
 namespace {
 
-class DeskStage : public QObject {
+class DeskFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* session READ session CONSTANT)
 
 public:
-    DeskStage()
+    DeskFixture()
     {
         fresh_.fakes(false);
         fresh_.make();
@@ -155,12 +155,12 @@ using fakes::FakeHubSpot;
 
 // A controller on fresh fakes for each test of the visits' results, with the visits, cards and
 // queue entries put in front of the screens.
-class ResultsStage : public QObject {
+class ResultsFixture : public QObject {
     Q_OBJECT
 public:
-    ~ResultsStage() override { release(); }
+    ~ResultsFixture() override { release(); }
 
-    // A controller on fresh fakes, the one the stage's other calls act on. `crm` is how the CRM's
+    // A controller on fresh fakes, the one the fixture's other calls act on. `crm` is how the CRM's
     // deal search answers: "nothing" (no deal), "failing" (500), "one" (the deal AB1234), or
     // "held" (the deal AB1234, once answerSearches() lets it). Without `account` the build names no
     // CRM account, so there are no record links.
@@ -359,13 +359,13 @@ private:
 
 void quickSetup(QQmlEngine&)
 {
-    // One stage per engine, gone with it: the controller ends its work while the application
+    // One fixture per engine, gone with it: the controller ends its work while the application
     // object is still there.
     static const bool registered = [] {
-        qmlRegisterSingletonType<DeskStage>(
-            "Kestrove.TestStage", 1, 0, "DeskStage", [](QQmlEngine*, QJSEngine*) -> QObject* { return new DeskStage; });
-        qmlRegisterSingletonType<ResultsStage>("Kestrove.TestStage", 1, 0, "ResultsStage",
-            [](QQmlEngine*, QJSEngine*) -> QObject* { return new ResultsStage; });
+        qmlRegisterSingletonType<DeskFixture>("Kestrove.TestFixtures", 1, 0, "DeskFixture",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new DeskFixture; });
+        qmlRegisterSingletonType<ResultsFixture>("Kestrove.TestFixtures", 1, 0, "ResultsFixture",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new ResultsFixture; });
         return true;
     }();
     Q_UNUSED(registered);

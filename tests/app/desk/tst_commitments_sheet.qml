@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Design
 import Kestrove.Desk
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 
 TestCase {
     id: suite
@@ -23,13 +23,13 @@ TestCase {
     }
 
     function cleanup() {
-        ResultsStage.release()
+        ResultsFixture.release()
     }
 
     // A visit ends with `build` on the car, and its sheet opens.
     function opened(build) {
-        const session = ResultsStage.make(false)
-        const id = ResultsStage.endVisit("", build === undefined ? [] : build)
+        const session = ResultsFixture.make(false)
+        const id = ResultsFixture.endVisit("", build === undefined ? [] : build)
         const sheet = createTemporaryObject(sheetComponent, suite, { session: session })
         verify(sheet)
         return { sheet: sheet, id: id, session: session }
@@ -84,7 +84,7 @@ TestCase {
         mouseClick(findChild(s.sheet, "tile-sold"))
         s.sheet.forceActiveFocus()
         keyClick(Qt.Key_Return)
-        const stored = ResultsStage.queued(s.id)
+        const stored = ResultsFixture.queued(s.id)
         compare(stored.outcome, "sold")
         compare(stored.lines, 1)
         compare(stored.promise, undefined)
@@ -93,19 +93,19 @@ TestCase {
 
     function test_aDoublePressCommitsOnceAndTheNextVisitWaitsToBeSeen() {
         const s = opened()
-        const second = ResultsStage.endVisit("Call Friday", [])
+        const second = ResultsFixture.endVisit("Call Friday", [])
         mouseClick(findChild(s.sheet, "tile-sold"))
         const confirm = findChild(s.sheet, "confirm")
         mouseClick(confirm)
         mouseClick(confirm)
-        compare(ResultsStage.queued(s.id).outcome, "sold")
+        compare(ResultsFixture.queued(s.id).outcome, "sold")
         // The next visit's sheet shows, its buttons off a moment, nothing of it stored.
         compare(findChild(s.sheet, "promise").text, "Call Friday")
         verify(!confirm.enabled)
-        compare(ResultsStage.queued(second).promise, undefined)
+        compare(ResultsFixture.queued(second).promise, undefined)
         tryVerify(() => confirm.enabled)
         mouseClick(confirm)
-        compare(ResultsStage.queued(second).promise, "Call Friday")
+        compare(ResultsFixture.queued(second).promise, "Call Friday")
         compare(s.session.build.confirming, undefined)
     }
 }

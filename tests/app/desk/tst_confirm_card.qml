@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Design
 import Kestrove.Desk
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 import Kestrove.TestSupport
 import "../../support/keyboard.js" as Keyboard
 
@@ -22,13 +22,13 @@ TestCase {
     }
 
     function cleanup() {
-        ResultsStage.release()
+        ResultsFixture.release()
     }
 
     // A visit needing its deal, on a controller whose CRM answers as `crm` says; its card.
     function waiting(connected, crm, candidates) {
-        const session = ResultsStage.make(connected, crm)
-        const id = ResultsStage.needsDeal(candidates)
+        const session = ResultsFixture.make(connected, crm)
+        const id = ResultsFixture.needsDeal(candidates)
         compare(session.filing.confirmations.length, 1)
         const card = createTemporaryObject(cardComponent, suite,
                                            { session: session, confirmation: session.filing.confirmations[0] })
@@ -50,7 +50,7 @@ TestCase {
     function test_candidatesShowOnlyWhenThereAreSome() {
         const none = waiting(false, "nothing", 0)
         verify(!findChild(none.card, "candidates").visible)
-        ResultsStage.release()
+        ResultsFixture.release()
         const two = waiting(false, "nothing", 2)
         verify(findChild(two.card, "candidates").visible)
     }
@@ -60,7 +60,7 @@ TestCase {
         const rows = findChild(s.card, "candidates")
         mouseClick(rows.children[1])
         compare(s.session.filing.confirmations.length, 0)
-        tryVerify(() => ResultsStage.queued(s.id).dealID === "202")
+        tryVerify(() => ResultsFixture.queued(s.id).dealID === "202")
     }
 
     function test_fileItIsOffForSpacesOnly() {
@@ -101,14 +101,14 @@ TestCase {
         mouseClick(findChild(s.card, "typed"))
         keyClick(Qt.Key_Return)
         mouseClick(fileIt)
-        tryVerify(() => ResultsStage.searches() === 1)
+        tryVerify(() => ResultsFixture.searches() === 1)
         // The rep picks the listed deal before the answer comes: that choice stands.
         mouseClick(findChild(s.card, "candidates").children[0])
         compare(s.session.filing.confirmations.length, 0)
-        compare(ResultsStage.queued(s.id).dealID, "201")
-        ResultsStage.answerSearches()
-        compare(ResultsStage.queued(s.id).dealID, "201")
-        compare(ResultsStage.searches(), 1)
+        compare(ResultsFixture.queued(s.id).dealID, "201")
+        ResultsFixture.answerSearches()
+        compare(ResultsFixture.queued(s.id).dealID, "201")
+        compare(ResultsFixture.searches(), 1)
         compare(s.session.filing.confirmations.length, 0)
     }
 
@@ -117,7 +117,7 @@ TestCase {
         type(s.card, " ab1234 ")
         keyClick(Qt.Key_Return)
         tryVerify(() => s.session.filing.confirmations.length === 0)
-        tryVerify(() => ResultsStage.queued(s.id).dealID === "101")
+        tryVerify(() => ResultsFixture.queued(s.id).dealID === "101")
     }
 
     // From the keyboard alone: Tab goes through the candidates, the field and "File it"; Space on
@@ -136,7 +136,7 @@ TestCase {
         verify(findChild(rows.children[1], "focusRing").visible)
         keyClick(Qt.Key_Space)
         compare(s.session.filing.confirmations.length, 0)
-        tryVerify(() => ResultsStage.queued(s.id).dealID === "202")
+        tryVerify(() => ResultsFixture.queued(s.id).dealID === "202")
     }
 
     function test_theKeyboardTypesAReferenceAndFilesIt() {
@@ -149,6 +149,6 @@ TestCase {
         compare(Accessibility.describe(Accessibility.focusItem(s.card)).name, "File it")
         keyClick(Qt.Key_Space)
         tryVerify(() => s.session.filing.confirmations.length === 0)
-        tryVerify(() => ResultsStage.queued(s.id).dealID === "101")
+        tryVerify(() => ResultsFixture.queued(s.id).dealID === "101")
     }
 }

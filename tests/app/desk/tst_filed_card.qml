@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import QtTest
 import Kestrove.Design
 import Kestrove.Desk
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 
 TestCase {
     id: suite
@@ -21,7 +21,7 @@ TestCase {
     }
 
     function cleanup() {
-        ResultsStage.release()
+        ResultsFixture.release()
     }
 
     function card(session, filed) {
@@ -38,8 +38,8 @@ TestCase {
     }
 
     function test_whatTheCardOffers(data) {
-        const session = ResultsStage.make(false)
-        const filed = card(session, ResultsStage.filed(data.narrative, data.outcome))
+        const session = ResultsFixture.make(false)
+        const filed = card(session, ResultsFixture.filed(data.narrative, data.outcome))
         compare(findChild(filed, "name").text, "Mia Chen")
         compare(findChild(filed, "reference").text, "AB1234")
         compare(findChild(filed, "readWriteUp").visible, data.writeUp)
@@ -48,10 +48,10 @@ TestCase {
     }
 
     function test_theCrossTakesOnlyItsCardAway() {
-        const session = ResultsStage.make(false)
-        ResultsStage.filed("One", undefined)
-        const mine = ResultsStage.filed("Two", undefined)
-        ResultsStage.filed("Three", undefined)
+        const session = ResultsFixture.make(false)
+        ResultsFixture.filed("One", undefined)
+        const mine = ResultsFixture.filed("Two", undefined)
+        ResultsFixture.filed("Three", undefined)
         const filed = card(session, mine)
         mouseClick(findChild(filed, "close"))
         compare(session.filing.recentlyFiled.length, 2)
@@ -60,8 +60,8 @@ TestCase {
     }
 
     function test_readingTheWriteUpOpensItsSheetUntilDone() {
-        const session = ResultsStage.make(false)
-        const filed = card(session, ResultsStage.filed("Where it stands\n- Tint before pickup", undefined))
+        const session = ResultsFixture.make(false)
+        const filed = card(session, ResultsFixture.filed("Where it stands\n- Tint before pickup", undefined))
         mouseClick(findChild(filed, "readWriteUp"))
         const loader = findChild(filed, "writeUpSheet")
         tryVerify(() => loader.item !== null)
@@ -76,8 +76,8 @@ TestCase {
     }
 
     function test_noCrmAccountNoLink() {
-        const session = ResultsStage.make(false, "nothing", false)
-        const filed = card(session, ResultsStage.filed("Sold\nDeposit paid.", "Sold"))
+        const session = ResultsFixture.make(false, "nothing", false)
+        const filed = card(session, ResultsFixture.filed("Sold\nDeposit paid.", "Sold"))
         verify(!findChild(filed, "openInHubSpot").visible)
         mouseClick(findChild(filed, "readWriteUp"))
         const loader = findChild(filed, "writeUpSheet")

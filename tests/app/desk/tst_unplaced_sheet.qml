@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Design
 import Kestrove.Desk
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 import Kestrove.TestSupport
 import "../../support/keyboard.js" as Keyboard
 
@@ -22,7 +22,7 @@ TestCase {
     }
 
     function cleanup() {
-        ResultsStage.release()
+        ResultsFixture.release()
     }
 
     function shown(session) {
@@ -45,15 +45,15 @@ TestCase {
     }
 
     function test_emptyItSaysEverythingHasADeal() {
-        const sheet = shown(ResultsStage.make(false))
+        const sheet = shown(ResultsFixture.make(false))
         verify(findChild(sheet, "empty").visible)
         compare(findChild(sheet, "count").text, "0")
     }
 
     function test_aWaitingRowAndAFailedRow() {
-        const session = ResultsStage.make(true)
-        ResultsStage.queue("failed", 10, -1)
-        ResultsStage.queue("needsConfirmation", 2, 1496000)
+        const session = ResultsFixture.make(true)
+        ResultsFixture.queue("failed", 10, -1)
+        ResultsFixture.queue("needsConfirmation", 2, 1496000)
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "2")
         const [waiting, failed] = rows(sheet)
@@ -70,8 +70,8 @@ TestCase {
     }
 
     function test_typedLettersAreUpperCasedAndAMissIsSaid() {
-        const session = ResultsStage.make(true, "nothing")
-        ResultsStage.queue("needsConfirmation", 2, 8000)
+        const session = ResultsFixture.make(true, "nothing")
+        ResultsFixture.queue("needsConfirmation", 2, 8000)
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "1")
         const row = rows(sheet)[0]
@@ -89,8 +89,8 @@ TestCase {
     }
 
     function test_returnInTheFieldFilesTheRowAndTheSheetStays() {
-        const session = ResultsStage.make(true, "nothing")
-        ResultsStage.queue("needsConfirmation", 2, 8000)
+        const session = ResultsFixture.make(true, "nothing")
+        ResultsFixture.queue("needsConfirmation", 2, 8000)
         session.filing.showingUnplaced = true
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "1")
@@ -109,8 +109,8 @@ TestCase {
     }
 
     function test_aFailedLookUpSaysTheCrmCouldNotBeReached() {
-        const session = ResultsStage.make(true, "failing")
-        ResultsStage.queue("needsConfirmation", 2, 8000)
+        const session = ResultsFixture.make(true, "failing")
+        ResultsFixture.queue("needsConfirmation", 2, 8000)
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "1")
         const row = rows(sheet)[0]
@@ -121,13 +121,13 @@ TestCase {
     }
 
     function test_tryAgainDropsTheRowAtTheReload() {
-        const session = ResultsStage.make(false)
-        const id = ResultsStage.queue("failed", 2, 8000)
+        const session = ResultsFixture.make(false)
+        const id = ResultsFixture.queue("failed", 2, 8000)
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "1")
         mouseClick(findChild(rows(sheet)[0], "tryAgain"))
         // The worker took it afresh at once: its first attempt of three.
-        const after = ResultsStage.queued(id)
+        const after = ResultsFixture.queued(id)
         compare(after.attempts, 1)
         // The reload drops the row, unless the broken recording already failed again (the worker
         // can finish that first); then the row stays with the new failure.
@@ -135,19 +135,19 @@ TestCase {
     }
 
     function test_aDiscardedRowGoesAndItsRecordingStays() {
-        const session = ResultsStage.make(false)
-        const id = ResultsStage.queue("needsConfirmation", 2, 8000)
+        const session = ResultsFixture.make(false)
+        const id = ResultsFixture.queue("needsConfirmation", 2, 8000)
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "1")
         mouseClick(findChild(rows(sheet)[0], "discard"))
         tryCompare(findChild(sheet, "count"), "text", "0")
-        compare(Object.keys(ResultsStage.queued(id)).length, 0)
-        verify(ResultsStage.recordingExists(id))
+        compare(Object.keys(ResultsFixture.queued(id)).length, 0)
+        verify(ResultsFixture.recordingExists(id))
     }
 
     function test_twoRowsRecordedAtOneInstantKeepQueueOrder() {
-        const session = ResultsStage.make(false)
-        ResultsStage.queueTwins()
+        const session = ResultsFixture.make(false)
+        ResultsFixture.queueTwins()
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "2")
         const shownRows = rows(sheet)
@@ -156,7 +156,7 @@ TestCase {
     }
 
     function test_doneClosesTheSheet() {
-        const session = ResultsStage.make(false)
+        const session = ResultsFixture.make(false)
         session.filing.showingUnplaced = true
         const sheet = shown(session)
         sheet.forceActiveFocus()
@@ -166,8 +166,8 @@ TestCase {
 
     // From the keyboard alone: Tab reaches a row's field, then its "File", which Space presses.
     function test_theKeyboardTypesAReferenceAndFilesTheRow() {
-        const session = ResultsStage.make(true, "nothing")
-        ResultsStage.queue("needsConfirmation", 2, 8000)
+        const session = ResultsFixture.make(true, "nothing")
+        ResultsFixture.queue("needsConfirmation", 2, 8000)
         session.filing.showingUnplaced = true
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "1")

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Design
 import Kestrove.Desk
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 
 TestCase {
     id: suite
@@ -20,15 +20,15 @@ TestCase {
     }
 
     function cleanup() {
-        ResultsStage.release()
+        ResultsFixture.release()
     }
 
     function card(wholeDeal, customer, account = true) {
-        const session = ResultsStage.make(false, "nothing", account)
+        const session = ResultsFixture.make(false, "nothing", account)
         const made = createTemporaryObject(cardComponent, suite,
-                                           { session: session, loss: ResultsStage.loss(wholeDeal, customer) })
+                                           { session: session, loss: ResultsFixture.loss(wholeDeal, customer) })
         verify(made)
-        ResultsStage.opened()
+        ResultsFixture.opened()
         return made
     }
 
@@ -63,9 +63,9 @@ TestCase {
     function test_aClickOpensTheDealButTheCrossNever() {
         const loss = card(false, "Mia Chen")
         mouseClick(findChild(loss, "dismiss"))
-        compare(ResultsStage.opened().length, 0)
+        compare(ResultsFixture.opened().length, 0)
         mouseClick(loss, 30, 20)
-        const opened = ResultsStage.opened()
+        const opened = ResultsFixture.opened()
         compare(opened.length, 1)
         verify(opened[0].endsWith("/record/0-3/101"), opened[0])
     }
@@ -74,7 +74,7 @@ TestCase {
         const loss = card(false, "Mia Chen", false)
         verify(!findChild(loss, "open").visible)
         mouseClick(loss, 30, 20)
-        compare(ResultsStage.opened().length, 0)
+        compare(ResultsFixture.opened().length, 0)
         verify(findChild(loss, "dismiss").visible)
     }
 }

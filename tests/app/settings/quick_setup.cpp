@@ -34,10 +34,10 @@ namespace {
 using fakes::Answer;
 using fakes::FakeBackend;
 
-class GateStage : public QObject {
+class GateFixture : public QObject {
     Q_OBJECT
 public:
-    GateStage()
+    GateFixture()
     {
         // The backend never says who holds a seat (an answer that is neither yes nor no): a stored
         // key without a cached holder stays unsettled, and a cached holder stays signed in.
@@ -75,7 +75,7 @@ public:
             settings.setValue(SeatSession::holderSetting, StoredJson::serialize(holder.toJson()));
         }));
     }
-    // From now on the browser is this stage: it records what it is asked to open, and opens it
+    // From now on the browser is this fixture: it records what it is asked to open, and opens it
     // when `opens` is true.
     Q_INVOKABLE void browser(bool opens)
     {
@@ -122,12 +122,12 @@ private:
 
 // The settings' controller: a seat signed in with the rights a test gives, the roster the backend
 // lists, and what the backend was sent.
-class SettingsStage : public QObject {
+class SettingsFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* session READ session CONSTANT)
 
 public:
-    SettingsStage()
+    SettingsFixture()
     {
         fixture_.make();
         ControllerFixture::settle();
@@ -199,16 +199,16 @@ private:
 
 void quickSetup(QQmlEngine&)
 {
-    static GateStage* stage = nullptr;
-    if (!stage) {
-        stage = new GateStage;
-        stage->setParent(QCoreApplication::instance());
-        qmlRegisterSingletonInstance("Kestrove.TestStage", 1, 0, "GateStage", stage);
+    static GateFixture* fixture = nullptr;
+    if (!fixture) {
+        fixture = new GateFixture;
+        fixture->setParent(QCoreApplication::instance());
+        qmlRegisterSingletonInstance("Kestrove.TestFixtures", 1, 0, "GateFixture", fixture);
         // Made on first use, so the gate's tests never wait for a controller; the engine that made
         // it ends it (its fakes and the controller's threads included) while the application is
         // still there.
-        qmlRegisterSingletonType<SettingsStage>("Kestrove.TestStage", 1, 0, "SettingsStage",
-            [](QQmlEngine*, QJSEngine*) -> QObject* { return new SettingsStage; });
+        qmlRegisterSingletonType<SettingsFixture>("Kestrove.TestFixtures", 1, 0, "SettingsFixture",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new SettingsFixture; });
     }
 }
 

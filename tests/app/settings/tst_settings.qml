@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Kestrove.Settings
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 import Kestrove.TestSupport
 import "../../support/keyboard.js" as Keyboard
 
@@ -23,7 +23,7 @@ TestCase {
         id: settingsComponent
         SettingsView {
             anchors.fill: parent
-            session: SettingsStage.session
+            session: SettingsFixture.session
             contentView: window
         }
     }
@@ -36,7 +36,7 @@ TestCase {
     ])
 
     function init() {
-        SettingsStage.reset()
+        SettingsFixture.reset()
         window.showingSettings = true
     }
 
@@ -74,7 +74,7 @@ TestCase {
     }
 
     function test_aPlainSeatSeesThreePanesAndDoneCloses() {
-        SettingsStage.signIn("sam@northside.com.au", false, false, "[]")
+        SettingsFixture.signIn("sam@northside.com.au", false, false, "[]")
         const view = makeSettings()
         compare(view.model.panes, ["General", "Account", "Status"])
         compare(view.model.pane, "General")
@@ -88,10 +88,10 @@ TestCase {
         const picker = findChild(view, "window")
         verify(!findChild(view, "backToDefault").enabled)
         picker.pickAt(1)
-        compare(SettingsStage.keychainItem("solid-background"), "0")
+        compare(SettingsFixture.keychainItem("solid-background"), "0")
         verify(findChild(view, "backToDefault").enabled)
         picker.pickAt(0)
-        compare(SettingsStage.keychainItem("solid-background"), "1")
+        compare(SettingsFixture.keychainItem("solid-background"), "1")
     }
 
     function test_theAccentSwatchesAndTheirNote() {
@@ -108,7 +108,7 @@ TestCase {
     }
 
     function test_theAccessKeyIsTakenWhenCommittedAndClearingItRemovesIt() {
-        SettingsStage.signIn("sam@northside.com.au", true, false, "[]")
+        SettingsFixture.signIn("sam@northside.com.au", true, false, "[]")
         const view = makeSettings()
         view.model.pane = "HubSpot"
         const disclosure = findChild(view, "fallbackKey")
@@ -123,28 +123,28 @@ TestCase {
             keyClick(c)
         // Nothing is taken a keystroke at a time.
         compare(input.text, "pat-secret-1")
-        compare(SettingsStage.keychainItem("hubspot-token"), undefined)
+        compare(SettingsFixture.keychainItem("hubspot-token"), undefined)
         keyClick(Qt.Key_Return)
-        compare(SettingsStage.keychainItem("hubspot-token"), "pat-secret-1")
+        compare(SettingsFixture.keychainItem("hubspot-token"), "pat-secret-1")
 
         field.forceActiveFocus()
         input.selectAll()
         for (const c of "pat-secret-2")
             keyClick(c)
-        compare(SettingsStage.keychainItem("hubspot-token"), "pat-secret-1")
+        compare(SettingsFixture.keychainItem("hubspot-token"), "pat-secret-1")
         findChild(view, "done").forceActiveFocus()
-        compare(SettingsStage.keychainItem("hubspot-token"), "pat-secret-2")
+        compare(SettingsFixture.keychainItem("hubspot-token"), "pat-secret-2")
 
         field.forceActiveFocus()
         input.selectAll()
         keyClick(Qt.Key_Backspace)
         keyClick(Qt.Key_Return)
-        compare(SettingsStage.keychainItem("hubspot-token"), undefined)
+        compare(SettingsFixture.keychainItem("hubspot-token"), undefined)
     }
 
     function test_takingBackOnesOwnOrTheOwnersSeatAsksFirst() {
-        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
-        SettingsStage.answer("seat_stop", ['{"ok": true}'])
+        SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsFixture.answer("seat_stop", ['{"ok": true}'])
         const view = makeSettings()
         const sheet = openSeats(view)
         const body = sheet.contentItem
@@ -161,32 +161,32 @@ TestCase {
         compare(findChild(question, "takeBackTitle").text, "Take back the owner's seat?")
         findChild(question, "cancelTakeBack").clicked()
         tryVerify(() => !question.visible)
-        compare(SettingsStage.sent("seat_stop"), 0)
+        compare(SettingsFixture.sent("seat_stop"), 0)
 
         clickMenuEntry(findChild(findChild(body, "seat-rick@northside.com.au"), "personMenu"), "Take the seat back")
         verify(!question.visible)
-        tryVerify(() => SettingsStage.sent("seat_stop") === 1)
-        compare(SettingsStage.lastSent("seat_stop").who, "r")
-        compare(SettingsStage.lastSent("seat_stop").on_off, false)
+        tryVerify(() => SettingsFixture.sent("seat_stop") === 1)
+        compare(SettingsFixture.lastSent("seat_stop").who, "r")
+        compare(SettingsFixture.lastSent("seat_stop").on_off, false)
     }
 
     function test_theOwnersPlanEntrySendsTheTierLowerCased() {
-        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
-        SettingsStage.answer("seat_plan", ['{"ok": true}'])
+        SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsFixture.answer("seat_plan", ['{"ok": true}'])
         const view = makeSettings()
         const body = openSeats(view).contentItem
         const plan = findChild(findChild(body, "seat-rick@northside.com.au"), "planMenu")
         verify(plan.visible)
         compare(plan.text, "Recorder")
         clickMenuEntry(plan, "Bridgetop")
-        tryVerify(() => SettingsStage.sent("seat_plan") === 1)
-        compare(SettingsStage.lastSent("seat_plan").tier, "bridgetop")
-        compare(SettingsStage.lastSent("seat_plan").who, "r")
+        tryVerify(() => SettingsFixture.sent("seat_plan") === 1)
+        compare(SettingsFixture.lastSent("seat_plan").tier, "bridgetop")
+        compare(SettingsFixture.lastSent("seat_plan").who, "r")
     }
 
     function test_aRefusalShowsUntilALaterSuccess() {
-        SettingsStage.signIn("lee@northside.com.au", false, true, suite.roster)
-        SettingsStage.answer("seat_stop", ['{"ok": false, "why": "Seats are frozen this week."}', '{"ok": true}'])
+        SettingsFixture.signIn("lee@northside.com.au", false, true, suite.roster)
+        SettingsFixture.answer("seat_stop", ['{"ok": false, "why": "Seats are frozen this week."}', '{"ok": true}'])
         const view = makeSettings()
         const body = openSeats(view).contentItem
         const problem = findChild(body, "problem")
@@ -199,12 +199,12 @@ TestCase {
         compare(problem.text, "Seats are frozen this week.")
         takeBack.clicked()
         tryVerify(() => !problem.visible)
-        compare(SettingsStage.sent("seat_stop"), 2)
+        compare(SettingsFixture.sent("seat_stop"), 2)
     }
 
     function test_addingByHandAndTheDoneOfTheSeatsSheet() {
-        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
-        SettingsStage.answer("seat_add", ['{"ok": true, "key": "k-new", "name": "Jo Park"}'])
+        SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsFixture.answer("seat_add", ['{"ok": true, "key": "k-new", "name": "Jo Park"}'])
         const view = makeSettings()
         const sheet = openSeats(view)
         const body = sheet.contentItem
@@ -217,11 +217,11 @@ TestCase {
         verify(add.enabled)
         add.clicked()
         compare(findChild(body, "problem").text, "That doesn't look like an email address.")
-        compare(SettingsStage.sent("seat_add"), 0)
+        compare(SettingsFixture.sent("seat_add"), 0)
         findChild(body, "email").edit(" jo@northside.com.au ")
         add.clicked()
         tryVerify(() => findChild(body, "added").visible)
-        compare(SettingsStage.lastSent("seat_add").mail, "jo@northside.com.au")
+        compare(SettingsFixture.lastSent("seat_add").mail, "jo@northside.com.au")
         verify(!findChild(body, "problem").visible)
 
         findChild(body, "seatsDone").clicked()
@@ -230,7 +230,7 @@ TestCase {
     }
 
     function test_theSeatCountsShareTheCardsWidth() {
-        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
         const view = makeSettings()
         const body = openSeats(view).contentItem
         const on = findChild(body, "onFloor")
@@ -240,8 +240,8 @@ TestCase {
     }
 
     function test_returnInAFieldOfTheSeatsSheetIsTheFieldsOwn() {
-        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
-        SettingsStage.answer("seat_add", ['{"ok": true, "key": "k-new", "name": "Jo Park"}'])
+        SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsFixture.answer("seat_add", ['{"ok": true, "key": "k-new", "name": "Jo Park"}'])
         const view = makeSettings()
         const sheet = openSeats(view)
         const body = sheet.contentItem
@@ -264,13 +264,13 @@ TestCase {
         email.forceActiveFocus()
         keyClick(Qt.Key_Return)
         tryVerify(() => findChild(body, "added").visible)
-        compare(SettingsStage.sent("seat_add"), 1)
+        compare(SettingsFixture.sent("seat_add"), 1)
         verify(view.showingSeats)
         verify(sheet.visible)
     }
 
     function test_returnInTheRepPickersFieldsLeavesTheWindowOpen() {
-        SettingsStage.signIn("sam@northside.com.au", false, false, suite.roster)
+        SettingsFixture.signIn("sam@northside.com.au", false, false, suite.roster)
         const view = makeSettings()
         view.model.pane = "Account"
         const picker = findChild(view, "repPicker")
@@ -282,14 +282,14 @@ TestCase {
         owner.forceActiveFocus()
         owner.edit("5077")
         keyClick(Qt.Key_Return)
-        compare(SettingsStage.session.settings.ownerID, "5077")
+        compare(SettingsFixture.session.settings.ownerID, "5077")
         verify(window.showingSettings)
     }
 
     // The sidebar is a list that Tab reaches and the arrows move along; then the pane's own
     // controls follow, each swatch among them, and Space on one chooses it.
     function test_theKeyboardChoosesThePaneAndReachesItsControls() {
-        SettingsStage.signIn("sam@northside.com.au", false, false, "[]")
+        SettingsFixture.signIn("sam@northside.com.au", false, false, "[]")
         const view = makeSettings()
         const accents = view.model.accents.map((accent) => view.model.accentNameOf(accent))
         compare(Keyboard.tabWalk(suite, Accessibility, view, 4 + accents.length),
@@ -327,7 +327,7 @@ TestCase {
     }
 
     function test_everyPaneNamesItsControls(data) {
-        SettingsStage.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
         const view = makeSettings()
         tryVerify(() => view.model.panes.indexOf(data.pane) >= 0)
         view.model.pane = data.pane

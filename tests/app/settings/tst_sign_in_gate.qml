@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Kestrove.Settings
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 import Kestrove.TestSupport
 import "../../support/keyboard.js" as Keyboard
 
@@ -23,7 +23,7 @@ TestCase {
 
     // Every answer the sessions asked for has come back before the next test, and before the end.
     function cleanup() {
-        tryVerify(() => GateStage.networkIdle())
+        tryVerify(() => GateFixture.networkIdle())
     }
 
     function makeGate(session, indicator, wayOut) {
@@ -43,8 +43,8 @@ TestCase {
     }
 
     function test_unsettledStatesShowTheBlankPageAndBuildNoContent_data() {
-        return [ { tag: "unknown", make: () => GateStage.fresh() },
-                 { tag: "checking", make: () => GateStage.checking() } ]
+        return [ { tag: "unknown", make: () => GateFixture.fresh() },
+                 { tag: "checking", make: () => GateFixture.checking() } ]
     }
 
     function test_unsettledStatesShowTheBlankPageAndBuildNoContent(data) {
@@ -54,7 +54,7 @@ TestCase {
     }
 
     function test_signedOutShowsTheCard() {
-        const gate = makeGate(GateStage.needsKey())
+        const gate = makeGate(GateFixture.needsKey())
         tryVerify(() => findChild(gate, "card").item !== null)
         compare(findChild(gate, "wrapped"), null)
         verify(!findChild(gate, "blankPage").visible)
@@ -63,14 +63,14 @@ TestCase {
     }
 
     function test_signedInShowsTheContentOnly() {
-        const gate = makeGate(GateStage.allowed())
+        const gate = makeGate(GateFixture.allowed())
         tryVerify(() => findChild(gate, "wrapped") !== null)
         compare(findChild(gate, "card").item, null)
         verify(!findChild(gate, "blankPage").visible)
     }
 
     function test_aLongUnsettledPageShowsTheIndicatorFirst() {
-        const gate = makeGate(GateStage.checking(), 50)
+        const gate = makeGate(GateFixture.checking(), 50)
         tryVerify(() => findChild(gate, "stalled").visible)
         verify(findChild(gate, "indicator").visible)
         verify(!findChild(gate, "unreachableText").visible)
@@ -78,20 +78,20 @@ TestCase {
     }
 
     function test_thenTheWayOutAndTryAgainAsksTheBackendAgain() {
-        const before = GateStage.seatLookups()
-        const session = GateStage.checking()
+        const before = GateFixture.seatLookups()
+        const session = GateFixture.checking()
         const gate = makeGate(session, 20, 80)
         tryVerify(() => findChild(gate, "tryAgain").visible)
         verify(findChild(gate, "indicator").visible)
         compare(findChild(gate, "unreachableText").text, "Couldn't reach us. Try again when you're online.")
         verify(findChild(gate, "signOut").visible)
-        tryVerify(() => GateStage.seatLookups() === before + 1) // the start's own question
+        tryVerify(() => GateFixture.seatLookups() === before + 1) // the start's own question
         mouseClick(findChild(gate, "tryAgain"))
-        tryVerify(() => GateStage.seatLookups() === before + 2)
+        tryVerify(() => GateFixture.seatLookups() === before + 2)
     }
 
     function test_signOutFromTheWayOutShowsTheCard() {
-        const session = GateStage.checking()
+        const session = GateFixture.checking()
         const gate = makeGate(session, 10, 20)
         tryVerify(() => findChild(gate, "signOut").visible)
         mouseClick(findChild(gate, "signOut"))
@@ -100,29 +100,29 @@ TestCase {
     }
 
     function signInCard() {
-        const gate = makeGate(GateStage.needsKey())
+        const gate = makeGate(GateFixture.needsKey())
         tryVerify(() => findChild(gate, "card").item !== null)
         return gate
     }
 
     function test_continueWithGoogleWaitsForTheBrowserAndCanBeCancelled() {
-        GateStage.browser(true)
-        const before = GateStage.opened().length
+        GateFixture.browser(true)
+        const before = GateFixture.opened().length
         const gate = signInCard()
         const label = findChild(gate, "googleLabel")
         compare(label.text, "Continue with Google")
         verify(!findChild(gate, "cancelGoogle").visible)
 
         mouseClick(findChild(gate, "googleButton"))
-        compare(GateStage.opened().length, before + 1)
-        verify(GateStage.opened()[before].indexOf("/auth/v1/authorize?") > 0)
+        compare(GateFixture.opened().length, before + 1)
+        verify(GateFixture.opened()[before].indexOf("/auth/v1/authorize?") > 0)
         verify(gate.google.working)
         compare(label.text, "Waiting for Google…")
         compare(findChild(gate, "googleFace").color.a, 0.5)
         verify(!findChild(gate, "googleButton").enabled)
         // A second press while waiting opens nothing.
         mouseClick(findChild(gate, "googleButton"))
-        compare(GateStage.opened().length, before + 1)
+        compare(GateFixture.opened().length, before + 1)
 
         const cancel = findChild(gate, "cancelGoogle")
         verify(cancel.visible)
@@ -134,7 +134,7 @@ TestCase {
     }
 
     function test_aBrowserThatWillNotOpenShowsTheProblemUnderTheButton() {
-        GateStage.browser(false)
+        GateFixture.browser(false)
         const gate = signInCard()
         mouseClick(findChild(gate, "googleButton"))
         const problem = findChild(gate, "problemLine")
@@ -145,9 +145,9 @@ TestCase {
     }
 
     function test_aBuildWithoutABackendSaysSoAtOnceAndCannotStart() {
-        GateStage.browser(true)
-        const before = GateStage.opened().length
-        const gate = makeGate(GateStage.withoutBackend())
+        GateFixture.browser(true)
+        const before = GateFixture.opened().length
+        const gate = makeGate(GateFixture.withoutBackend())
         tryVerify(() => findChild(gate, "card").item !== null)
         const problem = findChild(gate, "problemLine")
         verify(problem.visible)
@@ -155,14 +155,14 @@ TestCase {
         verify(!findChild(gate, "googleButton").enabled)
         compare(findChild(gate, "googleFace").color.a, 0.5)
         mouseClick(findChild(gate, "googleButton"))
-        compare(GateStage.opened().length, before)
+        compare(GateFixture.opened().length, before)
         verify(!gate.google.working)
     }
 
     // Tab reaches "Continue with Google", Space presses it, and its Cancel is the next stop.
     function test_theKeyboardSignsInAndCancels() {
-        GateStage.browser(true)
-        const before = GateStage.opened().length
+        GateFixture.browser(true)
+        const before = GateFixture.opened().length
         const gate = signInCard()
         compare(Accessibility.faults(gate), [])
         gate.forceActiveFocus()
@@ -171,7 +171,7 @@ TestCase {
         compare(Accessibility.describe(button).role, Accessible.Button)
         verify(findChild(button, "focusRing").visible)
         keyClick(Qt.Key_Space)
-        compare(GateStage.opened().length, before + 1)
+        compare(GateFixture.opened().length, before + 1)
         verify(gate.google.working)
         verify(!button.enabled)
         compare(Keyboard.tabWalk(suite, Accessibility, gate, 1), ["Cancel"])

@@ -18,13 +18,13 @@ namespace kestrove::test {
 
 namespace {
 
-class ShellStage : public QObject {
+class ShellFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* session READ session CONSTANT)
     Q_PROPERTY(QObject* seatSession READ seatSession CONSTANT)
 
 public:
-    ShellStage()
+    ShellFixture()
     {
         fixture_.make();
         KestroveApp::Options options;
@@ -36,7 +36,7 @@ public:
         app_ = std::make_unique<KestroveApp>(options);
     }
 
-    ~ShellStage() override
+    ~ShellFixture() override
     {
         // A visit the worker holds for its transcription goes on, so nothing waits past the test.
         fixture_.processorSpeech.transcriber->release();
@@ -149,11 +149,11 @@ private:
 
 void quickSetup(QQmlEngine&)
 {
-    // One stage per engine, owned by it: it goes with the engine, while the application object
+    // One fixture per engine, owned by it: it goes with the engine, while the application object
     // its network and engine need still stands.
     static const bool registered = [] {
-        qmlRegisterSingletonType<ShellStage>("Kestrove.TestStage", 1, 0, "ShellStage",
-            [](QQmlEngine*, QJSEngine*) -> QObject* { return new ShellStage; });
+        qmlRegisterSingletonType<ShellFixture>("Kestrove.TestFixtures", 1, 0, "ShellFixture",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new ShellFixture; });
         return true;
     }();
     Q_UNUSED(registered);

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Kestrove.Shell
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 
 TestCase {
     id: suite
@@ -15,13 +15,13 @@ TestCase {
         id: viewComponent
         ContentView {
             anchors.fill: parent
-            session: ShellStage.session
-            seatSession: ShellStage.seatSession
+            session: ShellFixture.session
+            seatSession: ShellFixture.seatSession
         }
     }
 
     function test_aFreshWindowShowsTheRecordPageWithNoSheetOpen() {
-        ShellStage.signInAs("manager")
+        ShellFixture.signInAs("manager")
         const view = createTemporaryObject(viewComponent, suite)
         compare(view.tool, "record")
         verify(!view.showingSettings)
@@ -41,18 +41,18 @@ TestCase {
     }
 
     function test_aTierThatNoLongerGrantsTheToolGoesBackToRecord(data) {
-        ShellStage.signInAs(data.from)
+        ShellFixture.signInAs(data.from)
         const view = createTemporaryObject(viewComponent, suite)
         view.tool = data.tool
-        ShellStage.signInAs(data.to)
+        ShellFixture.signInAs(data.to)
         compare(view.tool, data.shown)
     }
 
     // A check-in answering changes the current deal, and with it what the window gives its
     // screens; the page the rep chose on More stays.
     function test_theMorePageKeepsThePageChosenWhenTheDealChanges() {
-        ShellStage.signInAs("manager")
-        ShellStage.setDeal("")
+        ShellFixture.signInAs("manager")
+        ShellFixture.setDeal("")
         const view = createTemporaryObject(viewComponent, suite)
         view.tool = "more"
         const more = findChild(view, "page").item
@@ -60,32 +60,32 @@ TestCase {
         compare(more.page, "day")
         mouseClick(findChild(more, "page_pay"))
         compare(more.page, "pay")
-        ShellStage.setDeal("appt-1")
+        ShellFixture.setDeal("appt-1")
         compare(view.appointmentID, "appt-1")
-        ShellStage.setDeal("")
+        ShellFixture.setDeal("")
         compare(view.appointmentID, undefined)
         compare(more.page, "pay")
     }
 
     function test_closingTheDrilldownClearsTheControllers() {
-        ShellStage.signInAs("manager")
+        ShellFixture.signInAs("manager")
         const view = createTemporaryObject(viewComponent, suite)
         const sheet = findChild(view, "drilldownSheet")
-        ShellStage.openDrilldown()
+        ShellFixture.openDrilldown()
         tryVerify(() => sheet.visible)
         sheet.dismissed()
-        compare(ShellStage.session.pay.drilldown, undefined)
+        compare(ShellFixture.session.pay.drilldown, undefined)
         tryVerify(() => !sheet.visible)
     }
 
     function test_filedVisitsGetACardEachAndEndTheQuietState() {
-        ShellStage.signInAs("recorder")
-        ShellStage.fileVisits(0)
+        ShellFixture.signInAs("recorder")
+        ShellFixture.fileVisits(0)
         const view = createTemporaryObject(viewComponent, suite)
         const page = findChild(view, "recordColumn").parent
         verify(page.shows("quietState"))
         verify(!page.shows("filedCards"))
-        ShellStage.fileVisits(2)
+        ShellFixture.fileVisits(2)
         tryVerify(() => page.shows("filedCards"))
         verify(!page.shows("quietState"))
         const cards = findChild(view, "filedCards")
@@ -93,22 +93,22 @@ TestCase {
         // The quiet state gone takes no room: the last filed card ends the column.
         const column = findChild(view, "recordColumn")
         tryVerify(() => cards.itemAt(1).y + cards.itemAt(1).height === column.implicitHeight)
-        ShellStage.fileVisits(0)
+        ShellFixture.fileVisits(0)
     }
 
     // Filed cards and the car card leave as they came: still there, fading, and then gone.
     function test_cardsFadeOutBeforeTheyGo() {
-        ShellStage.signInAs("recorder")
-        ShellStage.fileVisits(2)
-        ShellStage.setDeal("appt-1")
+        ShellFixture.signInAs("recorder")
+        ShellFixture.fileVisits(2)
+        ShellFixture.setDeal("appt-1")
         const view = createTemporaryObject(viewComponent, suite)
         const filed = findChild(view, "filedCards")
         const car = findChild(view, "carCard")
         tryVerify(() => filed.count === 2 && filed.itemAt(0).item !== null && car.item !== null)
         tryVerify(() => filed.itemAt(0).opacity === 1 && car.opacity === 1)
 
-        ShellStage.fileVisits(0)
-        ShellStage.setDeal("")
+        ShellFixture.fileVisits(0)
+        ShellFixture.setDeal("")
         compare(filed.count, 2)
         verify(filed.itemAt(0).leaving && filed.itemAt(0).item !== null)
         verify(car.leaving && car.item !== null)
@@ -117,54 +117,54 @@ TestCase {
         tryVerify(() => car.item === null)
 
         // The car card comes back whole.
-        ShellStage.setDeal("appt-1")
+        ShellFixture.setDeal("appt-1")
         tryVerify(() => car.item !== null && car.opacity === 1)
-        ShellStage.setDeal("")
+        ShellFixture.setDeal("")
     }
 
     function test_escapeOnTheCommitmentsSheetCommitsWhatItHolds() {
-        ShellStage.signInAs("recorder")
+        ShellFixture.signInAs("recorder")
         const view = createTemporaryObject(viewComponent, suite)
         const sheet = findChild(view, "commitmentsSheet")
-        verify(ShellStage.finishAVisit())
+        verify(ShellFixture.finishAVisit())
         tryVerify(() => sheet.visible)
-        ShellStage.typePromise("Tint before Saturday")
+        ShellFixture.typePromise("Tint before Saturday")
         sheet.requestActivate()
         // Keys go to the active window.
         tryVerify(() => sheet.active && sheet.activeFocusItem !== null)
         keyClick(Qt.Key_Escape)
-        compare(ShellStage.session.build.confirming, undefined)
+        compare(ShellFixture.session.build.confirming, undefined)
         tryVerify(() => !sheet.visible)
-        compare(ShellStage.queuedPromise(), "Tint before Saturday")
+        compare(ShellFixture.queuedPromise(), "Tint before Saturday")
     }
 
     function test_aDoubleEscapeCommitsOnlyTheSheetTheRepSaw() {
-        ShellStage.signInAs("recorder")
+        ShellFixture.signInAs("recorder")
         const view = createTemporaryObject(viewComponent, suite)
         const sheet = findChild(view, "commitmentsSheet")
-        verify(ShellStage.finishAVisit())
+        verify(ShellFixture.finishAVisit())
         tryVerify(() => sheet.visible)
-        const first = ShellStage.session.build.confirming.id
+        const first = ShellFixture.session.build.confirming.id
         // A second customer's visit ends meanwhile: its sheet waits its turn.
-        verify(ShellStage.finishAVisit())
-        compare(ShellStage.session.build.confirming.id, first)
-        ShellStage.typePromise("Tint before Saturday")
+        verify(ShellFixture.finishAVisit())
+        compare(ShellFixture.session.build.confirming.id, first)
+        ShellFixture.typePromise("Tint before Saturday")
         sheet.requestActivate()
         tryVerify(() => sheet.active && sheet.activeFocusItem !== null)
         keyClick(Qt.Key_Escape)
         keyClick(Qt.Key_Escape)
-        compare(ShellStage.promiseOf(first), "Tint before Saturday")
+        compare(ShellFixture.promiseOf(first), "Tint before Saturday")
         // The second Escape was meant for the first sheet: the next one shows, uncommitted.
-        verify(ShellStage.session.build.confirming !== undefined)
-        const second = ShellStage.session.build.confirming.id
+        verify(ShellFixture.session.build.confirming !== undefined)
+        const second = ShellFixture.session.build.confirming.id
         verify(String(second) !== String(first))
-        ShellStage.typePromise("Call Friday")
-        compare(ShellStage.promiseOf(second), undefined)
+        ShellFixture.typePromise("Call Friday")
+        compare(ShellFixture.promiseOf(second), undefined)
         // Once the rep can have seen it, its own Escape commits it.
         tryVerify(() => findChild(sheet, "confirm") !== null && findChild(sheet, "confirm").enabled)
         keyClick(Qt.Key_Escape)
-        compare(ShellStage.session.build.confirming, undefined)
-        compare(ShellStage.promiseOf(second), "Call Friday")
+        compare(ShellFixture.session.build.confirming, undefined)
+        compare(ShellFixture.promiseOf(second), "Call Friday")
         tryVerify(() => !sheet.visible)
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Kestrove.Shell
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 
 TestCase {
     id: suite
@@ -16,20 +16,20 @@ TestCase {
         id: window
         property bool showingSettings: false
         property bool showingLosses: false
-        property QtObject seatSession: ShellStage.seatSession
+        property QtObject seatSession: ShellFixture.seatSession
     }
 
     Component {
         id: headerComponent
         Header {
             width: suite.width
-            session: ShellStage.session
+            session: ShellFixture.session
             contentView: window
         }
     }
 
     function make() {
-        ShellStage.signInAs("manager")
+        ShellFixture.signInAs("manager")
         const header = createTemporaryObject(headerComponent, suite)
         // Clicks land where the row put its buttons, so wait until it has laid them out.
         const menu = findChild(header, "menu")
@@ -50,7 +50,7 @@ TestCase {
     function test_thePopoverClearsItsFlagHoweverItCloses() {
         const header = make()
         window.showingLosses = false
-        ShellStage.setLosses(1)
+        ShellFixture.setLosses(1)
         const bell = findChild(header, "bell")
         const popover = findChild(header, "lossPopover")
         tryVerify(() => bell.visible && bell.width > 0)
@@ -63,11 +63,11 @@ TestCase {
         tryVerify(() => !bell.visible)
         tryVerify(() => !popover.visible)
         verify(!window.showingLosses)
-        ShellStage.setLosses(1)
+        ShellFixture.setLosses(1)
         tryVerify(() => bell.visible)
         verify(!window.showingLosses)
         verify(!popover.visible)
-        ShellStage.setLosses(0)
+        ShellFixture.setLosses(0)
     }
 
     function test_theGearOpensTheSettings() {

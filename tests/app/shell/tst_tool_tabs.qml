@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Kestrove.Design
 import Kestrove.Shell
-import Kestrove.TestStage
+import Kestrove.TestFixtures
 import Kestrove.TestSupport
 import "../../support/keyboard.js" as Keyboard
 
@@ -77,7 +77,7 @@ TestCase {
             QtObject {
                 id: content
                 property string tool: "record"
-                property var seatSession: ShellStage.seatSession
+                property var seatSession: ShellFixture.seatSession
             }
             ToolTabs {
                 id: strip
@@ -89,7 +89,7 @@ TestCase {
     }
 
     function test_aNarrowStripKeepsTheChosenTabAndTheChipInView() {
-        ShellStage.signInAs("manager")
+        ShellFixture.signInAs("manager")
         const page = createTemporaryObject(narrowComponent, suite)
         const strip = page.strip
         const chip = findChild(strip, "carChip")
@@ -108,7 +108,7 @@ TestCase {
     // A mouse's wheel turns vertically; the narrow strip moves sideways with it, both ways, and
     // stops at its ends.
     function test_aWheelMovesTheNarrowStripSideways() {
-        ShellStage.signInAs("manager")
+        ShellFixture.signInAs("manager")
         const page = createTemporaryObject(narrowComponent, suite)
         const strip = page.strip
         const first = findChild(strip, "tab-dashboard")
@@ -130,7 +130,7 @@ TestCase {
     // The tabs are a tab bar: Tab reaches the chosen tab, the arrows move along the tabs, Space
     // opens the one with the focus, and a narrow strip brings the focused tab into view.
     function test_theKeyboardMovesAlongTheTabsAndSpaceOpensOne() {
-        ShellStage.signInAs("manager")
+        ShellFixture.signInAs("manager")
         const page = createTemporaryObject(narrowComponent, suite)
         const strip = page.strip
         const title = (tool) => strip.rules.title(tool)
