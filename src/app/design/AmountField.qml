@@ -41,12 +41,10 @@ Item {
         id: row
         spacing: 5
 
-        Text {
+        StyledText {
             anchors.verticalCenter: parent.verticalCenter
             text: "$"
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             color: Style.secondary
         }
 
@@ -67,6 +65,7 @@ Item {
             selectionColor: Style.accent
             onTextEdited: field.typeText(text)
 
+            // A Text, not a StyledText: it draws in the field's own font, whole.
             Text {
                 visible: input.text.length === 0
                 text: "0"

@@ -95,6 +95,7 @@ FocusScope {
         sourceComponent: entry.multiline ? lines : line
     }
 
+    // A Text, not a StyledText: it draws in the field's own font, whole.
     Text {
         objectName: "placeholder"
         visible: entry.text.length === 0

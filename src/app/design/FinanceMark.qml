@@ -53,28 +53,24 @@ Item {
             size: mark.compact ? 10.5 : 13
             color: "white"
         }
-        Text {
+        StyledText {
             anchors.verticalCenter: parent.verticalCenter
             text: "IN-HOUSE FINANCE"
-            textFormat: Text.PlainText
             color: "white"
-            font.family: Style.fontFamily
-            font.pixelSize: mark.compact ? 10 : 12
+            size: mark.compact ? Style.caption : Style.body
             font.weight: Font.ExtraBold
             font.letterSpacing: 0.7
         }
-        Text {
+        StyledText {
             objectName: "detail"
             visible: mark.showsDetail
             anchors.verticalCenter: parent.verticalCenter
             text: mark.detail
-            textFormat: Text.PlainText
             color: "white"
             opacity: 0.92
             maximumLineCount: 1
             wrapMode: Text.NoWrap
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             font.weight: Font.Medium
         }
     }

@@ -52,13 +52,11 @@ Item {
                                           implicitContentWidth + leftPadding + rightPadding), 320)
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
 
-        contentItem: Text {
+        contentItem: StyledText {
             objectName: "tipText"
             text: tip.text
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             color: Style.primary
         }
 

@@ -51,6 +51,7 @@ T.Menu {
         font.family: Style.fontFamily
         font.pixelSize: 13
 
+        // A Text, not a StyledText: it draws in the row's font, whole.
         contentItem: Text {
             id: label
             text: row.text

@@ -45,6 +45,7 @@ T.AbstractButton {
             size: button.symbolSize
             color: button.color
         }
+        // A Text, not a StyledText: it draws in the button's font, whole.
         Text {
             objectName: "label"
             visible: button.text.length > 0

@@ -65,6 +65,7 @@ T.ComboBox {
 
     contentItem: Item {
         implicitHeight: label.implicitHeight
+        // A Text, not a StyledText: it draws in the picker's font, whole.
         Text {
             id: label
             objectName: "label"

@@ -3,7 +3,7 @@ import Kestrove.Design
 
 // A figure whose new value slides up into place when it changes. The first figure it is given
 // shows at once: only a change of a figure already there rolls.
-Text {
+StyledText {
     id: figure
 
     // Off, a change shows at once.
@@ -16,7 +16,6 @@ Text {
 
     Component.onCompleted: _shown = text
 
-    textFormat: Text.PlainText
     transform: Translate { id: shift }
 
     onTextChanged: {

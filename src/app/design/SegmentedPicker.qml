@@ -98,18 +98,16 @@ FocusScope {
                 color: Style.quaternary
             }
 
-            Text {
+            StyledText {
                 objectName: "label"
                 anchors.fill: parent
                 anchors.leftMargin: 6
                 anchors.rightMargin: 6
                 text: Choices.label(picker.choices[segment.index])
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                font.family: Style.fontFamily
-                font.pixelSize: Math.round(picker.fontSize)
+                size: picker.fontSize
                 font.weight: segment.chosen ? Font.Medium : Font.Normal
                 color: Style.primary
             }

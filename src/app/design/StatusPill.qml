@@ -66,12 +66,10 @@ Item {
             }
         }
 
-        Text {
+        StyledText {
             text: pill.text
-            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             font.weight: Font.Medium
             color: Style.secondary
         }

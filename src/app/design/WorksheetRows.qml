@@ -22,18 +22,16 @@ Repeater {
 
         width: parent ? parent.width : implicitWidth
         Layout.fillWidth: true
-        spacing: 10
+        spacing: Style.mediumSpacing
 
         // A label longer than its column wraps onto more lines; none is cut short.
-        Text {
+        StyledText {
             objectName: "label"
             Layout.preferredWidth: rows.labelWidth
             Layout.alignment: Qt.AlignVCenter
             text: row.label
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.family: Style.fontFamily
-            font.pixelSize: 13
+            size: Style.callout
             color: Style.primary
         }
 
@@ -45,13 +43,11 @@ Repeater {
             onAmountEdited: (value) => rows.lines.setAmount(row.index, value)
         }
 
-        Text {
+        StyledText {
             objectName: "readable"
             Layout.alignment: Qt.AlignVCenter
             text: row.readable
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             color: Style.secondary
         }
 

@@ -54,6 +54,28 @@ class Style : public QObject {
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT)
 
+    // The type scale: the sizes the screens draw text at, by role, in pixels. A size used once
+    // stays written where it is used.
+    Q_PROPERTY(qreal micro READ micro CONSTANT)
+    Q_PROPERTY(qreal caption READ caption CONSTANT)
+    Q_PROPERTY(qreal footnote READ footnote CONSTANT)
+    Q_PROPERTY(qreal body READ body CONSTANT)
+    Q_PROPERTY(qreal callout READ callout CONSTANT)
+    Q_PROPERTY(qreal subheadline READ subheadline CONSTANT)
+    Q_PROPERTY(qreal headline READ headline CONSTANT)
+    Q_PROPERTY(qreal title READ title CONSTANT)
+    Q_PROPERTY(qreal pageTitle READ pageTitle CONSTANT)
+    Q_PROPERTY(qreal largeTitle READ largeTitle CONSTANT)
+
+    // The spacing scale: the gaps that recur between the pieces of a layout, in pixels.
+    Q_PROPERTY(qreal hairSpacing READ hairSpacing CONSTANT)
+    Q_PROPERTY(qreal tightSpacing READ tightSpacing CONSTANT)
+    Q_PROPERTY(qreal smallSpacing READ smallSpacing CONSTANT)
+    Q_PROPERTY(qreal spacing READ spacing CONSTANT)
+    Q_PROPERTY(qreal mediumSpacing READ mediumSpacing CONSTANT)
+    Q_PROPERTY(qreal largeSpacing READ largeSpacing CONSTANT)
+    Q_PROPERTY(qreal sectionSpacing READ sectionSpacing CONSTANT)
+
 public:
     enum class Appearance { system, light, dark };
     Q_ENUM(Appearance)
@@ -123,6 +145,31 @@ public:
 
     static QString fontFamily();
     static QString monoFamily();
+
+    // Small print under a figure or in a badge.
+    static constexpr qreal micro() { return 9; }
+    // Labels of figures and of rows, times and counts beside a heading.
+    static constexpr qreal caption() { return 10; }
+    static constexpr qreal footnote() { return 11; }
+    // The running text of rows and cards.
+    static constexpr qreal body() { return 12; }
+    static constexpr qreal callout() { return 13; }
+    static constexpr qreal subheadline() { return 14; }
+    // The title of a card or a section.
+    static constexpr qreal headline() { return 15; }
+    // The title of a sheet or a window.
+    static constexpr qreal title() { return 17; }
+    // The title of a page.
+    static constexpr qreal pageTitle() { return 22; }
+    static constexpr qreal largeTitle() { return 26; }
+
+    static constexpr qreal hairSpacing() { return 2; }
+    static constexpr qreal tightSpacing() { return 4; }
+    static constexpr qreal smallSpacing() { return 6; }
+    static constexpr qreal spacing() { return 8; }
+    static constexpr qreal mediumSpacing() { return 10; }
+    static constexpr qreal largeSpacing() { return 14; }
+    static constexpr qreal sectionSpacing() { return 18; }
 
     // The instance QML sees; lives for the run.
     static Style* shared();

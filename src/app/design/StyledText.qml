@@ -1,0 +1,15 @@
+import QtQuick
+import Kestrove.Design
+
+// Text as the screens draw it: plain, whatever the string holds, in the design's font at a size of
+// the type scale. A text that needs another format, family or size says so itself.
+Text {
+    // Pixels, usually a role of Style's type scale; drawn at the nearest whole pixel.
+    property real size: Style.body
+    // Draws in the fixed-width family, for figures that line up in columns.
+    property bool mono: false
+
+    textFormat: Text.PlainText
+    font.family: mono ? Style.monoFamily : Style.fontFamily
+    font.pixelSize: Math.round(size)
+}
