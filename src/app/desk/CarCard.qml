@@ -40,29 +40,25 @@ Item {
                 Layout.fillWidth: true
                 spacing: 5
 
-                Text {
+                StyledText {
                     objectName: "title"
                     Layout.fillWidth: true
                     text: rules.title
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Style.primary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 16
+                    size: 16
                     font.weight: Font.DemiBold
                 }
 
-                Text {
+                StyledText {
                     objectName: "car"
                     visible: rules.car !== undefined
                     Layout.fillWidth: true
                     text: rules.car ?? ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 13
+                    size: Style.callout
                 }
 
                 Row {
@@ -76,13 +72,11 @@ Item {
                         size: 10
                         color: Style.secondary
                     }
-                    Text {
+                    StyledText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: rules.site ?? ""
-                        textFormat: Text.PlainText
                         color: Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 12
+                        size: Style.body
                     }
                     PlainButton {
                         objectName: "lotGrid"
@@ -109,26 +103,23 @@ Item {
                         antialiasing: true
                         color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.11)
 
-                        Text {
+                        StyledText {
                             id: referenceText
                             anchors.centerIn: parent
                             text: rules.reference
-                            textFormat: Text.PlainText
                             color: Style.accent
-                            font.family: Style.monoFamily
-                            font.pixelSize: 11
+                            mono: true
+                            size: Style.footnote
                             font.weight: Font.Medium
                         }
                     }
-                    Text {
+                    StyledText {
                         objectName: "stage"
                         visible: rules.stage !== undefined
                         anchors.verticalCenter: parent.verticalCenter
                         text: rules.stage ?? ""
-                        textFormat: Text.PlainText
                         color: Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 11
+                        size: Style.footnote
                     }
                 }
             }
@@ -154,13 +145,11 @@ Item {
                         size: 10
                         color: Style.delivered
                     }
-                    Text {
+                    StyledText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Finance"
-                        textFormat: Text.PlainText
                         color: Style.delivered
-                        font.family: Style.fontFamily
-                        font.pixelSize: 11
+                        size: Style.footnote
                         font.weight: Font.Medium
                     }
                 }
@@ -204,14 +193,12 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Style.smallSpacing
 
-                Text {
+                StyledText {
                     text: "VAS"
-                    textFormat: Text.PlainText
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                     font.weight: Font.Medium
                 }
                 Rectangle {
@@ -224,28 +211,24 @@ Item {
                     antialiasing: true
                     color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.12)
 
-                    Text {
+                    StyledText {
                         id: bundleText
                         anchors.centerIn: parent
                         width: Math.min(implicitWidth, parent.width - 12)
                         text: rules.bundle ?? ""
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: Style.accent
-                        font.family: Style.fontFamily
-                        font.pixelSize: 10
+                        size: Style.caption
                         font.weight: Font.Medium
                     }
                 }
                 Item { Layout.fillWidth: true }
-                Text {
+                StyledText {
                     objectName: "sold"
                     visible: rules.sold !== undefined
                     text: rules.sold ?? ""
-                    textFormat: Text.PlainText
                     color: Style.good
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                     font.weight: Font.Medium
                 }
             }
@@ -270,28 +253,24 @@ Item {
                     size: 10
                     color: Style.secondary
                 }
-                Text {
+                StyledText {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 15
                     text: rules.financeLine === "summary" ? rules.financeText : ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                 }
             }
 
-            Text {
+            StyledText {
                 objectName: "notSold"
                 visible: rules.notSold !== undefined
                 Layout.fillWidth: true
                 text: rules.notSold ?? ""
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
             }
         }
     }

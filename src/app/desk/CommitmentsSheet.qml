@@ -45,21 +45,17 @@ FocusScope {
             Layout.topMargin: 22
             Layout.bottomMargin: 18
             spacing: 3
-            Text {
+            StyledText {
                 Layout.fillWidth: true
                 text: "Before this files"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 20
+                size: 20
                 color: Style.primary
             }
-            Text {
+            StyledText {
                 Layout.fillWidth: true
                 text: "Thirty seconds now saves somebody reading a transcript later."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.secondary
             }
         }
@@ -119,32 +115,28 @@ FocusScope {
                                     x: 6
                                     width: parent.width - 12
                                     anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 6
+                                    spacing: Style.smallSpacing
                                     Icon {
                                         Layout.alignment: Qt.AlignHCenter
                                         name: tile.modelData.icon
                                         size: 17
                                         color: tile.ink
                                     }
-                                    Text {
+                                    StyledText {
                                         Layout.fillWidth: true
                                         horizontalAlignment: Text.AlignHCenter
                                         text: tile.modelData.label
-                                        textFormat: Text.PlainText
                                         wrapMode: Text.Wrap
-                                        font.family: Style.fontFamily
-                                        font.pixelSize: 13
+                                        size: Style.callout
                                         font.weight: Font.Medium
                                         color: tile.ink
                                     }
-                                    Text {
+                                    StyledText {
                                         Layout.fillWidth: true
                                         horizontalAlignment: Text.AlignHCenter
                                         text: tile.modelData.detail
-                                        textFormat: Text.PlainText
                                         wrapMode: Text.Wrap
-                                        font.family: Style.fontFamily
-                                        font.pixelSize: 11
+                                        size: Style.footnote
                                         color: tile.chosen ? tile.tone : Style.secondary
                                     }
                                 }
@@ -159,7 +151,7 @@ FocusScope {
                     RowLayout {
                         objectName: "filingLine"
                         Layout.fillWidth: true
-                        spacing: 6
+                        spacing: Style.smallSpacing
                         Icon {
                             objectName: "filingMark"
                             visible: sheetModel.chosen.length > 0
@@ -167,14 +159,12 @@ FocusScope {
                             size: 12
                             color: visible ? Style[sheetModel.filingColour] : "transparent"
                         }
-                        Text {
+                        StyledText {
                             objectName: "filingText"
                             Layout.fillWidth: true
                             text: sheetModel.filingLine
-                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            font.family: Style.fontFamily
-                            font.pixelSize: sheetModel.chosen.length > 0 ? 12 : 11
+                            size: sheetModel.chosen.length > 0 ? Style.body : Style.footnote
                             font.weight: sheetModel.chosen.length > 0 ? Font.Medium : Font.Normal
                             color: sheetModel.chosen.length > 0 ? Style.primary : Style.secondary
                         }
@@ -205,7 +195,7 @@ FocusScope {
                     ColumnLayout {
                         objectName: "numbers"
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: Style.spacing
                         WorksheetRows {
                             lines: sheetModel.numbers
                             labelWidth: 88
@@ -226,20 +216,17 @@ FocusScope {
                             delegate: RowLayout {
                                 required property var modelData
                                 Layout.fillWidth: true
-                                Text {
+                                StyledText {
                                     Layout.fillWidth: true
                                     text: modelData.label
-                                    textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 13
+                                    size: Style.callout
                                     color: Style.primary
                                 }
-                                Text {
+                                StyledText {
                                     text: modelData.amount
-                                    textFormat: Text.PlainText
-                                    font.family: Style.monoFamily
-                                    font.pixelSize: 13
+                                    mono: true
+                                    size: Style.callout
                                     color: Style.secondary
                                 }
                             }
@@ -286,12 +273,10 @@ FocusScope {
         color: Style.quaternary
     }
 
-    component Note: Text {
+    component Note: StyledText {
         Layout.fillWidth: true
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.family: Style.fontFamily
-        font.pixelSize: 11
+        size: Style.footnote
         color: Style.secondary
     }
 

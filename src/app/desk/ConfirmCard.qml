@@ -43,36 +43,30 @@ Card {
         ColumnLayout {
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
-            spacing: 2
-            Text {
+            spacing: Style.hairSpacing
+            StyledText {
                 Layout.fillWidth: true
                 text: "Which deal was this?"
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: 15
+                size: Style.headline
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
-            Text {
+            StyledText {
                 objectName: "reason"
                 Layout.fillWidth: true
                 text: card.confirmation ? card.confirmation.reason : ""
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.secondary
             }
         }
 
-        Text {
+        StyledText {
             objectName: "time"
             Layout.alignment: Qt.AlignTop
             text: card.confirmation ? ResultTexts.time(card.confirmation.recordedAt) : ""
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             color: Style.tertiary
         }
     }
@@ -81,7 +75,7 @@ Card {
         objectName: "candidates"
         Layout.fillWidth: true
         visible: card.candidates.length > 0
-        spacing: 6
+        spacing: Style.smallSpacing
         Repeater {
             model: card.candidates
             delegate: DealRow {
@@ -95,7 +89,7 @@ Card {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Style.spacing
 
         FieldBox {
             id: field
@@ -131,15 +125,13 @@ Card {
         }
     }
 
-    Text {
+    StyledText {
         objectName: "problem"
         Layout.fillWidth: true
         visible: card.problem !== undefined
         text: card.problem !== undefined ? card.problem : ""
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.family: Style.fontFamily
-        font.pixelSize: 12
+        size: Style.body
         color: Style.warning
     }
 }

@@ -67,7 +67,7 @@ Item {
         id: content
         x: 12
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        spacing: Style.mediumSpacing
 
         Rectangle {
             objectName: "avatar"
@@ -78,15 +78,13 @@ Item {
             antialiasing: true
             color: chip.tone(0.15, 0.12)
 
-            Text {
+            StyledText {
                 objectName: "initials"
                 anchors.centerIn: parent
                 visible: chip.initials.length > 0
                 text: chip.initials
-                textFormat: Text.PlainText
                 color: chip.tone(1, 1)
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
                 font.weight: Font.DemiBold
             }
             Icon {
@@ -103,14 +101,12 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
 
-            Text {
+            StyledText {
                 objectName: "title"
                 text: chip.title
-                textFormat: Text.PlainText
                 maximumLineCount: 1
                 color: Style.primary
-                font.family: Style.fontFamily
-                font.pixelSize: 13
+                size: Style.callout
                 font.weight: Font.DemiBold
             }
             Row {
@@ -124,13 +120,11 @@ Item {
                     radius: 2.5
                     color: Style.recording
                 }
-                Text {
+                StyledText {
                     objectName: "status"
                     text: chip.status
-                    textFormat: Text.PlainText
                     color: chip.isCurrent ? Style.recording : Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                 }
             }
         }

@@ -21,33 +21,29 @@ Item {
     Column {
         id: column
         width: strip.width
-        spacing: 10
+        spacing: Style.mediumSpacing
 
         Item {
             width: parent.width
             height: Math.max(heading.implicitHeight, count.implicitHeight)
 
-            Text {
+            StyledText {
                 id: heading
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: "With you now"
-                textFormat: Text.PlainText
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 font.weight: Font.Medium
             }
-            Text {
+            StyledText {
                 id: count
                 objectName: "count"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: customers.countText
-                textFormat: Text.PlainText
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
             }
         }
 
@@ -57,7 +53,7 @@ Item {
             width: parent.width
             height: 52
             orientation: ListView.Horizontal
-            spacing: 10
+            spacing: Style.mediumSpacing
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: customers

@@ -49,13 +49,12 @@ T.AbstractButton {
             radius: 7
             antialiasing: true
             color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.11)
-            Text {
+            StyledText {
                 id: reference
                 anchors.centerIn: parent
                 text: row.deal ? row.deal.reference : ""
-                textFormat: Text.PlainText
-                font.family: Style.monoFamily
-                font.pixelSize: 12
+                mono: true
+                size: Style.body
                 font.weight: Font.Medium
                 color: Style.accent
             }
@@ -63,27 +62,23 @@ T.AbstractButton {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
-            Text {
+            spacing: Style.hairSpacing
+            StyledText {
                 objectName: "name"
                 Layout.fillWidth: true
                 text: ResultTexts.dealName(row.deal)
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: 14
+                size: Style.subheadline
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
-            Text {
+            StyledText {
                 objectName: "stage"
                 Layout.fillWidth: true
                 visible: row.deal !== undefined && row.deal.stage !== undefined
                 text: visible ? row.deal.stage : ""
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.secondary
             }
         }

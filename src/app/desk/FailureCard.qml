@@ -34,37 +34,31 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                spacing: 4
+                spacing: Style.tightSpacing
 
-                Text {
+                StyledText {
                     objectName: "title"
                     Layout.fillWidth: true
                     text: "That didn't finish"
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Style.primary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 16
+                    size: 16
                     font.weight: Font.DemiBold
                 }
-                Text {
+                StyledText {
                     objectName: "message"
                     Layout.fillWidth: true
                     text: card.message
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 13
+                    size: Style.callout
                 }
-                Text {
+                StyledText {
                     Layout.fillWidth: true
                     text: "The recording is still on this computer. Nothing has been deleted."
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                 }
             }
 

@@ -46,36 +46,32 @@ Card {
                     size: 12
                     color: Style.good
                 }
-                Text {
+                StyledText {
                     objectName: "name"
                     Layout.fillWidth: true
                     text: filedModel.displayName
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.family: Style.fontFamily
-                    font.pixelSize: 15
+                    size: Style.headline
                     font.weight: Font.DemiBold
                     color: Style.primary
                 }
             }
 
-            Text {
+            StyledText {
                 objectName: "description"
                 Layout.fillWidth: true
                 visible: filedModel.description.length > 0
                 text: filedModel.description
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.family: Style.fontFamily
-                font.pixelSize: 13
+                size: Style.callout
                 color: Style.secondary
             }
 
             RowLayout {
                 Layout.topMargin: 1
-                spacing: 8
+                spacing: Style.spacing
                 SelectableText {
                     objectName: "reference"
                     text: filedModel.reference
@@ -91,13 +87,11 @@ Card {
                     implicitHeight: pill.implicitHeight + 6
                     radius: height / 2
                     color: Qt.rgba(Style.good.r, Style.good.g, Style.good.b, 0.14)
-                    Text {
+                    StyledText {
                         id: pill
                         anchors.centerIn: parent
                         text: filedModel.outcome
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: 11
+                        size: Style.footnote
                         font.weight: Font.Medium
                         color: Style.good
                     }
@@ -128,13 +122,11 @@ Card {
         Layout.fillWidth: true
         spacing: 9
 
-        Text {
+        StyledText {
             Layout.fillWidth: true
             text: "Recording, transcript and notes are on the deal."
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             color: Style.secondary
         }
 

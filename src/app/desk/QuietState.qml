@@ -23,27 +23,23 @@ Item {
 
         Column {
             width: parent.width
-            spacing: 4
+            spacing: Style.tightSpacing
 
-            Text {
+            StyledText {
                 width: parent.width
                 text: "No visits yet today"
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 14
+                size: Style.subheadline
                 font.weight: Font.DemiBold
             }
-            Text {
+            StyledText {
                 width: parent.width
                 text: "Everything you record lands on the deal by itself."
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
             }
         }
     }

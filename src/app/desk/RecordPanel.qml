@@ -79,20 +79,18 @@ Item {
             width: parent.width
             spacing: 7
 
-            Text {
+            StyledText {
                 id: headline
                 objectName: "headline"
                 width: parent.width
                 height: 38
                 text: rules.headline
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: Style.primary
-                font.family: Style.fontFamily
-                font.pixelSize: 30
+                size: 30
                 font.weight: Font.Normal
 
                 Behavior on text {
@@ -104,19 +102,17 @@ Item {
                 }
             }
 
-            Text {
+            StyledText {
                 objectName: "instruction"
                 width: Math.min(360, parent.width)
                 height: Math.max(34, implicitHeight)
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: rules.instruction
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignTop
                 wrapMode: Text.Wrap
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 14
+                size: Style.subheadline
             }
         }
 
@@ -168,7 +164,7 @@ Item {
                 Row {
                     id: badgeRow
                     anchors.centerIn: parent
-                    spacing: 8
+                    spacing: Style.spacing
 
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
@@ -176,17 +172,15 @@ Item {
                         size: 13
                         color: badge.tone
                     }
-                    Text {
+                    StyledText {
                         id: badgeText
                         objectName: "checkInText"
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, badgeSlot.width - 26 - 21)
                         text: badge.shownText
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: badge.tone
-                        font.family: Style.fontFamily
-                        font.pixelSize: 13
+                        size: Style.callout
                         font.weight: Font.Medium
 
                         Behavior on text {
@@ -224,22 +218,20 @@ Item {
                 x: 14
                 y: 12
                 width: parent.width - 28
-                spacing: 8
+                spacing: Style.spacing
 
-                Text {
+                StyledText {
                     objectName: "prompt"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: rules.prompt
-                    textFormat: Text.PlainText
                     color: Style.accent
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     font.weight: Font.Medium
                 }
 
                 Row {
                     width: parent.width
-                    spacing: 8
+                    spacing: Style.spacing
 
                     FieldBox {
                         id: liveReference
@@ -280,7 +272,7 @@ Item {
             visible: rules.showsEntry
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(340, parent.width)
-            spacing: 8
+            spacing: Style.spacing
 
             FieldLabel {
                 width: parent.width
@@ -300,15 +292,13 @@ Item {
                 onEdited: (text) => panel.session.desk.manualEntry = text
             }
 
-            Text {
+            StyledText {
                 width: parent.width
                 text: "Type it and they're checked in the moment you hit record."
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
             }
         }
 
@@ -318,7 +308,7 @@ Item {
             visible: rules.showsPromise
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(340, parent.width)
-            spacing: 8
+            spacing: Style.spacing
 
             FieldLabel {
                 width: parent.width
@@ -338,14 +328,12 @@ Item {
                 onEdited: (text) => panel.session.build.salesPromise = text
             }
 
-            Text {
+            StyledText {
                 width: parent.width
                 text: "Goes to the top of the note and into HubSpot's own field."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
             }
         }
 
@@ -364,7 +352,7 @@ Item {
                 x: 13
                 y: 9
                 width: parent.width - 26
-                spacing: 8
+                spacing: Style.spacing
 
                 Icon {
                     y: 1
@@ -372,15 +360,13 @@ Item {
                     size: 12
                     color: Style.warning
                 }
-                Text {
+                StyledText {
                     objectName: "problemText"
                     width: parent.width - 20
                     text: rules.problem
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Style.warning
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                 }
             }
         }

@@ -24,7 +24,7 @@ Item {
         x: 4
         width: panel.width - 8
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 14
+        spacing: Style.largeSpacing
 
         Repeater {
             model: rules.tallies
@@ -32,7 +32,7 @@ Item {
             Row {
                 required property var modelData
                 objectName: "tally"
-                spacing: 6
+                spacing: Style.smallSpacing
 
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
@@ -40,30 +40,26 @@ Item {
                     size: 12
                     color: Style[modelData.tone]
                 }
-                Text {
+                StyledText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData.text
-                    textFormat: Text.PlainText
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                 }
             }
         }
 
         Item { Layout.fillWidth: true }
 
-        Text {
+        StyledText {
             objectName: "last"
             visible: rules.last.length > 0
             Layout.maximumWidth: Math.max(60, panel.width / 2)
             text: rules.last
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Style.secondary
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
         }
     }
 }

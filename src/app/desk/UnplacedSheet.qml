@@ -57,11 +57,9 @@ FocusScope {
             Layout.bottomMargin: 14
             spacing: 9
 
-            Text {
+            StyledText {
                 text: "Waiting on you"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 17
+                size: Style.title
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
@@ -70,14 +68,12 @@ FocusScope {
                 implicitHeight: count.implicitHeight + 6
                 radius: height / 2
                 color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.4 * Style.quaternary.a)
-                Text {
+                StyledText {
                     id: count
                     objectName: "count"
                     anchors.centerIn: parent
                     text: String(sheet.visits.length)
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                     font.weight: Font.Medium
                     color: Style.secondary
                 }
@@ -92,7 +88,7 @@ FocusScope {
             }
         }
 
-        Text {
+        StyledText {
             objectName: "problem"
             Layout.fillWidth: true
             Layout.leftMargin: 20
@@ -100,10 +96,8 @@ FocusScope {
             Layout.bottomMargin: 10
             visible: sheet.problem !== undefined
             text: visible ? sheet.problem : ""
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             color: Style.warning
         }
 
@@ -126,12 +120,10 @@ FocusScope {
                 size: 26
                 color: Style.good
             }
-            Text {
+            StyledText {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Everything has a deal."
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 13
+                size: Style.callout
                 color: Style.secondary
             }
             Item { Layout.fillHeight: true }
@@ -177,30 +169,26 @@ FocusScope {
                                 Layout.preferredWidth: 132
                                 Layout.maximumWidth: 132
                                 spacing: 3
-                                Text {
+                                StyledText {
                                     objectName: "recorded"
                                     Layout.fillWidth: true
                                     text: ResultTexts.recorded(entry.modelData.recordedAt)
-                                    textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 13
+                                    size: Style.callout
                                     font.weight: Font.DemiBold
                                     color: Style.primary
                                 }
                                 RowLayout {
-                                    spacing: 6
+                                    spacing: Style.smallSpacing
                                     Icon {
                                         name: "waveform"
                                         size: 9
                                         color: Style.secondary
                                     }
-                                    Text {
+                                    StyledText {
                                         objectName: "length"
                                         text: ResultTexts.length(entry.modelData)
-                                        textFormat: Text.PlainText
-                                        font.family: Style.fontFamily
-                                        font.pixelSize: 12
+                                        size: Style.body
                                         color: Style.secondary
                                     }
                                 }
@@ -253,26 +241,22 @@ FocusScope {
                                 visible: entry.failed
                                 Layout.fillWidth: true
                                 spacing: 3
-                                Text {
+                                StyledText {
                                     Layout.fillWidth: true
                                     text: "Didn't file"
-                                    textFormat: Text.PlainText
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 12
+                                    size: Style.body
                                     font.weight: Font.Medium
                                     color: Style.recording
                                 }
-                                Text {
+                                StyledText {
                                     objectName: "detail"
                                     Layout.fillWidth: true
                                     text: entry.modelData.detail !== undefined ? entry.modelData.detail
                                                                                 : "The recording is still here."
-                                    textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
                                     maximumLineCount: 2
                                     elide: Text.ElideRight
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 12
+                                    size: Style.body
                                     color: Style.secondary
                                 }
                             }

@@ -76,26 +76,22 @@ Item {
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
             spacing: 3
-            Text {
+            StyledText {
                 objectName: "headline"
                 Layout.fillWidth: true
                 text: ResultTexts.lossHeadline(card.loss)
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: 15
+                size: Style.headline
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
-            Text {
+            StyledText {
                 objectName: "whose"
                 Layout.fillWidth: true
                 text: ResultTexts.lossWhose(card.loss)
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.secondary
             }
             // The amount in figures of even width, then what it is.
@@ -104,22 +100,19 @@ Item {
                 readonly property string text: figure.text + words.text
                 Layout.fillWidth: true
                 Layout.topMargin: 2
-                Text {
+                StyledText {
                     id: figure
                     objectName: "costFigure"
                     text: card.session ? card.session.cost(card.loss) : ""
-                    textFormat: Text.PlainText
-                    font.family: Style.monoFamily
-                    font.pixelSize: 12
+                    mono: true
+                    size: Style.body
                     font.weight: Font.Medium
                     color: Style.recording
                 }
-                Text {
+                StyledText {
                     id: words
                     text: " off your pay"
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     font.weight: Font.Medium
                     color: Style.recording
                 }
@@ -128,7 +121,7 @@ Item {
 
         ColumnLayout {
             Layout.alignment: Qt.AlignTop
-            spacing: 8
+            spacing: Style.spacing
             Icon {
                 objectName: "open"
                 visible: card.linked

@@ -52,26 +52,22 @@ Sheet {
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: true
-                spacing: 2
-                Text {
+                spacing: Style.hairSpacing
+                StyledText {
                     objectName: "name"
                     Layout.fillWidth: true
                     text: filedModel.displayName
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.family: Style.fontFamily
-                    font.pixelSize: 17
+                    size: Style.title
                     font.weight: Font.DemiBold
                     color: Style.primary
                 }
-                Text {
+                StyledText {
                     Layout.fillWidth: true
                     visible: filedModel.description.length > 0
                     text: filedModel.description
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.family: Style.fontFamily
-                    font.pixelSize: 13
+                    size: Style.callout
                     color: Style.secondary
                 }
                 SelectableText {
@@ -85,7 +81,7 @@ Sheet {
 
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
-                spacing: 8
+                spacing: Style.spacing
                 BorderedButton {
                     id: done
                     objectName: "done"
