@@ -27,15 +27,13 @@ Card {
                 readonly property var line: card.builder.worksheet[index]
                 objectName: "line" + index
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: Style.mediumSpacing
 
-                Text {
+                StyledText {
                     Layout.preferredWidth: 92
                     text: row.line.label
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.family: Style.fontFamily
-                    font.pixelSize: 13
+                    size: Style.callout
                     color: Style.primary
                 }
 
@@ -58,13 +56,11 @@ Card {
                     }
                 }
 
-                Text {
+                StyledText {
                     objectName: "comesOff"
                     visible: row.line.comesOff
                     text: "comes off"
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                     color: Style.good
                 }
 

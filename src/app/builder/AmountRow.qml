@@ -12,27 +12,24 @@ RowLayout {
     property color tint: Style.secondary
 
     Layout.fillWidth: true
-    spacing: 8
+    spacing: Style.spacing
 
-    Text {
+    StyledText {
         objectName: "label"
         Layout.fillWidth: true
         text: line.row.label ?? ""
-        textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        font.family: Style.fontFamily
-        font.pixelSize: line.row.bold ? 12 : 11
+        size: line.row.bold ? Style.body : Style.footnote
         font.weight: line.row.bold ? Font.Medium : Font.Normal
         color: line.row.bold ? Style.primary : Style.secondary
     }
 
-    Text {
+    StyledText {
         objectName: "amount"
         text: line.row.amount ?? ""
-        textFormat: Text.PlainText
-        font.family: Style.monoFamily
-        font.pixelSize: line.row.bold ? 12 : 11
+        mono: true
+        size: line.row.bold ? Style.body : Style.footnote
         font.weight: Font.Medium
         color: line.row.bold ? Style.primary : (line.row.good ? Style.good : line.tint)
     }

@@ -56,7 +56,7 @@ Item {
         id: embeddedForm
         ColumnLayout {
             objectName: "embedded"
-            spacing: 14
+            spacing: Style.largeSpacing
 
             FieldBox {
                 id: loader
@@ -130,18 +130,16 @@ Item {
                 y: 16
                 width: Math.min(700, scroller.width - 60)
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 14
+                spacing: Style.largeSpacing
 
                 RowLayout {
                     objectName: "header"
                     Layout.fillWidth: true
                     spacing: 9
 
-                    Text {
+                    StyledText {
                         text: "Build"
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: 22
+                        size: Style.pageTitle
                         font.weight: Font.DemiBold
                         color: Style.primary
                     }
@@ -248,7 +246,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.topMargin: 6
                         Layout.bottomMargin: 6
-                        spacing: 8
+                        spacing: Style.spacing
 
                         Icon {
                             Layout.alignment: Qt.AlignHCenter
@@ -256,27 +254,23 @@ Item {
                             size: 24
                             color: Style.secondary
                         }
-                        Text {
+                        StyledText {
                             Layout.fillWidth: true
                             text: "Type a deal reference, or start recording a customer and their car appears here."
-                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
-                            font.family: Style.fontFamily
-                            font.pixelSize: 13
+                            size: Style.callout
                             color: Style.secondary
                         }
-                        Text {
+                        StyledText {
                             objectName: "problem"
                             readonly property var problem: view.session ? view.session.build.builderProblem : undefined
                             visible: typeof problem === "string"
                             Layout.fillWidth: true
                             text: visible ? problem : ""
-                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
-                            font.family: Style.fontFamily
-                            font.pixelSize: 12
+                            size: Style.body
                             color: Style.warning
                         }
                     }

@@ -82,14 +82,12 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 5
-            Text {
+            StyledText {
                 objectName: "name"
                 Layout.fillWidth: true
                 text: card.bundle.name ?? ""
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.family: Style.fontFamily
-                font.pixelSize: 13
+                size: Style.callout
                 font.weight: Font.Bold
                 color: card.ink
             }
@@ -107,13 +105,11 @@ Item {
                 implicitHeight: best.implicitHeight + 4
                 radius: height / 2
                 color: Style.warning
-                Text {
+                StyledText {
                     id: best
                     anchors.centerIn: parent
                     text: "BEST"
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 8
+                    size: 8
                     font.weight: Font.Bold
                     font.letterSpacing: 0.4
                     color: "white"
@@ -121,38 +117,32 @@ Item {
             }
         }
 
-        Text {
+        StyledText {
             objectName: "contents"
             Layout.fillWidth: true
             text: card.bundle.contents ?? ""
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            font.family: Style.fontFamily
-            font.pixelSize: 10
+            size: Style.caption
             color: card.chosen ? Qt.rgba(1, 1, 1, 0.85) : Style.secondary
         }
 
         Row {
-            spacing: 6
-            Text {
+            spacing: Style.smallSpacing
+            StyledText {
                 id: price
                 objectName: "price"
                 text: card.bundle.price ?? ""
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 17
+                size: Style.title
                 font.weight: Font.Bold
                 color: card.ink
             }
-            Text {
+            StyledText {
                 objectName: "separately"
                 anchors.baseline: price.baseline
                 text: card.bundle.separately ?? ""
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 10
+                size: Style.caption
                 font.strikeout: true
                 color: card.chosen ? Qt.rgba(1, 1, 1, 0.7) : Style.secondary
             }
@@ -163,14 +153,12 @@ Item {
             implicitHeight: saving.implicitHeight + 4
             radius: height / 2
             color: card.chosen ? Qt.rgba(1, 1, 1, 0.22) : Qt.rgba(Style.good.r, Style.good.g, Style.good.b, 0.15)
-            Text {
+            StyledText {
                 id: saving
                 objectName: "saving"
                 anchors.centerIn: parent
                 text: card.bundle.saving ?? ""
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
                 font.weight: Font.Bold
                 color: card.chosen ? "white" : Style.good
             }

@@ -14,19 +14,17 @@ Card {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Style.spacing
 
         SectionTitle {
             Layout.fillWidth: false
             text: "Bundles"
         }
-        Text {
+        StyledText {
             objectName: "saving"
             visible: card.saving.length > 0
             text: card.saving
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             font.weight: Font.DemiBold
             color: Style.good
         }

@@ -57,27 +57,24 @@ Card {
         }
     }
 
-    Text {
+    StyledText {
         objectName: "title"
         Layout.fillWidth: true
         text: card.column.title ?? ""
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
-        font.family: Style.fontFamily
-        font.pixelSize: 13
+        size: Style.callout
         font.weight: Font.Medium
         color: Style.primary
     }
 
-    Text {
+    StyledText {
         Layout.fillWidth: true
         text: card.column.reference ?? ""
-        textFormat: Text.PlainText
         elide: Text.ElideRight
-        font.family: Style.monoFamily
-        font.pixelSize: 11
+        mono: true
+        size: Style.footnote
         font.weight: Font.Medium
         color: Style.secondary
     }
@@ -93,32 +90,26 @@ Card {
         Layout.fillWidth: true
         spacing: 1
         Row {
-            spacing: 2
-            Text {
+            spacing: Style.hairSpacing
+            StyledText {
                 id: weekly
                 objectName: "weekly"
                 text: card.column.weekly ?? ""
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 27
+                size: 27
                 font.weight: Font.Bold
                 color: card.best ? Style.good : Style.primary
             }
-            Text {
+            StyledText {
                 anchors.baseline: weekly.baseline
                 text: "/wk"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
                 color: Style.secondary
             }
         }
-        Text {
+        StyledText {
             objectName: "driveAway"
             text: card.column.driveAway ?? ""
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             color: Style.secondary
         }
     }
@@ -153,36 +144,30 @@ Card {
             RowLayout {
                 required property var modelData
                 Layout.fillWidth: true
-                Text {
+                StyledText {
                     text: modelData.name
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 10
+                    size: Style.caption
                     color: Style.secondary
                 }
                 Item { Layout.fillWidth: true }
-                Text {
+                StyledText {
                     Layout.maximumWidth: 120
                     text: modelData.value
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.family: Style.fontFamily
-                    font.pixelSize: 10
+                    size: Style.caption
                     color: Style.primary
                 }
             }
         }
     }
 
-    Text {
+    StyledText {
         objectName: "cheapest"
         visible: card.column.cheapest === true
         Layout.fillWidth: true
         text: "cheapest a week"
-        textFormat: Text.PlainText
-        font.family: Style.fontFamily
-        font.pixelSize: 10
+        size: Style.caption
         font.weight: Font.DemiBold
         color: Style.good
     }

@@ -37,7 +37,7 @@ ColumnLayout {
             leaving = leaving.filter((id) => ids.includes(id))
     }
 
-    spacing: 14
+    spacing: Style.largeSpacing
 
     Card {
         objectName: "empty"
@@ -47,7 +47,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.topMargin: 6
             Layout.bottomMargin: 6
-            spacing: 8
+            spacing: Style.spacing
 
             Icon {
                 Layout.alignment: Qt.AlignHCenter
@@ -55,26 +55,22 @@ ColumnLayout {
                 size: 24
                 color: Style.secondary
             }
-            Text {
+            StyledText {
                 Layout.fillWidth: true
                 text: "Add two or three cars by reference, appointment id or stock id."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                font.family: Style.fontFamily
-                font.pixelSize: 13
+                size: Style.callout
                 color: Style.secondary
             }
-            Text {
+            StyledText {
                 objectName: "comparisonProblem"
                 visible: typeof comparison.problem === "string"
                 Layout.fillWidth: true
                 text: visible ? comparison.problem : ""
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.warning
             }
         }

@@ -11,7 +11,7 @@ ColumnLayout {
     readonly property var earnings: builder ? builder.earnings : ({})
     readonly property alias slider: slider
 
-    spacing: 14
+    spacing: Style.largeSpacing
 
     Row {
         spacing: 7
@@ -21,56 +21,47 @@ ColumnLayout {
             size: 11
             color: Style.secondary
         }
-        Text {
+        StyledText {
             anchors.verticalCenter: parent.verticalCenter
             text: "Only you can see this"
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             font.weight: Font.Medium
             color: Style.secondary
         }
     }
 
     ColumnLayout {
-        spacing: 2
+        spacing: Style.hairSpacing
         RollingText {
             objectName: "pay"
             text: panel.earnings.pay ?? ""
-            font.family: Style.fontFamily
-            font.pixelSize: 40
+            size: 40
             font.weight: Font.Bold
             color: Style.good
         }
-        Text {
+        StyledText {
             text: "your pay on this deal"
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             color: Style.secondary
         }
     }
 
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 6
+        spacing: Style.smallSpacing
 
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            StyledText {
                 text: "Your share"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.primary
             }
             Item { Layout.fillWidth: true }
-            Text {
+            StyledText {
                 objectName: "share"
                 text: panel.earnings.share ?? ""
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 13
+                size: Style.callout
                 font.weight: Font.DemiBold
                 color: Style.good
             }
@@ -86,19 +77,15 @@ ColumnLayout {
 
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            StyledText {
                 text: panel.builder ? panel.builder.shareText(slider.from) : ""
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 10
+                size: Style.caption
                 color: Style.secondary
             }
             Item { Layout.fillWidth: true }
-            Text {
+            StyledText {
                 text: panel.builder ? panel.builder.shareText(slider.to) : ""
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 10
+                size: Style.caption
                 color: Style.secondary
             }
         }
@@ -117,20 +104,17 @@ ColumnLayout {
 
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            StyledText {
                 text: "Margin on this deal"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.secondary
             }
             Item { Layout.fillWidth: true }
-            Text {
+            StyledText {
                 objectName: "margin"
                 text: panel.earnings.margin ?? ""
-                textFormat: Text.PlainText
-                font.family: Style.monoFamily
-                font.pixelSize: 12
+                mono: true
+                size: Style.body
                 font.weight: Font.Medium
                 color: Style.primary
             }
@@ -140,34 +124,29 @@ ColumnLayout {
             objectName: "extrasRow"
             visible: (panel.earnings.extras ?? "").length > 0
             Layout.fillWidth: true
-            Text {
+            StyledText {
                 text: "of which extras"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.secondary
             }
             Item { Layout.fillWidth: true }
-            Text {
+            StyledText {
                 objectName: "extras"
                 text: panel.earnings.extras ?? ""
-                textFormat: Text.PlainText
-                font.family: Style.monoFamily
-                font.pixelSize: 12
+                mono: true
+                size: Style.body
                 font.weight: Font.Medium
                 color: Style.good
             }
         }
     }
 
-    Text {
+    StyledText {
         objectName: "footnote"
         Layout.fillWidth: true
         text: panel.earnings.footnote ?? ""
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.family: Style.fontFamily
-        font.pixelSize: 11
+        size: Style.footnote
         color: Style.secondary
     }
 }

@@ -16,16 +16,14 @@ RowLayout {
     signal picked(var value)
 
     Layout.fillWidth: true
-    spacing: 10
+    spacing: Style.mediumSpacing
 
-    Text {
+    StyledText {
         objectName: "title"
         Layout.preferredWidth: 92
         text: row.title
-        textFormat: Text.PlainText
         elide: Text.ElideRight
-        font.family: Style.fontFamily
-        font.pixelSize: 13
+        size: Style.callout
         color: row.covered ? Style.good : Style.primary
     }
 
@@ -39,25 +37,21 @@ RowLayout {
             size: 11
             color: Style.good
         }
-        Text {
+        StyledText {
             anchors.verticalCenter: parent.verticalCenter
             text: "in the bundle"
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             color: Style.good
         }
     }
 
-    Text {
+    StyledText {
         objectName: "empty"
         visible: !row.covered && row.choices.length === 0
         Layout.fillWidth: true
         text: row.empty
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.family: Style.fontFamily
-        font.pixelSize: 11
+        size: Style.footnote
         color: Style.secondary
     }
 

@@ -3,11 +3,9 @@ import QtQuick.Layouts
 import Kestrove.Design
 
 // The heading of a builder section.
-Text {
+StyledText {
     Layout.fillWidth: true
-    textFormat: Text.PlainText
-    font.family: Style.fontFamily
-    font.pixelSize: 15
+    size: Style.headline
     font.weight: Font.DemiBold
     color: Style.primary
 }

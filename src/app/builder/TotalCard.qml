@@ -30,16 +30,14 @@ Card {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 18
+        spacing: Style.sectionSpacing
 
         ColumnLayout {
             spacing: 0
 
-            Text {
+            StyledText {
                 text: "PER WEEK"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 10
+                size: Style.caption
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.2
                 color: Style.secondary
@@ -55,14 +53,12 @@ Card {
                     implicitHeight: weeklyText.implicitHeight
                     baselineOffset: weeklyText.baselineOffset
 
-                    Text {
+                    StyledText {
                         id: weeklyText
                         objectName: "weekly"
                         visible: false
                         text: card.total.weekly ?? ""
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: 48
+                        size: 48
                         font.weight: Font.Bold
                         onTextChanged: if (card._ready) roll.restart()
                     }
@@ -87,23 +83,19 @@ Card {
                     }
                 }
 
-                Text {
+                StyledText {
                     anchors.baseline: weekly.baseline
                     text: "/wk"
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 14
+                    size: Style.subheadline
                     font.weight: Font.Medium
                     color: Style.secondary
                 }
             }
 
-            Text {
+            StyledText {
                 objectName: "monthly"
                 text: card.total.monthly ?? ""
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.secondary
             }
         }
@@ -116,11 +108,9 @@ Card {
 
         ColumnLayout {
             spacing: 1
-            Text {
+            StyledText {
                 text: "DRIVE AWAY"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 10
+                size: Style.caption
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.2
                 color: Style.secondary
@@ -128,8 +118,7 @@ Card {
             RollingText {
                 objectName: "driveAway"
                 text: card.total.driveAway ?? ""
-                font.family: Style.fontFamily
-                font.pixelSize: 23
+                size: 23
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
@@ -148,7 +137,7 @@ Card {
     ColumnLayout {
         objectName: "buildUp"
         Layout.fillWidth: true
-        spacing: 4
+        spacing: Style.tightSpacing
         Repeater {
             model: card.total.rows ?? []
             AmountRow {
@@ -158,14 +147,12 @@ Card {
         }
     }
 
-    Text {
+    StyledText {
         objectName: "footnote"
         Layout.fillWidth: true
         text: card.total.footnote ?? ""
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.family: Style.fontFamily
-        font.pixelSize: 10
+        size: Style.caption
         color: Style.secondary
     }
 }

@@ -29,38 +29,33 @@ Card {
             Layout.alignment: Qt.AlignVCenter
             spacing: 3
 
-            Text {
+            StyledText {
                 objectName: "name"
                 Layout.fillWidth: true
                 text: card.vehicle.name ?? ""
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: 15
+                size: Style.headline
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
 
             RowLayout {
                 spacing: 7
-                Text {
+                StyledText {
                     objectName: "reference"
                     text: card.vehicle.reference ?? ""
-                    textFormat: Text.PlainText
-                    font.family: Style.monoFamily
-                    font.pixelSize: 11
+                    mono: true
+                    size: Style.footnote
                     font.weight: Font.Medium
                     color: Style.secondary
                 }
-                Text {
+                StyledText {
                     objectName: "customer"
                     visible: text.length > 0
                     Layout.fillWidth: true
                     text: card.vehicle.customer ?? ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     color: Style.secondary
                 }
             }
@@ -86,18 +81,14 @@ Card {
                             id: chip
                             anchors.centerIn: parent
                             spacing: 3
-                            Text {
+                            StyledText {
                                 text: modelData.name
-                                textFormat: Text.PlainText
-                                font.family: Style.fontFamily
-                                font.pixelSize: 10
+                                size: Style.caption
                                 color: Style.secondary
                             }
-                            Text {
+                            StyledText {
                                 text: modelData.value
-                                textFormat: Text.PlainText
-                                font.family: Style.fontFamily
-                                font.pixelSize: 10
+                                size: Style.caption
                                 color: Style.primary
                             }
                         }
@@ -109,22 +100,18 @@ Card {
         ColumnLayout {
             Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
             spacing: 1
-            Text {
+            StyledText {
                 objectName: "egc"
                 Layout.alignment: Qt.AlignRight
                 text: card.vehicle.egc ?? ""
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 19
+                size: 19
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
-            Text {
+            StyledText {
                 Layout.alignment: Qt.AlignRight
                 text: "EGC"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 10
+                size: Style.caption
                 font.weight: Font.Medium
                 color: Style.secondary
             }
