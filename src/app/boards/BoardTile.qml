@@ -33,8 +33,7 @@ Card {
             // A shrunk figure stays on the same line as its neighbours'.
             verticalAlignment: Text.AlignVCenter
             text: tile.value
-            font.family: Style.fontFamily
-            font.pixelSize: Math.round(tile.valueSize)
+            size: tile.valueSize
             font.weight: Font.DemiBold
             color: tile.colour
             // Long figures shrink to fit.
@@ -42,15 +41,13 @@ Card {
             minimumPixelSize: Math.round(tile.valueSize * tile.smallest)
             maximumLineCount: 1
         }
-        Text {
+        StyledText {
             objectName: "label"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: tile.label
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: Math.round(tile.labelSize)
+            size: tile.labelSize
             color: Style.secondary
         }
     }

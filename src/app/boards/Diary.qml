@@ -12,16 +12,14 @@ ColumnLayout {
     required property ManagerModel board
     required property SessionViewModel session
 
-    spacing: 14
+    spacing: Style.largeSpacing
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 8
-        Text {
+        spacing: Style.spacing
+        StyledText {
             text: "Drives booked"
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 15
+            size: Style.headline
             font.weight: Font.DemiBold
             color: Style.primary
         }
@@ -33,19 +31,17 @@ ColumnLayout {
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
         }
-        Text {
+        StyledText {
             objectName: "badge"
             visible: diary.board.badge.text !== undefined
             text: diary.board.badge.text || ""
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             font.weight: Font.Medium
             color: diary.board.badge.colour ? Style[diary.board.badge.colour] : Style.secondary
         }
     }
 
-    Text {
+    StyledText {
         objectName: "diaryText"
         visible: diary.board.diaryText !== ""
         Layout.fillWidth: true
@@ -53,9 +49,7 @@ ColumnLayout {
         Layout.bottomMargin: 8
         wrapMode: Text.WordWrap
         text: diary.board.diaryText
-        textFormat: Text.PlainText
-        font.family: Style.fontFamily
-        font.pixelSize: Math.round(12.5)
+        size: 12.5
         color: Style.secondary
     }
 
@@ -76,12 +70,10 @@ ColumnLayout {
                     Layout.topMargin: 7
                     Layout.bottomMargin: 7
                     spacing: 11
-                    Text {
+                    StyledText {
                         Layout.preferredWidth: 62
                         text: drive.modelData.slot
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: Math.round(11.5)
+                        size: 11.5
                         font.weight: Font.DemiBold
                         color: Style.primary
                         fontSizeMode: Text.HorizontalFit
@@ -94,14 +86,12 @@ ColumnLayout {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 2
+                        spacing: Style.hairSpacing
                         RowLayout {
-                            spacing: 6
-                            Text {
+                            spacing: Style.smallSpacing
+                            StyledText {
                                 text: drive.modelData.customer
-                                textFormat: Text.PlainText
-                                font.family: Style.fontFamily
-                                font.pixelSize: 13
+                                size: Style.callout
                                 color: Style.primary
                             }
                             Pill {
@@ -116,14 +106,12 @@ ColumnLayout {
                                 verticalPadding: 1.5
                             }
                         }
-                        Text {
+                        StyledText {
                             visible: drive.modelData.vehicle !== ""
                             Layout.fillWidth: true
                             text: drive.modelData.vehicle
-                            textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.family: Style.fontFamily
-                            font.pixelSize: Math.round(10.5)
+                            size: 10.5
                             color: Style.secondary
                         }
                     }

@@ -11,7 +11,7 @@ ColumnLayout {
     required property SessionViewModel session
     readonly property ExecutiveModel board: board
 
-    spacing: 14
+    spacing: Style.largeSpacing
     // The bars spring to their lengths once, when the first load returns; later boards redraw at once.
     property bool springing: true
 
@@ -55,22 +55,18 @@ ColumnLayout {
         visible: board.bars.length > 0
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            StyledText {
                 text: "VAS margin by day"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 15
+                size: Style.headline
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
             Item { Layout.fillWidth: true }
-            Text {
+            StyledText {
                 objectName: "bestDay"
                 visible: board.bestDay !== ""
                 text: board.bestDay
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
                 font.weight: Font.Medium
                 color: Style.good
             }
@@ -82,7 +78,7 @@ ColumnLayout {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                spacing: 4
+                spacing: Style.tightSpacing
                 Repeater {
                     model: board.bars
                     ColumnLayout {
@@ -90,14 +86,12 @@ ColumnLayout {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignBottom
-                        spacing: 4
-                        Text {
+                        spacing: Style.tightSpacing
+                        StyledText {
                             Layout.alignment: Qt.AlignHCenter
                             opacity: modelData.carsShown ? 1 : 0
                             text: modelData.cars
-                            textFormat: Text.PlainText
-                            font.family: Style.fontFamily
-                            font.pixelSize: Math.round(8.5)
+                            size: 8.5
                             color: Style.secondary
                         }
                         Rectangle {
@@ -123,25 +117,21 @@ ColumnLayout {
                                 }
                             }
                         }
-                        Text {
+                        StyledText {
                             Layout.alignment: Qt.AlignHCenter
                             text: modelData.day
-                            textFormat: Text.PlainText
-                            font.family: Style.fontFamily
-                            font.pixelSize: Math.round(8.5)
+                            size: 8.5
                             color: Style.secondary
                         }
                     }
                 }
             }
         }
-        Text {
+        StyledText {
             text: "Bar is value-added margin. The figure above it is cars sold that day."
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
-            font.family: Style.fontFamily
-            font.pixelSize: Math.round(10.5)
+            size: 10.5
             color: Style.secondary
         }
     }
@@ -149,18 +139,16 @@ ColumnLayout {
     Card {
         objectName: "byState"
         visible: board.sites.length > 0
-        Text {
+        StyledText {
             Layout.fillWidth: true
             text: "By state"
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 15
+            size: Style.headline
             font.weight: Font.DemiBold
             color: Style.primary
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Style.spacing
             StateRow {
                 header: true
                 cells: ["", "cars", "VAS margin", "per car", "finance", "bare"]
@@ -183,41 +171,35 @@ ColumnLayout {
         visible: board.products.length > 0
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            StyledText {
                 text: "What the country sold"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 15
+                size: Style.headline
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
             Item { Layout.fillWidth: true }
-            Text {
+            StyledText {
                 text: board.attachedTo
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
                 font.weight: Font.Medium
                 color: Style.secondary
             }
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Style.spacing
             Repeater {
                 model: board.products
                 RowLayout {
                     required property var modelData
                     objectName: "product"
                     Layout.fillWidth: true
-                    spacing: 10
-                    Text {
+                    spacing: Style.mediumSpacing
+                    StyledText {
                         Layout.preferredWidth: 118
                         text: modelData.product
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.family: Style.fontFamily
-                        font.pixelSize: Math.round(12.5)
+                        size: 12.5
                         color: Style.primary
                     }
                     Item {
@@ -242,23 +224,21 @@ ColumnLayout {
                             }
                         }
                     }
-                    Text {
+                    StyledText {
                         Layout.preferredWidth: 42
                         horizontalAlignment: Text.AlignRight
                         text: modelData.attach
-                        textFormat: Text.PlainText
-                        font.family: Style.monoFamily
-                        font.pixelSize: 11
+                        mono: true
+                        size: Style.footnote
                         font.weight: Font.Medium
                         color: Style.secondary
                     }
-                    Text {
+                    StyledText {
                         Layout.preferredWidth: 70
                         horizontalAlignment: Text.AlignRight
                         text: modelData.margin
-                        textFormat: Text.PlainText
-                        font.family: Style.monoFamily
-                        font.pixelSize: 12
+                        mono: true
+                        size: Style.body
                         font.weight: Font.Medium
                         color: Style.good
                     }

@@ -36,7 +36,7 @@ C.ScrollView {
         width: Math.min(view.availableWidth - 60, board.columnWidth)
         x: (view.availableWidth - width) / 2
         y: 20
-        spacing: 18
+        spacing: Style.sectionSpacing
 
         // The header: title and subtitle, the period and site pickers, the spinner.
         RowLayout {
@@ -44,22 +44,18 @@ C.ScrollView {
             spacing: 12
 
             ColumnLayout {
-                spacing: 2
-                Text {
+                spacing: Style.hairSpacing
+                StyledText {
                     objectName: "title"
                     text: board.title
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 22
+                    size: Style.pageTitle
                     font.weight: Font.DemiBold
                     color: Style.primary
                 }
-                Text {
+                StyledText {
                     objectName: "subtitle"
                     text: board.subtitle
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     color: Style.secondary
                 }
             }
@@ -97,7 +93,7 @@ C.ScrollView {
             objectName: "live"
             visible: board.content === "live"
             Layout.fillWidth: true
-            spacing: 18
+            spacing: Style.sectionSpacing
 
             // The headline tiles: two rows sharing their width.
             ColumnLayout {
@@ -138,20 +134,16 @@ C.ScrollView {
                 objectName: "products"
                 RowLayout {
                     Layout.fillWidth: true
-                    Text {
+                    StyledText {
                         text: "What went on the cars"
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: 14
+                        size: Style.subheadline
                         font.weight: Font.DemiBold
                         color: Style.primary
                     }
                     Item { Layout.fillWidth: true }
-                    Text {
+                    StyledText {
                         text: "attachment"
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: Math.round(10.5)
+                        size: 10.5
                         font.weight: Font.Medium
                         color: Style.secondary
                     }
@@ -165,14 +157,12 @@ C.ScrollView {
                         RowLayout {
                             required property var modelData
                             Layout.fillWidth: true
-                            spacing: 10
-                            Text {
+                            spacing: Style.mediumSpacing
+                            StyledText {
                                 Layout.preferredWidth: 118
                                 text: modelData.product
-                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                font.family: Style.fontFamily
-                                font.pixelSize: Math.round(12.5)
+                                size: 12.5
                                 color: Style[modelData.nameColour]
                             }
                             Item {
@@ -192,23 +182,21 @@ C.ScrollView {
                                     color: modelData.fillColour === "" ? "transparent" : Style[modelData.fillColour]
                                 }
                             }
-                            Text {
+                            StyledText {
                                 Layout.preferredWidth: 42
                                 horizontalAlignment: Text.AlignRight
                                 text: modelData.figure
-                                textFormat: Text.PlainText
-                                font.family: Style.monoFamily
-                                font.pixelSize: 11
+                                mono: true
+                                size: Style.footnote
                                 font.weight: Font.Medium
                                 color: Style[modelData.figureColour]
                             }
-                            Text {
+                            StyledText {
                                 Layout.preferredWidth: 66
                                 horizontalAlignment: Text.AlignRight
                                 text: modelData.revenue
-                                textFormat: Text.PlainText
-                                font.family: Style.monoFamily
-                                font.pixelSize: 11
+                                mono: true
+                                size: Style.footnote
                                 font.weight: Font.Medium
                                 color: Style.secondary
                             }
@@ -221,18 +209,16 @@ C.ScrollView {
             Card {
                 objectName: "leaderboard"
                 visible: board.reps.length > 0
-                Text {
+                StyledText {
                     Layout.fillWidth: true
                     text: "Who sold them"
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 14
+                    size: Style.subheadline
                     font.weight: Font.DemiBold
                     color: Style.primary
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Style.spacing
                     Repeater {
                         model: board.reps
                         RowLayout {
@@ -240,23 +226,20 @@ C.ScrollView {
                             objectName: "rep"
                             Layout.fillWidth: true
                             spacing: 11
-                            Text {
+                            StyledText {
                                 Layout.preferredWidth: 16
                                 horizontalAlignment: Text.AlignHCenter
                                 text: modelData.place
-                                textFormat: Text.PlainText
-                                font.family: Style.monoFamily
-                                font.pixelSize: 11
+                                mono: true
+                                size: Style.footnote
                                 font.weight: Font.Medium
                                 color: Style.secondary
                             }
-                            Text {
+                            StyledText {
                                 Layout.fillWidth: true
                                 text: modelData.name
-                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                font.family: Style.fontFamily
-                                font.pixelSize: 13
+                                size: Style.callout
                                 color: Style.primary
                             }
                             Pill {
@@ -267,23 +250,20 @@ C.ScrollView {
                                 fontSize: 10
                                 fill: 0.13
                             }
-                            Text {
+                            StyledText {
                                 Layout.preferredWidth: 74
                                 horizontalAlignment: Text.AlignRight
                                 text: modelData.vas
-                                textFormat: Text.PlainText
-                                font.family: Style.monoFamily
-                                font.pixelSize: 12
+                                mono: true
+                                size: Style.body
                                 font.weight: Font.Medium
                                 color: Style.good
                             }
-                            Text {
+                            StyledText {
                                 Layout.preferredWidth: 26
                                 horizontalAlignment: Text.AlignRight
                                 text: modelData.cars
-                                textFormat: Text.PlainText
-                                font.family: Style.fontFamily
-                                font.pixelSize: 15
+                                size: Style.headline
                                 font.weight: Font.DemiBold
                                 color: Style.primary
                             }
@@ -310,20 +290,18 @@ C.ScrollView {
                 Layout.fillWidth: true
                 Layout.topMargin: 26
                 Layout.bottomMargin: 26
-                spacing: 10
+                spacing: Style.mediumSpacing
                 Icon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "clock-badge"
                     size: 26
                     color: Style.accent
                 }
-                Text {
+                StyledText {
                     objectName: "comingNextTitle"
                     Layout.alignment: Qt.AlignHCenter
                     text: board.comingNext
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 16
+                    size: 16
                     font.weight: Font.DemiBold
                     color: Style.primary
                 }
@@ -331,16 +309,14 @@ C.ScrollView {
                 Item {
                     Layout.fillWidth: true
                     implicitHeight: sentence.implicitHeight
-                    Text {
+                    StyledText {
                         id: sentence
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: Math.min(340, parent.width)
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: "Queensland is live today. The same board, the same numbers, once the floor is on it."
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: Math.round(12.5)
+                        size: 12.5
                         color: Style.secondary
                     }
                 }

@@ -18,13 +18,11 @@ Rectangle {
     radius: height / 2
     color: Qt.rgba(colour.r, colour.g, colour.b, fill)
 
-    Text {
+    StyledText {
         id: label
         anchors.centerIn: parent
         text: pill.text
-        textFormat: Text.PlainText
-        font.family: Style.fontFamily
-        font.pixelSize: Math.round(pill.fontSize)
+        size: pill.fontSize
         font.weight: pill.weight
         color: pill.colour
     }

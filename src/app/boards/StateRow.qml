@@ -17,15 +17,14 @@ RowLayout {
 
     Repeater {
         model: row.cells.length
-        Text {
+        StyledText {
             required property int index
             Layout.preferredWidth: row.widths[index] < 0 ? -1 : row.widths[index]
             Layout.fillWidth: row.widths[index] < 0
             horizontalAlignment: index === 0 ? Text.AlignLeft : Text.AlignRight
             text: row.cells[index]
-            textFormat: Text.PlainText
-            font.family: row.header || index === 0 ? Style.fontFamily : Style.monoFamily
-            font.pixelSize: row.header ? 10 : index === 0 ? 13 : 12
+            mono: !row.header && index !== 0
+            size: row.header ? Style.caption : index === 0 ? Style.callout : Style.body
             font.weight: row.header ? Font.Medium : index === 0 ? Font.DemiBold : Font.Medium
             color: row.header ? Style.secondary
                 : index === 2 ? Style.good
