@@ -131,12 +131,10 @@ Item {
                     }
                 }
 
-                Text {
+                StyledText {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Tap to record"
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                     font.weight: Font.Medium
                     color: Style.secondary
                 }
@@ -160,27 +158,23 @@ Item {
             Layout.fillWidth: true
             spacing: 9
 
-            Text {
+            StyledText {
                 objectName: "title"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Coming to iPhone"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 26
+                size: Style.largeTitle
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
-            Text {
+            StyledText {
                 objectName: "sentence"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
                 Layout.maximumWidth: 380
                 text: "The same one tap, in the rep's pocket — walking the yard, sitting in the car, out on the drive."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                font.family: Style.fontFamily
-                font.pixelSize: Math.round(13.5)
+                size: 13.5
                 color: Style.secondary
             }
         }
@@ -211,17 +205,15 @@ Item {
                         size: 20
                         color: Style.accent
                     }
-                    Text {
+                    StyledText {
                         // Wrapped at the column's width from the start: a caption that wraps
                         // only once laid out is left off the column's centre.
                         width: 110
                         Layout.preferredWidth: 110
                         text: modelData.caption
-                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
-                        font.family: Style.fontFamily
-                        font.pixelSize: Math.round(11.5)
+                        size: 11.5
                         font.weight: Font.Medium
                         color: Style.secondary
                     }

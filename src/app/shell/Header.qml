@@ -87,7 +87,7 @@ Item {
             HelpTip { text: model.brandText }
         }
 
-        Text {
+        StyledText {
             objectName: "repName"
             visible: model.repName.length > 0
             Layout.alignment: Qt.AlignVCenter
@@ -97,10 +97,8 @@ Item {
             Layout.maximumWidth: Math.min(180, implicitWidth)
             Layout.minimumWidth: 0
             text: model.repName
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             color: Style.secondary
         }
 
@@ -129,13 +127,12 @@ Item {
                 pulses: model.recordingPulses
             }
 
-            Text {
+            StyledText {
                 objectName: "clock"
                 anchors.verticalCenter: parent.verticalCenter
                 text: Clock.text(header.session.desk.bench.timeWithCurrent)
-                textFormat: Text.PlainText
-                font.family: Style.monoFamily
-                font.pixelSize: 13
+                mono: true
+                size: Style.callout
                 font.weight: Font.Medium
                 color: Style.secondary
             }
@@ -210,13 +207,11 @@ Item {
                     radius: height / 2
                     color: Style.recording
 
-                    Text {
+                    StyledText {
                         id: badgeText
                         anchors.centerIn: parent
                         text: model.badge
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: 9
+                        size: Style.micro
                         font.bold: true
                         color: "white"
                     }
@@ -240,22 +235,18 @@ Item {
 
                 ColumnLayout {
                     width: 460 - 32
-                    spacing: 10
+                    spacing: Style.mediumSpacing
 
-                    Text {
+                    StyledText {
                         text: "Worth a call"
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: 14
+                        size: Style.subheadline
                         font.weight: Font.DemiBold
                         color: Style.primary
                     }
 
-                    Text {
+                    StyledText {
                         text: "Click one to open the deal."
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: 12
+                        size: Style.body
                         color: Style.secondary
                     }
 
@@ -293,12 +284,10 @@ Item {
                     size: 11
                     color: Style.accent
                 }
-                Text {
+                StyledText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Walk up"
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     font.weight: Font.Medium
                     color: Style.accent
                 }

@@ -52,7 +52,7 @@ Item {
             anchors.rightMargin: 16
             anchors.topMargin: 12
             anchors.bottomMargin: 12
-            spacing: 14
+            spacing: Style.largeSpacing
 
             Icon {
                 id: symbol
@@ -77,26 +77,22 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 3
 
-                Text {
+                StyledText {
                     objectName: "headline"
                     Layout.fillWidth: true
                     text: model.headline
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.family: Style.fontFamily
-                    font.pixelSize: 13
+                    size: Style.callout
                     font.weight: Font.Medium
                     color: Style.primary
                 }
 
-                Text {
+                StyledText {
                     objectName: "detail"
                     Layout.fillWidth: true
                     text: model.detail
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                     color: Style.secondary
                 }
 
@@ -110,14 +106,12 @@ Item {
                 }
             }
 
-            Text {
+            StyledText {
                 objectName: "percent"
                 visible: model.downloading
                 Layout.alignment: Qt.AlignVCenter
                 text: model.percent
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 13
+                size: Style.callout
                 font.weight: Font.Medium
                 color: Style.secondary
             }

@@ -123,19 +123,17 @@ Rectangle {
                         Row {
                             id: label
                             anchors.centerIn: parent
-                            spacing: 6
+                            spacing: Style.smallSpacing
                             Icon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: rules.symbol(tab.modelData)
                                 size: 12.5
                                 color: tab.tint
                             }
-                            Text {
+                            StyledText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: rules.title(tab.modelData)
-                                textFormat: Text.PlainText
-                                font.family: Style.fontFamily
-                                font.pixelSize: Math.round(12.5)
+                                size: 12.5
                                 font.weight: tab.selected ? Font.DemiBold : Font.Medium
                                 color: tab.tint
                             }
@@ -218,13 +216,11 @@ Rectangle {
             Row {
                 id: chip
                 anchors.centerIn: parent
-                spacing: 6
-                Text {
+                spacing: Style.smallSpacing
+                StyledText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Car"
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                     color: Style.secondary
                 }
                 SelectableText {

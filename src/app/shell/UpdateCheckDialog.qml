@@ -20,18 +20,16 @@ Sheet {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 22
-        spacing: 10
+        spacing: Style.mediumSpacing
 
-        Text {
+        StyledText {
             objectName: "text"
             Layout.fillWidth: true
             text: dialog.check ? dialog.check.text : ""
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 4
             elide: Text.ElideRight
-            font.family: Style.fontFamily
-            font.pixelSize: 13
+            size: Style.callout
             font.weight: Font.Medium
             color: Style.primary
         }
@@ -40,18 +38,16 @@ Sheet {
             objectName: "progress"
             Layout.fillWidth: true
             visible: dialog.check !== null && dialog.check.percent >= 0
-            spacing: 10
+            spacing: Style.mediumSpacing
 
             ProgressLine {
                 Layout.fillWidth: true
                 value: dialog.check ? dialog.check.percent / 100 : 0
             }
-            Text {
+            StyledText {
                 objectName: "percent"
                 text: dialog.check ? dialog.check.percentText : ""
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
                 color: Style.secondary
             }
         }

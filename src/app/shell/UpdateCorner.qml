@@ -92,21 +92,17 @@ Item {
             ColumnLayout {
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 1
-                Text {
+                StyledText {
                     objectName: "title"
                     text: corner.updates ? corner.updates.title : ""
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     font.weight: Font.Medium
                     color: Style.primary
                 }
-                Text {
+                StyledText {
                     objectName: "subtitle"
                     text: "Installs when you next quit"
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: Math.round(10.5)
+                    size: 10.5
                     color: Style.secondary
                 }
             }
