@@ -16,11 +16,9 @@ SeatCard {
             adding.seats.add()
     }
 
-    Text {
+    StyledText {
         text: "Add someone"
-        textFormat: Text.PlainText
-        font.family: Style.fontFamily
-        font.pixelSize: 13
+        size: Style.callout
         font.weight: Font.Medium
         color: Style.primary
     }
@@ -59,7 +57,7 @@ SeatCard {
         ColumnLayout {
             visible: !adding.seats.several && adding.seats.searching
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Style.smallSpacing
             NobodyLine {
                 visible: adding.seats.matchRows.length === 0
             }
@@ -74,13 +72,11 @@ SeatCard {
                     onClicked: adding.seats.put(modelData.key)
                 }
             }
-            Text {
+            StyledText {
                 objectName: "more"
                 visible: adding.seats.moreText.length > 0
                 text: adding.seats.moreText
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
                 color: Style.secondary
             }
         }
@@ -89,7 +85,7 @@ SeatCard {
         ColumnLayout {
             visible: adding.seats.several
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Style.spacing
             NobodyLine {
                 visible: adding.seats.listedRows.length === 0
             }
@@ -122,15 +118,13 @@ SeatCard {
             RowLayout {
                 visible: adding.seats.listedRows.length > 0
                 Layout.fillWidth: true
-                spacing: 10
-                Text {
+                spacing: Style.mediumSpacing
+                StyledText {
                     objectName: "summary"
                     Layout.fillWidth: true
                     text: adding.seats.selectionSummary
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     color: adding.seats.chosenCount > 0 ? Style.primary : Style.secondary
                 }
                 PlainButton {
@@ -163,11 +157,11 @@ SeatCard {
     ColumnLayout {
         visible: adding.seats.byHand
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Style.spacing
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: Style.mediumSpacing
             FieldBox {
                 objectName: "name"
                 Layout.fillWidth: true
@@ -202,13 +196,11 @@ SeatCard {
                 onClicked: adding.seats.add()
             }
         }
-        Text {
+        StyledText {
             Layout.fillWidth: true
             text: "They sign in with this address, so it has to be the one on their Google account."
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             color: Style.secondary
         }
         PlainButton {
@@ -232,26 +224,22 @@ SeatCard {
         title: adding.seats.bulk === undefined ? "" : adding.seats.bulk
         wide: true
     }
-    Text {
+    StyledText {
         objectName: "problem"
         visible: adding.seats.problem !== undefined
         Layout.fillWidth: true
         text: adding.seats.problem === undefined ? "" : adding.seats.problem
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.family: Style.fontFamily
-        font.pixelSize: 12
+        size: Style.body
         color: Style.recording
     }
 
-    component NobodyLine: Text {
+    component NobodyLine: StyledText {
         objectName: "nobody"
         Layout.topMargin: 2
         Layout.bottomMargin: 2
         text: adding.seats.nobodyText
-        textFormat: Text.PlainText
-        font.family: Style.fontFamily
-        font.pixelSize: 12
+        size: Style.body
         color: Style.secondary
     }
 
@@ -297,32 +285,26 @@ SeatCard {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 1
-                Text {
+                StyledText {
                     Layout.fillWidth: true
                     text: row.person ? row.person.name : ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.family: Style.fontFamily
-                    font.pixelSize: 13
+                    size: Style.callout
                     font.weight: Font.Medium
                     color: Style.primary
                 }
-                Text {
+                StyledText {
                     Layout.fillWidth: true
                     text: row.person ? row.person.email : ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                     color: Style.secondary
                 }
             }
-            Text {
+            StyledText {
                 visible: !row.ticks
                 text: row.trailing
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 font.weight: Font.Medium
                 color: Style.accent
             }
@@ -346,7 +328,7 @@ SeatCard {
             x: 12
             y: 12
             width: parent.width - 24
-            spacing: 10
+            spacing: Style.mediumSpacing
             Icon {
                 name: "checkmark-circle"
                 size: 18
@@ -354,25 +336,21 @@ SeatCard {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
-                Text {
+                spacing: Style.hairSpacing
+                StyledText {
                     Layout.fillWidth: true
                     text: line.title
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: Style.fontFamily
-                    font.pixelSize: 13
+                    size: Style.callout
                     font.weight: line.wide ? Font.Normal : Font.Medium
                     color: Style.primary
                 }
-                Text {
+                StyledText {
                     visible: line.detail.length > 0
                     Layout.fillWidth: true
                     text: line.detail
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     color: Style.secondary
                 }
             }

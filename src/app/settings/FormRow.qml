@@ -34,7 +34,7 @@ Item {
         anchors.right: trailing.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: Style.spacing
 
         Icon {
             visible: row.symbol.length > 0
@@ -47,7 +47,7 @@ Item {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Style.hairSpacing
 
             SelectableText {
                 objectName: "rowTitle"
@@ -63,15 +63,13 @@ Item {
                 color: Style.primary
                 selectionColor: Style.accent
             }
-            Text {
+            StyledText {
                 objectName: "rowDetail"
                 visible: row.detail.length > 0
                 Layout.fillWidth: true
                 text: row.detail
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.secondary
             }
         }
@@ -81,6 +79,6 @@ Item {
         id: trailing
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: Style.spacing
     }
 }

@@ -12,15 +12,13 @@ ColumnLayout {
     default property alias rows: group.data
 
     Layout.fillWidth: true
-    spacing: 6
+    spacing: Style.smallSpacing
 
-    Text {
+    StyledText {
         visible: section.header.length > 0
         Layout.leftMargin: 10
         text: section.header
-        textFormat: Text.PlainText
-        font.family: Style.fontFamily
-        font.pixelSize: 12
+        size: Style.body
         font.weight: Font.Medium
         color: Style.secondary
     }
@@ -42,16 +40,14 @@ ColumnLayout {
         }
     }
 
-    Text {
+    StyledText {
         visible: section.footer.length > 0
         Layout.fillWidth: true
         Layout.leftMargin: 10
         Layout.rightMargin: 10
         text: section.footer
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.family: Style.fontFamily
-        font.pixelSize: 12
+        size: Style.body
         color: Style.secondary
     }
 }

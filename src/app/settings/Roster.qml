@@ -14,15 +14,13 @@ SeatCard {
     padding: 0
     spacing: 0
 
-    Text {
+    StyledText {
         objectName: "placeholder"
         visible: roster.seats.rows.length === 0
         Layout.alignment: Qt.AlignHCenter
         Layout.margins: 24
         text: roster.seats.placeholder
-        textFormat: Text.PlainText
-        font.family: Style.fontFamily
-        font.pixelSize: 12
+        size: Style.body
         color: Style.secondary
     }
 
@@ -47,24 +45,20 @@ SeatCard {
 
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
-                    Text {
+                    spacing: Style.hairSpacing
+                    StyledText {
                         Layout.fillWidth: true
                         text: entry.person.name
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.family: Style.fontFamily
-                        font.pixelSize: 13
+                        size: Style.callout
                         font.weight: Font.Medium
                         color: Style.primary
                     }
-                    Text {
+                    StyledText {
                         Layout.fillWidth: true
                         text: entry.person.email
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.family: Style.fontFamily
-                        font.pixelSize: 11
+                        size: Style.footnote
                         color: Style.secondary
                     }
                 }
@@ -72,14 +66,12 @@ SeatCard {
                 Item {
                     Layout.preferredWidth: 96
                     implicitHeight: planMenu.implicitHeight
-                    Text {
+                    StyledText {
                         objectName: "plan"
                         visible: !entry.person.planMenu
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.person.plan
-                        textFormat: Text.PlainText
-                        font.family: Style.fontFamily
-                        font.pixelSize: 11
+                        size: Style.footnote
                         color: Style.secondary
                     }
                     MenuButton {
@@ -105,14 +97,12 @@ SeatCard {
                     }
                 }
 
-                Text {
+                StyledText {
                     objectName: "lastSeen"
                     Layout.preferredWidth: 84
                     horizontalAlignment: Text.AlignRight
                     text: entry.person.lastSeen
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                     color: entry.person.lastSeenWarns ? Style.warning : Style.secondary
                 }
 

@@ -42,24 +42,20 @@ SeatCard {
         spacing: 3
         // Filling texts let the figure take its share of the row: a column is no wider than its
         // widest child allows.
-        Text {
+        StyledText {
             objectName: "value"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: parent.value
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 26
+            size: Style.largeTitle
             font.weight: Font.Medium
             color: parent.colour
         }
-        Text {
+        StyledText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: parent.label
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             color: Style.secondary
         }
     }

@@ -38,12 +38,10 @@ Item {
             Layout.rightMargin: 24
             Layout.topMargin: 22
             Layout.bottomMargin: 16
-            Text {
+            StyledText {
                 Layout.fillWidth: true
                 text: "Seats and keys"
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 17
+                size: Style.title
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
@@ -69,7 +67,7 @@ Item {
                 id: column
                 width: Math.min(620, scroller.availableWidth - 48)
                 x: (scroller.availableWidth - width) / 2
-                spacing: 18
+                spacing: Style.sectionSpacing
 
                 SeatCounts { seats: seatsModel }
                 AddSomeone { seats: seatsModel }
@@ -91,31 +89,27 @@ Item {
         ColumnLayout {
             anchors.fill: parent
             anchors.margins: 22
-            spacing: 8
-            Text {
+            spacing: Style.spacing
+            StyledText {
                 objectName: "takeBackTitle"
                 Layout.fillWidth: true
                 text: seatsModel.confirming === undefined ? "" : seatsModel.confirming.title
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: 15
+                size: Style.headline
                 font.weight: Font.DemiBold
                 color: Style.primary
             }
-            Text {
+            StyledText {
                 Layout.fillWidth: true
                 text: seatsModel.confirming === undefined ? "" : seatsModel.confirming.message
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.secondary
             }
             Item { Layout.fillHeight: true }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                spacing: 10
+                spacing: Style.mediumSpacing
                 BorderedButton {
                     id: cancel
                     objectName: "cancelTakeBack"

@@ -57,7 +57,7 @@ FocusScope {
                 anchors.topMargin: 14
                 anchors.leftMargin: 10
                 anchors.rightMargin: 10
-                spacing: 2
+                spacing: Style.hairSpacing
                 interactive: false
                 model: vm.panes
                 // A list: Tab reaches it, the up and down arrows choose the pane.
@@ -95,7 +95,7 @@ FocusScope {
                         anchors.left: parent.left
                         anchors.leftMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
+                        spacing: Style.spacing
 
                         // The chip: the pane's symbol in white on its tint, shaded top to bottom.
                         Rectangle {
@@ -116,12 +116,10 @@ FocusScope {
                                 color: "white"
                             }
                         }
-                        Text {
+                        StyledText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: paneRow.modelData
-                            textFormat: Text.PlainText
-                            font.family: Style.fontFamily
-                            font.pixelSize: 13
+                            size: Style.callout
                             color: Style.primary
                         }
                     }
@@ -157,13 +155,11 @@ FocusScope {
                 Layout.rightMargin: 16
                 Layout.topMargin: 14
                 Layout.bottomMargin: 10
-                Text {
+                StyledText {
                     objectName: "paneTitle"
                     Layout.fillWidth: true
                     text: vm.pane
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 17
+                    size: Style.title
                     font.weight: Font.DemiBold
                     color: Style.primary
                 }

@@ -26,37 +26,31 @@ Rectangle {
         id: column
         anchors.centerIn: parent
         width: Math.min(320, card.width - 60)
-        spacing: 14
+        spacing: Style.largeSpacing
 
-        Text {
+        StyledText {
             text: "Kestrove"
-            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 6
-            font.family: Style.fontFamily
-            font.pixelSize: 26
+            size: Style.largeTitle
             font.weight: Font.Light
             color: Style.primary
         }
 
-        Text {
+        StyledText {
             text: "Sign in"
-            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
-            font.family: Style.fontFamily
-            font.pixelSize: 15
+            size: Style.headline
             font.weight: Font.Medium
             color: Style.primary
         }
 
-        Text {
+        StyledText {
             text: "With the work account you use for HubSpot."
-            textFormat: Text.PlainText
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             color: Style.secondary
         }
 
@@ -78,7 +72,7 @@ Rectangle {
             Row {
                 id: label
                 anchors.centerIn: parent
-                spacing: 8
+                spacing: Style.spacing
 
                 Icon {
                     name: "globe"
@@ -87,14 +81,12 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                 }
 
-                Text {
+                StyledText {
                     id: buttonText
                     objectName: "googleLabel"
                     text: card.working ? "Waiting for Google…" : "Continue with Google"
-                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
-                    font.family: Style.fontFamily
-                    font.pixelSize: 14
+                    size: Style.subheadline
                     font.weight: Font.Medium
                     color: "white"
                 }
@@ -124,28 +116,24 @@ Rectangle {
             onClicked: card.cancelClicked()
         }
 
-        Text {
+        StyledText {
             objectName: "problemLine"
             visible: card.problemLine.length > 0
             text: card.problemLine
-            textFormat: Text.PlainText
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             color: Style.recording
         }
 
-        Text {
+        StyledText {
             text: "Your manager adds your work email. Then this is the only step."
-            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.topMargin: 2
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             color: Style.tertiary
         }
     }

@@ -38,7 +38,7 @@ Item {
             objectName: "stalled"
             anchors.centerIn: parent
             width: Math.min(parent.width - 60, 320)
-            spacing: 14
+            spacing: Style.largeSpacing
             visible: model.waiting
 
             BusyIndicator {
@@ -49,23 +49,21 @@ Item {
                 height: 28
             }
 
-            Text {
+            StyledText {
                 objectName: "unreachableText"
                 visible: model.unreachable
                 width: parent.width
                 text: model.unreachableText
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 color: Style.secondary
             }
 
             Row {
                 visible: model.unreachable
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 10
+                spacing: Style.mediumSpacing
 
                 Button {
                     objectName: "tryAgain"

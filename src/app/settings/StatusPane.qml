@@ -13,7 +13,7 @@ ColumnLayout {
     readonly property string stage: vm.stage
     readonly property bool downloading: stage === "fetchingEngine" || stage === "fetchingBrain"
 
-    spacing: 18
+    spacing: Style.sectionSpacing
 
     FormSection {
         footer: "Notes are written on this computer. The first start after an update downloads the model, which takes a few minutes on showroom wifi and happens once."
@@ -44,13 +44,11 @@ ColumnLayout {
                 palette.dark: Style.secondary
                 Accessible.name: pane.vm.engineHeadline
             }
-            Text {
+            StyledText {
                 objectName: "engineHeadline"
                 visible: pane.stage !== "failed"
                 text: pane.vm.engineHeadline
-                textFormat: Text.PlainText
-                font.family: Style.fontFamily
-                font.pixelSize: 13
+                size: Style.callout
                 color: Style.secondary
             }
         }
@@ -75,11 +73,9 @@ ColumnLayout {
                 title: modelData.name
                 symbol: modelData.isReady ? "checkmark-circle" : "exclamationmark-circle"
                 symbolColor: modelData.isReady ? Style.good : Style.warning
-                Text {
+                StyledText {
                     text: modelData.value
-                    textFormat: Text.PlainText
-                    font.family: Style.fontFamily
-                    font.pixelSize: 13
+                    size: Style.callout
                     color: Style.secondary
                 }
             }
@@ -101,13 +97,11 @@ ColumnLayout {
             padding: 0
             palette.dark: Style.secondary
         }
-        Text {
+        StyledText {
             objectName: "checking"
             visible: pane.session.readiness.isCheckingReadiness
             text: "Checking\u2026"
-            textFormat: Text.PlainText
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             color: Style.secondary
         }
     }
