@@ -35,28 +35,24 @@ RowLayout {
 
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 2
+        spacing: Style.hairSpacing
 
         RowLayout {
-            spacing: 6
-            Text {
+            spacing: Style.smallSpacing
+            StyledText {
                 objectName: "name"
                 text: row.booking.name
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: Style.primary
-                font.family: Style.fontFamily
-                font.pixelSize: 13
+                size: Style.callout
             }
-            Text {
+            StyledText {
                 objectName: "time"
                 visible: row.booking.time !== undefined
                 text: row.booking.time ?? ""
-                textFormat: Text.PlainText
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: Math.round(10.5)
+                size: 10.5
             }
             Rectangle {
                 objectName: "here"
@@ -65,21 +61,19 @@ RowLayout {
                 height: hereText.implicitHeight + 2
                 radius: height / 2
                 color: Qt.rgba(Style.good.r, Style.good.g, Style.good.b, 0.15)
-                Text {
+                StyledText {
                     id: hereText
                     anchors.centerIn: parent
                     text: "here"
-                    textFormat: Text.PlainText
                     color: Style.good
-                    font.family: Style.fontFamily
-                    font.pixelSize: 10
+                    size: Style.caption
                     font.weight: Font.Medium
                 }
             }
         }
 
         RowLayout {
-            spacing: 6
+            spacing: Style.smallSpacing
             PlainButton {
                 objectName: "reference"
                 readonly property bool linked: row.booking.dealPage !== undefined
@@ -94,17 +88,15 @@ RowLayout {
                 help: linked ? "Open the deal in HubSpot" : ""
                 onClicked: Links.open(row.booking.dealPage)
             }
-            Text {
+            StyledText {
                 objectName: "description"
                 Layout.fillWidth: true
                 visible: row.booking.description !== undefined
                 text: row.booking.description ?? ""
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
             }
         }
     }
@@ -121,7 +113,7 @@ RowLayout {
         fontSize: 11
         weight: Font.Medium
         color: "white"
-        spacing: 4
+        spacing: Style.tightSpacing
         leftPadding: 9
         rightPadding: 9
         topPadding: 5

@@ -133,31 +133,27 @@ Item {
                 objectName: "greeting"
                 Layout.fillWidth: true
                 Layout.bottomMargin: 18
-                spacing: 8
+                spacing: Style.spacing
 
                 ColumnLayout {
                     Layout.alignment: Qt.AlignTop
                     Layout.fillWidth: true
                     spacing: 3
 
-                    Text {
+                    StyledText {
                         objectName: "salutation"
                         Layout.fillWidth: true
                         text: greeting.salutation
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: Style.primary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 24
+                        size: 24
                         font.weight: Font.Light
                     }
-                    Text {
+                    StyledText {
                         objectName: "dateLine"
                         text: greeting.dateLine
-                        textFormat: Text.PlainText
                         color: Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 12
+                        size: Style.body
                     }
                 }
 

@@ -52,31 +52,27 @@ Item {
             y: 16
             width: Math.min(640, scroller.width - 60)
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 14
+            spacing: Style.largeSpacing
 
             RowLayout {
                 objectName: "dayHeader"
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: Style.mediumSpacing
 
                 ColumnLayout {
-                    spacing: 2
-                    Text {
+                    spacing: Style.hairSpacing
+                    StyledText {
                         objectName: "title"
                         text: rules.title
-                        textFormat: Text.PlainText
                         color: Style.primary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 22
+                        size: Style.pageTitle
                         font.weight: Font.DemiBold
                     }
-                    Text {
+                    StyledText {
                         objectName: "dateLine"
                         text: rules.dateLine
-                        textFormat: Text.PlainText
                         color: Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 12
+                        size: Style.body
                     }
                 }
 
@@ -91,7 +87,7 @@ Item {
                 }
 
                 Row {
-                    spacing: 4
+                    spacing: Style.tightSpacing
                     PlainButton {
                         objectName: "previous"
                         Accessible.name: "Previous day"
@@ -136,14 +132,13 @@ Item {
                     }
                 }
 
-                Text {
+                StyledText {
                     objectName: "arrived"
                     visible: text.length > 0
                     text: rules.arrivedCount
-                    textFormat: Text.PlainText
                     color: rules.allArrived ? Style.good : Style.secondary
-                    font.family: Style.monoFamily
-                    font.pixelSize: 12
+                    mono: true
+                    size: Style.body
                     font.weight: Font.Medium
                 }
             }
@@ -157,23 +152,21 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     Layout.bottomMargin: 6
-                    spacing: 8
+                    spacing: Style.spacing
                     Icon {
                         Layout.alignment: Qt.AlignHCenter
                         name: "calendar"
                         size: 24
                         color: Style.secondary
                     }
-                    Text {
+                    StyledText {
                         objectName: "emptyText"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: rules.emptyText
-                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 13
+                        size: Style.callout
                     }
                 }
             }
@@ -195,20 +188,18 @@ Item {
                         ColumnLayout {
                             Layout.preferredWidth: 66
                             Layout.maximumWidth: 66
-                            spacing: 2
-                            Text {
+                            spacing: Style.hairSpacing
+                            StyledText {
                                 objectName: "slot"
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
                                 text: card.modelData.slot
-                                textFormat: Text.PlainText
                                 fontSizeMode: Text.HorizontalFit
                                 minimumPixelSize: 7
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: Style.primary
-                                font.family: Style.fontFamily
-                                font.pixelSize: 12
+                                size: Style.body
                                 font.weight: Font.DemiBold
                             }
                             Icon {
@@ -228,50 +219,43 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 3
-                            Text {
+                            StyledText {
                                 objectName: "name"
                                 Layout.fillWidth: true
                                 text: card.modelData.name
-                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 color: Style.primary
-                                font.family: Style.fontFamily
-                                font.pixelSize: 14
+                                size: Style.subheadline
                                 font.weight: Font.DemiBold
                             }
-                            Text {
+                            StyledText {
                                 objectName: "description"
                                 Layout.fillWidth: true
                                 visible: card.modelData.description !== undefined
                                 text: card.modelData.description ?? ""
-                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: Style.secondary
-                                font.family: Style.fontFamily
-                                font.pixelSize: Math.round(11.5)
+                                size: 11.5
                             }
                             RowLayout {
-                                spacing: 6
-                                Text {
+                                spacing: Style.smallSpacing
+                                StyledText {
                                     text: card.modelData.reference
-                                    textFormat: Text.PlainText
                                     color: Style.secondary
-                                    font.family: Style.monoFamily
-                                    font.pixelSize: Math.round(10.5)
+                                    mono: true
+                                    size: 10.5
                                     font.weight: Font.Medium
                                 }
-                                Text {
+                                StyledText {
                                     objectName: "sold"
                                     Layout.fillWidth: true
                                     visible: card.modelData.sold.length > 0
                                     text: card.modelData.sold
-                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     color: Style.good
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: Math.round(9.5)
+                                    size: 9.5
                                 }
                             }
                         }

@@ -59,13 +59,11 @@ FocusScope {
                 Layout.fillWidth: true
                 spacing: 9
 
-                Text {
+                StyledText {
                     objectName: "title"
                     text: rules.title
-                    textFormat: Text.PlainText
                     color: Style.primary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 17
+                    size: Style.title
                     font.weight: Font.DemiBold
                 }
                 Rectangle {
@@ -75,14 +73,12 @@ FocusScope {
                     implicitHeight: countText.implicitHeight + 6
                     radius: height / 2
                     color: sheet.fade(Style.quaternary, 0.4)
-                    Text {
+                    StyledText {
                         id: countText
                         anchors.centerIn: parent
                         text: rules.count
-                        textFormat: Text.PlainText
                         color: Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 11
+                        size: Style.footnote
                         font.weight: Font.Medium
                     }
                 }
@@ -100,7 +96,7 @@ FocusScope {
                 objectName: "tallies"
                 visible: rules.tallies.length > 0
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Style.spacing
 
                 Repeater {
                     model: rules.tallies
@@ -128,36 +124,30 @@ FocusScope {
                                 radius: 3.5
                                 color: tally.counted ? tally.tone : sheet.fade(Style.secondary, 0.3)
                             }
-                            Text {
+                            StyledText {
                                 objectName: "tallyCount"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: tally.modelData.count
-                                textFormat: Text.PlainText
                                 color: tally.counted ? tally.tone : Style.secondary
-                                font.family: Style.fontFamily
-                                font.pixelSize: 13
+                                size: Style.callout
                                 font.weight: Font.DemiBold
                             }
-                            Text {
+                            StyledText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: tally.modelData.label
-                                textFormat: Text.PlainText
                                 color: Style.secondary
-                                font.family: Style.fontFamily
-                                font.pixelSize: 11
+                                size: Style.footnote
                             }
                         }
                     }
                 }
                 Item { Layout.fillWidth: true }
-                Text {
+                StyledText {
                     objectName: "vasTotal"
                     visible: rules.vasTotal.length > 0
                     text: rules.vasTotal
-                    textFormat: Text.PlainText
                     color: Style.good
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     font.weight: Font.Medium
                 }
             }
@@ -179,31 +169,27 @@ FocusScope {
             Layout.preferredHeight: 24
         }
 
-        Text {
+        StyledText {
             objectName: "problem"
             visible: rules.body === "failed"
             Layout.fillWidth: true
             Layout.margins: 40
             text: rules.problem
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: Style.warning
-            font.family: Style.fontFamily
-            font.pixelSize: 13
+            size: Style.callout
         }
 
-        Text {
+        StyledText {
             objectName: "nothing"
             visible: rules.body === "empty"
             Layout.fillWidth: true
             Layout.margins: 40
             text: "Nothing here."
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             color: Style.secondary
-            font.family: Style.fontFamily
-            font.pixelSize: 13
+            size: Style.callout
         }
 
         C.ScrollView {
@@ -303,28 +289,25 @@ FocusScope {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                spacing: 4
+                spacing: Style.tightSpacing
 
                 RowLayout {
                     spacing: 7
                     Layout.fillWidth: true
-                    Text {
+                    StyledText {
                         objectName: "name"
                         Layout.maximumWidth: line.width * 0.5
                         text: row.deal.name
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: Style.primary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 14
+                        size: Style.subheadline
                         font.weight: Font.DemiBold
                     }
-                    Text {
+                    StyledText {
                         text: row.deal.reference
-                        textFormat: Text.PlainText
                         color: Style.secondary
-                        font.family: Style.monoFamily
-                        font.pixelSize: 11
+                        mono: true
+                        size: Style.footnote
                         font.weight: Font.Medium
                     }
                     FinanceMark {
@@ -336,19 +319,17 @@ FocusScope {
                 }
 
                 RowLayout {
-                    spacing: 6
+                    spacing: Style.smallSpacing
                     Layout.fillWidth: true
-                    Text {
+                    StyledText {
                         objectName: "description"
                         visible: row.deal.description !== undefined
                         Layout.maximumWidth: line.width * 0.45
                         text: row.deal.description !== undefined ? row.deal.description : ""
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 12
+                        size: Style.body
                     }
                     Rectangle {
                         objectName: "recorded"
@@ -367,43 +348,37 @@ FocusScope {
                                 size: 8
                                 color: Style.good
                             }
-                            Text {
+                            StyledText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "Recorded"
-                                textFormat: Text.PlainText
                                 color: Style.good
-                                font.family: Style.fontFamily
-                                font.pixelSize: 10
+                                size: Style.caption
                                 font.weight: Font.Medium
                             }
                         }
                     }
-                    Text {
+                    StyledText {
                         objectName: "payment"
                         visible: row.deal.payment.length > 0
                         Layout.fillWidth: true
                         text: row.deal.payment
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: row.deal.inHouse ? Style.inHouse : Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 11
+                        size: Style.footnote
                     }
                     Item { Layout.fillWidth: true; visible: row.deal.payment.length === 0 }
                 }
 
-                Text {
+                StyledText {
                     objectName: "nothingSold"
                     visible: row.deal.nothingSold !== undefined
                     Layout.fillWidth: true
                     text: row.deal.nothingSold !== undefined ? row.deal.nothingSold : ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                 }
 
                 FlowRow {
@@ -432,13 +407,11 @@ FocusScope {
                                     size: 7
                                     color: Style.good
                                 }
-                                Text {
+                                StyledText {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: modelData
-                                    textFormat: Text.PlainText
                                     color: Style.good
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 10
+                                    size: Style.caption
                                     font.weight: Font.Medium
                                 }
                             }
@@ -446,18 +419,16 @@ FocusScope {
                     }
                 }
 
-                Text {
+                StyledText {
                     objectName: "notSold"
                     visible: row.deal.nothingSold === undefined && row.deal.notSold.length > 0
                     Layout.fillWidth: true
                     text: row.deal.notSold
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: 2
                     color: Style.tertiary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 10
+                    size: Style.caption
                 }
             }
 
@@ -465,23 +436,20 @@ FocusScope {
                 Layout.alignment: Qt.AlignTop
                 spacing: 0
                 visible: row.deal.vas !== undefined
-                Text {
+                StyledText {
                     Layout.alignment: Qt.AlignRight
                     text: "VAS sold"
-                    textFormat: Text.PlainText
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 9
+                    size: Style.micro
                     font.weight: Font.Medium
                 }
-                Text {
+                StyledText {
                     objectName: "vas"
                     Layout.alignment: Qt.AlignRight
                     text: row.deal.vas !== undefined ? row.deal.vas : ""
-                    textFormat: Text.PlainText
                     color: Style.good
-                    font.family: Style.monoFamily
-                    font.pixelSize: 12
+                    mono: true
+                    size: Style.body
                     font.weight: Font.Medium
                 }
             }

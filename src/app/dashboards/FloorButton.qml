@@ -27,7 +27,7 @@ PlainButton {
     }
 
     contentItem: Row {
-        spacing: 6
+        spacing: Style.smallSpacing
 
         Icon {
             anchors.verticalCenter: parent.verticalCenter
@@ -35,14 +35,12 @@ PlainButton {
             size: 11
             color: Style.secondary
         }
-        Text {
+        StyledText {
             objectName: "floorCount"
             anchors.verticalCenter: parent.verticalCenter
             text: button.model ? button.model.buttonText : ""
-            textFormat: Text.PlainText
             color: Style.secondary
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
             font.weight: Font.Medium
         }
         Rectangle {
@@ -54,14 +52,12 @@ PlainButton {
             radius: height / 2
             color: Qt.rgba(Style.recording.r, Style.recording.g, Style.recording.b, 0.15)
 
-            Text {
+            StyledText {
                 id: wait
                 anchors.centerIn: parent
                 text: button.model ? button.model.waitPill : ""
-                textFormat: Text.PlainText
                 color: Style.recording
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
                 font.weight: Font.DemiBold
             }
         }

@@ -48,15 +48,13 @@ Item {
                 Layout.rightMargin: 14
                 Layout.topMargin: 13
                 Layout.bottomMargin: list.model && list.model.needsSite ? 13 : 9
-                spacing: 10
+                spacing: Style.mediumSpacing
 
-                Text {
+                StyledText {
                     objectName: "floorTitle"
                     text: list.model ? list.model.title : ""
-                    textFormat: Text.PlainText
                     color: Style.primary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 13
+                    size: Style.callout
                     font.weight: Font.Medium
                 }
 
@@ -64,7 +62,7 @@ Item {
 
                 Row {
                     objectName: "sitePills"
-                    spacing: 4
+                    spacing: Style.tightSpacing
 
                     Repeater {
                         model: list.model ? list.model.pills : []
@@ -92,25 +90,21 @@ Item {
                                     : Qt.rgba(Style.primary.r, Style.primary.g, Style.primary.b, 0.05)
                             }
                             contentItem: Row {
-                                spacing: 4
-                                Text {
+                                spacing: Style.tightSpacing
+                                StyledText {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: pill.modelData.label
-                                    textFormat: Text.PlainText
                                     color: pill.tint
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 11
+                                    size: Style.footnote
                                     font.weight: pill.modelData.selected ? Font.DemiBold : Font.Normal
                                 }
-                                Text {
+                                StyledText {
                                     objectName: "count"
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: pill.modelData.count
-                                    textFormat: Text.PlainText
                                     color: pill.tint
                                     opacity: 0.7
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 10
+                                    size: Style.caption
                                 }
                             }
                             onClicked: list.model.tapPill(index)
@@ -119,7 +113,7 @@ Item {
                 }
             }
 
-            Text {
+            StyledText {
                 objectName: "floorPrompt"
                 visible: list.model !== null && list.model.needsSite
                 Layout.fillWidth: true
@@ -127,11 +121,9 @@ Item {
                 Layout.rightMargin: 14
                 Layout.bottomMargin: 14
                 text: list.model ? list.model.prompt : ""
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: Math.round(11.5)
+                size: 11.5
             }
 
             Row {
@@ -140,7 +132,7 @@ Item {
                 Layout.leftMargin: 14
                 Layout.rightMargin: 14
                 Layout.bottomMargin: 14
-                spacing: 8
+                spacing: Style.spacing
 
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
@@ -148,14 +140,12 @@ Item {
                     size: 12
                     color: Style.tertiary
                 }
-                Text {
+                StyledText {
                     objectName: "floorEmptyText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: list.model && list.model.loading ? "Checking the floor…" : "Nobody waiting."
-                    textFormat: Text.PlainText
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                 }
             }
 
@@ -166,7 +156,7 @@ Item {
                 Layout.leftMargin: 6
                 Layout.rightMargin: 6
                 Layout.bottomMargin: 8
-                spacing: 2
+                spacing: Style.hairSpacing
 
                 Repeater {
                     model: list.model && !list.model.needsSite ? list.model.rows : []

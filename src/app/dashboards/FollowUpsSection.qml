@@ -28,18 +28,16 @@ ColumnLayout {
         topPadding: 14
         bottomPadding: 14
         contentItem: RowLayout {
-            spacing: 10
+            spacing: Style.mediumSpacing
             ColumnLayout {
-                spacing: 2
+                spacing: Style.hairSpacing
                 Row {
                     spacing: 7
-                    Text {
+                    StyledText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Follow ups"
-                        textFormat: Text.PlainText
                         color: Style.primary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 14
+                        size: Style.subheadline
                         font.weight: Font.Medium
                     }
                     Rectangle {
@@ -50,27 +48,24 @@ ColumnLayout {
                         height: pillText.implicitHeight + 2
                         radius: height / 2
                         color: Qt.rgba(Style.warning.r, Style.warning.g, Style.warning.b, 0.15)
-                        Text {
+                        StyledText {
                             id: pillText
                             anchors.centerIn: parent
                             text: section.model ? section.model.count : ""
-                            textFormat: Text.PlainText
                             color: Style.warning
-                            font.family: Style.monoFamily
-                            font.pixelSize: 11
+                            mono: true
+                            size: Style.footnote
                             font.weight: Font.DemiBold
                         }
                     }
                 }
-                Text {
+                StyledText {
                     objectName: "subtitle"
                     Layout.fillWidth: true
                     text: section.model ? section.model.subtitle : ""
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                 }
             }
             Item { Layout.fillWidth: true }
@@ -122,18 +117,16 @@ ColumnLayout {
                             spacing: 12
                             ColumnLayout {
                                 Layout.fillWidth: true
-                                spacing: 2
+                                spacing: Style.hairSpacing
                                 RowLayout {
-                                    spacing: 6
-                                    Text {
+                                    spacing: Style.smallSpacing
+                                    StyledText {
                                         objectName: "name"
                                         text: entry.modelData.name
-                                        textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         maximumLineCount: 1
                                         color: Style.primary
-                                        font.family: Style.fontFamily
-                                        font.pixelSize: 13
+                                        size: Style.callout
                                     }
                                     Rectangle {
                                         objectName: "inactive"
@@ -142,37 +135,31 @@ ColumnLayout {
                                         height: inactiveText.implicitHeight + 2
                                         radius: height / 2
                                         color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.5)
-                                        Text {
+                                        StyledText {
                                             id: inactiveText
                                             anchors.centerIn: parent
                                             text: "Inactive"
-                                            textFormat: Text.PlainText
                                             color: Style.secondary
-                                            font.family: Style.fontFamily
-                                            font.pixelSize: Math.round(9.5)
+                                            size: 9.5
                                         }
                                     }
                                 }
-                                Text {
+                                StyledText {
                                     objectName: "contact"
                                     Layout.fillWidth: true
                                     text: entry.modelData.contact
-                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     color: Style.secondary
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 11
+                                    size: Style.footnote
                                 }
                             }
-                            Text {
+                            StyledText {
                                 objectName: "age"
                                 visible: entry.modelData.age !== undefined
                                 text: entry.modelData.age ?? ""
-                                textFormat: Text.PlainText
                                 color: entry.modelData.quiet ? Style.warning : Style.secondary
-                                font.family: Style.fontFamily
-                                font.pixelSize: 11
+                                size: Style.footnote
                             }
                             Icon {
                                 name: "chevron-right"
@@ -192,18 +179,16 @@ ColumnLayout {
                 color: Style.quaternary
                 opacity: 0.5
             }
-            Text {
+            StyledText {
                 objectName: "more"
                 visible: section.model !== null && section.model.more
                 Layout.fillWidth: true
                 topPadding: 12
                 bottomPadding: 12
                 text: section.model ? section.model.moreText : ""
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
             }
         }
     }

@@ -13,7 +13,7 @@ ColumnLayout {
     property bool open: false
     signal toggled()
 
-    spacing: 10
+    spacing: Style.mediumSpacing
 
     Loader {
         objectName: "scoreboard"
@@ -39,31 +39,26 @@ ColumnLayout {
             color: Qt.rgba(count.tint.r, count.tint.g, count.tint.b, 0.10)
         }
         contentItem: RowLayout {
-            spacing: 6
-            Text {
+            spacing: Style.smallSpacing
+            StyledText {
                 objectName: "countText"
                 text: numbers.model ? numbers.model.count : ""
-                textFormat: Text.PlainText
                 color: count.tint
-                font.family: Style.monoFamily
-                font.pixelSize: 13
+                mono: true
+                size: Style.callout
                 font.weight: Font.DemiBold
             }
-            Text {
+            StyledText {
                 text: "to follow up"
-                textFormat: Text.PlainText
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: Math.round(12.5)
+                size: 12.5
             }
-            Text {
+            StyledText {
                 objectName: "checking"
                 visible: numbers.model !== null && numbers.model.checking
                 text: "· checking"
-                textFormat: Text.PlainText
                 color: Style.tertiary
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
             }
             Item { Layout.fillWidth: true }
             Icon {

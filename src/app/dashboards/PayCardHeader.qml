@@ -7,27 +7,23 @@ RowLayout {
     property alias symbol: headerIcon.name
     property alias title: headerTitle.text
     property alias subtitle: headerSubtitle.text
-    spacing: 6
+    spacing: Style.smallSpacing
     Icon {
         id: headerIcon
         size: 15
         color: Style.primary
     }
-    Text {
+    StyledText {
         id: headerTitle
-        textFormat: Text.PlainText
         color: Style.primary
-        font.family: Style.fontFamily
-        font.pixelSize: 15
+        size: Style.headline
         font.weight: Font.DemiBold
     }
     Item { Layout.fillWidth: true }
-    Text {
+    StyledText {
         id: headerSubtitle
-        textFormat: Text.PlainText
         color: Style.secondary
-        font.family: Style.fontFamily
-        font.pixelSize: 11
+        size: Style.footnote
         font.weight: Font.Medium
     }
 }

@@ -22,7 +22,7 @@ Card {
     RowLayout {
         Layout.fillWidth: true
 
-        spacing: 14
+        spacing: Style.largeSpacing
 
         Item {
             id: ring
@@ -62,14 +62,12 @@ Card {
                     }
                 }
             }
-            Text {
+            StyledText {
                 objectName: "ringText"
                 anchors.centerIn: parent
                 text: card.ringText
-                textFormat: Text.PlainText
                 color: Style.primary
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
                 font.weight: Font.DemiBold
             }
         }
@@ -77,25 +75,21 @@ Card {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
-            Text {
+            StyledText {
                 objectName: "worth"
                 Layout.fillWidth: true
                 text: card.chase !== undefined ? card.chase.worth : ""
-                textFormat: Text.PlainText
                 color: Style.good
-                font.family: Style.fontFamily
-                font.pixelSize: 16
+                size: 16
                 font.weight: Font.DemiBold
             }
-            Text {
+            StyledText {
                 objectName: "sentence"
                 Layout.fillWidth: true
                 text: card.chase !== undefined ? card.chase.sentence : ""
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 12
+                size: Style.body
             }
         }
     }

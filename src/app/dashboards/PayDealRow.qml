@@ -53,14 +53,12 @@ Item {
                 radius: 11
                 color: dealRow.deal.medal !== undefined ? dealRow.fade(dealRow.deal.medal, 0.18) : "transparent"
             }
-            Text {
+            StyledText {
                 objectName: "place"
                 anchors.centerIn: parent
                 text: dealRow.deal.place
-                textFormat: Text.PlainText
                 color: dealRow.deal.medal !== undefined ? dealRow.deal.medal : Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
                 font.weight: dealRow.deal.bold ? Font.Bold : Font.Normal
             }
         }
@@ -73,25 +71,21 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
-            Text {
+            StyledText {
                 objectName: "customer"
                 Layout.fillWidth: true
                 text: dealRow.deal.customer
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Style.primary
-                font.family: Style.fontFamily
-                font.pixelSize: 14
+                size: Style.subheadline
             }
-            Text {
+            StyledText {
                 visible: dealRow.deal.car !== undefined
                 Layout.fillWidth: true
                 text: dealRow.deal.car !== undefined ? dealRow.deal.car : ""
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
             }
             Row {
                 spacing: 5
@@ -111,50 +105,42 @@ Item {
                         implicitHeight: tagText.implicitHeight + 4
                         radius: height / 2
                         color: dealRow.fade(Style.good, 0.13)
-                        Text {
+                        StyledText {
                             id: tagText
                             anchors.centerIn: parent
                             text: modelData
-                            textFormat: Text.PlainText
                             color: Style.good
-                            font.family: Style.fontFamily
-                            font.pixelSize: 9
+                            size: Style.micro
                             font.weight: Font.Medium
                         }
                     }
                 }
-                Text {
+                StyledText {
                     objectName: "more"
                     visible: dealRow.deal.more.length > 0
                     anchors.verticalCenter: parent.verticalCenter
                     text: dealRow.deal.more
-                    textFormat: Text.PlainText
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 9
+                    size: Style.micro
                 }
             }
         }
 
         ColumnLayout {
             spacing: -1
-            Text {
+            StyledText {
                 objectName: "dealPay"
                 Layout.alignment: Qt.AlignRight
                 text: dealRow.deal.pay
-                textFormat: Text.PlainText
                 color: Style.good
-                font.family: Style.fontFamily
-                font.pixelSize: 19
+                size: 19
                 font.weight: Font.Bold
             }
-            Text {
+            StyledText {
                 Layout.alignment: Qt.AlignRight
                 text: "YOUR PAY"
-                textFormat: Text.PlainText
                 color: Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 8
+                size: 8
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.8
             }

@@ -21,7 +21,7 @@ Card {
     ColumnLayout {
         Layout.fillWidth: true
 
-        spacing: 14
+        spacing: Style.largeSpacing
 
         PayCardHeader {
             Layout.fillWidth: true
@@ -32,7 +32,7 @@ Card {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: Style.mediumSpacing
 
             Repeater {
                 model: card.earners
@@ -57,16 +57,14 @@ Card {
                             size: 9
                             color: Qt.rgba(0.85, 0.65, 0.13, 1)
                         }
-                        Text {
+                        StyledText {
                             objectName: "earnerLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             width: 124 - (earner.modelData.first ? 14 : 0)
                             text: earner.modelData.label
-                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: Style.primary
-                            font.family: Style.fontFamily
-                            font.pixelSize: 13
+                            size: Style.callout
                             font.weight: earner.modelData.first ? Font.DemiBold : Font.Normal
                         }
                     }
@@ -113,22 +111,18 @@ Card {
                         Layout.preferredWidth: 84
                         Layout.maximumWidth: 84
                         spacing: 0
-                        Text {
+                        StyledText {
                             Layout.alignment: Qt.AlignRight
                             text: earner.modelData.pay
-                            textFormat: Text.PlainText
                             color: Style.good
-                            font.family: Style.fontFamily
-                            font.pixelSize: 14
+                            size: Style.subheadline
                             font.weight: Font.DemiBold
                         }
-                        Text {
+                        StyledText {
                             Layout.alignment: Qt.AlignRight
                             text: earner.modelData.margin
-                            textFormat: Text.PlainText
                             color: Style.secondary
-                            font.family: Style.fontFamily
-                            font.pixelSize: 9
+                            size: Style.micro
                         }
                     }
                 }

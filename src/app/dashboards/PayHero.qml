@@ -101,16 +101,14 @@ Item {
         id: heroColumn
         y: 22
         width: parent.width
-        spacing: 4
+        spacing: Style.tightSpacing
 
-        Text {
+        StyledText {
             objectName: "month"
             Layout.alignment: Qt.AlignHCenter
             text: hero.month
-            textFormat: Text.PlainText
             color: Style.secondary
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
             font.weight: Font.DemiBold
             font.letterSpacing: 1.6
         }
@@ -138,8 +136,7 @@ Item {
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 25
                 elide: Text.ElideRight
-                font.family: Style.fontFamily
-                font.pixelSize: 62
+                size: 62
                 font.weight: Font.Bold
                 color: "white"
                 visible: false
@@ -167,13 +164,11 @@ Item {
             }
         }
 
-        Text {
+        StyledText {
             Layout.alignment: Qt.AlignHCenter
             text: "yours this month"
-            textFormat: Text.PlainText
             color: Style.secondary
-            font.family: Style.fontFamily
-            font.pixelSize: 13
+            size: Style.callout
         }
 
         RowLayout {
@@ -201,31 +196,27 @@ Item {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 2
-                        Text {
+                        spacing: Style.hairSpacing
+                        StyledText {
                             objectName: "statisticValue"
                             Layout.fillWidth: true
                             Layout.leftMargin: 4
                             Layout.rightMargin: 4
                             text: statistic.modelData.value
-                            textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 10
                             elide: Text.ElideRight
                             color: Style.primary
-                            font.family: Style.fontFamily
-                            font.pixelSize: 16
+                            size: 16
                             font.weight: Font.DemiBold
                         }
-                        Text {
+                        StyledText {
                             Layout.fillWidth: true
                             text: statistic.modelData.label
-                            textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             color: Style.secondary
-                            font.family: Style.fontFamily
-                            font.pixelSize: 10
+                            size: Style.caption
                         }
                     }
                 }

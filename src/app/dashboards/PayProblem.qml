@@ -27,21 +27,19 @@ Rectangle {
         x: 14
         width: parent.width - 28
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: Style.spacing
         Icon {
             name: "info-circle"
             size: 12
             color: Style.secondary
         }
-        Text {
+        StyledText {
             objectName: "problemText"
             Layout.fillWidth: true
             text: banner.problem !== undefined ? banner.problem : ""
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Style.secondary
-            font.family: Style.fontFamily
-            font.pixelSize: 13
+            size: Style.callout
         }
         PlainButton {
             objectName: "refresh"

@@ -45,7 +45,7 @@ Item {
             x: 12
             y: 10
             width: parent.width - 24
-            spacing: 6
+            spacing: Style.smallSpacing
 
             Repeater {
                 model: panel.working.lines
@@ -55,16 +55,14 @@ Item {
                     required property var modelData
                     objectName: "workingLine"
                     Layout.fillWidth: true
-                    spacing: 8
-                    Text {
+                    spacing: Style.spacing
+                    StyledText {
                         Layout.preferredWidth: 104
                         Layout.maximumWidth: 104
                         text: workingLine.modelData.label
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: Style.primary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 12
+                        size: Style.body
                         font.weight: workingLine.modelData.largest ? Font.DemiBold : Font.Normal
                     }
                     Item {
@@ -86,14 +84,13 @@ Item {
                             }
                         }
                     }
-                    Text {
+                    StyledText {
                         Layout.preferredWidth: 58
                         horizontalAlignment: Text.AlignRight
                         text: workingLine.modelData.amount
-                        textFormat: Text.PlainText
                         color: Style.primary
-                        font.family: Style.monoFamily
-                        font.pixelSize: 12
+                        mono: true
+                        size: Style.body
                         font.weight: Font.Medium
                     }
                 }
@@ -107,44 +104,38 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                Text {
+                StyledText {
                     text: "Margin on this deal"
-                    textFormat: Text.PlainText
                     color: Style.primary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     font.weight: Font.Medium
                 }
                 Item { Layout.fillWidth: true }
-                Text {
+                StyledText {
                     objectName: "workingMargin"
                     text: panel.working.margin
-                    textFormat: Text.PlainText
                     color: Style.primary
-                    font.family: Style.monoFamily
-                    font.pixelSize: 12
+                    mono: true
+                    size: Style.body
                     font.weight: Font.Medium
                 }
             }
 
             RowLayout {
                 Layout.fillWidth: true
-                Text {
+                StyledText {
                     objectName: "shareLabel"
                     text: panel.working.shareLabel
-                    textFormat: Text.PlainText
                     color: Style.primary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     font.weight: Font.Medium
                 }
                 Item { Layout.fillWidth: true }
-                Text {
+                StyledText {
                     text: panel.working.pay
-                    textFormat: Text.PlainText
                     color: Style.good
-                    font.family: Style.monoFamily
-                    font.pixelSize: 12
+                    mono: true
+                    size: Style.body
                     font.weight: Font.Medium
                 }
             }
@@ -160,27 +151,24 @@ Item {
                 objectName: "leftOnTheTable"
                 visible: panel.working.missed.length > 0
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Style.smallSpacing
                 Icon {
                     name: "arrow-up-right-circle"
                     size: 11
                     color: Style.warning
                 }
-                Text {
+                StyledText {
                     text: "Left on the table"
-                    textFormat: Text.PlainText
                     color: Style.primary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                     font.weight: Font.Medium
                 }
                 Item { Layout.fillWidth: true }
-                Text {
+                StyledText {
                     text: panel.working.leftOnTheTable
-                    textFormat: Text.PlainText
                     color: Style.warning
-                    font.family: Style.monoFamily
-                    font.pixelSize: 12
+                    mono: true
+                    size: Style.body
                     font.weight: Font.Medium
                 }
             }
@@ -202,21 +190,18 @@ Item {
                         Row {
                             id: chipRow
                             anchors.centerIn: parent
-                            spacing: 4
-                            Text {
+                            spacing: Style.tightSpacing
+                            StyledText {
                                 text: chip.modelData.product
-                                textFormat: Text.PlainText
                                 color: Style.secondary
-                                font.family: Style.fontFamily
-                                font.pixelSize: 10
+                                size: Style.caption
                                 font.weight: Font.Medium
                             }
-                            Text {
+                            StyledText {
                                 text: chip.modelData.amount
-                                textFormat: Text.PlainText
                                 color: Style.warning
-                                font.family: Style.monoFamily
-                                font.pixelSize: 10
+                                mono: true
+                                size: Style.caption
                                 font.weight: Font.Medium
                             }
                         }

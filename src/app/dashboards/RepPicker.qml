@@ -16,7 +16,7 @@ ColumnLayout {
 
     readonly property alias model: rules
 
-    spacing: 8
+    spacing: Style.spacing
 
     RepPickerModel {
         id: rules
@@ -27,12 +27,10 @@ ColumnLayout {
         return Qt.rgba(colour.r, colour.g, colour.b, colour.a * amount)
     }
 
-    Text {
+    StyledText {
         text: "Who's selling"
-        textFormat: Text.PlainText
         color: Style.secondary
-        font.family: Style.fontFamily
-        font.pixelSize: 12
+        size: Style.body
         font.weight: Font.Medium
     }
 
@@ -43,15 +41,13 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 7
 
-        Text {
+        StyledText {
             objectName: "fallbackMessage"
             Layout.fillWidth: true
             text: rules.fallbackMessage
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Style.secondary
-            font.family: Style.fontFamily
-            font.pixelSize: 12
+            size: Style.body
         }
         FieldBox {
             objectName: "nameField"
@@ -93,16 +89,14 @@ ColumnLayout {
                 }
             }
         }
-        Text {
+        StyledText {
             objectName: "salesPeopleProblem"
             visible: picker.session.readiness.salesPeopleProblem !== undefined
             Layout.fillWidth: true
             text: visible ? picker.session.readiness.salesPeopleProblem : ""
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Style.warning
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
         }
     }
 
@@ -111,7 +105,7 @@ ColumnLayout {
         objectName: "list"
         visible: rules.face === "list"
         Layout.fillWidth: true
-        spacing: 6
+        spacing: Style.smallSpacing
 
         FieldBox {
             id: search
@@ -149,7 +143,7 @@ ColumnLayout {
             ColumnLayout {
                 id: peopleColumn
                 width: people.availableWidth
-                spacing: 6
+                spacing: Style.smallSpacing
 
                 Repeater {
                     model: rules.matches
@@ -167,38 +161,34 @@ ColumnLayout {
                         onClicked: rules.choose(modelData.id)
 
                         contentItem: RowLayout {
-                            spacing: 10
+                            spacing: Style.mediumSpacing
                             Avatar {
                                 letters: person.modelData.initials
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 1
-                                Text {
+                                StyledText {
                                     Layout.fillWidth: true
                                     text: person.modelData.name
-                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     color: Style.primary
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 13
+                                    size: Style.callout
                                 }
-                                Text {
+                                StyledText {
                                     visible: person.modelData.email !== undefined
                                     Layout.fillWidth: true
                                     text: visible ? person.modelData.email : ""
-                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     color: Style.secondary
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 11
+                                    size: Style.footnote
                                 }
                             }
                         }
                     }
                 }
 
-                Text {
+                StyledText {
                     objectName: "noOne"
                     visible: rules.matches.length === 0
                     Layout.leftMargin: 10
@@ -206,10 +196,8 @@ ColumnLayout {
                     Layout.topMargin: 6
                     Layout.bottomMargin: 6
                     text: "No one by that name."
-                    textFormat: Text.PlainText
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 12
+                    size: Style.body
                 }
             }
         }
@@ -232,27 +220,23 @@ ColumnLayout {
             color: picker.fade(Style.quaternary, 0.3)
         }
         contentItem: RowLayout {
-            spacing: 10
+            spacing: Style.mediumSpacing
             Avatar {
                 visible: picker.session.settings.repName.length > 0
                 letters: rules.repInitials
             }
-            Text {
+            StyledText {
                 objectName: "repName"
                 Layout.fillWidth: true
                 text: picker.session.settings.repName.length > 0 ? picker.session.settings.repName : "Choose your name"
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: picker.session.settings.repName.length > 0 ? Style.primary : Style.secondary
-                font.family: Style.fontFamily
-                font.pixelSize: 14
+                size: Style.subheadline
             }
-            Text {
+            StyledText {
                 text: "Change"
-                textFormat: Text.PlainText
                 color: Style.accent
-                font.family: Style.fontFamily
-                font.pixelSize: 11
+                size: Style.footnote
                 font.weight: Font.Medium
             }
         }
@@ -267,13 +251,11 @@ ColumnLayout {
             radius: width / 2
             color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.12)
         }
-        Text {
+        StyledText {
             anchors.centerIn: parent
             text: parent.letters
-            textFormat: Text.PlainText
             color: Style.accent
-            font.family: Style.fontFamily
-            font.pixelSize: 10
+            size: Style.caption
             font.weight: Font.DemiBold
         }
     }

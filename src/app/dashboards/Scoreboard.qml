@@ -56,30 +56,25 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tile.modelData.text ?? ""
                         color: Style[tile.modelData.tone ?? "primary"]
-                        font.family: Style.fontFamily
-                        font.pixelSize: 40
+                        size: 40
                         font.weight: Font.Light
                     }
-                    Text {
+                    StyledText {
                         objectName: "label"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tile.modelData.label ?? ""
-                        textFormat: Text.PlainText
                         color: Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 11
+                        size: Style.footnote
                         font.weight: Font.DemiBold
                         font.letterSpacing: 0.6
                         font.capitalization: Font.AllUppercase
                     }
-                    Text {
+                    StyledText {
                         objectName: "sublabel"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tile.modelData.sublabel ?? ""
-                        textFormat: Text.PlainText
                         color: Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: 11
+                        size: Style.footnote
                     }
                 }
             }
@@ -87,7 +82,7 @@ Item {
     }
 
     // Figures that could not be read keep their last values (or a dash); this says why.
-    Text {
+    StyledText {
         id: problem
         objectName: "problem"
         visible: rules.problem.length > 0
@@ -96,10 +91,8 @@ Item {
         width: board.width
         horizontalAlignment: Text.AlignHCenter
         text: rules.problem
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Style.warning
-        font.family: Style.fontFamily
-        font.pixelSize: 11
+        size: Style.footnote
     }
 }

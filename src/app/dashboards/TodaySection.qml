@@ -21,13 +21,11 @@ ColumnLayout {
         Layout.topMargin: 22
         Layout.bottomMargin: 10
 
-        Text {
+        StyledText {
             Layout.alignment: Qt.AlignBaseline
             text: "Today"
-            textFormat: Text.PlainText
             color: Style.primary
-            font.family: Style.fontFamily
-            font.pixelSize: 14
+            size: Style.subheadline
             font.weight: Font.Medium
         }
         Item { Layout.fillWidth: true }
@@ -41,30 +39,26 @@ ColumnLayout {
             implicitWidth: 14
             implicitHeight: 14
         }
-        Text {
+        StyledText {
             objectName: "todayCount"
             Layout.alignment: Qt.AlignBaseline
             visible: text.length > 0
             text: section.model ? section.model.count : ""
-            textFormat: Text.PlainText
             color: section.model && section.model.allIn ? Style.good : Style.secondary
-            font.family: Style.fontFamily
-            font.pixelSize: 11
+            size: Style.footnote
         }
     }
 
-    Text {
+    StyledText {
         objectName: "todayEmpty"
         visible: section.model !== null && section.model.empty
         Layout.fillWidth: true
         topPadding: 14
         bottomPadding: 14
         text: section.model ? section.model.emptyText : ""
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Style.secondary
-        font.family: Style.fontFamily
-        font.pixelSize: 12
+        size: Style.body
     }
 
     Repeater {
@@ -83,16 +77,14 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 12
 
-                Text {
+                StyledText {
                     objectName: "hourLabel"
                     Layout.preferredWidth: 52
                     Layout.alignment: Qt.AlignTop
                     topPadding: 12
                     text: group.modelData.label
-                    textFormat: Text.PlainText
                     color: group.modelData.now ? Style.accent : Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                     font.weight: Font.Medium
                 }
 

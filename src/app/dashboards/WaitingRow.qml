@@ -58,25 +58,22 @@ Item {
 
             Column {
                 anchors.centerIn: parent
-                Text {
+                StyledText {
                     objectName: "minutes"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: rules.minutes
-                    textFormat: Text.PlainText
                     color: row.tone
                     // Figures of even width, so the badge holds still as the minutes go by.
-                    font.family: Style.monoFamily
-                    font.pixelSize: 17
+                    mono: true
+                    size: Style.title
                     font.weight: Font.DemiBold
                 }
-                Text {
+                StyledText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "min"
-                    textFormat: Text.PlainText
                     color: row.tone
                     opacity: 0.75
-                    font.family: Style.fontFamily
-                    font.pixelSize: 9
+                    size: Style.micro
                 }
             }
         }
@@ -98,16 +95,14 @@ Item {
             Layout.fillWidth: true
             spacing: 3
 
-            Text {
+            StyledText {
                 objectName: "name"
                 Layout.fillWidth: true
                 text: rules.name
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: Style.primary
-                font.family: Style.fontFamily
-                font.pixelSize: Math.round(13.5)
+                size: 13.5
                 font.weight: Font.Medium
             }
 
@@ -116,7 +111,7 @@ Item {
 
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
+                    spacing: Style.tightSpacing
                     Icon {
                         objectName: "greetedSymbol"
                         visible: rules.greeted
@@ -125,24 +120,20 @@ Item {
                         size: 10.5
                         color: Style.good
                     }
-                    Text {
+                    StyledText {
                         objectName: "status"
                         anchors.verticalCenter: parent.verticalCenter
                         text: rules.status
-                        textFormat: Text.PlainText
                         color: rules.greeted ? Style.good : Style.secondary
-                        font.family: Style.fontFamily
-                        font.pixelSize: rules.greeted ? Math.round(10.5) : 11
+                        size: rules.greeted ? 10.5 : Style.footnote
                         font.weight: rules.greeted ? Font.Medium : Font.Normal
                     }
                 }
-                Text {
+                StyledText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "·"
-                    textFormat: Text.PlainText
                     color: Style.quaternary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                 }
                 PlainButton {
                     objectName: "reference"
@@ -158,24 +149,20 @@ Item {
                     help: row.linked ? "Open the deal in HubSpot" : ""
                     onClicked: Links.open(rules.dealPage)
                 }
-                Text {
+                StyledText {
                     visible: rules.state !== undefined
                     anchors.verticalCenter: parent.verticalCenter
                     text: "·"
-                    textFormat: Text.PlainText
                     color: Style.quaternary
-                    font.family: Style.fontFamily
-                    font.pixelSize: 11
+                    size: Style.footnote
                 }
-                Text {
+                StyledText {
                     objectName: "state"
                     visible: rules.state !== undefined
                     anchors.verticalCenter: parent.verticalCenter
                     text: rules.state ?? ""
-                    textFormat: Text.PlainText
                     color: Style.secondary
-                    font.family: Style.fontFamily
-                    font.pixelSize: Math.round(10.5)
+                    size: 10.5
                 }
             }
         }
