@@ -10,7 +10,6 @@ ColumnLayout {
     id: diary
 
     required property ManagerModel board
-    required property SessionViewModel session
 
     spacing: Style.largeSpacing
 
@@ -26,7 +25,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         C.BusyIndicator {
             objectName: "floorSpinner"
-            visible: diary.session.boards.floorLoading
+            visible: diary.board.floorLoading
             running: visible && Motion.animating
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16

@@ -81,7 +81,7 @@ C.ScrollView {
             }
             C.BusyIndicator {
                 objectName: "vasSpinner"
-                visible: view.session.boards.vasLoading
+                visible: board.vasLoading
                 running: visible && Motion.animating
                 Layout.preferredWidth: 18
                 Layout.preferredHeight: 18
@@ -277,7 +277,6 @@ C.ScrollView {
                 Diary {
                     Layout.fillWidth: true
                     board: board
-                    session: view.session
                 }
             }
         }

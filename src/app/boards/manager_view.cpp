@@ -202,6 +202,8 @@ ManagerModel::ManagerModel(QObject* parent) : ScreenModel(parent)
         Q_EMIT headerChanged();
         Q_EMIT boardChanged();
         Q_EMIT diaryChanged();
+        Q_EMIT vasLoadingChanged();
+        Q_EMIT floorLoadingChanged();
     });
 }
 
@@ -214,6 +216,8 @@ void ManagerModel::follow(SessionViewModel& session, QObject* context)
     for (auto signal : { &BoardsState::floorBookingsChanged, &BoardsState::floorProblemChanged,
              &BoardsState::assigningChanged })
         connect(boards, signal, context, [this] { Q_EMIT diaryChanged(); });
+    connect(boards, &BoardsState::vasLoadingChanged, context, [this] { Q_EMIT vasLoadingChanged(); });
+    connect(boards, &BoardsState::floorLoadingChanged, context, [this] { Q_EMIT floorLoadingChanged(); });
     // Names come from the sales people.
     connect(session.readiness(), &ReadinessState::salesPeopleChanged, context, [this] {
         Q_EMIT boardChanged();
@@ -372,6 +376,16 @@ QVariantList ManagerModel::salesPeople() const
 QString ManagerModel::assigning() const
 {
     return session() ? session()->boards()->assigning().value_or(QString()) : QString();
+}
+
+bool ManagerModel::vasLoading() const
+{
+    return session() && session()->boards()->vasLoading();
+}
+
+bool ManagerModel::floorLoading() const
+{
+    return session() && session()->boards()->floorLoading();
 }
 
 void ManagerModel::shown()

@@ -132,6 +132,9 @@ class ManagerModel : public ScreenModel {
     Q_PROPERTY(QVariantList salesPeople READ salesPeople NOTIFY diaryChanged)
     // The deal whose owner is being written, or empty.
     Q_PROPERTY(QString assigning READ assigning NOTIFY diaryChanged)
+    // The value-added board, and the diary's day, are being read.
+    Q_PROPERTY(bool vasLoading READ vasLoading NOTIFY vasLoadingChanged)
+    Q_PROPERTY(bool floorLoading READ floorLoading NOTIFY floorLoadingChanged)
 
 public:
     explicit ManagerModel(QObject* parent = nullptr);
@@ -157,6 +160,8 @@ public:
     QString diaryText() const;
     QVariantList salesPeople() const;
     QString assigning() const;
+    bool vasLoading() const;
+    bool floorLoading() const;
 
     // The page is on screen: loads what it shows, and again at every change of site or period.
     Q_INVOKABLE void shown();
@@ -175,6 +180,8 @@ Q_SIGNALS:
     void headerChanged();
     void boardChanged();
     void diaryChanged();
+    void vasLoadingChanged();
+    void floorLoadingChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;
