@@ -53,7 +53,7 @@ ColumnLayout {
                 objectName: "site"
                 title: "Your site"
                 choices: pane.vm.siteChoices
-                value: pane.session.floor.mySite === undefined ? "" : pane.session.floor.mySite
+                value: pane.vm.mySite
                 onPicked: (site) => pane.session.setChosenSiteValue(site)
             }
         }

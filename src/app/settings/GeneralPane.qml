@@ -8,7 +8,6 @@ ColumnLayout {
     id: pane
 
     required property Item view
-    readonly property var settings: view.session.settings
     readonly property var vm: view.model
 
     spacing: 18
@@ -25,8 +24,8 @@ ColumnLayout {
                 // and the row's title still fits beside it.
                 width: implicitWidth - 3 * 12
                 choices: pane.vm.appearanceChoices
-                value: pane.settings.appearance
-                onPicked: (value) => pane.settings.appearance = value
+                value: pane.vm.appearance
+                onPicked: (value) => pane.vm.appearance = value
             }
         }
         FormRow {
@@ -36,8 +35,8 @@ ColumnLayout {
                 title: "Window"
                 width: 160
                 choices: pane.vm.materialChoices
-                value: pane.settings.solidBackground
-                onPicked: (value) => pane.settings.solidBackground = value
+                value: pane.vm.solidBackground
+                onPicked: (value) => pane.vm.solidBackground = value
             }
         }
     }
@@ -56,7 +55,7 @@ ColumnLayout {
                     delegate: T.RadioButton {
                         id: swatch
                         required property int modelData
-                        readonly property bool current: pane.settings.accent === modelData
+                        readonly property bool current: pane.vm.accent === modelData
                         objectName: "swatch-" + pane.vm.accentNameOf(modelData)
                         width: 20
                         height: 20
@@ -65,7 +64,7 @@ ColumnLayout {
                         checked: current
                         Accessible.checked: current
                         Accessible.name: pane.vm.accentNameOf(modelData)
-                        onClicked: pane.settings.accent = swatch.modelData
+                        onClicked: pane.vm.accent = swatch.modelData
 
                         // The selection ring, 3.5 beyond the swatch on every side.
                         Rectangle {

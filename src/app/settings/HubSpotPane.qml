@@ -8,7 +8,6 @@ ColumnLayout {
     id: pane
 
     required property Item view
-    readonly property var session: view.session
     readonly property var vm: view.model
 
     spacing: 18
@@ -58,12 +57,12 @@ ColumnLayout {
                 mono: true
                 fontSize: 12
                 radius: 6
-                text: pane.session.settings.pastedKey
+                text: pane.vm.pastedKey
                 // Taken once the rep is done with it (Return, leaving the field, a paste), never
                 // one keystroke at a time.
                 onCommitted: (text) => {
-                    if (text !== pane.session.settings.pastedKey)
-                        pane.session.settings.pastedKey = text
+                    if (text !== pane.vm.pastedKey)
+                        pane.vm.pastedKey = text
                 }
             }
         }

@@ -8,7 +8,6 @@ ColumnLayout {
     id: pane
 
     required property Item view
-    readonly property var session: view.session
     readonly property var vm: view.model
     readonly property string stage: vm.stage
     readonly property bool downloading: stage === "fetchingEngine" || stage === "fetchingBrain"
@@ -90,7 +89,7 @@ ColumnLayout {
             onClicked: pane.vm.checkAgain()
         }
         C.BusyIndicator {
-            visible: pane.session.readiness.isCheckingReadiness
+            visible: pane.vm.checking
             running: visible && Motion.animating
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
@@ -99,7 +98,7 @@ ColumnLayout {
         }
         StyledText {
             objectName: "checking"
-            visible: pane.session.readiness.isCheckingReadiness
+            visible: pane.vm.checking
             text: "Checking\u2026"
             size: Style.body
             color: Style.secondary

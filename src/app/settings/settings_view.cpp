@@ -5,7 +5,6 @@
 
 #include "support/whole_number.h"
 
-
 #include <QCoro/QCoroTask>
 
 namespace kestrove {
@@ -236,7 +235,14 @@ void SettingsModel::follow(SessionViewModel& session, QObject* context)
     for (const auto signal : { &SettingsState::appearanceChanged, &SettingsState::solidBackgroundChanged,
              &SettingsState::accentChanged })
         connect(settings, signal, context, [this] { Q_EMIT lookChanged(); });
+    connect(settings, &SettingsState::appearanceChanged, context, [this] { Q_EMIT appearanceChanged(); });
+    connect(settings, &SettingsState::solidBackgroundChanged, context, [this] { Q_EMIT solidBackgroundChanged(); });
+    connect(settings, &SettingsState::accentChanged, context, [this] { Q_EMIT accentChanged(); });
     connect(session.readiness(), &ReadinessState::checksChanged, context, [this] { Q_EMIT checksChanged(); });
+    connect(session.readiness(), &ReadinessState::isCheckingReadinessChanged, context,
+        [this] { Q_EMIT checkingChanged(); });
+    connect(session.floor(), &FloorState::mySiteChanged, context, [this] { Q_EMIT mySiteChanged(); });
+    connect(settings, &SettingsState::pastedKeyChanged, context, [this] { Q_EMIT pastedKeyChanged(); });
     if (SeatSession* seat = this->seat()) {
         connect(seat, &SeatSession::stateChanged, context, [this] {
             Q_EMIT seatChanged();
@@ -257,9 +263,15 @@ void SettingsModel::refresh()
     engine_.follow(runtime());
     Q_EMIT panesChanged();
     Q_EMIT lookChanged();
+    Q_EMIT appearanceChanged();
+    Q_EMIT solidBackgroundChanged();
+    Q_EMIT accentChanged();
     Q_EMIT seatChanged();
     Q_EMIT stageChanged();
     Q_EMIT checksChanged();
+    Q_EMIT checkingChanged();
+    Q_EMIT mySiteChanged();
+    Q_EMIT pastedKeyChanged();
     Q_EMIT connectionChanged();
     Q_EMIT rosterChanged();
 }
@@ -334,6 +346,39 @@ QVariantList SettingsModel::accents()
     return values;
 }
 
+Style::Appearance SettingsModel::appearance() const
+{
+    return session() ? session()->settings()->appearance() : SettingsState::Stored {}.appearance;
+}
+
+void SettingsModel::setAppearance(Style::Appearance appearance)
+{
+    if (session())
+        session()->settings()->setAppearance(appearance);
+}
+
+bool SettingsModel::solidBackground() const
+{
+    return session() ? session()->settings()->solidBackground() : SettingsState::Stored {}.solidBackground;
+}
+
+void SettingsModel::setSolidBackground(bool solid)
+{
+    if (session())
+        session()->settings()->setSolidBackground(solid);
+}
+
+Style::Accent SettingsModel::accent() const
+{
+    return session() ? session()->settings()->accent() : SettingsState::Stored {}.accent;
+}
+
+void SettingsModel::setAccent(Style::Accent accent)
+{
+    if (session())
+        session()->settings()->setAccent(accent);
+}
+
 QVariantList SettingsModel::siteChoices()
 {
     return { choice(QStringLiteral("Work it out for me"), QString()), choice(QStringLiteral("QLD"), "QLD"),
@@ -351,6 +396,11 @@ QVariant SettingsModel::signedInToValue() const
     const SeatSession* seat = this->seat();
     const std::optional<QString> to = SettingsView::signedInTo(seat ? seat->state() : SeatSession::State {});
     return to ? QVariant(*to) : QVariant();
+}
+
+QString SettingsModel::mySite() const
+{
+    return session() ? session()->floor()->mySite().value_or(QString()) : QString();
 }
 
 QString SettingsModel::stageName() const
@@ -402,6 +452,11 @@ QVariantList SettingsModel::checks() const
     return rows;
 }
 
+bool SettingsModel::checking() const
+{
+    return session() && session()->readiness()->isCheckingReadiness();
+}
+
 bool SettingsModel::connected() const
 {
     const Team* team = this->team();
@@ -418,6 +473,17 @@ bool SettingsModel::canConnect() const
 {
     const Team* team = this->team();
     return team && team->connectURL().has_value();
+}
+
+QString SettingsModel::pastedKey() const
+{
+    return session() ? session()->settings()->pastedKey() : QString();
+}
+
+void SettingsModel::setPastedKey(const QString& key)
+{
+    if (session())
+        session()->settings()->setPastedKey(key);
 }
 
 QString SettingsModel::floorSummary() const

@@ -75,11 +75,16 @@ class SettingsModel : public ScreenModel {
     Q_PROPERTY(QVariantList appearanceChoices READ appearanceChoices CONSTANT)
     Q_PROPERTY(QVariantList materialChoices READ materialChoices CONSTANT)
     Q_PROPERTY(QVariantList accents READ accents CONSTANT) // the accent values in order
+    // The look, kept by the controller; each its own signal, so a picker is re-set only when its value changed.
+    Q_PROPERTY(kestrove::Style::Appearance appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(bool solidBackground READ solidBackground WRITE setSolidBackground NOTIFY solidBackgroundChanged)
+    Q_PROPERTY(kestrove::Style::Accent accent READ accent WRITE setAccent NOTIFY accentChanged)
 
     // Account
     Q_PROPERTY(QString signedInAs READ signedInAs NOTIFY seatChanged)
     Q_PROPERTY(QVariant signedInTo READ signedInToValue NOTIFY seatChanged) // text, or undefined
     Q_PROPERTY(QVariantList siteChoices READ siteChoices CONSTANT)
+    Q_PROPERTY(QString mySite READ mySite NOTIFY mySiteChanged) // empty when none
 
     // Status
     // "fetchingEngine", "fetchingBrain", "failed", "waiting", "starting" or "ready".
@@ -89,12 +94,15 @@ class SettingsModel : public ScreenModel {
     Q_PROPERTY(double engineFraction READ engineFraction NOTIFY stageChanged)
     // { name, isReady, value } per readiness check, in the controller's order.
     Q_PROPERTY(QVariantList checks READ checks NOTIFY checksChanged)
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
 
     // HubSpot
     Q_PROPERTY(bool connected READ connected NOTIFY connectionChanged)
     Q_PROPERTY(QString connectionDetail READ connectionDetail NOTIFY connectionChanged)
     // Whether there is a connection page to open (a seat key is stored).
     Q_PROPERTY(bool canConnect READ canConnect NOTIFY connectionChanged)
+    // The fallback key, kept by the controller; its own signal, so the field is re-set only when it changed.
+    Q_PROPERTY(QString pastedKey READ pastedKey WRITE setPastedKey NOTIFY pastedKeyChanged)
 
     // Team
     Q_PROPERTY(QString floorSummary READ floorSummary NOTIFY rosterChanged)
@@ -113,20 +121,30 @@ public:
     static QVariantList appearanceChoices();
     static QVariantList materialChoices();
     static QVariantList accents();
+    Style::Appearance appearance() const;
+    void setAppearance(Style::Appearance appearance);
+    bool solidBackground() const;
+    void setSolidBackground(bool solid);
+    Style::Accent accent() const;
+    void setAccent(Style::Accent accent);
     static QVariantList siteChoices();
 
     QString signedInAs() const;
     QVariant signedInToValue() const;
+    QString mySite() const;
 
     QString stageName() const;
     QString engineHeadline() const;
     QString engineMessage() const;
     double engineFraction() const;
     QVariantList checks() const;
+    bool checking() const;
 
     bool connected() const;
     QString connectionDetail() const;
     bool canConnect() const;
+    QString pastedKey() const;
+    void setPastedKey(const QString& key);
 
     QString floorSummary() const;
 
@@ -156,9 +174,15 @@ Q_SIGNALS:
     void panesChanged();
     void paneChanged();
     void lookChanged();
+    void appearanceChanged();
+    void solidBackgroundChanged();
+    void accentChanged();
     void seatChanged();
     void stageChanged();
     void checksChanged();
+    void checkingChanged();
+    void mySiteChanged();
+    void pastedKeyChanged();
     void connectionChanged();
     void rosterChanged();
 
