@@ -212,7 +212,7 @@ Item {
 
                     C.BusyIndicator {
                         objectName: "loading"
-                        visible: model.session ? view.session.build.builderLoading : false
+                        visible: model.loading
                         running: visible && Motion.animating
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
@@ -264,7 +264,7 @@ Item {
                         }
                         StyledText {
                             objectName: "problem"
-                            readonly property var problem: view.session ? view.session.build.builderProblem : undefined
+                            readonly property var problem: model.problem
                             visible: typeof problem === "string"
                             Layout.fillWidth: true
                             text: visible ? problem : ""

@@ -12,7 +12,7 @@ ColumnLayout {
     property SessionViewModel session
     property BuilderModel builder
     readonly property var columns: builder ? builder.comparison : []
-    readonly property var problem: session ? session.build.builderProblem : undefined
+    readonly property var problem: builder ? builder.problem : undefined
     // The ids of cars crossed out, whose columns are shrinking away. Kept here rather than in the
     // columns, which are made anew whenever the comparison changes (a check-in, new terms): a
     // column made during the shrink shrinks too, and the car still goes.

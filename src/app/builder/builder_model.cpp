@@ -107,6 +107,10 @@ BuilderModel::BuilderModel(QObject* parent) : ScreenModel(parent)
 {
     connect(this, &BuilderModel::changed, this, &BuilderModel::earningsChanged);
     connect(this, &BuilderModel::shareChanged, this, &BuilderModel::earningsChanged);
+    connect(this, &ScreenModel::sessionChanged, this, [this] {
+        Q_EMIT loadingChanged();
+        Q_EMIT problemChanged();
+    });
 }
 
 void BuilderModel::follow(SessionViewModel& session, QObject* context)
@@ -118,6 +122,19 @@ void BuilderModel::follow(SessionViewModel& session, QObject* context)
              &BuildState::builderDealChanged, &BuildState::comparedChanged })
         watch(build, signal, context);
     watch(session.desk(), &DeskState::currentDealChanged, context);
+    // Apart from `changed`: the lists it announces would be handed to QML again, making their views anew.
+    connect(build, &BuildState::builderLoadingChanged, context, [this] { Q_EMIT loadingChanged(); });
+    connect(build, &BuildState::builderProblemChanged, context, [this] { Q_EMIT problemChanged(); });
+}
+
+bool BuilderModel::loading() const
+{
+    return session() && session()->build()->builderLoading();
+}
+
+QVariant BuilderModel::problem() const
+{
+    return session() ? session()->build()->builderProblemValue() : QVariant();
 }
 
 void BuilderModel::setShare(double share)

@@ -60,6 +60,9 @@ class BuilderModel : public ScreenModel {
     Q_PROPERTY(QVariantMap earnings READ earnings NOTIFY earningsChanged)
     // The embedded reference field's placeholder.
     Q_PROPERTY(QString referencePlaceholder READ referencePlaceholder NOTIFY changed)
+    // A deal being read for the builder, and what went wrong reading or checking one.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QVariant problem READ problem NOTIFY problemChanged) // text, or undefined
 
 public:
     explicit BuilderModel(QObject* parent = nullptr);
@@ -108,9 +111,14 @@ public:
     // bundle. A BundleView, or undefined.
     Q_INVOKABLE QVariant bundleAfterClick(const QString& name) const;
 
+    bool loading() const;
+    QVariant problem() const;
+
 Q_SIGNALS:
     void shareChanged();
     void earningsChanged();
+    void loadingChanged();
+    void problemChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;

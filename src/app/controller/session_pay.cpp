@@ -97,12 +97,6 @@ QString SessionViewModel::cost(const VASWatch::Loss& loss) const
     return audText(build_->plan().costOfLosing(loss.margin, month));
 }
 
-QString SessionViewModel::cost(const QVariant& loss) const
-{
-    const std::optional<VASWatch::Loss> lost = recordOf<LossView>(loss);
-    return lost ? cost(*lost) : QString();
-}
-
 QCoro::Task<> SessionViewModel::refreshScore()
 {
     const Reading read = reading();

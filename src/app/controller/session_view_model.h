@@ -363,7 +363,6 @@ public:
     QCoro::Task<> loadPay(bool force);
     // What losing `loss` cost the rep, as money text.
     QString cost(const VASWatch::Loss& loss) const;
-    Q_INVOKABLE QString cost(const QVariant& loss) const; // a LossView
     // The rep's five live figures.
     QCoro::Task<> refreshScore();
     // The deals behind one figure: at once a loading drill-down, then its deals. Only the figure

@@ -20,7 +20,6 @@ Card {
         id: filedModel
         session: card.session
         filed: card.filed
-        portalID: card.session ? card.session.settings.portalID : ""
     }
 
     RowLayout {

@@ -239,7 +239,7 @@ Item {
                         label: "Deal reference"
                         width: parent.width - checkIn.width - parent.spacing
                         anchors.verticalCenter: parent.verticalCenter
-                        text: panel.session.desk.liveReference
+                        text: rules.liveReference
                         placeholder: "Type the deal reference"
                         fontSize: 13.5
                         weight: Font.Medium
@@ -249,7 +249,7 @@ Item {
                         radius: 10
                         horizontalPadding: 12
                         verticalPadding: 9
-                        onEdited: (text) => panel.session.desk.liveReference = text
+                        onEdited: (text) => rules.liveReference = text
                         onAccepted: whichDeal.attach()
                     }
 
@@ -283,13 +283,13 @@ Item {
                 objectName: "manualEntry"
                 label: "Deal reference"
                 width: parent.width
-                text: panel.session.desk.manualEntry
+                text: rules.manualEntry
                 placeholder: "e.g. LFCYDJ"
                 fontSize: 17
                 weight: Font.Medium
                 mono: true
                 verticalPadding: 9
-                onEdited: (text) => panel.session.desk.manualEntry = text
+                onEdited: (text) => rules.manualEntry = text
             }
 
             StyledText {
@@ -319,13 +319,13 @@ Item {
                 objectName: "promiseField"
                 label: "Sales promise"
                 width: parent.width
-                text: panel.session.build.salesPromise
+                text: rules.salesPromise
                 placeholder: "Full tank, tint before pickup…"
                 fontSize: 13.5
                 minLines: 1
                 maxLines: 3
                 verticalPadding: 8
-                onEdited: (text) => panel.session.build.salesPromise = text
+                onEdited: (text) => rules.salesPromise = text
             }
 
             StyledText {

@@ -15,8 +15,8 @@ FocusScope {
     // The reference typed into each row, by the visit's id; never an entry removed.
     property var typed: ({})
 
-    readonly property var visits: session ? session.filing.unplaced : []
-    readonly property var problem: session ? session.filing.unplacedProblem : undefined
+    readonly property var visits: rules.visits
+    readonly property var problem: rules.problem
 
     implicitWidth: 520
     implicitHeight: 520
@@ -34,7 +34,12 @@ FocusScope {
         sheet.session.tasks.place(sheet.typedFor(visit), visit)
     }
     function done() {
-        sheet.session.filing.showingUnplaced = false
+        rules.close()
+    }
+
+    UnplacedSheetModel {
+        id: rules
+        session: sheet.session
     }
 
     Component.onCompleted: {
@@ -216,7 +221,7 @@ FocusScope {
                             Item {
                                 objectName: "spinner"
                                 visible: !entry.failed
-                                         && UnplacedActions.isPlacing(sheet.session.filing.placing, entry.modelData)
+                                         && rules.isPlacing(rules.placing, entry.modelData)
                                 implicitWidth: 46
                                 implicitHeight: 20
                                 C.BusyIndicator {
@@ -230,7 +235,7 @@ FocusScope {
                             BorderedButton {
                                 objectName: "file"
                                 visible: !entry.failed
-                                         && !UnplacedActions.isPlacing(sheet.session.filing.placing, entry.modelData)
+                                         && !rules.isPlacing(rules.placing, entry.modelData)
                                 prominent: true
                                 text: "File"
                                 enabled: ResultTexts.canFile(entry.text)
@@ -266,7 +271,7 @@ FocusScope {
                                 visible: entry.failed
                                 prominent: true
                                 text: "Try again"
-                                onClicked: UnplacedActions.tryAgain(sheet.session, entry.modelData)
+                                onClicked: rules.tryAgain(entry.modelData)
                             }
 
                             PlainButton {

@@ -15,8 +15,14 @@ Item {
     required property var loss
     readonly property bool hovering: hover.hovered
     // The deal's CRM page; empty when none can be formed.
-    readonly property url page: ResultTexts.lossPage(card.loss, card.session ? card.session.settings.portalID : "")
+    readonly property url page: lossModel.page
     readonly property bool linked: page.toString().length > 0
+
+    VASLossCardModel {
+        id: lossModel
+        session: card.session
+        loss: card.loss
+    }
 
     implicitWidth: 320
     implicitHeight: row.implicitHeight + 26
@@ -79,7 +85,7 @@ Item {
             StyledText {
                 objectName: "headline"
                 Layout.fillWidth: true
-                text: ResultTexts.lossHeadline(card.loss)
+                text: lossModel.headline
                 wrapMode: Text.Wrap
                 size: Style.headline
                 font.weight: Font.DemiBold
@@ -88,7 +94,7 @@ Item {
             StyledText {
                 objectName: "whose"
                 Layout.fillWidth: true
-                text: ResultTexts.lossWhose(card.loss)
+                text: lossModel.whose
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 size: Style.body
@@ -103,7 +109,7 @@ Item {
                 StyledText {
                     id: figure
                     objectName: "costFigure"
-                    text: card.session ? card.session.cost(card.loss) : ""
+                    text: lossModel.cost
                     mono: true
                     size: Style.body
                     font.weight: Font.Medium

@@ -37,6 +37,12 @@ void FiledModel::setPortalID(const QString& portalID)
     Q_EMIT filedChanged();
 }
 
+void FiledModel::follow(SessionViewModel& session, QObject*)
+{
+    // The account is named once per run.
+    setPortalID(session.settings()->portalID());
+}
+
 QString FiledModel::displayName() const
 {
     return FiledCard::displayName(filed_.deal);

@@ -26,7 +26,8 @@ bool showsWriteUp(const SessionSummary& summary);
 } // namespace FiledCard
 
 // A filed visit as its card and its write-up sheet show it. `portalID` is the CRM account the deal
-// link is made for: the card follows the controller's, the sheet keeps the one it was made with.
+// link is made for: with a session it is the controller's; the sheet, which has none, keeps the
+// one it was made with.
 class FiledModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -68,6 +69,9 @@ public:
 
 Q_SIGNALS:
     void filedChanged();
+
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
 
 private:
     RecentlyFiled filed_;

@@ -81,7 +81,12 @@ bool canCheckIn(const QString& liveReference)
 
 RecordPanelModel::RecordPanelModel(QObject* parent) : ScreenModel(parent)
 {
-    connect(this, &ScreenModel::sessionChanged, this, &RecordPanelModel::levelChanged);
+    connect(this, &ScreenModel::sessionChanged, this, [this] {
+        Q_EMIT levelChanged();
+        Q_EMIT liveReferenceChanged();
+        Q_EMIT manualEntryChanged();
+        Q_EMIT salesPromiseChanged();
+    });
 }
 
 void RecordPanelModel::follow(SessionViewModel& session, QObject* context)
@@ -98,7 +103,43 @@ void RecordPanelModel::follow(SessionViewModel& session, QObject* context)
     watch(desk, &DeskState::checkInChanged, context);
     watch(desk, &DeskState::currentDealChanged, context);
     watch(desk, &DeskState::liveReferenceChanged, context);
+    connect(desk, &DeskState::liveReferenceChanged, context, [this] { Q_EMIT liveReferenceChanged(); });
+    connect(desk, &DeskState::manualEntryChanged, context, [this] { Q_EMIT manualEntryChanged(); });
+    connect(session.build(), &BuildState::salesPromiseChanged, context, [this] { Q_EMIT salesPromiseChanged(); });
     watch(session.readiness(), &ReadinessState::summaryChanged, context);
+}
+
+QString RecordPanelModel::liveReference() const
+{
+    return session() ? session()->desk()->liveReference() : QString();
+}
+
+void RecordPanelModel::setLiveReference(const QString& text)
+{
+    if (session())
+        session()->desk()->setLiveReference(text);
+}
+
+QString RecordPanelModel::manualEntry() const
+{
+    return session() ? session()->desk()->manualEntry() : QString();
+}
+
+void RecordPanelModel::setManualEntry(const QString& text)
+{
+    if (session())
+        session()->desk()->setManualEntry(text);
+}
+
+QString RecordPanelModel::salesPromise() const
+{
+    return session() ? session()->build()->salesPromise() : QString();
+}
+
+void RecordPanelModel::setSalesPromise(const QString& text)
+{
+    if (session())
+        session()->build()->setSalesPromise(text);
 }
 
 RecordPanel::Desk RecordPanelModel::desk() const

@@ -94,6 +94,10 @@ class RecordPanelModel : public ScreenModel {
     Q_PROPERTY(bool showsPromise READ showsPromise NOTIFY changed)
     Q_PROPERTY(bool showsProblem READ showsProblem NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
+    // What the rep types on the panel, kept by the controller.
+    Q_PROPERTY(QString liveReference READ liveReference WRITE setLiveReference NOTIFY liveReferenceChanged)
+    Q_PROPERTY(QString manualEntry READ manualEntry WRITE setManualEntry NOTIFY manualEntryChanged)
+    Q_PROPERTY(QString salesPromise READ salesPromise WRITE setSalesPromise NOTIFY salesPromiseChanged)
 
 public:
     explicit RecordPanelModel(QObject* parent = nullptr);
@@ -121,9 +125,18 @@ public:
     bool showsPromise() const { return RecordPanel::sections(desk()).promise; }
     bool showsProblem() const { return RecordPanel::sections(desk()).problem; }
     QString problem() const { return desk().setupProblem.value_or(QString()); }
+    QString liveReference() const;
+    void setLiveReference(const QString& text);
+    QString manualEntry() const;
+    void setManualEntry(const QString& text);
+    QString salesPromise() const;
+    void setSalesPromise(const QString& text);
 
 Q_SIGNALS:
     void levelChanged();
+    void liveReferenceChanged();
+    void manualEntryChanged();
+    void salesPromiseChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;

@@ -4,7 +4,6 @@
 #include "filed_card.h"
 #include "record_views.h"
 #include "unplaced_sheet.h"
-#include "vas_loss_card.h"
 
 namespace kestrove {
 
@@ -38,24 +37,6 @@ QString ResultTexts::dealName(const QVariant& deal) const
 {
     const std::optional<HubSpotDeal> record = recordOf<DealView>(deal);
     return record ? FiledCard::displayName(*record) : QString();
-}
-
-QString ResultTexts::lossHeadline(const QVariant& loss) const
-{
-    const std::optional<VASWatch::Loss> record = recordOf<LossView>(loss);
-    return record ? VASLossCard::headline(*record) : QString();
-}
-
-QString ResultTexts::lossWhose(const QVariant& loss) const
-{
-    const std::optional<VASWatch::Loss> record = recordOf<LossView>(loss);
-    return record ? VASLossCard::whose(*record) : QString();
-}
-
-QUrl ResultTexts::lossPage(const QVariant& loss, const QString& portalID) const
-{
-    const std::optional<VASWatch::Loss> record = recordOf<LossView>(loss);
-    return record ? VASLossCard::dealPage(*record, portalID).value_or(QUrl()) : QUrl();
 }
 
 } // namespace kestrove

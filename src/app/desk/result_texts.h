@@ -31,11 +31,6 @@ public:
     Q_INVOKABLE QString length(const QVariant& visit) const;
     // A candidate deal's line: the customer's name, else the deal's whole name (a DealView).
     Q_INVOKABLE QString dealName(const QVariant& deal) const;
-    // A value-added loss's texts (a LossView).
-    Q_INVOKABLE QString lossHeadline(const QVariant& loss) const;
-    Q_INVOKABLE QString lossWhose(const QVariant& loss) const;
-    // The lost deal's CRM page; empty when no address can be formed (no CRM account named).
-    Q_INVOKABLE QUrl lossPage(const QVariant& loss, const QString& portalID) const;
 };
 
 } // namespace kestrove

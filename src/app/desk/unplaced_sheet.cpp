@@ -1,5 +1,10 @@
 #include "unplaced_sheet.h"
 
+#include "record_views.h"
+#include "session_view_model.h"
+
+#include "pipeline/session_worker.h"
+
 #include <QFileInfo>
 
 namespace kestrove::UnplacedSheet {
@@ -31,3 +36,60 @@ QString typed(const QString& text)
 }
 
 } // namespace kestrove::UnplacedSheet
+
+namespace kestrove {
+
+UnplacedSheetModel::UnplacedSheetModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::sessionChanged, this, [this] {
+        Q_EMIT visitsChanged();
+        Q_EMIT problemChanged();
+        Q_EMIT placingChanged();
+    });
+}
+
+QVariantList UnplacedSheetModel::visits() const
+{
+    return session() ? session()->filing()->unplacedValue() : QVariantList();
+}
+
+QVariant UnplacedSheetModel::problem() const
+{
+    return session() ? session()->filing()->unplacedProblemValue() : QVariant();
+}
+
+QVariant UnplacedSheetModel::placing() const
+{
+    return session() ? session()->filing()->placingValue() : QVariant();
+}
+
+bool UnplacedSheetModel::isPlacing(const QVariant& placing, const QVariant& visit)
+{
+    const std::optional<QueuedSession> record = recordOf<QueuedSessionView>(visit);
+    return record && placing.canConvert<QUuid>() && placing.value<QUuid>() == record->id;
+}
+
+void UnplacedSheetModel::tryAgain(const QVariant& visit) const
+{
+    const std::optional<QueuedSession> record = recordOf<QueuedSessionView>(visit);
+    if (!session() || !record)
+        return;
+    session()->worker().tryAgain(record->id);
+    session()->loadUnplaced();
+}
+
+void UnplacedSheetModel::close() const
+{
+    if (session())
+        session()->filing()->setShowingUnplaced(false);
+}
+
+void UnplacedSheetModel::follow(SessionViewModel& session, QObject* context)
+{
+    FilingState* filing = session.filing();
+    connect(filing, &FilingState::unplacedChanged, context, [this] { Q_EMIT visitsChanged(); });
+    connect(filing, &FilingState::unplacedProblemChanged, context, [this] { Q_EMIT problemChanged(); });
+    connect(filing, &FilingState::placingChanged, context, [this] { Q_EMIT placingChanged(); });
+}
+
+} // namespace kestrove

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "screen_model.h"
+
 #include <QString>
 #include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -23,5 +27,38 @@ QString lengthOf(const QUrl& url);
 QString typed(const QString& text);
 
 } // namespace UnplacedSheet
+
+// The sheet's visits and what it asks of the controller beyond its operations. Each value has a
+// signal of its own: the list handed to QML again would make its rows anew.
+class UnplacedSheetModel : public ScreenModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList visits READ visits NOTIFY visitsChanged) // QueuedSessionView values, newest first
+    Q_PROPERTY(QVariant problem READ problem NOTIFY problemChanged) // text, or undefined
+    Q_PROPERTY(QVariant placing READ placing NOTIFY placingChanged) // the id of the visit being placed, or undefined
+
+public:
+    explicit UnplacedSheetModel(QObject* parent = nullptr);
+
+    QVariantList visits() const;
+    QVariant problem() const;
+    QVariant placing() const;
+
+    // Whether `placing` (an id or undefined) is this visit's (a QueuedSessionView).
+    Q_INVOKABLE static bool isPlacing(const QVariant& placing, const QVariant& visit);
+    // "Try again": the worker takes the visit back as new, then the list is read again, which
+    // drops the row.
+    Q_INVOKABLE void tryAgain(const QVariant& visit) const;
+    // Closes the sheet.
+    Q_INVOKABLE void close() const;
+
+Q_SIGNALS:
+    void visitsChanged();
+    void problemChanged();
+    void placingChanged();
+
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
+};
 
 } // namespace kestrove

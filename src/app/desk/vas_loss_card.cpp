@@ -1,8 +1,12 @@
 #include "vas_loss_card.h"
 
+#include "session_view_model.h"
+
 #include "hubspot/crm_web_link.h"
 
-namespace kestrove::VASLossCard {
+namespace kestrove {
+
+namespace VASLossCard {
 
 QString headline(const VASWatch::Loss& loss)
 {
@@ -24,4 +28,51 @@ std::optional<QUrl> dealPage(const VASWatch::Loss& loss, const QString& portalID
     return CrmWeb::recordLink(portalID, QStringLiteral("record/0-3"), loss.dealID);
 }
 
-} // namespace kestrove::VASLossCard
+} // namespace VASLossCard
+
+void VASLossCardModel::setLoss(const QVariant& loss)
+{
+    loss_ = loss;
+    Q_EMIT changed();
+}
+
+std::optional<VASWatch::Loss> VASLossCardModel::record() const
+{
+    return recordOf<LossView>(loss_);
+}
+
+QString VASLossCardModel::headline() const
+{
+    const std::optional<VASWatch::Loss> loss = record();
+    return loss ? VASLossCard::headline(*loss) : QString();
+}
+
+QString VASLossCardModel::whose() const
+{
+    const std::optional<VASWatch::Loss> loss = record();
+    return loss ? VASLossCard::whose(*loss) : QString();
+}
+
+QUrl VASLossCardModel::page() const
+{
+    const std::optional<VASWatch::Loss> loss = record();
+    if (!loss || !session())
+        return {};
+    return VASLossCard::dealPage(*loss, session()->settings()->portalID()).value_or(QUrl());
+}
+
+QString VASLossCardModel::cost() const
+{
+    const std::optional<VASWatch::Loss> loss = record();
+    return loss && session() ? session()->cost(*loss) : QString();
+}
+
+void VASLossCardModel::follow(SessionViewModel& session, QObject* context)
+{
+    // The cost is weighed against the month's pay and the plan.
+    watch(session.pay(), &PayState::payChanged, context);
+    watch(session.pay(), &PayState::monthMarginChanged, context);
+    watch(session.build(), &BuildState::planChanged, context);
+}
+
+} // namespace kestrove

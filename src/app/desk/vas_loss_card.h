@@ -1,9 +1,13 @@
 #pragma once
 
+#include "screen_model.h"
+
 #include "boards/vas_watch.h"
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -21,5 +25,36 @@ QString whose(const VASWatch::Loss& loss);
 std::optional<QUrl> dealPage(const VASWatch::Loss& loss, const QString& portalID);
 
 } // namespace VASLossCard
+
+// One loss's card: its texts, the deal's page in the CRM (empty when no address can be formed) and
+// what losing it cost the rep by this month's pay.
+class VASLossCardModel : public ScreenModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant loss READ lossValue WRITE setLoss NOTIFY changed) // a LossView
+    Q_PROPERTY(QString headline READ headline NOTIFY changed)
+    Q_PROPERTY(QString whose READ whose NOTIFY changed)
+    Q_PROPERTY(QUrl page READ page NOTIFY changed)
+    Q_PROPERTY(QString cost READ cost NOTIFY changed)
+
+public:
+    using ScreenModel::ScreenModel;
+
+    QVariant lossValue() const { return loss_; }
+    void setLoss(const QVariant& loss);
+
+    QString headline() const;
+    QString whose() const;
+    QUrl page() const;
+    QString cost() const;
+
+protected:
+    void follow(SessionViewModel& session, QObject* context) override;
+
+private:
+    std::optional<VASWatch::Loss> record() const;
+
+    QVariant loss_;
+};
 
 } // namespace kestrove

@@ -1,6 +1,11 @@
 #include "vas_loss_card.h"
 
+#include "controller_fixture.h"
+#include "record_views.h"
 #include "test_support.h"
+#include "unplaced_sheet.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +58,47 @@ TEST(VASLossCard, DealPageEncodesTheIds)
     ASSERT_TRUE(odd);
     EXPECT_TRUE(odd->toString(QUrl::FullyEncoded).endsWith("/record/0-3/..%2F..%2Fsettings%3Fx%3D1"))
         << odd->toString(QUrl::FullyEncoded).toStdString();
+}
+
+// The card's cost is weighed against the month's pay as it stands, so it follows the pay.
+TEST(VASLossCard, TheModelsCostFollowsThePay)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    session.pay()->setMonthMargin(25000);
+    VASWatch::Loss lost = loss(VASWatch::Loss::Kind::product, "Mia Chen", std::nullopt);
+    lost.margin = 5000;
+
+    VASLossCardModel model;
+    model.setLoss(QVariant::fromValue(LossView(lost)));
+    EXPECT_EQ(model.headline(), "Tyre & rim came off — call Mia Chen");
+    EXPECT_EQ(model.cost(), "") << "no controller, no pay to weigh it against";
+    model.setSession(&session);
+    EXPECT_EQ(model.cost(), "$250");
+
+    QSignalSpy changed(&model, &ScreenModel::changed);
+    session.pay()->setMonthMargin(0);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(model.cost(), "$0");
+}
+
+TEST(UnplacedSheet, ARowIsPlacingOnlyWhileItsVisitIs)
+{
+    QueuedSession visit;
+    visit.id = QUuid::createUuid();
+    const QVariant row = QVariant::fromValue(QueuedSessionView(visit));
+    const struct {
+        QVariant placing;
+        QVariant row;
+        bool expected;
+    } cases[] = {
+        { QVariant(), row, false }, // nothing being placed
+        { QVariant::fromValue(QUuid::createUuid()), row, false }, // another visit
+        { QVariant::fromValue(visit.id), row, true },
+        { QVariant::fromValue(visit.id), QVariant(), false }, // not a row
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnplacedSheetModel::isPlacing(c.placing, c.row), c.expected);
 }
 
 } // namespace
