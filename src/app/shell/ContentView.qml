@@ -27,11 +27,11 @@ Item {
     property bool showingLosses: false
     property string tool: "record"
 
-    readonly property bool recording: session.desk.recorder.isRecording
-    readonly property alias appointmentID: model.appointmentID
+    readonly property bool recording: contentModel.recording
+    readonly property alias appointmentID: contentModel.appointmentID
 
     ContentModel {
-        id: model
+        id: contentModel
         session: view.session
     }
 
@@ -46,13 +46,13 @@ Item {
     Rectangle {
         objectName: "solidBackground"
         anchors.fill: parent
-        visible: view.session.settings.solidBackground
+        visible: contentModel.solidBackground
         color: Style.page
     }
 
     Backdrop {
         objectName: "backdrop"
-        visible: !view.session.settings.solidBackground
+        visible: !contentModel.solidBackground
     }
 
     // The wash: the tint at the top fading to clear at the middle, red while recording.
@@ -194,14 +194,14 @@ Item {
         title: "Before this files"
         width: 480
         height: 560
-        shown: view.session.build.confirming !== undefined
+        shown: contentModel.showsCommitments
         // However it goes, what it holds is committed; the controller then clears `confirming`.
         // It names the visit the rep saw on it, so that a dismissal never commits the next one.
-        onDismissed: model.commitmentsDismissed(commitments.item ? commitments.item.model.seen() : undefined)
+        onDismissed: contentModel.commitmentsDismissed(commitments.item ? commitments.item.model.seen() : undefined)
         Loader {
             id: commitments
             anchors.fill: parent
-            active: view.session.build.confirming !== undefined
+            active: contentModel.showsCommitments
             sourceComponent: CommitmentsSheet { session: view.session }
         }
     }
@@ -211,11 +211,11 @@ Item {
         title: "Waiting on you"
         width: 520
         height: 520
-        shown: view.session.filing.showingUnplaced
-        onDismissed: model.unplacedDismissed()
+        shown: contentModel.showsUnplaced
+        onDismissed: contentModel.unplacedDismissed()
         Loader {
             anchors.fill: parent
-            active: view.session.filing.showingUnplaced
+            active: contentModel.showsUnplaced
             sourceComponent: UnplacedSheet { session: view.session }
         }
     }
@@ -225,15 +225,15 @@ Item {
         title: drilldown.item ? drilldown.item.model.title : ""
         width: 560
         height: 600
-        shown: view.session.pay.drilldown !== undefined
-        onDismissed: model.drilldownDismissed()
+        shown: contentModel.showsDrilldown
+        onDismissed: contentModel.drilldownDismissed()
         Loader {
             id: drilldown
             anchors.fill: parent
-            active: view.session.pay.drilldown !== undefined
+            active: contentModel.showsDrilldown
             sourceComponent: DrilldownSheet {
                 session: view.session
-                drilldown: view.session.pay.drilldown
+                drilldown: contentModel.drilldown
                 portalID: model.portalID
             }
         }

@@ -130,7 +130,7 @@ Item {
             StyledText {
                 objectName: "clock"
                 anchors.verticalCenter: parent.verticalCenter
-                text: Clock.text(header.session.desk.bench.timeWithCurrent)
+                text: Clock.text(model.timeWithCurrent)
                 mono: true
                 size: Style.callout
                 font.weight: Font.Medium
@@ -139,7 +139,7 @@ Item {
 
             LevelBars {
                 anchors.verticalCenter: parent.verticalCenter
-                level: header.session.desk.recorder.level
+                level: model.level
                 colour: Style.recording
                 bars: 16
             }
@@ -149,8 +149,8 @@ Item {
             objectName: "readinessPill"
             visible: model.status === "readiness"
             Layout.alignment: Qt.AlignVCenter
-            text: header.session.readiness.readinessText
-            colour: header.session.readiness.readinessColour
+            text: model.readinessText
+            colour: model.readinessColour
         }
 
         PlainButton {
@@ -168,7 +168,7 @@ Item {
                 colour: model.queueColour
                 pulses: model.queuePulses
             }
-            onClicked: header.session.filing.showingUnplaced = true
+            onClicked: model.showUnplaced()
         }
 
         PlainButton {
@@ -251,7 +251,7 @@ Item {
                     }
 
                     Repeater {
-                        model: header.session.pay.vasLosses
+                        model: header.model.vasLosses
                         delegate: VASLossCard {
                             required property var modelData
                             Layout.fillWidth: true

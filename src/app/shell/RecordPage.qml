@@ -67,8 +67,8 @@ Item {
 
             // Not emptied as the deal goes, before the card knows to leave.
             Binding on deal {
-                when: page.session.desk.currentDeal !== undefined && page.session.desk.currentDeal !== null
-                value: page.session.desk.currentDeal
+                when: model.currentDeal !== undefined && model.currentDeal !== null
+                value: model.currentDeal
                 restoreMode: Binding.RestoreNone
             }
             // Back again, it shows whole (the column's entrance fades it in when it was gone).
@@ -120,7 +120,7 @@ Item {
             model: IdentifiedList {
                 id: confirmList
                 holdsLeavers: true
-                values: page.shows("confirmCards") ? page.session.filing.confirmations : []
+                values: page.shows("confirmCards") ? model.confirmations : []
             }
             delegate: LeavingCard {
                 id: confirmCard
@@ -140,7 +140,7 @@ Item {
             model: IdentifiedList {
                 id: filedList
                 holdsLeavers: true
-                values: page.shows("filedCards") ? page.session.filing.recentlyFiled : []
+                values: page.shows("filedCards") ? model.recentlyFiled : []
             }
             delegate: LeavingCard {
                 id: filedCard
@@ -161,7 +161,7 @@ Item {
             active: page.shows("failureCard")
             sourceComponent: FailureCard {
                 session: page.session
-                message: page.session.desk.state.message
+                message: model.failure
             }
         }
 

@@ -2,6 +2,7 @@
 
 #include "session_view_model.h"
 
+#include "audio/customer_bench.h"
 #include "audio/session_recorder.h"
 
 namespace kestrove {
@@ -86,7 +87,13 @@ QColor colour(Tone tone)
 
 HeaderModel::HeaderModel(QObject* parent) : ScreenModel(parent)
 {
-    connect(this, &ScreenModel::sessionChanged, this, &HeaderModel::followSeat);
+    connect(this, &ScreenModel::sessionChanged, this, [this] {
+        followSeat();
+        Q_EMIT timeWithCurrentChanged();
+        Q_EMIT levelChanged();
+        Q_EMIT readinessChanged();
+        Q_EMIT vasLossesChanged();
+    });
     connect(Style::shared(), &Style::changed, this, &HeaderModel::changed);
 }
 
@@ -134,6 +141,13 @@ void HeaderModel::follow(SessionViewModel& session, QObject* context)
     watch(settings, &SettingsState::repNameChanged, context);
     watch(settings, &SettingsState::solidBackgroundChanged, context);
     watch(settings, &SettingsState::accentChanged, context);
+    // Apart from `changed`, which the clock and the level would fire many times a second, and
+    // which would hand the loss cards over anew, making them again.
+    connect(
+        desk->bench(), &CustomerBench::timeWithCurrentChanged, context, [this] { Q_EMIT timeWithCurrentChanged(); });
+    connect(desk->recorder(), &SessionRecorder::levelChanged, context, [this] { Q_EMIT levelChanged(); });
+    connect(session.readiness(), &ReadinessState::summaryChanged, context, [this] { Q_EMIT readinessChanged(); });
+    connect(session.pay(), &PayState::vasLossesChanged, context, [this] { Q_EMIT vasLossesChanged(); });
 }
 
 std::optional<QString> HeaderModel::site() const
@@ -204,6 +218,37 @@ QString HeaderModel::badge() const
 bool HeaderModel::solidChrome() const
 {
     return session() && Header::solidChrome(session()->settings()->solidBackground(), session()->settings()->accent());
+}
+
+double HeaderModel::timeWithCurrent() const
+{
+    return session() ? session()->desk()->bench()->timeWithCurrent() : 0;
+}
+
+float HeaderModel::level() const
+{
+    return session() ? session()->desk()->recorder()->level() : 0;
+}
+
+QString HeaderModel::readinessText() const
+{
+    return session() ? session()->readiness()->readinessText() : QString();
+}
+
+QColor HeaderModel::readinessColour() const
+{
+    return session() ? session()->readiness()->readinessColour() : QColor();
+}
+
+QVariantList HeaderModel::vasLosses() const
+{
+    return session() ? session()->pay()->vasLossesValue() : QVariantList();
+}
+
+void HeaderModel::showUnplaced()
+{
+    if (session())
+        session()->filing()->setShowingUnplaced(true);
 }
 
 } // namespace kestrove

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -79,6 +80,13 @@ class HeaderModel : public ScreenModel {
     Q_PROPERTY(QString badge READ badge NOTIFY changed)
     // The accent's chrome colour rather than the translucent bar material.
     Q_PROPERTY(bool solidChrome READ solidChrome NOTIFY changed)
+    // The recording form's clock (seconds with the customer in hand) and level bars (dBFS).
+    Q_PROPERTY(double timeWithCurrent READ timeWithCurrent NOTIFY timeWithCurrentChanged)
+    Q_PROPERTY(float level READ level NOTIFY levelChanged)
+    Q_PROPERTY(QString readinessText READ readinessText NOTIFY readinessChanged)
+    Q_PROPERTY(QColor readinessColour READ readinessColour NOTIFY readinessChanged)
+    // The loss popover's cards (LossView values, newest first).
+    Q_PROPERTY(QVariantList vasLosses READ vasLosses NOTIFY vasLossesChanged)
 
 public:
     explicit HeaderModel(QObject* parent = nullptr);
@@ -102,9 +110,21 @@ public:
     bool showsBell() const;
     QString badge() const;
     bool solidChrome() const;
+    double timeWithCurrent() const;
+    float level() const;
+    QString readinessText() const;
+    QColor readinessColour() const;
+    QVariantList vasLosses() const;
+
+    // The queue pill: opens the sheet of recordings waiting for a deal.
+    Q_INVOKABLE void showUnplaced();
 
 Q_SIGNALS:
     void seatSessionChanged();
+    void timeWithCurrentChanged();
+    void levelChanged();
+    void readinessChanged();
+    void vasLossesChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;

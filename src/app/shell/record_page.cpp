@@ -65,7 +65,13 @@ QString name(Item item)
 
 RecordPageModel::RecordPageModel(QObject* parent) : ScreenModel(parent)
 {
-    connect(this, &ScreenModel::sessionChanged, this, &RecordPageModel::update);
+    connect(this, &ScreenModel::sessionChanged, this, [this] {
+        update();
+        Q_EMIT currentDealChanged();
+        Q_EMIT confirmationsChanged();
+        Q_EMIT recentlyFiledChanged();
+        Q_EMIT failureChanged();
+    });
     update();
 }
 
@@ -82,6 +88,31 @@ void RecordPageModel::follow(SessionViewModel& session, QObject* context)
     watch(session.filing(), &FilingState::queueChanged);
     watch(session.filing(), &FilingState::confirmationsChanged);
     watch(session.filing(), &FilingState::recentlyFiledChanged);
+    // Each apart from the items: a list handed over again makes its cards anew.
+    connect(session.desk(), &DeskState::currentDealChanged, context, [this] { Q_EMIT currentDealChanged(); });
+    connect(session.desk(), &DeskState::stateChanged, context, [this] { Q_EMIT failureChanged(); });
+    connect(session.filing(), &FilingState::confirmationsChanged, context, [this] { Q_EMIT confirmationsChanged(); });
+    connect(session.filing(), &FilingState::recentlyFiledChanged, context, [this] { Q_EMIT recentlyFiledChanged(); });
+}
+
+QVariant RecordPageModel::currentDeal() const
+{
+    return session() ? session()->desk()->currentDealValue() : QVariant();
+}
+
+QVariantList RecordPageModel::confirmations() const
+{
+    return session() ? session()->filing()->confirmationsValue() : QVariantList();
+}
+
+QVariantList RecordPageModel::recentlyFiled() const
+{
+    return session() ? session()->filing()->recentlyFiledValue() : QVariantList();
+}
+
+QString RecordPageModel::failure() const
+{
+    return session() ? session()->desk()->state().message() : QString();
 }
 
 QObject* RecordPageModel::seatSession() const

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrove {
@@ -57,6 +59,13 @@ class RecordPageModel : public ScreenModel {
     Q_PROPERTY(QObject* seatSession READ seatSession WRITE setSeatSession NOTIFY seatSessionChanged)
     // The names of the items shown, in order (RecordPage::name).
     Q_PROPERTY(QStringList items READ items NOTIFY itemsChanged)
+    // The customer's deal for the car card: DealView, or undefined.
+    Q_PROPERTY(QVariant currentDeal READ currentDeal NOTIFY currentDealChanged)
+    // The cards: PendingConfirmation and RecentlyFiled values.
+    Q_PROPERTY(QVariantList confirmations READ confirmations NOTIFY confirmationsChanged)
+    Q_PROPERTY(QVariantList recentlyFiled READ recentlyFiled NOTIFY recentlyFiledChanged)
+    // The failure card's message; empty unless the desk failed.
+    Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
 
 public:
     explicit RecordPageModel(QObject* parent = nullptr);
@@ -64,6 +73,10 @@ public:
     QObject* seatSession() const;
     void setSeatSession(QObject* seatSession);
     QStringList items() const { return items_; }
+    QVariant currentDeal() const;
+    QVariantList confirmations() const;
+    QVariantList recentlyFiled() const;
+    QString failure() const;
 
     // What the page is decided from, read off the controller and the seat session.
     static RecordPage::State stateOf(const SessionViewModel& session, const SeatSession* seat);
@@ -71,6 +84,10 @@ public:
 Q_SIGNALS:
     void seatSessionChanged();
     void itemsChanged();
+    void currentDealChanged();
+    void confirmationsChanged();
+    void recentlyFiledChanged();
+    void failureChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;

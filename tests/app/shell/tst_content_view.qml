@@ -73,6 +73,8 @@ TestCase {
         const sheet = findChild(view, "drilldownSheet")
         ShellFixture.openDrilldown()
         tryVerify(() => sheet.visible)
+        // The sheet shows the controller's drill-down, titled by it.
+        compare(sheet.title, "Sold this month")
         sheet.dismissed()
         compare(ShellFixture.session.pay.drilldown, undefined)
         tryVerify(() => !sheet.visible)
