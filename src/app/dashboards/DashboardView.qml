@@ -6,9 +6,8 @@ import Kestrove.Controller
 import Kestrove.Dashboards
 
 // The rep's home screen: the greeting with the floor button, the floor list while it is open, the
-// numbers row, the follow-ups and today's bookings, in one column. It asks the controller for its
-// lists each time it is shown, keeps a present that moves every 30 s for the waiting minutes, and
-// reloads the day and the follow-ups when another rep is chosen.
+// numbers row, the follow-ups and today's bookings, in one column. Its model reads what it shows
+// while it is shown; the screen keeps a present that moves every 30 s for the waiting minutes.
 Item {
     id: view
 
@@ -18,7 +17,8 @@ Item {
     property bool showingFollowUps: false
     // The screen's present, moved on by `clock` only.
     property date now: new Date()
-    property bool refreshing: false
+
+    readonly property alias model: dashboard
 
     implicitWidth: 620
     implicitHeight: 600
@@ -34,57 +34,17 @@ Item {
         onTriggered: view.now = new Date()
     }
 
-    // The four loads of a showing, started together.
-    function appeared() {
-        if (!view.session)
-            return
-        view.session.tasks.loadFollowUps(false)
-        view.session.tasks.peekAtFloor()
-        view.session.tasks.loadSite()
-        view.session.tasks.loadDay(new Date(), false)
-    }
-
-    function refresh() {
-        if (!view.session || view.refreshing)
-            return
-        view.refreshing = true
-        view.session.tasks.loadFollowUps(true).then(function () { view.refreshing = false })
-    }
-
-    // The floor is watched while its list is open and the dashboard can be seen; seen again, it
-    // is read at once.
-    readonly property bool watchingFloor: showingFloor && visible && Motion.animating
-    function watchFloor(open) {
-        if (!view.session)
-            return
-        if (open)
-            view.session.tasks.watchTheFloor()
-        else
-            view.session.stopWatchingTheFloor()
-    }
-
-    Component.onCompleted: {
-        appeared()
-        if (watchingFloor)
-            watchFloor(true)
-    }
-    Component.onDestruction: if (watchingFloor) watchFloor(false)
-    onWatchingFloorChanged: watchFloor(watchingFloor)
-
-    Connections {
-        target: view.session ? view.session.settings : null
-        function onOwnerIDChanged() {
-            const session = view.session
-            session.tasks.loadDay(new Date(), true).then(function () {
-                session.tasks.loadFollowUps(true)
-            })
-        }
+    DashboardModel {
+        id: dashboard
+        session: view.session
+        shown: view.visible
+        floorOpen: view.showingFloor
     }
 
     Shortcut {
         sequences: [StandardKey.Refresh, "F5", "Ctrl+R"]
         enabled: view.visible
-        onActivated: view.refresh()
+        onActivated: dashboard.refresh()
     }
 
     GreetingModel {

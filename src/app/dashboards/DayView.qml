@@ -21,21 +21,7 @@ Item {
     DayViewModel {
         id: rules
         session: view.session
-    }
-
-    function load(force) {
-        if (view.session)
-            view.session.tasks.loadDay(rules.day, force)
-    }
-
-    Component.onCompleted: load(false)
-    Connections {
-        target: rules
-        function onDayChanged() { view.load(false) }
-    }
-    Connections {
-        target: view.session ? view.session.settings : null
-        function onOwnerIDChanged() { view.load(true) }
+        shown: view.visible
     }
 
     Flickable {

@@ -7,19 +7,13 @@ import Kestrove.Dashboards
 
 // The rep's month of pay: the hero with the month's pay and four statistics, the problem banner,
 // the next rung of the ladder, the products that earned the most and every deal with its working.
-// Showing it reloads the statement; it reloads again every two minutes while shown and when the
-// rep changes.
+// Its model reads the statement while the screen is shown.
 Item {
     id: screen
 
     required property SessionViewModel session
-    // Becomes true once the load that starts when the screen shows has ended: the hero, the ring
-    // and the bars then animate in.
-    property bool appeared: false
     // The id of the deal whose working is open, or undefined.
     property var opened: undefined
-    // How often the statement is reloaded while shown, in milliseconds.
-    property int reloadInterval: 120000
 
     readonly property alias model: rules
 
@@ -29,32 +23,11 @@ Item {
     PayModel {
         id: rules
         session: screen.session
+        shown: screen.visible
     }
 
     function toggle(id) {
         screen.opened = screen.opened === id ? undefined : id
-    }
-
-    Component.onCompleted: {
-        session.tasks.loadPay(true).then(() => {
-            if (screen)
-                screen.appeared = true
-        })
-    }
-
-    Timer {
-        objectName: "reload"
-        interval: screen.reloadInterval
-        repeat: true
-        running: true
-        onTriggered: screen.session.tasks.loadPay(true)
-    }
-
-    Connections {
-        target: screen.session.settings
-        function onOwnerIDChanged() {
-            screen.session.tasks.loadPay(false)
-        }
     }
 
     C.ScrollView {
@@ -78,24 +51,24 @@ Item {
                     month: rules.month
                     incentive: rules.incentive
                     statistics: rules.statistics
-                    appeared: screen.appeared
+                    appeared: rules.appeared
                 }
 
                 PayProblem {
                     problem: rules.problem
-                    onRefresh: screen.session.tasks.loadPay(true)
+                    onRefresh: rules.refresh()
                 }
 
                 PayChaseCard {
                     chase: rules.chase
                     progress: rules.progress
                     ringText: rules.ringText
-                    appeared: screen.appeared
+                    appeared: rules.appeared
                 }
 
                 PayEarnersCard {
                     earners: rules.earners
-                    appeared: screen.appeared
+                    appeared: rules.appeared
                 }
 
                 PayDealsCard {

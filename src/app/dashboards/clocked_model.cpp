@@ -2,7 +2,7 @@
 
 namespace kestrove {
 
-ClockedModel::ClockedModel(QObject* parent) : ScreenModel(parent), now_(QDateTime::currentDateTime())
+ClockedModel::ClockedModel(QObject* parent) : LoadingModel(parent), now_(QDateTime::currentDateTime())
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen_model.h"
+#include "loading_model.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -11,7 +11,7 @@ namespace kestrove {
 
 // A dashboard's screen model that reads at the screen's notion of the present, which the screen
 // moves on. Dates are read in the system's zone and texts written in the default locale.
-class ClockedModel : public ScreenModel {
+class ClockedModel : public LoadingModel {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)

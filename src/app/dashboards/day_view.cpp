@@ -84,7 +84,23 @@ void DayViewModel::setDay(const QDateTime& day)
         return;
     day_ = day;
     Q_EMIT dayChanged();
+    if (active())
+        session()->loadDay(day_, false);
     Q_EMIT changed();
+}
+
+void DayViewModel::follow(SessionViewModel& session, QObject* context)
+{
+    BookedDayModel::follow(session, context);
+    connect(session.settings(), &SettingsState::ownerIDChanged, context, [this, &session] {
+        if (active())
+            session.loadDay(day_, true);
+    });
+}
+
+void DayViewModel::appear(SessionViewModel& session)
+{
+    session.loadDay(day_, false);
 }
 
 QDateTime DayViewModel::wantedDay() const

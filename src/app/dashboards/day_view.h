@@ -43,7 +43,8 @@ QString emptyText(bool repChosen, const std::optional<QString>& problem);
 namespace kestrove {
 
 // The day view over the controller's one loaded day. It keeps the day it shows (any moment of it;
-// the present at first), which only its stepper moves.
+// the present at first), which only its stepper moves. Shown, it reads that day's bookings, and
+// reads again when the day moves and, whatever was read, when the rep changes.
 class DayViewModel : public BookedDayModel {
     Q_OBJECT
     QML_ELEMENT
@@ -82,6 +83,8 @@ Q_SIGNALS:
 
 protected:
     QDateTime wantedDay() const override;
+    void follow(SessionViewModel& session, QObject* context) override;
+    void appear(SessionViewModel& session) override;
 
 private:
     void refresh();

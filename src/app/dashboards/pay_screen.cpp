@@ -172,9 +172,12 @@ QVariantMap workingMap(const PayView::Working& working)
 
 } // namespace
 
-PayModel::PayModel(QObject* parent) : ScreenModel(parent)
+PayModel::PayModel(QObject* parent) : LoadingModel(parent)
 {
     connect(this, &ScreenModel::sessionChanged, this, &PayModel::rowsChanged);
+    reload_.setObjectName(QStringLiteral("reload"));
+    reload_.setInterval(reloadInterval);
+    connect(&reload_, &QTimer::timeout, this, &PayModel::refresh);
 }
 
 void PayModel::follow(SessionViewModel& session, QObject* context)
@@ -186,6 +189,38 @@ void PayModel::follow(SessionViewModel& session, QObject* context)
     connect(session.pay(), &PayState::payChanged, context, statement);
     watch(session.pay(), &PayState::payProblemChanged, context);
     connect(session.build(), &BuildState::planChanged, context, statement);
+    // Another rep's month, unless the one held is still fresh.
+    connect(session.settings(), &SettingsState::ownerIDChanged, context, [this, &session] {
+        if (active())
+            session.loadPay(false);
+    });
+}
+
+void PayModel::appear(SessionViewModel& session)
+{
+    readThenAppear(session);
+    reload_.start();
+}
+
+void PayModel::disappear()
+{
+    reload_.stop();
+}
+
+void PayModel::refresh()
+{
+    if (SessionViewModel* session = this->session())
+        session->loadPay(true);
+}
+
+QCoro::Task<> PayModel::readThenAppear(SessionViewModel& session)
+{
+    const QPointer<PayModel> self(this);
+    co_await session.loadPay(true);
+    if (!self || appeared_)
+        co_return;
+    appeared_ = true;
+    Q_EMIT appearedChanged();
 }
 
 QString PayModel::month() const

@@ -4,7 +4,7 @@
 // that earned the most, and every deal with its working.
 
 #include "pay_view.h"
-#include "screen_model.h"
+#include "loading_model.h"
 #include "session_view_model.h"
 
 #include "boards/commission_statement.h"
@@ -15,12 +15,16 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
 #include <array>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -128,10 +132,14 @@ Working working(const CommissionStatement::Earning& earning, double share, const
 namespace kestrove {
 
 // The pay screen's figures over the controller's statement and plan, for QML. Rows are objects
-// with the fields of the structs above (colours as colours, absent values undefined).
-class PayModel : public ScreenModel {
+// with the fields of the structs above (colours as colours, absent values undefined). Shown, it
+// reads the month, then again every two minutes and whenever the rep changes.
+class PayModel : public LoadingModel {
     Q_OBJECT
     QML_ELEMENT
+    // The read started when the screen showed has ended: the hero, the ring and the bars then
+    // animate in.
+    Q_PROPERTY(bool appeared READ appeared NOTIFY appearedChanged)
     Q_PROPERTY(QString month READ month NOTIFY changed)
     Q_PROPERTY(QString incentive READ incentive NOTIFY changed)
     Q_PROPERTY(QVariantList statistics READ statistics NOTIFY changed) // {value, label}
@@ -145,8 +153,11 @@ class PayModel : public ScreenModel {
     Q_PROPERTY(QVariantList deals READ deals NOTIFY rowsChanged) // rows, each with its `working`
 
 public:
+    static constexpr std::chrono::minutes reloadInterval { 2 };
+
     explicit PayModel(QObject* parent = nullptr);
 
+    bool appeared() const { return appeared_; }
     QString month() const;
     QString incentive() const;
     QVariantList statistics() const;
@@ -157,11 +168,23 @@ public:
     QVariantList earners() const;
     QVariantList deals() const;
 
+    // Reads the month again now, however fresh it is.
+    Q_INVOKABLE void refresh();
+
 Q_SIGNALS:
+    void appearedChanged();
     void rowsChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;
+    void appear(SessionViewModel& session) override;
+    void disappear() override;
+
+private:
+    QCoro::Task<> readThenAppear(SessionViewModel& session);
+
+    QTimer reload_ { this };
+    bool appeared_ = false;
 };
 
 } // namespace kestrove

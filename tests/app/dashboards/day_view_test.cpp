@@ -1,6 +1,7 @@
 #include "day_bookings.h"
 #include "day_view.h"
 
+#include "crm_reads.h"
 #include "dashboard_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,34 @@ TEST(DayBookings, AScreenShowsOnlyTheDayItNamesAndNothingOfADayNotYetRead)
         EXPECT_EQ(shown.saysEmpty(), c.saysEmpty);
         EXPECT_EQ(shown.problem, c.shownProblem);
     }
+}
+
+// Shown, the day is read; a step reads the day stepped to, another rep reads it again; hidden,
+// nothing is read.
+TEST(DayViewModel, ReadsItsDayWhileShown)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = test::connected(fixture, "11");
+    test::askedOnceQuiet(fixture);
+    DayViewModel model;
+    model.setSession(&session);
+    EXPECT_EQ(test::askedOnceQuiet(fixture), QStringList());
+
+    model.setShown(true);
+    model.setShown(true);
+    EXPECT_EQ(test::askedOnceQuiet(fixture), QStringList { "day" });
+    model.step(1);
+    EXPECT_EQ(test::askedOnceQuiet(fixture), QStringList { "day" });
+    session.settings()->setOwnerID("12");
+    EXPECT_EQ(test::askedOnceQuiet(fixture), QStringList { "day" });
+
+    model.setShown(false);
+    model.step(1);
+    session.settings()->setOwnerID("11");
+    EXPECT_FALSE(session.floor()->dayLoading());
+    EXPECT_EQ(test::askedOnceQuiet(fixture), QStringList());
+    model.setShown(true);
+    EXPECT_EQ(test::askedOnceQuiet(fixture), QStringList { "day" });
 }
 
 } // namespace

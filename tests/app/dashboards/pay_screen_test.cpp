@@ -1,5 +1,11 @@
 #include "pay_screen.h"
 
+#include "controller_fixture.h"
+#include "crm_reads.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -234,6 +240,77 @@ TEST(PayView, LeftOnTheTableIsTheRepsShare)
     const PayView::Working large = PayView::working(deal, 0.1, QStringLiteral("442211"));
     EXPECT_EQ(large.missed[0].amount, QStringLiteral("+$1250"));
     EXPECT_EQ(large.leftOnTheTable, QStringLiteral("+$1,300"));
+}
+
+// MARK: Loading
+
+using test::ControllerFixture;
+
+// The month's reads asked of the CRM once every request has been answered; then forgotten.
+int monthReads(ControllerFixture& fixture)
+{
+    return int(test::askedOnceQuiet(fixture).count(QStringLiteral("deals")));
+}
+
+QTimer& reloadTimer(const PayModel& model)
+{
+    QTimer* timer = model.findChild<QTimer*>(QStringLiteral("reload"));
+    EXPECT_TRUE(timer);
+    return *timer;
+}
+
+// Shown, the month is read once and the screen appears; hidden, nothing is read.
+TEST(PayModel, ShowingReadsTheMonthOnceThenAppears)
+{
+    ControllerFixture fixture;
+    SessionViewModel& session = test::connected(fixture, "11");
+    monthReads(fixture);
+    PayModel model;
+    QSignalSpy appeared(&model, &PayModel::appearedChanged);
+    model.setSession(&session);
+    EXPECT_EQ(monthReads(fixture), 0);
+    EXPECT_FALSE(reloadTimer(model).isActive());
+
+    model.setShown(true);
+    model.setShown(true);
+    EXPECT_FALSE(model.appeared());
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return model.appeared(); }));
+    EXPECT_EQ(monthReads(fixture), 1);
+    EXPECT_EQ(appeared.size(), 1);
+}
+
+// Every two minutes while shown the month is read again, whatever was read last; hidden, the
+// timer stops.
+TEST(PayModel, ReloadsOnItsTimerOnlyWhileShown)
+{
+    test::ShownModel<PayModel> shown;
+    QTimer& reload = reloadTimer(shown.model);
+    EXPECT_TRUE(reload.isActive());
+    EXPECT_EQ(reload.intervalAsDuration(), std::chrono::minutes(2));
+
+    QMetaObject::invokeMethod(&reload, "timeout");
+    EXPECT_EQ(monthReads(shown.fixture), 1);
+    QMetaObject::invokeMethod(&reload, "timeout");
+    EXPECT_EQ(monthReads(shown.fixture), 1);
+
+    shown.model.setShown(false);
+    EXPECT_FALSE(reload.isActive());
+    shown.model.setShown(true);
+    EXPECT_TRUE(reload.isActive());
+}
+
+// Another rep's month is read while shown, and not while hidden.
+TEST(PayModel, AnotherRepIsReadWhileShown)
+{
+    test::ShownModel<PayModel> shown;
+
+    shown.session.settings()->setOwnerID("12");
+    EXPECT_EQ(monthReads(shown.fixture), 1);
+
+    shown.model.setShown(false);
+    shown.session.settings()->setOwnerID("11");
+    EXPECT_FALSE(shown.session.pay()->payLoading());
+    EXPECT_EQ(monthReads(shown.fixture), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // what the screens asked of it in reach of the test: the dashboard's fixture and the pay screens'.
 
 #include "../controller/controller_test_crm.h"
+#include "crm_reads.h"
 #include "fresh_controller.h"
 
 #include "audio/customer_bench.h"
@@ -26,28 +27,6 @@ namespace {
 using fakes::Answer;
 using fakes::FakeHubSpot;
 using fakes::RecordedRequest;
-
-bool isA(const RecordedRequest& request, const QByteArray& method, const QString& pattern)
-{
-    return request.method == method && fakes::FakeHttpServer::matches(pattern, request.rawPath);
-}
-
-// What a request to the fake CRM was for.
-QString kindOf(const RecordedRequest& request)
-{
-    if (isA(request, "POST", FakeHubSpot::contactSearch))
-        return QStringLiteral("followUps");
-    if (isA(request, "GET", FakeHubSpot::owner))
-        return QStringLiteral("site");
-    if (!isA(request, "POST", FakeHubSpot::dealSearch))
-        return QString::fromUtf8(request.method) + u' ' + request.path;
-    const QStringList shape = filterShape(request.json());
-    if (shape.contains(QStringLiteral("test_drive_booking_date GTE")))
-        return QStringLiteral("day");
-    if (shape.contains(QStringLiteral("test_drive_status EQ")))
-        return QStringLiteral("floor");
-    return QStringLiteral("deals");
-}
 
 class DashboardFixture : public QObject {
     Q_OBJECT

@@ -43,7 +43,7 @@ TestCase {
         compare(more.page, "pay")
         compare(more.model.shown, "pay")
         const content = findChild(more, "content")
-        tryVerify(() => content.item !== null && content.item.reloadInterval !== undefined)
+        tryVerify(() => content.item !== null && content.item.model.incentive !== undefined)
 
         // The tier goes: only "My day", not selected, over the day; the choice stays.
         PayFixture.seat("recorder")

@@ -61,36 +61,31 @@ TestCase {
         const session = PayFixture.make("91")
         const before = PayFixture.payReads()
         const screen = pay(session)
-        verify(!screen.appeared)
-        tryVerify(() => screen.appeared)
+        verify(!screen.model.appeared)
+        tryVerify(() => screen.model.appeared)
         compare(PayFixture.payReads(), before + 1)
         compare(findChild(screen, "incentive").text, screen.model.incentive)
         verify(screen.model.incentive.startsWith("$"))
     }
 
-    function test_reloadsOnItsTimerWhileShown() {
+    // The screen's model is shown with it: hidden and shown again, the month is read afresh.
+    function test_theModelIsShownWithTheScreen() {
         const session = PayFixture.make("91")
-        const screen = pay(session, { reloadInterval: 50 })
-        tryVerify(() => screen.appeared)
+        const screen = pay(session)
+        tryVerify(() => screen.model.appeared)
+        verify(screen.model.shown)
         const loaded = PayFixture.payReads()
-        // Forced every time: each tick asks the CRM again.
-        tryVerify(() => PayFixture.payReads() >= loaded + 2)
-        // Gone: a read already asked for ends, and no other starts.
-        let gone = false
-        screen.Component.destruction.connect(() => gone = true)
-        screen.destroy()
-        tryVerify(() => gone)
-        // Reads started by earlier ticks may still be paging after the first of them ends.
-        tryVerify(() => !session.pay.payLoading && !PayFixture.asking())
-        const after = PayFixture.payReads()
-        wait(200)
-        compare(PayFixture.payReads(), after)
+        screen.visible = false
+        verify(!screen.model.shown)
+        screen.visible = true
+        verify(screen.model.shown)
+        tryVerify(() => PayFixture.payReads() === loaded + 1)
     }
 
     function test_anotherRepReloads() {
         const session = PayFixture.make("91")
         const screen = pay(session)
-        tryVerify(() => screen.appeared)
+        tryVerify(() => screen.model.appeared)
         const loaded = PayFixture.payReads()
         session.settings.ownerID = "92"
         tryVerify(() => PayFixture.payReads() === loaded + 1)
@@ -102,7 +97,7 @@ TestCase {
     function test_aReloadOfTheSameMonthLeavesTheBarsStanding() {
         const session = PayFixture.make("91")
         const screen = pay(session)
-        tryVerify(() => screen.appeared)
+        tryVerify(() => screen.model.appeared)
         const earner = findChild(screen, "earner")
         verify(earner)
         const bar = findChild(earner, "earnerBar")
@@ -120,7 +115,7 @@ TestCase {
     function test_refreshAlwaysAsksAgain() {
         const session = PayFixture.make("91", true)
         const screen = pay(session)
-        tryVerify(() => screen.appeared)
+        tryVerify(() => screen.model.appeared)
         verify(findChild(screen, "problem").visible)
         verify(findChild(screen, "problemText").text.startsWith("Couldn't read the month: "))
         // Each press asks the CRM again.
@@ -134,7 +129,7 @@ TestCase {
     function test_withoutARepTheMonthIsEmpty() {
         const session = PayFixture.make("")
         const screen = pay(session)
-        tryVerify(() => screen.appeared)
+        tryVerify(() => screen.model.appeared)
         compare(findChild(screen, "problemText").text, "Pick who you are, top right, and your month appears here.")
         compare(findChild(screen, "incentive").text, "$0")
         verify(!findChild(screen, "chase").visible)
@@ -145,7 +140,7 @@ TestCase {
     function test_aTapOpensOneWorkingAndClosesTheOther() {
         const session = PayFixture.make("91")
         const screen = pay(session)
-        tryVerify(() => screen.appeared)
+        tryVerify(() => screen.model.appeared)
         PayFixture.twoDeals()
         waitForRendering(screen)
         const rows = findChildren(screen, "dealRow")
@@ -198,7 +193,7 @@ TestCase {
     function test_theKeyboardOpensADealsWorking() {
         const session = PayFixture.make("91")
         const screen = pay(session)
-        tryVerify(() => screen.appeared)
+        tryVerify(() => screen.model.appeared)
         PayFixture.twoDeals()
         waitForRendering(screen)
         const rows = findChildren(screen, "dealRow")

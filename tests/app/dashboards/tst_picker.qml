@@ -96,7 +96,7 @@ TestCase {
         const rep = picker(session)
         // The pay screen reads the month of every rep it is given.
         const screen = createTemporaryObject(payComponent, suite, { session: session, y: 300 })
-        tryVerify(() => screen.appeared)
+        tryVerify(() => screen.model.appeared)
         const before = PayFixture.payReads()
         const owner = findChild(rep, "ownerField")
         owner.forceActiveFocus()
