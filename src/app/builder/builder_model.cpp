@@ -2,13 +2,13 @@
 
 #include "comparison.h"
 #include "earnings.h"
-#include "pay_view.h"
 #include "repayments.h"
 #include "vehicle_section.h"
 
 #include "choices.h"
 #include "dollar_texts.h"
 #include "record_views.h"
+#include "share_text.h"
 
 namespace kestrove {
 
@@ -325,7 +325,7 @@ QVariantMap BuilderModel::earnings() const
         { QStringLiteral("margin"), figures.margin },
         { QStringLiteral("extras"), figures.extras.value_or(QString()) },
         { QStringLiteral("footnote"), figures.footnote },
-        { QStringLiteral("share"), PayView::share(share_) },
+        { QStringLiteral("share"), ShareText::percent(share_) },
     };
 }
 
@@ -346,7 +346,7 @@ bool BuilderModel::loadable(const QString& reference)
 
 QString BuilderModel::shareText(double share)
 {
-    return PayView::share(share);
+    return ShareText::percent(share);
 }
 
 QVariant BuilderModel::warrantyTerm(const QVariant& value) const

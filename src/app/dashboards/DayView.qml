@@ -13,12 +13,12 @@ Item {
     property SessionViewModel session
     // The day shown (any moment of it); the present at first.
     property alias day: rules.day
-    readonly property DayViewModel model: rules
+    readonly property DayModel model: rules
 
     implicitWidth: 620
     implicitHeight: 600
 
-    DayViewModel {
+    DayModel {
         id: rules
         session: view.session
         shown: view.visible

@@ -73,12 +73,12 @@ QString emptyText(bool repChosen, const std::optional<QString>& problem)
 
 namespace kestrove {
 
-DayViewModel::DayViewModel(QObject* parent) : BookedDayModel(parent), day_(QDateTime::currentDateTime())
+DayModel::DayModel(QObject* parent) : BookedDayModel(parent), day_(QDateTime::currentDateTime())
 {
-    connect(this, &ClockedModel::changed, this, &DayViewModel::refresh);
+    connect(this, &ClockedModel::changed, this, &DayModel::refresh);
 }
 
-void DayViewModel::setDay(const QDateTime& day)
+void DayModel::setDay(const QDateTime& day)
 {
     if (day_ == day || !day.isValid())
         return;
@@ -89,7 +89,7 @@ void DayViewModel::setDay(const QDateTime& day)
     Q_EMIT changed();
 }
 
-void DayViewModel::follow(SessionViewModel& session, QObject* context)
+void DayModel::follow(SessionViewModel& session, QObject* context)
 {
     BookedDayModel::follow(session, context);
     connect(session.settings(), &SettingsState::ownerIDChanged, context, [this, &session] {
@@ -98,48 +98,48 @@ void DayViewModel::follow(SessionViewModel& session, QObject* context)
     });
 }
 
-void DayViewModel::appear(SessionViewModel& session)
+void DayModel::appear(SessionViewModel& session)
 {
     session.loadDay(day_, false);
 }
 
-QDateTime DayViewModel::wantedDay() const
+QDateTime DayModel::wantedDay() const
 {
     return DateTexts::startOfDay(day_, zone());
 }
 
-QString DayViewModel::title() const
+QString DayModel::title() const
 {
     return DayView::title(day_, QDateTime::currentDateTime(), zone(), locale());
 }
 
-QString DayViewModel::dateLine() const
+QString DayModel::dateLine() const
 {
     return DayView::dateLine(day_, zone(), locale());
 }
 
-QString DayViewModel::arrivedCount() const
+QString DayModel::arrivedCount() const
 {
     return DayView::arrivedCount(shown().deals).value_or(QString());
 }
 
-bool DayViewModel::allArrived() const
+bool DayModel::allArrived() const
 {
     const DayBookings::Shown day = shown();
     return !day.empty() && DayView::allArrived(day.deals);
 }
 
-bool DayViewModel::empty() const
+bool DayModel::empty() const
 {
     return shown().saysEmpty();
 }
 
-QString DayViewModel::emptyText() const
+QString DayModel::emptyText() const
 {
     return DayView::emptyText(repChosen(), shown().problem);
 }
 
-void DayViewModel::refresh()
+void DayModel::refresh()
 {
     if (!replace(deals_, shown().deals))
         return;
@@ -156,13 +156,13 @@ void DayViewModel::refresh()
     Q_EMIT rowsChanged();
 }
 
-void DayViewModel::step(int n)
+void DayModel::step(int n)
 {
     if (const std::optional<QDateTime> there = DayView::step(day_, n, zone()))
         setDay(*there);
 }
 
-void DayViewModel::today()
+void DayModel::today()
 {
     setDay(QDateTime::currentDateTime());
 }

@@ -45,7 +45,7 @@ namespace kestrove {
 // The day view over the controller's one loaded day. It keeps the day it shows (any moment of it;
 // the present at first), which only its stepper moves. Shown, it reads that day's bookings, and
 // reads again when the day moves and, whatever was read, when the rep changes.
-class DayViewModel : public BookedDayModel {
+class DayModel : public BookedDayModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QDateTime day READ day WRITE setDay NOTIFY dayChanged)
@@ -60,7 +60,7 @@ class DayViewModel : public BookedDayModel {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
 
 public:
-    explicit DayViewModel(QObject* parent = nullptr);
+    explicit DayModel(QObject* parent = nullptr);
 
     QDateTime day() const { return day_; }
     void setDay(const QDateTime& day);

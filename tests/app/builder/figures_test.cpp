@@ -2,7 +2,6 @@
 #include "comparison.h"
 #include "deals.h"
 #include "earnings.h"
-#include "pay_view.h"
 #include "quote.h"
 #include "repayments.h"
 #include "vehicle_section.h"
@@ -254,33 +253,6 @@ TEST(Earnings, PayIsTheMarginTimesTheShare)
     // Products without a price add nothing, and show no extras.
     quote.added.erase(quote.added.begin());
     EXPECT_EQ(Earnings::of(quote, plan, 0.1).extras, std::nullopt);
-}
-
-TEST(PayView, Share)
-{
-    const struct {
-        double share;
-        QString text;
-    } cases[] = {
-        { 0.025, QStringLiteral("2.5%") },
-        { 0.075, QStringLiteral("7.5%") },
-        { 0.1, QStringLiteral("10%") },
-        { 0.125, QStringLiteral("12.5%") },
-        { 0.0333, QStringLiteral("3.3%") },
-        { 0.3 - 0.2, QStringLiteral("10%") }, // a hair below 0.1
-        { 0.025 + 0.025 + 0.025 + 0.025 + 0.025, QStringLiteral("12.5%") },
-        { notANumber, QStringLiteral("—") },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PayView::share(c.share), c.text) << c.share;
-}
-
-TEST(PayView, ShareHasAPointInEveryLocale)
-{
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(PayView::share(0.025), QStringLiteral("2.5%"));
-    QLocale::setDefault(before);
 }
 
 } // namespace

@@ -111,12 +111,12 @@ TEST(DayBookings, AScreenShowsOnlyTheDayItNamesAndNothingOfADayNotYetRead)
 
 // Shown, the day is read; a step reads the day stepped to, another rep reads it again; hidden,
 // nothing is read.
-TEST(DayViewModel, ReadsItsDayWhileShown)
+TEST(DayModel, ReadsItsDayWhileShown)
 {
     test::ControllerFixture fixture;
     SessionViewModel& session = test::connected(fixture, "11");
     test::askedOnceQuiet(fixture);
-    DayViewModel model;
+    DayModel model;
     model.setSession(&session);
     EXPECT_EQ(test::askedOnceQuiet(fixture), QStringList());
 

@@ -1,6 +1,7 @@
-#include "pay_screen.h"
+#include "pay_view.h"
 
 #include "dollar_texts.h"
+#include "share_text.h"
 
 #include "hubspot/crm_web_link.h"
 #include "support/whole_number.h"
@@ -34,7 +35,7 @@ std::array<Statistic, 4> statistics(const CommissionStatement& pay)
     return { {
         { QString::number(pay.cars), QStringLiteral("cars") },
         { dollars(pay.margin()), QStringLiteral("margin pool") },
-        { share(pay.share), QStringLiteral("share") },
+        { ShareText::percent(pay.share), QStringLiteral("share") },
         { pay.cars < 1 ? QStringLiteral("—") : dollars(pay.incentive / pay.cars), QStringLiteral("a car") },
     } };
 }
@@ -70,7 +71,7 @@ std::optional<Chase> chase(const CommissionStatement& pay)
         return std::nullopt;
     const CommissionStatement::ToNextStep& next = *pay.toNextStep;
     return Chase { plus(dollars(next.worth)) + QStringLiteral(" waiting"),
-        dollars(next.margin) + QStringLiteral(" more margin takes you to ") + share(next.share)
+        dollars(next.margin) + QStringLiteral(" more margin takes you to ") + ShareText::percent(next.share)
             + QStringLiteral(" — paid on everything you have already sold.") };
 }
 
@@ -139,7 +140,7 @@ Working working(const CommissionStatement::Earning& earning, double share, const
     for (const auto& [label, amount] : earning.working)
         result.lines.push_back({ label, amount == scale, barFraction(amount, scale), dollars(amount) });
     result.margin = dollars(earning.margin());
-    result.shareLabel = QStringLiteral("Your share, ") + PayView::share(share);
+    result.shareLabel = QStringLiteral("Your share, ") + ShareText::percent(share);
     result.pay = dollars(earning.earned(share));
     if (!earning.missed.empty()) {
         result.leftOnTheTable = plus(dollars(earning.missedMargin() * share));

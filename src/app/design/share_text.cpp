@@ -1,12 +1,12 @@
-#include "pay_view.h"
+#include "share_text.h"
 
 #include "support/whole_number.h"
 
 #include <cmath>
 
-namespace kestrove::PayView {
+namespace kestrove::ShareText {
 
-QString share(double fraction)
+QString percent(double fraction)
 {
     const double percent = fraction * 100;
     if (!std::isfinite(percent))
@@ -19,4 +19,4 @@ QString share(double fraction)
     return QString::number(percent, 'f', 1) + u'%';
 }
 
-} // namespace kestrove::PayView
+} // namespace kestrove::ShareText

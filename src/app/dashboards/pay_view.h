@@ -3,7 +3,6 @@
 // The rep's month of pay: the hero and its statistics, the next rung of the ladder, the products
 // that earned the most, and every deal with its working.
 
-#include "pay_view.h"
 #include "loading_model.h"
 #include "session_view_model.h"
 

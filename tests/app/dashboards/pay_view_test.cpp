@@ -1,4 +1,4 @@
-#include "pay_screen.h"
+#include "pay_view.h"
 
 #include "controller_fixture.h"
 #include "crm_reads.h"
