@@ -119,7 +119,8 @@ Item {
 
     // The record page follows the keyboard and takes the page keys.
     ScrollFollow {
-        flickable: view.tool === "record" && page.item ? page.item.contentItem : null
+        // While the tool changes the loader can still hold the page before, which has no contentItem.
+        flickable: view.tool === "record" && page.item ? page.item.contentItem ?? null : null
     }
 
     Component {
@@ -229,12 +230,14 @@ Item {
         onDismissed: contentModel.drilldownDismissed()
         Loader {
             id: drilldown
+            objectName: "drilldownContent"
             anchors.fill: parent
             active: contentModel.showsDrilldown
             sourceComponent: DrilldownSheet {
                 session: view.session
                 drilldown: contentModel.drilldown
-                portalID: model.portalID
+                // Named in full: the sheet's own `model` would shadow it.
+                portalID: contentModel.portalID
             }
         }
     }

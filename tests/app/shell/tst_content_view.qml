@@ -75,6 +75,10 @@ TestCase {
         tryVerify(() => sheet.visible)
         // The sheet shows the controller's drill-down, titled by it.
         compare(sheet.title, "Sold this month")
+        // Its deals link to the CRM account the window knows.
+        const content = findChild(sheet, "drilldownContent").item
+        verify(ShellFixture.session.settings.portalID.length > 0)
+        compare(content.portalID, ShellFixture.session.settings.portalID)
         sheet.dismissed()
         compare(ShellFixture.session.pay.drilldown, undefined)
         tryVerify(() => !sheet.visible)
