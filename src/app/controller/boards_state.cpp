@@ -44,32 +44,6 @@ void BoardsState::setAssigning(std::optional<QString> value)
     assign(this, assigning_, std::move(value), &BoardsState::assigningChanged);
 }
 
-void BoardsState::setAssigningValue(const QVariant& value)
-{
-    const QString text = value.toString();
-    setAssigning(value.isNull() || text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-}
-
-QVariant BoardsState::vasValue() const
-{
-    return QVariant::fromValue(VASBoardView(vas_));
-}
-
-QVariant BoardsState::executiveValue() const
-{
-    return QVariant::fromValue(ExecutiveBoardView(executive_));
-}
-
-QVariantList BoardsState::floorBookingsValue() const
-{
-    return viewList<DealView>(floorBookings_);
-}
-
-QVariant BoardsState::assigningValue() const
-{
-    return optionalValue(assigning_);
-}
-
 void BoardsState::setFloorBookingsDay(std::optional<QDateTime> value)
 {
     assign(this, floorBookingsDay_, std::move(value), &BoardsState::floorBookingsDayChanged);
@@ -83,21 +57,6 @@ void BoardsState::setFloorBookingsState(std::optional<QString> value)
 void BoardsState::setFloorProblem(std::optional<QString> value)
 {
     assign(this, floorProblem_, std::move(value), &BoardsState::floorProblemChanged);
-}
-
-QVariant BoardsState::floorBookingsDayValue() const
-{
-    return optionalValue(floorBookingsDay_);
-}
-
-QVariant BoardsState::floorBookingsStateValue() const
-{
-    return optionalValue(floorBookingsState_);
-}
-
-QVariant BoardsState::floorProblemValue() const
-{
-    return optionalValue(floorProblem_);
 }
 
 } // namespace kestrove

@@ -24,20 +24,8 @@ class BoardsState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(QVariant vas READ vasValue NOTIFY vasChanged) // VASBoardView
     Q_PROPERTY(bool vasLoading READ vasLoading NOTIFY vasLoadingChanged)
-    Q_PROPERTY(QVariant executive READ executiveValue NOTIFY executiveChanged) // ExecutiveBoardView
-    Q_PROPERTY(bool executiveLoading READ executiveLoading NOTIFY executiveLoadingChanged)
-    Q_PROPERTY(QVariantList floorBookings READ floorBookingsValue NOTIFY floorBookingsChanged) // DealView values
     Q_PROPERTY(bool floorLoading READ floorLoading NOTIFY floorLoadingChanged)
-    Q_PROPERTY(QVariant floorBookingsDay READ floorBookingsDayValue NOTIFY
-            floorBookingsDayChanged) // the start of the day floorBookings belongs to, or undefined
-    Q_PROPERTY(QVariant floorBookingsState READ floorBookingsStateValue NOTIFY
-            floorBookingsStateChanged) // the state code floorBookings belongs to, or undefined for all
-    Q_PROPERTY(QVariant floorProblem READ floorProblemValue NOTIFY
-            floorProblemChanged) // why the last diary day asked for could not be read, or undefined
-    Q_PROPERTY(QVariant assigning READ assigningValue NOTIFY
-            assigningChanged) // set and cleared by the manager board alone while it assigns a test drive
 
 public:
     explicit BoardsState(QObject* parent = nullptr);
@@ -63,22 +51,12 @@ public:
     const std::optional<QString>& assigning() const { return assigning_; }
     void setAssigning(std::optional<QString> value);
 
-    // The manager board writes `assigning` itself: a text, or undefined (or an empty text) for none.
-    Q_INVOKABLE void setAssigningValue(const QVariant& value);
-
     // Not published: the latest value-added board request, and when the last national read began.
     QUuid vasRequest = QUuid::createUuid();
     std::optional<QDateTime> executiveReadAt;
     // Counts diary reads, so that only the latest one publishes.
     int floorRequest = 0;
 
-    QVariant vasValue() const;
-    QVariant executiveValue() const;
-    QVariantList floorBookingsValue() const;
-    QVariant assigningValue() const;
-    QVariant floorBookingsDayValue() const;
-    QVariant floorBookingsStateValue() const;
-    QVariant floorProblemValue() const;
 
 Q_SIGNALS:
     void vasChanged();

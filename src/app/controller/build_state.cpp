@@ -230,64 +230,14 @@ void BuildState::setConfirmingOutcome(const QVariant& outcome)
     setConfirming(std::move(edited));
 }
 
-QVariantList BuildState::worksheetValue() const
-{
-    return viewList<QuoteLineView>(worksheet_);
-}
-
-QVariant BuildState::chosenBundleValue() const
-{
-    return optionalView<BundleView>(chosenBundle_);
-}
-
-QVariantMap BuildState::chosenOptionsValue() const
-{
-    return viewMap<OptionView>(chosenOptions_);
-}
-
-QVariant BuildState::warrantyValue() const
-{
-    return optionalView<TermView>(warranty_);
-}
-
-QVariant BuildState::servicingValue() const
-{
-    return optionalView<TermView>(servicing_);
-}
-
-QVariant BuildState::platesValue() const
-{
-    return optionalView<OptionView>(plates_);
-}
-
 QVariant BuildState::confirmingValue() const
 {
     return optionalValue(confirming_);
 }
 
-QVariant BuildState::planValue() const
-{
-    return QVariant::fromValue(PlanView(plan_));
-}
-
-QVariant BuildState::termsValue() const
-{
-    return QVariant::fromValue(RepaymentView(terms_));
-}
-
-QVariant BuildState::builderDealValue() const
-{
-    return optionalView<DealView>(builderDeal_);
-}
-
 QVariant BuildState::builderProblemValue() const
 {
     return optionalValue(builderProblem_);
-}
-
-QVariantList BuildState::comparedValue() const
-{
-    return viewList<DealView>(compared_);
 }
 
 } // namespace kestrove

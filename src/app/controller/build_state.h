@@ -35,21 +35,10 @@ class BuildState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Part of the SessionViewModel")
     Q_PROPERTY(QString salesPromise READ salesPromise WRITE setSalesPromise NOTIFY salesPromiseChanged)
-    Q_PROPERTY(QVariantList worksheet READ worksheetValue NOTIFY worksheetChanged) // QuoteLineView values
-    Q_PROPERTY(QVariant chosenBundle READ chosenBundleValue NOTIFY chosenBundleChanged) // BundleView, or undefined
-    Q_PROPERTY(QVariantMap chosenOptions READ chosenOptionsValue NOTIFY
-            chosenOptionsChanged) // OptionView values by category name
-    Q_PROPERTY(QVariant warranty READ warrantyValue NOTIFY warrantyChanged) // TermView, or undefined
-    Q_PROPERTY(QVariant servicing READ servicingValue NOTIFY servicingChanged) // TermView, or undefined
-    Q_PROPERTY(QVariant plates READ platesValue NOTIFY platesChanged) // OptionView, or undefined
     Q_PROPERTY(QVariant confirming READ confirmingValue NOTIFY
             confirmingChanged) // Commitments, or undefined; the commitments sheet shows while set
-    Q_PROPERTY(QVariant plan READ planValue NOTIFY planChanged) // PlanView
-    Q_PROPERTY(QVariant terms READ termsValue NOTIFY termsChanged) // RepaymentView
-    Q_PROPERTY(QVariant builderDeal READ builderDealValue NOTIFY builderDealChanged) // DealView, or undefined
     Q_PROPERTY(bool builderLoading READ builderLoading NOTIFY builderLoadingChanged)
     Q_PROPERTY(QVariant builderProblem READ builderProblemValue NOTIFY builderProblemChanged) // text, or undefined
-    Q_PROPERTY(QVariantList compared READ comparedValue NOTIFY comparedChanged) // DealView values, in the order added
 
 public:
     explicit BuildState(QObject* parent = nullptr);
@@ -103,11 +92,12 @@ public:
     Q_INVOKABLE void choosePlates(const QVariant& option); // an OptionView, or undefined
     // Takes every car with that deal id out of the comparison.
     Q_INVOKABLE void removeCompared(const QString& dealID);
-    // The commitments sheet's edits of the sheet showing; nothing while none shows.
-    Q_INVOKABLE void setConfirmingPromise(const QString& promise);
-    Q_INVOKABLE void setConfirmingLineAmount(int index, double amount);
+
+    // Edits of the sheet showing; nothing while none shows.
+    void setConfirmingPromise(const QString& promise);
+    void setConfirmingLineAmount(int index, double amount);
     // An outcome's stored text ("sold", "deciding", "noDeal"), or undefined for none.
-    Q_INVOKABLE void setConfirmingOutcome(const QVariant& outcome);
+    void setConfirmingOutcome(const QVariant& outcome);
 
     // The four lines every run starts with, all at 0: "Trade-in" and "Discount" (credits),
     // "Full tank" and "Additional".
@@ -116,18 +106,8 @@ public:
     static CommissionPlan defaultPlan();
     static Repayment defaultTerms();
 
-    QVariantList worksheetValue() const;
-    QVariant chosenBundleValue() const;
-    QVariantMap chosenOptionsValue() const;
-    QVariant warrantyValue() const;
-    QVariant servicingValue() const;
-    QVariant platesValue() const;
     QVariant confirmingValue() const;
-    QVariant planValue() const;
-    QVariant termsValue() const;
-    QVariant builderDealValue() const;
     QVariant builderProblemValue() const;
-    QVariantList comparedValue() const;
 
 Q_SIGNALS:
     void salesPromiseChanged();

@@ -48,11 +48,6 @@ bool DeskState::isPaused() const
     return !bench_->pausedID().isNull();
 }
 
-QVariant DeskState::checkInValue() const
-{
-    return optionalValue(checkIn_);
-}
-
 QVariant DeskState::currentDealValue() const
 {
     return optionalView<DealView>(currentDeal_);

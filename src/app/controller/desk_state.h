@@ -23,11 +23,8 @@ class DeskState : public QObject {
     QML_UNCREATABLE("Part of the SessionViewModel")
     Q_PROPERTY(kestrove::AppState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString manualEntry READ manualEntry WRITE setManualEntry NOTIFY manualEntryChanged)
-    Q_PROPERTY(QVariant checkIn READ checkInValue NOTIFY checkInChanged) // text, or undefined
     Q_PROPERTY(QVariant currentDeal READ currentDealValue NOTIFY currentDealChanged) // DealView, or undefined
     Q_PROPERTY(QString liveReference READ liveReference WRITE setLiveReference NOTIFY liveReferenceChanged)
-    Q_PROPERTY(bool isJuggling READ isJuggling NOTIFY isJugglingChanged)
-    Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
     Q_PROPERTY(kestrove::SessionRecorder* recorder READ recorder CONSTANT)
     Q_PROPERTY(kestrove::CustomerBench* bench READ bench CONSTANT)
 
@@ -52,7 +49,6 @@ public:
     SessionRecorder* recorder() const { return recorder_; }
     CustomerBench* bench() const { return bench_; }
 
-    QVariant checkInValue() const;
     QVariant currentDealValue() const;
 
     // Not published: the deal checked in from an opening clip (kept until the desk is reset), and

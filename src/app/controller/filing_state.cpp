@@ -69,11 +69,6 @@ QVariant FilingState::unplacedProblemValue() const
     return optionalValue(unplacedProblem_);
 }
 
-QVariant FilingState::queueValue() const
-{
-    return QVariant::fromValue(QueueStatusView(queue_));
-}
-
 QVariantList FilingState::confirmationsValue() const
 {
     return valueList(confirmations_);
@@ -82,11 +77,6 @@ QVariantList FilingState::confirmationsValue() const
 QVariantList FilingState::recentlyFiledValue() const
 {
     return valueList(recentlyFiled_);
-}
-
-QVariant FilingState::lastFiledNameValue() const
-{
-    return optionalValue(lastFiledName_);
 }
 
 } // namespace kestrove

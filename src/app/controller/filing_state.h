@@ -30,13 +30,10 @@ class FilingState : public QObject {
     Q_PROPERTY(
         QVariant placing READ placingValue NOTIFY placingChanged) // the id of the visit being placed, or undefined
     Q_PROPERTY(QVariant unplacedProblem READ unplacedProblemValue NOTIFY unplacedProblemChanged) // text, or undefined
-    Q_PROPERTY(QVariant queue READ queueValue NOTIFY queueChanged) // QueueStatusView
     Q_PROPERTY(
         QVariantList confirmations READ confirmationsValue NOTIFY confirmationsChanged) // PendingConfirmation values
     Q_PROPERTY(QVariantList recentlyFiled READ recentlyFiledValue NOTIFY
             recentlyFiledChanged) // RecentlyFiled values, newest first
-    Q_PROPERTY(int filedToday READ filedToday NOTIFY filedTodayChanged) // visits filed since the application started
-    Q_PROPERTY(QVariant lastFiledName READ lastFiledNameValue NOTIFY lastFiledNameChanged) // text, or undefined
 
 public:
     explicit FilingState(QObject* parent = nullptr);
@@ -63,10 +60,8 @@ public:
     QVariantList unplacedValue() const;
     QVariant placingValue() const;
     QVariant unplacedProblemValue() const;
-    QVariant queueValue() const;
     QVariantList confirmationsValue() const;
     QVariantList recentlyFiledValue() const;
-    QVariant lastFiledNameValue() const;
 
 Q_SIGNALS:
     void unplacedChanged();

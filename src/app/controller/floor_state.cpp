@@ -72,44 +72,9 @@ void FloorState::setDayProblem(std::optional<QString> value)
     assign(this, dayProblem_, std::move(value), &FloorState::dayProblemChanged);
 }
 
-QVariantList FloorState::followUpsValue() const
-{
-    return viewList<FollowUpView>(followUps_);
-}
-
-QVariant FloorState::followUpProblemValue() const
-{
-    return optionalValue(followUpProblem_);
-}
-
-QVariantList FloorState::waitingValue() const
-{
-    return viewList<WaitingView>(waiting_);
-}
-
-QVariantMap FloorState::greetedValue() const
-{
-    return viewMap<GreetingView>(greeted_);
-}
-
 QVariant FloorState::mySiteValue() const
 {
     return optionalValue(mySite_);
-}
-
-QVariantList FloorState::dayBookingsValue() const
-{
-    return viewList<DealView>(dayBookings_);
-}
-
-QVariant FloorState::dayOfBookingsValue() const
-{
-    return optionalValue(dayOfBookings_);
-}
-
-QVariant FloorState::dayProblemValue() const
-{
-    return optionalValue(dayProblem_);
 }
 
 } // namespace kestrove

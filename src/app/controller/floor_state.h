@@ -26,20 +26,7 @@ class FloorState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(QVariantList followUps READ followUpsValue NOTIFY followUpsChanged) // FollowUpView values
-    Q_PROPERTY(int followUpTotal READ followUpTotal NOTIFY followUpTotalChanged)
-    Q_PROPERTY(bool followUpsLoading READ followUpsLoading NOTIFY followUpsLoadingChanged)
-    Q_PROPERTY(QVariant followUpProblem READ followUpProblemValue NOTIFY followUpProblemChanged) // text, or undefined
-    Q_PROPERTY(QVariantList waiting READ waitingValue NOTIFY waitingChanged) // WaitingView values
-    Q_PROPERTY(QVariantMap greeted READ greetedValue NOTIFY greetedChanged) // GreetingView values by CRM deal id
-    Q_PROPERTY(bool waitingLoading READ waitingLoading NOTIFY waitingLoadingChanged)
     Q_PROPERTY(QVariant mySite READ mySiteValue NOTIFY mySiteChanged) // state code, or undefined
-    Q_PROPERTY(QVariantList dayBookings READ dayBookingsValue NOTIFY dayBookingsChanged) // DealView values
-    Q_PROPERTY(bool dayLoading READ dayLoading NOTIFY dayLoadingChanged)
-    Q_PROPERTY(QVariant dayOfBookings READ dayOfBookingsValue NOTIFY
-            dayOfBookingsChanged) // the start of the day dayBookings belongs to, or undefined
-    Q_PROPERTY(QVariant dayProblem READ dayProblemValue NOTIFY
-            dayProblemChanged) // why the last day asked for could not be read, or undefined
 
 public:
     explicit FloorState(QObject* parent = nullptr);
@@ -80,14 +67,7 @@ public:
     // Lives while the floor is watched; destroying it ends the watch.
     QPointer<QObject> watch;
 
-    QVariantList followUpsValue() const;
-    QVariant followUpProblemValue() const;
-    QVariantList waitingValue() const;
-    QVariantMap greetedValue() const;
     QVariant mySiteValue() const;
-    QVariantList dayBookingsValue() const;
-    QVariant dayOfBookingsValue() const;
-    QVariant dayProblemValue() const;
 
 Q_SIGNALS:
     void followUpsChanged();

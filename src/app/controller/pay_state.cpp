@@ -65,31 +65,6 @@ void PayState::setMonthMargin(double value)
     assign(this, monthMargin_, value, &PayState::monthMarginChanged);
 }
 
-QStringList PayState::recordedDealsValue() const
-{
-    return QStringList(recordedDeals_.cbegin(), recordedDeals_.cend());
-}
-
-QVariant PayState::payValue() const
-{
-    return QVariant::fromValue(StatementView(pay_));
-}
-
-QVariant PayState::payProblemValue() const
-{
-    return optionalValue(payProblem_);
-}
-
-QVariant PayState::scoreValue() const
-{
-    return QVariant::fromValue(ScoreView(score_));
-}
-
-QVariant PayState::scoreProblemValue() const
-{
-    return optionalValue(scoreProblem_);
-}
-
 QVariant PayState::drilldownValue() const
 {
     return optionalValue(drilldown_);

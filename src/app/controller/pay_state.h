@@ -25,19 +25,9 @@ class PayState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(QStringList recordedDeals READ recordedDealsValue NOTIFY
-            recordedDealsChanged) // ids of deals that carry a filed recording
-    Q_PROPERTY(QVariant pay READ payValue NOTIFY payChanged) // StatementView
-    Q_PROPERTY(bool payLoading READ payLoading NOTIFY payLoadingChanged)
-    Q_PROPERTY(QVariant payProblem READ payProblemValue NOTIFY payProblemChanged) // text, or undefined
-    Q_PROPERTY(QVariant score READ scoreValue NOTIFY scoreChanged) // ScoreView
-    Q_PROPERTY(QVariant scoreProblem READ scoreProblemValue NOTIFY
-            scoreProblemChanged) // why some figures could not be read last time, or undefined
     Q_PROPERTY(QVariant drilldown READ drilldownValue NOTIFY
             drilldownChanged) // Drilldown, or undefined; the sheet shows while set
     Q_PROPERTY(QVariantList vasLosses READ vasLossesValue NOTIFY vasLossesChanged) // LossView values, newest first
-    Q_PROPERTY(double monthMargin READ monthMargin NOTIFY
-            monthMarginChanged) // the rep's margin so far this month, as the last watch pass found it
 
 public:
     explicit PayState(QObject* parent = nullptr);
@@ -73,11 +63,6 @@ public:
     // The value-added watch loop runs.
     bool watchingVAS = false;
 
-    QStringList recordedDealsValue() const;
-    QVariant payValue() const;
-    QVariant payProblemValue() const;
-    QVariant scoreValue() const;
-    QVariant scoreProblemValue() const;
     QVariant drilldownValue() const;
     QVariantList vasLossesValue() const;
 

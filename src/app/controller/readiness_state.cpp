@@ -69,27 +69,9 @@ QColor ReadinessState::readinessColour() const
     return orange.pick(Style::shared()->dark()).colour();
 }
 
-QVariantList ReadinessState::checksValue() const
-{
-    QVariantList list;
-    for (const ReadinessCheck& check : checks_)
-        list.append(QVariant::fromValue(check));
-    return list;
-}
-
-QVariantList ReadinessState::salesPeopleValue() const
-{
-    return viewList<SalesPersonView>(salesPeople_);
-}
-
 QVariant ReadinessState::salesPeopleProblemValue() const
 {
     return optionalValue(salesPeopleProblem_);
-}
-
-QVariant ReadinessState::setupProblemValue() const
-{
-    return optionalValue(setupProblem_);
 }
 
 } // namespace kestrove

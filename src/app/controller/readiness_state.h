@@ -22,13 +22,10 @@ class ReadinessState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(QVariantList checks READ checksValue NOTIFY checksChanged) // ReadinessCheck values
     Q_PROPERTY(bool isCheckingReadiness READ isCheckingReadiness NOTIFY isCheckingReadinessChanged)
-    Q_PROPERTY(QVariantList salesPeople READ salesPeopleValue NOTIFY salesPeopleChanged) // SalesPersonView values
     Q_PROPERTY(QVariant salesPeopleProblem READ salesPeopleProblemValue NOTIFY salesPeopleProblemChanged)
     Q_PROPERTY(QString readinessText READ readinessText NOTIFY summaryChanged)
     Q_PROPERTY(QColor readinessColour READ readinessColour NOTIFY summaryChanged)
-    Q_PROPERTY(QVariant setupProblem READ setupProblemValue NOTIFY summaryChanged) // text, or undefined
 
 public:
     explicit ReadinessState(QObject* parent = nullptr);
@@ -56,10 +53,7 @@ public:
     // Every row is ready (also when there are none).
     bool allReady() const;
 
-    QVariantList checksValue() const;
-    QVariantList salesPeopleValue() const;
     QVariant salesPeopleProblemValue() const;
-    QVariant setupProblemValue() const;
 
 Q_SIGNALS:
     void hubSpotTokenChanged();

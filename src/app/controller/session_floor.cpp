@@ -192,11 +192,6 @@ void SessionViewModel::setChosenSite(const std::optional<QString>& site)
     floor_->setMySite(site);
 }
 
-QVariant SessionViewModel::chosenSiteValue() const
-{
-    return optionalValue(chosenSite());
-}
-
 void SessionViewModel::setChosenSiteValue(const QVariant& site)
 {
     const QString text = site.toString();
@@ -326,12 +321,6 @@ void SessionViewModel::record(const WaitingCustomer& waiting)
         if (self)
             co_await self->loadWaiting();
     }(this, environment_.team, waiting.id, settings_->repName());
-}
-
-void SessionViewModel::record(const QVariant& waiting)
-{
-    if (const std::optional<WaitingCustomer> entry = recordOf<WaitingView>(waiting))
-        record(*entry);
 }
 
 } // namespace kestrove

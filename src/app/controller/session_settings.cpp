@@ -133,12 +133,6 @@ void SessionViewModel::choose(const SalesPerson& person)
     later([this] { watchVAS(); });
 }
 
-void SessionViewModel::choose(const QVariant& person)
-{
-    if (const std::optional<SalesPerson> chosen = recordOf<SalesPersonView>(person))
-        choose(*chosen);
-}
-
 void SessionViewModel::pastedKeyWritten(const QString& before)
 {
     const QString key = settings_->pastedKey();

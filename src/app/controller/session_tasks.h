@@ -13,9 +13,9 @@ namespace kestrove {
 
 class SessionViewModel;
 
-// How QML starts the controller's asynchronous operations: one Q_INVOKABLE per operation, named
-// as the operation, that starts it and gives its QmlTask. QML may drop the task, or call
-// .then(function (result) {…}) on it to act when the operation ends.
+// How QML starts the controller's asynchronous operations that screens start: one Q_INVOKABLE per
+// operation, named as the operation, that starts it and gives its QmlTask. QML may drop the task,
+// or call .then(function (result) {…}) on it to act when the operation ends.
 class SessionTasks : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -24,14 +24,7 @@ class SessionTasks : public QObject {
 public:
     explicit SessionTasks(SessionViewModel* session);
 
-    // CRM token, readiness and sales people.
-    Q_INVOKABLE QCoro::QmlTask refreshCRM();
-    Q_INVOKABLE QCoro::QmlTask keepCRMFresh();
-    Q_INVOKABLE QCoro::QmlTask checkReadiness();
-    Q_INVOKABLE QCoro::QmlTask loadTeam();
-
     // The recording desk and the deal build.
-    Q_INVOKABLE QCoro::QmlTask finishAll();
     Q_INVOKABLE QCoro::QmlTask attachTypedReference();
     Q_INVOKABLE QCoro::QmlTask loadBuilderDeal(const QString& reference, bool comparing);
 
@@ -48,20 +41,9 @@ public:
     Q_INVOKABLE QCoro::QmlTask loadSite();
     Q_INVOKABLE QCoro::QmlTask loadDay(const QDateTime& day, bool force);
     Q_INVOKABLE QCoro::QmlTask watchTheFloor();
-    Q_INVOKABLE QCoro::QmlTask warmTheFloor();
-    Q_INVOKABLE QCoro::QmlTask loadWaiting();
 
-    // Manager and national boards. A state is a code ("QLD") or undefined for every state; a
-    // window's start and end are dates or undefined.
-    Q_INVOKABLE QCoro::QmlTask loadExecutive();
-    Q_INVOKABLE QCoro::QmlTask loadVASBoard(const QVariant& state, const QVariant& since, const QVariant& until);
-    Q_INVOKABLE QCoro::QmlTask loadFloorDay(const QVariant& state, const QDateTime& day);
-
-    // Pay, scoreboard and value-added losses.
+    // Pay.
     Q_INVOKABLE QCoro::QmlTask loadPay(bool force);
-    Q_INVOKABLE QCoro::QmlTask refreshScore();
-    Q_INVOKABLE QCoro::QmlTask watchVAS();
-    Q_INVOKABLE QCoro::QmlTask keepWatchingVAS();
 
 private:
     SessionViewModel* session_;

@@ -5,24 +5,25 @@
 // thread for the whole run; every screen is handed the same instance as the QML property
 // `session` (type SessionViewModel).
 //
-// State, in groups (each a CONSTANT property holding an object with one property and one NOTIFY
-// signal per field; C++ reads a field as `desk()->state()` and writes it through its setter):
-//   desk       the recording desk: state, manualEntry, checkIn, currentDeal, liveReference,
-//              isJuggling, isPaused, recorder, bench (checkedInDeal, handledOpeningClip in C++)
-//   build      the deal build: salesPromise, worksheet, chosenBundle, chosenOptions, warranty,
-//              servicing, plates, confirming, plan, terms, builderDeal, builderLoading,
-//              builderProblem, compared
-//   filing     filing results: unplaced, showingUnplaced, placing, unplacedProblem, queue,
-//              confirmations, recentlyFiled, filedToday, lastFiledName
-//   floor      the working day: followUps, followUpTotal, followUpsLoading, followUpProblem,
-//              waiting, greeted, waitingLoading, mySite, dayBookings, dayLoading (followUpsRead,
-//              floorRead, dayShown in C++)
-//   boards     manager and national boards: vas, vasLoading, executive, executiveLoading,
-//              floorBookings, floorLoading, assigning (vasRequest, executiveReadAt in C++)
-//   pay        pay and score: recordedDeals, pay, payLoading, payProblem, score, drilldown,
-//              vasLosses, monthMargin (paidFor, payRead in C++)
-//   readiness  CRM token and readiness: hubSpotToken (C++ only), checks, isCheckingReadiness,
-//              salesPeople, salesPeopleProblem, readinessText, readinessColour, setupProblem
+// State, in groups (each a CONSTANT property holding an object; C++ reads a field through its
+// getter, as `desk()->state()`, writes it through its setter and hears it change through one signal
+// per field). A group publishes to QML, as a property, only the fields the screens read
+// themselves; the screen models read the others in C++:
+//   desk       the recording desk: state, manualEntry, currentDeal, liveReference, recorder, bench
+//              (checkIn, isJuggling, isPaused, checkedInDeal, handledOpeningClip in C++ only)
+//   build      the deal build: salesPromise, confirming, builderLoading, builderProblem (the
+//              worksheet, the chosen products and cover, plan, terms, builderDeal and compared in
+//              C++ only)
+//   filing     filing results: unplaced, showingUnplaced, placing, unplacedProblem,
+//              confirmations, recentlyFiled (queue, filedToday, lastFiledName in C++ only)
+//   floor      the working day: mySite (the follow-ups, the floor and one day's bookings in C++
+//              only)
+//   boards     manager and national boards: vasLoading, floorLoading (the boards, the diary and
+//              assigning in C++ only)
+//   pay        pay and score: drilldown, vasLosses (the statement, the score and the month's
+//              margin in C++ only)
+//   readiness  CRM token and readiness: isCheckingReadiness, salesPeopleProblem, readinessText,
+//              readinessColour (hubSpotToken, checks, salesPeople, setupProblem in C++ only)
 //   settings   kept across runs: pastedKey, repName, ownerID, solidBackground, appearance,
 //              accent, portalID
 // The core objects (recorder, bench, queue, worker, deal cache, value-added watch, the desk's
@@ -30,16 +31,15 @@
 //
 // Values in QML. The controller's own value types (AppState, ReadinessCheck, Commitments,
 // PendingConfirmation, RecentlyFiled, Drilldown; controller_values.h) are gadgets. The core's
-// records reach QML through read-only gadget views, one per record type (DealView, FollowUpView,
-// StatementView, …; record_views.h), each holding a copy of its record: a list field is a
-// QVariantList of views, an optional field a QVariant that is undefined when absent, a map a
-// QVariantMap keyed as the field is. An operation that QML calls with a record takes the view's
-// QVariant back and unwraps it with recordOf<View>().
+// records reach QML through read-only gadget views, one per record type a screen reads (DealView,
+// LossView, …; record_views.h), each holding a copy of its record: a list field is a QVariantList
+// of views, an optional field a QVariant that is undefined when absent. An operation that QML
+// calls with a record takes the view's QVariant back and unwraps it with recordOf<View>().
 //
-// Operations. Synchronous ones are Q_INVOKABLE members here. Asynchronous ones are coroutines
-// (QCoro::Task) under the names the screens know; QML starts them through `session.tasks`, which
-// has a Q_INVOKABLE of the same name for each and returns a QCoro::QmlTask: QML may ignore it, or
-// call .then(function (result) {…}) to act when it ends. Results land in the group properties.
+// Operations. Synchronous ones are members here, Q_INVOKABLE when a screen calls them. Asynchronous
+// ones are coroutines (QCoro::Task) under the names the screens know; QML starts those a screen
+// starts through `session.tasks`, which has a Q_INVOKABLE of the same name for each and returns a
+// QCoro::QmlTask: QML may ignore it, or call .then(function (result) {…}) to act when it ends.
 // A screen's edit of one part of a group's field (one amount of a list, one key of a map, one field
 // of a record) is a Q_INVOKABLE of that group, since QML cannot change a C++ value in place.
 //
@@ -195,7 +195,6 @@ public:
 
     // The rep picks who they are from the CRM's sales people.
     void choose(const SalesPerson& person);
-    Q_INVOKABLE void choose(const QVariant& person); // a SalesPersonView
     // The CRM account id for web links.
     QString portalID() const { return settings_->portalID(); }
 
@@ -260,7 +259,7 @@ public:
     void clearTheBuild();
     // Writes the commitments sheet showing `id` to its queued visit and brings the next sheet; does
     // nothing when that sheet is not the one showing (it was confirmed already).
-    Q_INVOKABLE void confirmCommitments(const QUuid& id);
+    void confirmCommitments(const QUuid& id);
     // Writes every sheet still showing or waiting to its visit as its dismissal would, oldest
     // first. The quit sequence runs it before the desk is finished.
     void confirmEverySheet();
@@ -283,7 +282,7 @@ public:
     // The failure card's dismissal: the desk back to idle.
     Q_INVOKABLE void reset();
     // Removes one result card from recentlyFiled.
-    Q_INVOKABLE void removeRecentlyFiled(const QUuid& id);
+    void removeRecentlyFiled(const QUuid& id);
     // The visits that need a person, newest recording first.
     QCoro::Task<> loadUnplaced();
     // Files an unplaced visit on the deal a typed reference names; unplacedProblem says why not.
@@ -322,18 +321,16 @@ public:
     // The site the rep chose, kept on this computer per CRM owner.
     std::optional<QString> chosenSite() const;
     void setChosenSite(const std::optional<QString>& site);
-    Q_INVOKABLE QVariant chosenSiteValue() const; // text, or undefined
     Q_INVOKABLE void setChosenSiteValue(const QVariant& site); // undefined or "" for none
     // A booked test drive that did not happen, or is being rebooked; today's bookings are read again.
     void markNoShow(const HubSpotDeal& deal, bool rebooking);
     Q_INVOKABLE void markNoShow(const QVariant& deal, bool rebooking); // a DealView
     // A waiting customer's test drive is done; the floor is read again.
-    Q_INVOKABLE void markDone(const QString& dealID);
+    void markDone(const QString& dealID);
     // The rep starts recording a waiting customer; once the customer really started, the
     // workspace hears that this rep greeted them and the floor is read again. Nothing while the
     // bench records.
     void record(const WaitingCustomer& waiting);
-    Q_INVOKABLE void record(const QVariant& waiting); // a WaitingView
 
     // MARK: Manager and national boards
 
@@ -352,7 +349,7 @@ public:
     // state). Only the latest request publishes.
     QCoro::Task<> loadFloorDay(std::optional<QString> state, QDateTime day);
     // The sales person's name for a CRM owner id, else "Rep " and the id.
-    Q_INVOKABLE QString name(const QString& ownerID) const;
+    QString name(const QString& ownerID) const;
 
     // MARK: Pay, scoreboard and value-added losses
 
@@ -370,9 +367,9 @@ public:
     void openDrilldown(const RepFigure& figure);
     // The figure by the name of its score field: "soldToday", "soldThisMonth",
     // "deliveredThisMonth", "checkedInToday" or "cancelledThisMonth".
-    Q_INVOKABLE void openDrilldown(const QString& figure);
+    void openDrilldown(const QString& figure);
     // The drill-down sheet was closed.
-    Q_INVOKABLE void closeDrilldown();
+    void closeDrilldown();
     // One pass of the value-added watch over the rep's month.
     QCoro::Task<> watchVAS();
     // A watch pass now and every 1800 s until the controller goes; a second call returns at once.

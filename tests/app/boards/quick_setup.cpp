@@ -63,6 +63,12 @@ public:
 
     Q_INVOKABLE void failDay(const QString& why) { fixture_.session->boards()->setFloorProblem(why); }
 
+    // The manager board is assigning the test drive of deal `dealID`; an empty id for none.
+    Q_INVOKABLE void assigning(const QString& dealID)
+    {
+        fixture_.session->boards()->setAssigning(dealID.isEmpty() ? std::nullopt : std::optional<QString>(dealID));
+    }
+
     // A month of the country: two days tied at the peak and a quiet one, two states, products.
     Q_INVOKABLE void sellTheCountry(int products)
     {

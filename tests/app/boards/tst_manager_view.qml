@@ -102,10 +102,10 @@ TestCase {
     function test_anAssignmentInProgressShowsTheSpinnerInItsRow() {
         BoardsFixture.bookDrives()
         const view = make()
-        BoardsFixture.session.boards.setAssigningValue("d2")
+        BoardsFixture.assigning("d2")
         compare(shown(view, "assign").length, 2)
         compare(shown(view, "assignSpinner").length, 1)
-        BoardsFixture.session.boards.setAssigningValue(undefined)
+        BoardsFixture.assigning("")
         compare(shown(view, "assignSpinner").length, 0)
     }
 

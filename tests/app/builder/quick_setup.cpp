@@ -84,6 +84,35 @@ public:
 
     Q_INVOKABLE QStringList chosenCategories() const { return fixture_.session->build()->chosenOptions().keys(); }
 
+    // The build as it stands: the loaded deal's id, the compared cars' ids, the chosen bundle's
+    // name (each empty for none), the warranty's price (0 for none) and a worksheet line's amount.
+    Q_INVOKABLE QString builderDealID() const
+    {
+        const std::optional<HubSpotDeal>& loaded = fixture_.session->build()->builderDeal();
+        return loaded ? loaded->id() : QString();
+    }
+    Q_INVOKABLE QStringList comparedIDs() const
+    {
+        QStringList ids;
+        for (const HubSpotDeal& car : fixture_.session->build()->compared())
+            ids << car.id();
+        return ids;
+    }
+    Q_INVOKABLE QString chosenBundleName() const
+    {
+        const std::optional<VASBundle>& bundle = fixture_.session->build()->chosenBundle();
+        return bundle ? bundle->name : QString();
+    }
+    Q_INVOKABLE double warrantyPrice() const
+    {
+        const std::optional<DriveAway::Term>& warranty = fixture_.session->build()->warranty();
+        return warranty ? warranty->price : 0;
+    }
+    Q_INVOKABLE double worksheetAmount(int index) const
+    {
+        return fixture_.session->build()->worksheet().at(std::size_t(index)).amount;
+    }
+
 private:
     static HubSpotDeal deal(const QString& id, const QString& name, double egc)
     {

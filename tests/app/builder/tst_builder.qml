@@ -55,7 +55,7 @@ TestCase {
         BuilderFixture.willFind("101", "AB12CD - Cy Dow")
         typeReference(view, "reference", "ab12cd")
         mouseClick(findChild(view, "load"))
-        tryVerify(() => BuilderFixture.session.build.builderDeal !== undefined)
+        tryVerify(() => BuilderFixture.builderDealID() !== "")
         tryCompare(BuilderFixture.session.build, "builderLoading", false)
         compare(view.reference, "ab12cd")
 
@@ -70,9 +70,9 @@ TestCase {
             findChild(view, "reference").accepted()
             tryCompare(view, "reference", "")
         }
-        compare(BuilderFixture.session.build.compared.length, 2)
+        compare(BuilderFixture.comparedIDs().length, 2)
         compare(view.builder.comparison.length, 2)
-        compare(BuilderFixture.session.build.builderDeal.id, "101")
+        compare(BuilderFixture.builderDealID(), "101")
     }
 
     function test_aCarNotFoundStaysInTheFieldToCorrect() {
@@ -100,9 +100,9 @@ TestCase {
         // Another car's answer arrives while the column shrinks: every column is made anew.
         BuilderFixture.compareDeal("303", "JK56LM - Bo Lee", 25000)
         tryVerify(() => remade)
-        tryVerify(() => BuilderFixture.session.build.compared.length === 2)
-        compare(BuilderFixture.session.build.compared[0].id, "202")
-        compare(BuilderFixture.session.build.compared[1].id, "303")
+        tryVerify(() => BuilderFixture.comparedIDs().length === 2)
+        compare(BuilderFixture.comparedIDs()[0], "202")
+        compare(BuilderFixture.comparedIDs()[1], "303")
         // The car can be added again, and is not leaving.
         BuilderFixture.compareDeal("101", "AB12CD - Cy Dow", 20000)
         tryVerify(() => view.builder.comparison.length === 3)
@@ -148,20 +148,19 @@ TestCase {
     function test_aCardClickChoosesAndUnchooses() {
         BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 20000)
         const view = make()
-        const build = BuilderFixture.session.build
         const first = findChild(view, "bundle0")
         const second = findChild(view, "bundle1")
         tryVerify(() => second.x > first.x) // laid out side by side
         mouseClick(first)
-        compare(build.chosenBundle.name, first.bundle.name)
+        compare(BuilderFixture.chosenBundleName(), first.bundle.name)
         verify(first.chosen)
         verify(findChild(view, "clear").visible)
         mouseClick(second)
-        compare(build.chosenBundle.name, second.bundle.name)
+        compare(BuilderFixture.chosenBundleName(), second.bundle.name)
         verify(!first.chosen)
         verify(second.chosen)
         mouseClick(second)
-        compare(build.chosenBundle, undefined)
+        compare(BuilderFixture.chosenBundleName(), "")
         verify(!findChild(view, "clear").visible)
     }
 
@@ -227,7 +226,7 @@ TestCase {
         const picker = findChild(warranty, "picker")
         compare(picker.choices[2].label, "5 years — $1,899")
         picker.pick(picker.choices[2].value)
-        compare(BuilderFixture.session.build.warranty.price, 1899)
+        compare(BuilderFixture.warrantyPrice(), 1899)
         compare(picker.currentIndex, 2)
         const rows = view.builder.total.rows
         compare(rows[2].label, "Warranty — 5 years")
@@ -254,7 +253,7 @@ TestCase {
         verify(findChild(findChild(view, "line0"), "comesOff").visible)
         findChild(findChild(view, "line2"), "amount").typeText("150") // Full tank
         compare(driveAway.text, "$25,150")
-        compare(BuilderFixture.session.build.worksheet[2].amount, 150)
+        compare(BuilderFixture.worksheetAmount(2), 150)
     }
 
     // With a deal loaded the keyboard reaches the reference field, the bundles and the pickers,
@@ -272,7 +271,7 @@ TestCase {
         verify(Keyboard.tabTo(suite, Accessibility, view, first.bundle.name))
         verify(findChild(first, "focusRing").visible)
         keyClick(Qt.Key_Space)
-        compare(BuilderFixture.session.build.chosenBundle.name, first.bundle.name)
+        compare(BuilderFixture.chosenBundleName(), first.bundle.name)
         verify(Accessibility.describe(first).checked)
 
         verify(Keyboard.tabTo(suite, Accessibility, view, "What does this deal pay me?"))

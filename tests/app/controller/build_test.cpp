@@ -266,15 +266,16 @@ TEST_F(Build, TheBuiltCarIsNamedOnlyWhenItIsNotTheCustomersOwn)
     EXPECT_EQ(session->builtVehicleName(), "Mazda");
 }
 
-// What the screens do through QML: edit one part of a field, start a customer, confirm the sheet
-// that shows by its id.
-TEST_F(Build, ScreensEditTheBuildAndConfirmTheSheetThroughQml)
+// What the screens do through QML: edit one part of a field with a view handed back, start and
+// finish a customer; the sheet that shows then carries the edits to the visit.
+TEST_F(Build, ScreensEditTheBuildThroughQml)
 {
     session->build()->setCompared({ HubSpotDeal("101", "AB12CD - Cy Dow", std::nullopt, std::nullopt, false,
                                         std::nullopt, std::nullopt, std::nullopt),
         HubSpotDeal("202", "EF34GH - Di Ray", std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
             std::nullopt) });
-    session->build()->setChosenOptions({ { "Tint", VASCatalogue::Option("Tint", "Tint — full car", 695, 200) } });
+    const VASCatalogue::Option tint("Tint", "Tint — full car", 695, 200);
+    session->build()->setChosenOptions({ { "Tint", tint } });
     session->build()->setPlates(VASCatalogue::Option("Plates", "Custom plates", 450, 300));
 
     QQmlEngine engine;
@@ -285,28 +286,24 @@ TEST_F(Build, ScreensEditTheBuildAndConfirmTheSheetThroughQml)
         import Kestrove.Controller
         QtObject {
             required property SessionViewModel session
+            required property var tint
             property bool started: false
             function edit() {
                 session.build.setWorksheetAmount(3, 120)
-                session.build.chooseOption("Dashcam", session.build.chosenOptions["Tint"])
+                session.build.chooseOption("Dashcam", tint)
                 session.build.chooseOption("Tint", undefined)
                 session.build.choosePlates(undefined)
-                session.build.removeCompared(session.build.compared[0].id)
+                session.build.removeCompared("101")
                 started = session.addCustomer("", true)
             }
             function finish() { session.toggleRecording() }
-            function confirm() {
-                session.build.setConfirmingPromise("Rego sorted")
-                session.build.setConfirmingLineAmount(3, 150)
-                session.build.setConfirmingOutcome("sold")
-                session.confirmCommitments(session.build.confirming.id)
-            }
         }
     )",
         QUrl());
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     std::unique_ptr<QObject> screen(
-        component.createWithInitialProperties({ { "session", QVariant::fromValue(session) } }));
+        component.createWithInitialProperties(
+            { { "session", QVariant::fromValue(session) }, { "tint", QVariant::fromValue(OptionView(tint)) } }));
     ASSERT_TRUE(screen) << component.errorString().toStdString();
 
     QMetaObject::invokeMethod(screen.get(), "edit");
@@ -322,7 +319,10 @@ TEST_F(Build, ScreensEditTheBuildAndConfirmTheSheetThroughQml)
     QMetaObject::invokeMethod(screen.get(), "finish");
     ASSERT_TRUE(queuedCount(1));
     ASSERT_TRUE(build.confirming());
-    QMetaObject::invokeMethod(screen.get(), "confirm");
+    build.setConfirmingPromise("Rego sorted");
+    build.setConfirmingLineAmount(3, 150);
+    build.setConfirmingOutcome(QStringLiteral("sold"));
+    session->confirmCommitments(build.confirming()->id);
     EXPECT_EQ(build.confirming(), std::nullopt);
     const QueuedSession visit = queued().front();
     EXPECT_EQ(visit.salesPromise, "Rego sorted");

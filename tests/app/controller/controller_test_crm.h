@@ -1,11 +1,13 @@
 #pragma once
 
 // Helpers of the controller's tests that talk to the fake CRM: deal records, what a search asked
-// for, and a worker held at its first visit.
+// for, visits in the queue, and a worker held at its first visit.
 
 #include "controller_fixture.h"
 #include "fake_hubspot.h"
+#include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
+#include "support/data_root.h"
 #include "support/error.h"
 #include "support/network.h"
 
@@ -19,10 +21,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 
 namespace kestrove::test {
@@ -86,6 +93,24 @@ inline bool writeTone(const QString& path)
     for (qint32 i = 0; i < samples; ++i)
         out << qint16(std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * i / rate)));
     return out.status() == QDataStream::Ok;
+}
+
+// `count` visits recorded now on real sound that wait for the rep to pick their deal, each in the
+// controller's queue.
+inline std::vector<QueuedSession> visitsNeedingAPerson(ControllerFixture& fixture, int count)
+{
+    QueuedSession visit;
+    visit.recordingURL = QUrl::fromLocalFile(DataRoot::file("Recordings/visit.wav"));
+    EXPECT_TRUE(writeTone(visit.recordingURL.toLocalFile()));
+    visit.recordedAt = fixture.now;
+    visit.state = QueuedSession::State::needsConfirmation;
+    std::vector<QueuedSession> visits;
+    for (int made = 0; made < count; ++made) {
+        visit.id = QUuid::createUuid();
+        EXPECT_TRUE(fixture.session->queueStore().add(visit));
+        visits.push_back(visit);
+    }
+    return visits;
 }
 
 // Keeps the controller's worker at the transcription of the first visit it takes (its recording

@@ -328,7 +328,7 @@ TEST(Site, AChosenSiteStandsAndNoneOrEmptyAsksTheCrm)
     session.setChosenSiteValue(QVariant());
     EXPECT_FALSE(QSettings("Kestrove", "Kestrove").contains("site-11"));
     EXPECT_EQ(session.floor()->mySite(), std::nullopt);
-    EXPECT_EQ(session.chosenSiteValue(), QVariant());
+    EXPECT_EQ(session.chosenSite(), std::nullopt);
 }
 
 TEST(Site, AShowroomPickedWhileTheCrmIsAskedStands)

@@ -3,11 +3,9 @@
 
 #include "app_modules.h"
 #include "fake_hubspot.h"
-#include "hubspot/deal_cache.h"
 #include "pipeline/processed_session.h"
 #include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
-#include "support/data_root.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,9 +20,9 @@ namespace {
 using fakes::FakeHubSpot;
 using fakes::RecordedRequest;
 
-// The result cards, the unplaced sheet, the boards and the scoreboard as a screen drives them:
-// values from the lists handed back to operations, optional arguments left undefined.
-TEST(ControllerInQml, ScreensDriveFilingBoardsAndTheScoreboard)
+// The result cards, the unplaced sheet, the day and the showroom as a screen drives them: values
+// from the lists handed back to operations, a date, and the site chosen.
+TEST(ControllerInQml, ScreensDriveFilingTheDayAndTheSite)
 {
     test::ControllerFixture fixture;
     test::HeldWorker held(fixture);
@@ -35,16 +33,9 @@ TEST(ControllerInQml, ScreensDriveFilingBoardsAndTheScoreboard)
     SessionViewModel& session = fixture.make();
     test::ControllerFixture::settle();
 
-    QueuedSession waiting;
-    waiting.id = QUuid::createUuid();
-    waiting.recordingURL = QUrl::fromLocalFile(DataRoot::file("Recordings/visit.wav"));
-    ASSERT_TRUE(test::writeTone(waiting.recordingURL.toLocalFile()));
-    waiting.recordedAt = fixture.now;
-    waiting.state = QueuedSession::State::needsConfirmation;
-    ASSERT_TRUE(session.queueStore().add(waiting));
-    QueuedSession unplaced = waiting;
-    unplaced.id = QUuid::createUuid();
-    ASSERT_TRUE(session.queueStore().add(unplaced));
+    const std::vector<QueuedSession> visits = test::visitsNeedingAPerson(fixture, 2);
+    const QueuedSession& waiting = visits[0];
+    const QueuedSession& unplaced = visits[1];
     Q_EMIT session.worker().needsDeal(waiting, ProcessedSession(), {}, QStringLiteral("Nothing matched."));
     test::ControllerFixture::settle();
 
@@ -60,9 +51,8 @@ TEST(ControllerInQml, ScreensDriveFilingBoardsAndTheScoreboard)
             function fileCard() { session.tasks.fileTyped("abc123", session.filing.confirmations[0]).then(function () { done++ }) }
             function openSheet() { session.tasks.loadUnplaced().then(function () { done++ }) }
             function placeFirst() { session.tasks.place("abc123", session.filing.unplaced[0]).then(function () { done++ }) }
-            function board() { session.tasks.loadVASBoard(undefined, new Date(2025, 2, 1), undefined).then(function () { done++ }) }
-            function drill() { session.openDrilldown("soldThisMonth") }
-            function site() { session.setChosenSiteValue("NSW"); return session.chosenSiteValue() }
+            function day() { session.tasks.loadDay(new Date(2025, 2, 1), true).then(function () { done++ }) }
+            function site() { session.setChosenSiteValue("NSW") }
         }
     )",
         QUrl());
@@ -86,20 +76,13 @@ TEST(ControllerInQml, ScreensDriveFilingBoardsAndTheScoreboard)
     ASSERT_TRUE(finished(3));
     EXPECT_TRUE(session.filing()->unplaced().empty());
 
-    QMetaObject::invokeMethod(screen.get(), "board");
+    QMetaObject::invokeMethod(screen.get(), "day");
     ASSERT_TRUE(finished(4));
-    EXPECT_EQ(session.boards()->vas().deals, 1);
-    const QString key = "sold|all|" + QString::number(QDateTime(QDate(2025, 3, 1), QTime(0, 0)).toSecsSinceEpoch()) + "|0";
-    EXPECT_TRUE(session.dealCache().entry(key));
+    EXPECT_EQ(session.floor()->dayOfBookings(), QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(session.floor()->dayProblem(), std::nullopt);
 
-    QMetaObject::invokeMethod(screen.get(), "drill");
-    ASSERT_TRUE(session.pay()->drilldown());
-    EXPECT_EQ(session.pay()->drilldown()->title, RepFigure::soldThisMonth.title);
-    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return !session.pay()->drilldown()->loading; }));
-
-    QVariant site;
-    QMetaObject::invokeMethod(screen.get(), "site", Q_RETURN_ARG(QVariant, site));
-    EXPECT_EQ(site.toString(), "NSW");
+    QMetaObject::invokeMethod(screen.get(), "site");
+    EXPECT_EQ(session.chosenSite(), QString("NSW"));
     EXPECT_EQ(session.floor()->mySite(), QString("NSW"));
 }
 

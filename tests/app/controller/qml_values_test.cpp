@@ -1,6 +1,8 @@
 #include "controller_fixture.h"
+#include "controller_test_crm.h"
 
 #include "app_modules.h"
+#include "pipeline/session_queue.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -17,14 +19,21 @@ namespace {
 TEST(ControllerInQml, ScreensReadViewsAndHandThemBack)
 {
     test::ControllerFixture fixture;
+    test::HeldWorker held(fixture);
     fixture.keychain->put("hubspot-token", "pat-1");
     SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle();
     HubSpotDeal deal("d1", "AB12CD - Cy Dow", std::nullopt, QStringLiteral("41990"), false, std::nullopt,
         HubSpotDeal::Vehicle(QStringLiteral("Toyota"), QStringLiteral("Hilux SR5"), QStringLiteral("2019"),
             std::nullopt, std::nullopt, std::nullopt, std::nullopt),
         std::nullopt);
-    session.build()->setCompared({ deal });
-    session.readiness()->setSalesPeople({ SalesPerson("91", "Di Ray", std::nullopt) });
+    const std::vector<QueuedSession> visits = test::visitsNeedingAPerson(fixture, 2);
+    const QueuedSession& visit = visits[0];
+    const QueuedSession& unplaced = visits[1];
+    PendingConfirmation card;
+    card.id = visit.id;
+    card.candidates = { deal };
+    session.filing()->setConfirmations({ card });
 
     QQmlEngine engine;
     importApplicationModules(engine);
@@ -35,13 +44,16 @@ TEST(ControllerInQml, ScreensReadViewsAndHandThemBack)
         QtObject {
             required property SessionViewModel session
             property bool idle: session.desk.state.isIdle
-            property string customer: session.build.compared[0].customerName
-            property string car: session.build.compared[0].vehicle
-            property bool noBuilderDeal: session.build.builderDeal === undefined
-            property string firstLine: session.build.worksheet[0].label
+            property string customer: session.filing.confirmations[0].candidates[0].customerName
+            property string car: session.filing.confirmations[0].candidates[0].vehicle
+            property bool noDeskDeal: session.desk.currentDeal === undefined
             property bool checked: false
-            function pick() { session.settings.repName = "Old"; session.choose(session.readiness.salesPeople[0]) }
-            function check() { session.tasks.checkReadiness().then(function () { checked = true }) }
+            function pick() {
+                session.settings.repName = "Old"
+                const card = session.filing.confirmations[0]
+                session.confirm(card.candidates[0], card)
+            }
+            function check() { session.tasks.loadUnplaced().then(function () { checked = true }) }
         }
     )",
         QUrl());
@@ -53,16 +65,21 @@ TEST(ControllerInQml, ScreensReadViewsAndHandThemBack)
     EXPECT_TRUE(screen->property("idle").toBool());
     EXPECT_EQ(screen->property("customer").toString(), "Cy Dow");
     EXPECT_EQ(screen->property("car").toString(), "2019 Toyota Hilux SR5");
-    EXPECT_TRUE(screen->property("noBuilderDeal").toBool());
-    EXPECT_EQ(screen->property("firstLine").toString(), "Trade-in");
+    EXPECT_TRUE(screen->property("noDeskDeal").toBool());
 
     QMetaObject::invokeMethod(screen.get(), "pick");
-    EXPECT_EQ(session.settings()->ownerID(), "91");
-    EXPECT_EQ(session.settings()->repName(), "Di Ray");
+    EXPECT_EQ(session.settings()->repName(), "Old");
+    EXPECT_TRUE(session.filing()->confirmations().empty());
+    std::optional<QString> filedOn;
+    for (const QueuedSession& entry : session.queueStore().all())
+        if (entry.id == visit.id)
+            filedOn = entry.dealID;
+    EXPECT_EQ(filedOn, QString("d1"));
 
     QMetaObject::invokeMethod(screen.get(), "check");
     EXPECT_TRUE(test::ControllerFixture::waitUntil([&] { return screen->property("checked").toBool(); }));
-    EXPECT_EQ(session.readiness()->checks().size(), 2u);
+    ASSERT_EQ(session.filing()->unplaced().size(), 1u);
+    EXPECT_EQ(session.filing()->unplaced()[0].id, unplaced.id);
 }
 
 } // namespace

@@ -145,6 +145,14 @@ public:
 
     Q_INVOKABLE QStringList opened() { return fresh_.takeOpened(); }
 
+    // The showroom kept on this computer for the rep; empty for none.
+    Q_INVOKABLE QString chosenSite() const
+    {
+        return fresh_.fixture() ? fresh_.fixture()->session->chosenSite().value_or(QString()) : QString();
+    }
+    // A day's bookings are being read.
+    Q_INVOKABLE bool dayLoading() const { return fresh_.fixture() && fresh_.fixture()->session->floor()->dayLoading(); }
+
 private:
     struct DayAnswer {
         QStringList names;
@@ -257,6 +265,8 @@ public:
     // Whether a request to the fakes still waits for its answer (a read of several pages asks
     // again as each page comes).
     Q_INVOKABLE bool asking() const { return requestsRunning(); }
+    // The pay statement is being read.
+    Q_INVOKABLE bool payLoading() const { return fresh_.fixture() && fresh_.fixture()->session->pay()->payLoading(); }
 
     // A statement of two deals, each with a working, in place of the controller's.
     Q_INVOKABLE void twoDeals()

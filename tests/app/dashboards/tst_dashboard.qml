@@ -223,7 +223,7 @@ TestCase {
 
         DashboardFixture.openGate()
         wait(100)
-        tryVerify(() => !suite.session.floor.dayLoading)
+        tryVerify(() => !DashboardFixture.dayLoading())
         compare(findAll(view, "booking").length, 1)
         compare(findAll(view, "booking")[0].modelData.name, "Quick Answer")
 
@@ -257,7 +257,7 @@ TestCase {
         settled(view)
         mouseClick(findChild(view, "pillNSW"))
         tryVerify(() => suite.session.floor.mySite === "NSW")
-        compare(suite.session.chosenSiteValue(), "NSW")
+        compare(DashboardFixture.chosenSite(), "NSW")
         tryVerify(() => title.text === "On the floor")
         tryVerify(() => !findChild(view, "floorPrompt").visible)
         // A rep who is not a manager sees no pills once the showroom is set.

@@ -105,7 +105,7 @@ TestCase {
         const grown = bar.width
         const loaded = PayFixture.payReads()
         session.tasks.loadPay(true)
-        tryVerify(() => PayFixture.payReads() === loaded + 1 && !session.pay.payLoading)
+        tryVerify(() => PayFixture.payReads() === loaded + 1 && !PayFixture.payLoading())
         waitForRendering(screen)
         // The same row, its bar where it was: nothing collapsed to grow again.
         verify(findChild(screen, "earner") === earner)
@@ -121,7 +121,7 @@ TestCase {
         // Each press asks the CRM again.
         const before = PayFixture.payReads()
         mouseClick(findChild(screen, "refresh"))
-        tryVerify(() => PayFixture.payReads() === before + 1 && !session.pay.payLoading)
+        tryVerify(() => PayFixture.payReads() === before + 1 && !PayFixture.payLoading())
         mouseClick(findChild(screen, "refresh"))
         tryVerify(() => PayFixture.payReads() === before + 2)
     }
