@@ -13,6 +13,8 @@ RowLayout {
     property SessionViewModel session
     // A row of TodayBookingsModel.hours.
     property var booking
+    // Start can be pressed (TodayBookingsModel.canStart).
+    property bool canStart
     signal start()
 
     objectName: "booking"
@@ -106,7 +108,7 @@ RowLayout {
 
     PlainButton {
         objectName: "start"
-        enabled: row.session !== null && !row.session.desk.recorder.isRecording
+        enabled: row.canStart
         symbol: "waveform"
         symbolSize: 9.5
         text: "Start"

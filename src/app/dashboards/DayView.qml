@@ -250,7 +250,7 @@ Item {
 
                         PlainButton {
                             objectName: "record"
-                            enabled: view.session !== null && !view.session.desk.recorder.isRecording
+                            enabled: rules.canStart
                             symbol: "mic"
                             symbolSize: 10
                             text: "Record"

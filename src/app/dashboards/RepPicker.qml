@@ -55,8 +55,8 @@ ColumnLayout {
             placeholder: "Your name"
             fontSize: 14
             verticalPadding: 10
-            text: picker.session.settings.repName
-            onEdited: (text) => picker.session.settings.repName = text
+            text: rules.repName
+            onEdited: (text) => rules.repName = text
         }
         // The owner id keys every CRM read of the rep: half an id would read for someone else, so
         // it is taken on Return or when the field is left, not at every keystroke.
@@ -71,29 +71,29 @@ ColumnLayout {
             verticalPadding: 10
             // Return takes the id; it does not close the window the picker is in.
             keepsReturn: true
-            property string typed: picker.session.settings.ownerID
+            property string typed: rules.ownerID
             text: typed
             onEdited: (text) => ownerField.typed = text
             onAccepted: ownerField.take()
             onFocusedChanged: if (!focused) ownerField.take()
 
             function take() {
-                if (picker.session.settings.ownerID !== ownerField.typed)
-                    picker.session.settings.ownerID = ownerField.typed
+                if (rules.ownerID !== ownerField.typed)
+                    rules.ownerID = ownerField.typed
             }
 
             Connections {
-                target: picker.session.settings
+                target: rules
                 function onOwnerIDChanged() {
-                    ownerField.typed = picker.session.settings.ownerID
+                    ownerField.typed = rules.ownerID
                 }
             }
         }
         StyledText {
             objectName: "salesPeopleProblem"
-            visible: picker.session.readiness.salesPeopleProblem !== undefined
+            visible: rules.salesPeopleProblem !== undefined
             Layout.fillWidth: true
-            text: visible ? picker.session.readiness.salesPeopleProblem : ""
+            text: visible ? rules.salesPeopleProblem : ""
             wrapMode: Text.Wrap
             color: Style.warning
             size: Style.footnote
@@ -207,7 +207,7 @@ ColumnLayout {
     PlainButton {
         id: chosen
         objectName: "chosen"
-        Accessible.name: picker.session.settings.repName.length > 0 ? "Change from " + picker.session.settings.repName : "Choose your name"
+        Accessible.name: rules.repName.length > 0 ? "Change from " + rules.repName : "Choose your name"
         visible: rules.face === "chosen"
         Layout.fillWidth: true
         leftPadding: 12
@@ -222,15 +222,15 @@ ColumnLayout {
         contentItem: RowLayout {
             spacing: Style.mediumSpacing
             Avatar {
-                visible: picker.session.settings.repName.length > 0
+                visible: rules.repName.length > 0
                 letters: rules.repInitials
             }
             StyledText {
                 objectName: "repName"
                 Layout.fillWidth: true
-                text: picker.session.settings.repName.length > 0 ? picker.session.settings.repName : "Choose your name"
+                text: rules.repName.length > 0 ? rules.repName : "Choose your name"
                 elide: Text.ElideRight
-                color: picker.session.settings.repName.length > 0 ? Style.primary : Style.secondary
+                color: rules.repName.length > 0 ? Style.primary : Style.secondary
                 size: Style.subheadline
             }
             StyledText {

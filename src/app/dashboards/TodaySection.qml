@@ -99,6 +99,7 @@ ColumnLayout {
                             Layout.fillWidth: true
                             session: section.session
                             booking: modelData
+                            canStart: section.model !== null && section.model.canStart
                             onStart: section.model.start(modelData.deal)
                         }
                     }

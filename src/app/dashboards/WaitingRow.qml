@@ -170,7 +170,7 @@ Item {
         PlainButton {
             objectName: "start"
             visible: !rules.greeted
-            enabled: row.session !== null && !row.session.desk.recorder.isRecording
+            enabled: rules.canStart
             text: "Start"
             fontSize: 11.5
             weight: Font.DemiBold

@@ -4,6 +4,7 @@
 #include "links.h"
 
 #include "audio/customer_bench.h"
+#include "audio/session_recorder.h"
 #include "boards/rep_figure.h"
 
 #include <QUrl>
@@ -75,6 +76,16 @@ void start(SessionViewModel& session, const HubSpotDeal& deal)
 
 namespace kestrove {
 
+BookedDayModel::BookedDayModel(QObject* parent) : ClockedModel(parent)
+{
+    connect(this, &ScreenModel::sessionChanged, this, &BookedDayModel::canStartChanged);
+}
+
+bool BookedDayModel::canStart() const
+{
+    return session() && !session()->recorder().isRecording();
+}
+
 void BookedDayModel::start(const QVariant& deal)
 {
     if (const std::optional<HubSpotDeal> booked = recordOf<DealView>(deal); booked && session())
@@ -110,6 +121,7 @@ void BookedDayModel::follow(SessionViewModel& session, QObject* context)
     watch(floor, &FloorState::dayProblemChanged, context);
     watch(session.settings(), &SettingsState::ownerIDChanged, context);
     watch(session.readiness(), &ReadinessState::hubSpotTokenChanged, context);
+    connect(&session.recorder(), &SessionRecorder::isRecordingChanged, context, [this] { Q_EMIT canStartChanged(); });
 }
 
 } // namespace kestrove

@@ -54,12 +54,15 @@ namespace kestrove {
 class BookedDayModel : public ClockedModel {
     Q_OBJECT
     QML_ANONYMOUS
+    // A booking can be started: nobody is being recorded.
+    Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
 
 public:
-    using ClockedModel::ClockedModel;
+    explicit BookedDayModel(QObject* parent = nullptr);
 
     // Starts the customer of a booking row's deal (a DealView).
     Q_INVOKABLE void start(const QVariant& deal);
+    bool canStart() const;
 
     // The part's day is being read, or is still to be read.
     bool loading() const { return shown().loading; }
@@ -71,6 +74,9 @@ protected:
     bool repChosen() const;
 
     void follow(SessionViewModel& session, QObject* context) override;
+
+Q_SIGNALS:
+    void canStartChanged();
 };
 
 } // namespace kestrove

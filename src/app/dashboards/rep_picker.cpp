@@ -43,13 +43,21 @@ QString fallbackMessage(bool hasToken)
 
 namespace kestrove {
 
-RepPickerModel::RepPickerModel(QObject* parent) : ScreenModel(parent) { }
+RepPickerModel::RepPickerModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::sessionChanged, this, &RepPickerModel::repNameChanged);
+    connect(this, &ScreenModel::sessionChanged, this, &RepPickerModel::ownerIDChanged);
+}
 
 void RepPickerModel::follow(SessionViewModel& session, QObject* context)
 {
     watch(session.readiness(), &ReadinessState::salesPeopleChanged, context);
     watch(session.readiness(), &ReadinessState::hubSpotTokenChanged, context);
+    watch(session.readiness(), &ReadinessState::salesPeopleProblemChanged, context);
     watch(session.settings(), &SettingsState::repNameChanged, context);
+    // Their own signals: a field's text set again would move its cursor.
+    connect(session.settings(), &SettingsState::repNameChanged, context, [this] { Q_EMIT repNameChanged(); });
+    connect(session.settings(), &SettingsState::ownerIDChanged, context, [this] { Q_EMIT ownerIDChanged(); });
 }
 
 void RepPickerModel::setQuery(const QString& query)
@@ -104,6 +112,33 @@ QVariantList RepPickerModel::matches() const
 QString RepPickerModel::repInitials() const
 {
     return RepPicker::initials(session() ? session()->settings()->repName() : QString());
+}
+
+QString RepPickerModel::repName() const
+{
+    return session() ? session()->settings()->repName() : QString();
+}
+
+void RepPickerModel::setRepName(const QString& name)
+{
+    if (session())
+        session()->settings()->setRepName(name);
+}
+
+QString RepPickerModel::ownerID() const
+{
+    return session() ? session()->settings()->ownerID() : QString();
+}
+
+void RepPickerModel::setOwnerID(const QString& id)
+{
+    if (session())
+        session()->settings()->setOwnerID(id);
+}
+
+QVariant RepPickerModel::salesPeopleProblem() const
+{
+    return session() ? session()->readiness()->salesPeopleProblemValue() : QVariant();
 }
 
 void RepPickerModel::choose(const QString& id)

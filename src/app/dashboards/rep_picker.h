@@ -50,6 +50,10 @@ class RepPickerModel : public ScreenModel {
     Q_PROPERTY(QString fallbackMessage READ fallbackMessage NOTIFY changed)
     Q_PROPERTY(QVariantList matches READ matches NOTIFY changed) // {id, name, email, initials}
     Q_PROPERTY(QString repInitials READ repInitials NOTIFY changed)
+    // The controller's rep, typed by hand while there are no sales people.
+    Q_PROPERTY(QString repName READ repName WRITE setRepName NOTIFY repNameChanged)
+    Q_PROPERTY(QString ownerID READ ownerID WRITE setOwnerID NOTIFY ownerIDChanged)
+    Q_PROPERTY(QVariant salesPeopleProblem READ salesPeopleProblem NOTIFY changed) // text, or undefined
 
 public:
     explicit RepPickerModel(QObject* parent = nullptr);
@@ -63,6 +67,11 @@ public:
     QString fallbackMessage() const;
     QVariantList matches() const;
     QString repInitials() const;
+    QString repName() const;
+    void setRepName(const QString& name);
+    QString ownerID() const;
+    void setOwnerID(const QString& id);
+    QVariant salesPeopleProblem() const;
 
     // The sales person of a row (by id) becomes the rep.
     Q_INVOKABLE void choose(const QString& id);
@@ -72,6 +81,8 @@ public:
 Q_SIGNALS:
     void queryChanged();
     void choosingChanged();
+    void repNameChanged();
+    void ownerIDChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;

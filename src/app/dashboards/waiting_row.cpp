@@ -3,6 +3,8 @@
 #include "date_texts.h"
 #include "links.h"
 
+#include "audio/session_recorder.h"
+
 namespace kestrove::WaitingRow {
 
 qint64 minutesBetween(const QDateTime& from, const QDateTime& to)
@@ -58,6 +60,11 @@ std::optional<QString> state(const WaitingCustomer& person)
 } // namespace kestrove::WaitingRow
 
 namespace kestrove {
+
+WaitingRowModel::WaitingRowModel(QObject* parent) : ClockedModel(parent)
+{
+    connect(this, &ScreenModel::sessionChanged, this, &WaitingRowModel::canStartChanged);
+}
 
 void WaitingRowModel::setPerson(const QVariant& person)
 {
@@ -130,6 +137,11 @@ QUrl WaitingRowModel::dealPage() const
     return record_.url(session()->portalID()).value_or(QUrl());
 }
 
+bool WaitingRowModel::canStart() const
+{
+    return session() && !session()->recorder().isRecording();
+}
+
 void WaitingRowModel::start()
 {
     if (session() && !record_.id.isEmpty())
@@ -145,6 +157,7 @@ void WaitingRowModel::markDone()
 void WaitingRowModel::follow(SessionViewModel& session, QObject* context)
 {
     watch(session.floor(), &FloorState::greetedChanged, context);
+    connect(&session.recorder(), &SessionRecorder::isRecordingChanged, context, [this] { Q_EMIT canStartChanged(); });
 }
 
 } // namespace kestrove

@@ -61,9 +61,11 @@ class WaitingRowModel : public ClockedModel {
     Q_PROPERTY(QUrl image READ image NOTIFY changed) // empty without one
     Q_PROPERTY(QUrl listing READ listing NOTIFY changed) // empty without a web address
     Q_PROPERTY(QUrl dealPage READ dealPage NOTIFY changed) // empty when it cannot be formed
+    // Start can be pressed: nobody is being recorded.
+    Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
 
 public:
-    using ClockedModel::ClockedModel;
+    explicit WaitingRowModel(QObject* parent = nullptr);
 
     QVariant person() const { return person_; }
     void setPerson(const QVariant& person);
@@ -79,6 +81,7 @@ public:
     QUrl image() const;
     QUrl listing() const;
     QUrl dealPage() const;
+    bool canStart() const;
 
     // Sits down with the customer: the desk starts them, and once started they are greeted.
     Q_INVOKABLE void start();
@@ -87,6 +90,7 @@ public:
 
 Q_SIGNALS:
     void personChanged();
+    void canStartChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;
