@@ -7,7 +7,7 @@
 
 #include "choices.h"
 #include "dollar_texts.h"
-#include "record_views.h"
+#include "records.h"
 #include "share_text.h"
 
 namespace kestrove {
@@ -80,7 +80,7 @@ QVariant termOffered(const std::vector<DriveAway::Term>& terms, const QVariant& 
 {
     for (const DriveAway::Term& term : terms) {
         if (Choices::same(termValue(term), value))
-            return QVariant::fromValue(TermView(term));
+            return QVariant::fromValue(TermRecord(term));
     }
     return {};
 }
@@ -90,7 +90,7 @@ QVariant optionWithID(const std::vector<VASCatalogue::Option>& options, const QV
     const QString wanted = key(id);
     for (const VASCatalogue::Option& option : options) {
         if (!wanted.isEmpty() && option.id() == wanted)
-            return QVariant::fromValue(OptionView(option));
+            return QVariant::fromValue(OptionRecord(option));
     }
     return {};
 }
@@ -382,7 +382,7 @@ QVariant BuilderModel::bundleAfterClick(const QString& name) const
         return {};
     for (const VASBundle& bundle : VASBundle::all()) {
         if (bundle.name == name)
-            return QVariant::fromValue(BundleView(bundle));
+            return QVariant::fromValue(BundleRecord(bundle));
     }
     return {};
 }

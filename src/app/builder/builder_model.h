@@ -103,12 +103,12 @@ public:
 
     // The records the controller's operations take, by what the pickers and cards hold; undefined
     // for none or for what is not on offer.
-    Q_INVOKABLE QVariant warrantyTerm(const QVariant& value) const; // a TermView
-    Q_INVOKABLE QVariant servicingTerm(const QVariant& value) const; // a TermView
-    Q_INVOKABLE QVariant option(const QString& category, const QVariant& id) const; // an OptionView
-    Q_INVOKABLE QVariant plate(const QVariant& id) const; // an OptionView
+    Q_INVOKABLE QVariant warrantyTerm(const QVariant& value) const; // a TermRecord
+    Q_INVOKABLE QVariant servicingTerm(const QVariant& value) const; // a TermRecord
+    Q_INVOKABLE QVariant option(const QString& category, const QVariant& id) const; // an OptionRecord
+    Q_INVOKABLE QVariant plate(const QVariant& id) const; // an OptionRecord
     // The bundle a click on its card leaves chosen: none when it was the chosen one, else the
-    // bundle. A BundleView, or undefined.
+    // bundle. A BundleRecord, or undefined.
     Q_INVOKABLE QVariant bundleAfterClick(const QString& name) const;
 
     bool loading() const;

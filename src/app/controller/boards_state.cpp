@@ -1,6 +1,6 @@
 #include "boards_state.h"
 
-#include "record_views.h"
+#include "records.h"
 #include "state_fields.h"
 
 namespace kestrove {

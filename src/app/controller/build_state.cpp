@@ -1,6 +1,6 @@
 #include "build_state.h"
 
-#include "record_views.h"
+#include "records.h"
 #include "state_fields.h"
 
 #include <algorithm>
@@ -167,13 +167,13 @@ void BuildState::setWorksheetAmount(int index, double amount)
 
 void BuildState::chooseBundle(const QVariant& bundle)
 {
-    setChosenBundle(recordOf<BundleView>(bundle));
+    setChosenBundle(recordOf<BundleRecord>(bundle));
 }
 
 void BuildState::chooseOption(const QString& category, const QVariant& option)
 {
     QMap<QString, VASCatalogue::Option> chosen = chosenOptions_;
-    if (const std::optional<VASCatalogue::Option> record = recordOf<OptionView>(option))
+    if (const std::optional<VASCatalogue::Option> record = recordOf<OptionRecord>(option))
         chosen.insert(category, *record);
     else
         chosen.remove(category);
@@ -182,17 +182,17 @@ void BuildState::chooseOption(const QString& category, const QVariant& option)
 
 void BuildState::chooseWarranty(const QVariant& term)
 {
-    setWarranty(recordOf<TermView>(term));
+    setWarranty(recordOf<TermRecord>(term));
 }
 
 void BuildState::chooseServicing(const QVariant& term)
 {
-    setServicing(recordOf<TermView>(term));
+    setServicing(recordOf<TermRecord>(term));
 }
 
 void BuildState::choosePlates(const QVariant& option)
 {
-    setPlates(recordOf<OptionView>(option));
+    setPlates(recordOf<OptionRecord>(option));
 }
 
 void BuildState::removeCompared(const QString& dealID)

@@ -84,12 +84,12 @@ public:
 
     // The screens' edits. A value QML hands over that is not of the named view counts as none.
     Q_INVOKABLE void setWorksheetAmount(int index, double amount);
-    Q_INVOKABLE void chooseBundle(const QVariant& bundle); // a BundleView, or undefined for none
-    // One category's single product: an OptionView, or undefined to take the category's out.
+    Q_INVOKABLE void chooseBundle(const QVariant& bundle); // a BundleRecord, or undefined for none
+    // One category's single product: an OptionRecord, or undefined to take the category's out.
     Q_INVOKABLE void chooseOption(const QString& category, const QVariant& option);
-    Q_INVOKABLE void chooseWarranty(const QVariant& term); // a TermView, or undefined
-    Q_INVOKABLE void chooseServicing(const QVariant& term); // a TermView, or undefined
-    Q_INVOKABLE void choosePlates(const QVariant& option); // an OptionView, or undefined
+    Q_INVOKABLE void chooseWarranty(const QVariant& term); // a TermRecord, or undefined
+    Q_INVOKABLE void chooseServicing(const QVariant& term); // a TermRecord, or undefined
+    Q_INVOKABLE void choosePlates(const QVariant& option); // an OptionRecord, or undefined
     // Takes every car with that deal id out of the comparison.
     Q_INVOKABLE void removeCompared(const QString& dealID);
 

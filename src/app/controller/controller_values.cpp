@@ -1,6 +1,6 @@
 #include "controller_values.h"
 
-#include "record_views.h"
+#include "records.h"
 
 namespace kestrove {
 
@@ -18,12 +18,12 @@ std::vector<QueuedSession::WorksheetLine> Commitments::agreed() const
 
 QVariantList Commitments::linesValue() const
 {
-    return viewList<QuoteLineView>(lines);
+    return recordList<QuoteLineRecord>(lines);
 }
 
 QVariantList Commitments::fromTheBuildValue() const
 {
-    return viewList<QuoteLineView>(fromTheBuild);
+    return recordList<QuoteLineRecord>(fromTheBuild);
 }
 
 QVariant Commitments::outcomeValue() const
@@ -43,22 +43,22 @@ RecentlyFiled::RecentlyFiled(QUuid id, HubSpotDeal deal, SessionSummary summary)
 
 QVariant RecentlyFiled::dealValue() const
 {
-    return QVariant::fromValue(DealView(deal));
+    return QVariant::fromValue(DealRecord(deal));
 }
 
 QVariant RecentlyFiled::summaryValue() const
 {
-    return QVariant::fromValue(SummaryView(summary));
+    return QVariant::fromValue(SummaryRecord(summary));
 }
 
 QVariantList PendingConfirmation::candidatesValue() const
 {
-    return viewList<DealView>(candidates);
+    return recordList<DealRecord>(candidates);
 }
 
 QVariant PendingConfirmation::summaryValue() const
 {
-    return QVariant::fromValue(SummaryView(summary));
+    return QVariant::fromValue(SummaryRecord(summary));
 }
 
 QVariant PendingConfirmation::problemValue() const
@@ -68,7 +68,7 @@ QVariant PendingConfirmation::problemValue() const
 
 QVariantList Drilldown::dealsValue() const
 {
-    return viewList<DealView>(deals);
+    return recordList<DealRecord>(deals);
 }
 
 QVariant Drilldown::problemValue() const

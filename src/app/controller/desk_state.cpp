@@ -2,7 +2,7 @@
 
 #include "audio/customer_bench.h"
 #include "audio/session_recorder.h"
-#include "record_views.h"
+#include "records.h"
 #include "state_fields.h"
 
 namespace kestrove {
@@ -50,7 +50,7 @@ bool DeskState::isPaused() const
 
 QVariant DeskState::currentDealValue() const
 {
-    return optionalView<DealView>(currentDeal_);
+    return optionalRecord<DealRecord>(currentDeal_);
 }
 
 } // namespace kestrove

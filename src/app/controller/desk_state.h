@@ -23,7 +23,7 @@ class DeskState : public QObject {
     QML_UNCREATABLE("Part of the SessionViewModel")
     Q_PROPERTY(kestrove::AppState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString manualEntry READ manualEntry WRITE setManualEntry NOTIFY manualEntryChanged)
-    Q_PROPERTY(QVariant currentDeal READ currentDealValue NOTIFY currentDealChanged) // DealView, or undefined
+    Q_PROPERTY(QVariant currentDeal READ currentDealValue NOTIFY currentDealChanged) // DealRecord, or undefined
     Q_PROPERTY(QString liveReference READ liveReference WRITE setLiveReference NOTIFY liveReferenceChanged)
     Q_PROPERTY(kestrove::SessionRecorder* recorder READ recorder CONSTANT)
     Q_PROPERTY(kestrove::CustomerBench* bench READ bench CONSTANT)

@@ -1,6 +1,6 @@
 #include "filing_state.h"
 
-#include "record_views.h"
+#include "records.h"
 #include "state_fields.h"
 
 namespace kestrove {
@@ -56,7 +56,7 @@ void FilingState::setLastFiledName(std::optional<QString> value)
 
 QVariantList FilingState::unplacedValue() const
 {
-    return viewList<QueuedSessionView>(unplaced_);
+    return recordList<QueuedSessionRecord>(unplaced_);
 }
 
 QVariant FilingState::placingValue() const

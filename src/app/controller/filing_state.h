@@ -24,7 +24,7 @@ class FilingState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Part of the SessionViewModel")
     Q_PROPERTY(QVariantList unplaced READ unplacedValue NOTIFY
-            unplacedChanged) // QueuedSessionView values, newest recording first
+            unplacedChanged) // QueuedSessionRecord values, newest recording first
     Q_PROPERTY(bool showingUnplaced READ showingUnplaced WRITE setShowingUnplaced NOTIFY
             showingUnplacedChanged) // the screens open and close the sheet
     Q_PROPERTY(

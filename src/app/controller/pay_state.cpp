@@ -1,6 +1,6 @@
 #include "pay_state.h"
 
-#include "record_views.h"
+#include "records.h"
 #include "state_fields.h"
 
 namespace kestrove {
@@ -72,7 +72,7 @@ QVariant PayState::drilldownValue() const
 
 QVariantList PayState::vasLossesValue() const
 {
-    return viewList<LossView>(vasLosses_);
+    return recordList<LossRecord>(vasLosses_);
 }
 
 } // namespace kestrove

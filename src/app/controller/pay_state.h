@@ -27,7 +27,7 @@ class PayState : public QObject {
     QML_UNCREATABLE("Part of the SessionViewModel")
     Q_PROPERTY(QVariant drilldown READ drilldownValue NOTIFY
             drilldownChanged) // Drilldown, or undefined; the sheet shows while set
-    Q_PROPERTY(QVariantList vasLosses READ vasLossesValue NOTIFY vasLossesChanged) // LossView values, newest first
+    Q_PROPERTY(QVariantList vasLosses READ vasLossesValue NOTIFY vasLossesChanged) // LossRecord values, newest first
 
 public:
     explicit PayState(QObject* parent = nullptr);

@@ -1,6 +1,6 @@
 #include "readiness_state.h"
 
-#include "record_views.h"
+#include "records.h"
 #include "state_fields.h"
 #include "style.h"
 

@@ -100,7 +100,7 @@ void SessionViewModel::confirm(const HubSpotDeal& deal, const PendingConfirmatio
 
 void SessionViewModel::confirm(const QVariant& deal, const QVariant& pending)
 {
-    const std::optional<HubSpotDeal> picked = recordOf<DealView>(deal);
+    const std::optional<HubSpotDeal> picked = recordOf<DealRecord>(deal);
     if (picked && pending.canConvert<PendingConfirmation>())
         confirm(*picked, pending.value<PendingConfirmation>());
 }

@@ -292,7 +292,7 @@ void SessionViewModel::markNoShow(const HubSpotDeal& deal, bool rebooking)
 
 void SessionViewModel::markNoShow(const QVariant& deal, bool rebooking)
 {
-    if (const std::optional<HubSpotDeal> booked = recordOf<DealView>(deal))
+    if (const std::optional<HubSpotDeal> booked = recordOf<DealRecord>(deal))
         markNoShow(*booked, rebooking);
 }
 

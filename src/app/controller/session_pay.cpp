@@ -229,7 +229,7 @@ void SessionViewModel::dismiss(const VASWatch::Loss& loss)
 
 void SessionViewModel::dismiss(const QVariant& loss)
 {
-    if (const std::optional<VASWatch::Loss> lost = recordOf<LossView>(loss))
+    if (const std::optional<VASWatch::Loss> lost = recordOf<LossRecord>(loss))
         dismiss(*lost);
 }
 

@@ -49,13 +49,13 @@ QCoro::QmlTask SessionTasks::loadUnplaced()
 
 QCoro::QmlTask SessionTasks::place(const QString& text, const QVariant& visit)
 {
-    const std::optional<QueuedSession> record = recordOf<QueuedSessionView>(visit);
+    const std::optional<QueuedSession> record = recordOf<QueuedSessionRecord>(visit);
     return record ? session_->place(text, *record) : nothing();
 }
 
 QCoro::QmlTask SessionTasks::discardUnplaced(const QVariant& visit)
 {
-    const std::optional<QueuedSession> record = recordOf<QueuedSessionView>(visit);
+    const std::optional<QueuedSession> record = recordOf<QueuedSessionRecord>(visit);
     return record ? session_->discardUnplaced(*record) : nothing();
 }
 

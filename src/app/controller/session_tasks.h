@@ -29,7 +29,7 @@ public:
     Q_INVOKABLE QCoro::QmlTask loadBuilderDeal(const QString& reference, bool comparing);
 
     // Filing results and unplaced visits. `pending` is a PendingConfirmation, `visit` a
-    // QueuedSessionView; anything else starts nothing.
+    // QueuedSessionRecord; anything else starts nothing.
     Q_INVOKABLE QCoro::QmlTask fileTyped(const QString& text, const QVariant& pending);
     Q_INVOKABLE QCoro::QmlTask loadUnplaced();
     Q_INVOKABLE QCoro::QmlTask place(const QString& text, const QVariant& visit);

@@ -31,10 +31,11 @@
 //
 // Values in QML. The controller's own value types (AppState, ReadinessCheck, Commitments,
 // PendingConfirmation, RecentlyFiled, Drilldown; controller_values.h) are gadgets. The core's
-// records reach QML through read-only gadget views, one per record type a screen reads (DealView,
-// LossView, …; record_views.h), each holding a copy of its record: a list field is a QVariantList
-// of views, an optional field a QVariant that is undefined when absent. An operation that QML
-// calls with a record takes the view's QVariant back and unwraps it with recordOf<View>().
+// records reach QML through read-only gadget wrappers named for what they hold, one per record type a
+// screen reads (DealRecord, LossRecord, …; records.h), each holding a copy of its record: a list
+// field is a QVariantList of wrappers, an optional field a QVariant that is undefined when absent.
+// An operation that QML calls with a record takes the wrapper's QVariant back and unwraps it with
+// recordOf<Wrapper>().
 //
 // Operations. Synchronous ones are members here, Q_INVOKABLE when a screen calls them. Asynchronous
 // ones are coroutines (QCoro::Task) under the names the screens know; QML starts those a screen
@@ -56,7 +57,7 @@
 #include "floor_state.h"
 #include "pay_state.h"
 #include "readiness_state.h"
-#include "record_views.h"
+#include "records.h"
 #include "settings_state.h"
 
 #include "accounts/seat_session.h"
@@ -275,7 +276,7 @@ public:
     // The rep picked a candidate on a confirm card: the card goes at once and the worker files the
     // visit on that deal.
     void confirm(const HubSpotDeal& deal, const PendingConfirmation& pending);
-    Q_INVOKABLE void confirm(const QVariant& deal, const QVariant& pending); // a DealView, a PendingConfirmation
+    Q_INVOKABLE void confirm(const QVariant& deal, const QVariant& pending); // a DealRecord, a PendingConfirmation
     // A reference typed on a confirm card: filed on its deal when it names exactly one, else the
     // card says why not.
     QCoro::Task<> fileTyped(QString text, PendingConfirmation pending);
@@ -324,7 +325,7 @@ public:
     Q_INVOKABLE void setChosenSiteValue(const QVariant& site); // undefined or "" for none
     // A booked test drive that did not happen, or is being rebooked; today's bookings are read again.
     void markNoShow(const HubSpotDeal& deal, bool rebooking);
-    Q_INVOKABLE void markNoShow(const QVariant& deal, bool rebooking); // a DealView
+    Q_INVOKABLE void markNoShow(const QVariant& deal, bool rebooking); // a DealRecord
     // A waiting customer's test drive is done; the floor is read again.
     void markDone(const QString& dealID);
     // The rep starts recording a waiting customer; once the customer really started, the
@@ -376,7 +377,7 @@ public:
     QCoro::Task<> keepWatchingVAS();
     // The rep has seen the loss: it goes and is not raised again.
     void dismiss(const VASWatch::Loss& loss);
-    Q_INVOKABLE void dismiss(const QVariant& loss); // a LossView
+    Q_INVOKABLE void dismiss(const QVariant& loss); // a LossRecord
 
 Q_SIGNALS:
     // The worker has been told of the controller and woken for the first time, once the visits a

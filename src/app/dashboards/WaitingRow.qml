@@ -12,7 +12,7 @@ Item {
     id: row
 
     property SessionViewModel session
-    // The customer (a WaitingView).
+    // The customer (a WaitingCustomerRecord).
     property var person
     property date now
 

@@ -52,7 +52,7 @@ QVariantMap row(const HubSpotDeal& deal, const QString& portalID)
 {
     const std::optional<HubSpotDeal::Vehicle>& vehicle = deal.vehicle;
     return {
-        { QStringLiteral("deal"), QVariant::fromValue(DealView(deal)) },
+        { QStringLiteral("deal"), QVariant::fromValue(DealRecord(deal)) },
         { QStringLiteral("id"), deal.id() },
         { QStringLiteral("reference"), deal.reference() },
         { QStringLiteral("image"), web(vehicle ? vehicle->imageURL : std::nullopt) },
@@ -88,7 +88,7 @@ bool BookedDayModel::canStart() const
 
 void BookedDayModel::start(const QVariant& deal)
 {
-    if (const std::optional<HubSpotDeal> booked = recordOf<DealView>(deal); booked && session())
+    if (const std::optional<HubSpotDeal> booked = recordOf<DealRecord>(deal); booked && session())
         DayBookings::start(*session(), *booked);
 }
 

@@ -37,7 +37,7 @@ qsizetype arrived(const std::vector<HubSpotDeal>& deals);
 // The customer's name, else `fallback`.
 QString nameOr(const HubSpotDeal& deal, const QString& fallback);
 
-// What every booking row gives its screen: the deal (a DealView, for the controller's
+// What every booking row gives its screen: the deal (a DealRecord, for the controller's
 // operations), its id and reference, its car's photo and listing (web addresses only, else empty),
 // its page in the CRM web app (undefined when none can be formed) and whether the customer arrived.
 QVariantMap row(const HubSpotDeal& deal, const QString& portalID);
@@ -60,7 +60,7 @@ class BookedDayModel : public ClockedModel {
 public:
     explicit BookedDayModel(QObject* parent = nullptr);
 
-    // Starts the customer of a booking row's deal (a DealView).
+    // Starts the customer of a booking row's deal (a DealRecord).
     Q_INVOKABLE void start(const QVariant& deal);
     bool canStart() const;
 

@@ -120,7 +120,7 @@ void FloorPanelModel::refresh()
 {
     std::vector<WaitingCustomer> shown = this->shown();
     if (replace(shown_, shown)) {
-        rows_ = viewList<WaitingView>(shown_);
+        rows_ = recordList<WaitingCustomerRecord>(shown_);
         Q_EMIT rowsChanged();
     }
     QVariantList pills;

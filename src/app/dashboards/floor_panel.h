@@ -94,7 +94,7 @@ class FloorPanelModel : public ClockedModel {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool needsSite READ needsSite NOTIFY changed) // the rep's showroom is not set yet
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged) // WaitingView values
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged) // WaitingCustomerRecord values
     Q_PROPERTY(QVariantList pills READ pills NOTIFY pillsChanged) // objects with label, selected, count
     Q_PROPERTY(QString prompt READ prompt CONSTANT)
 

@@ -69,7 +69,7 @@ WaitingRowModel::WaitingRowModel(QObject* parent) : ClockedModel(parent)
 void WaitingRowModel::setPerson(const QVariant& person)
 {
     person_ = person;
-    record_ = recordOf<WaitingView>(person).value_or(WaitingCustomer {});
+    record_ = recordOf<WaitingCustomerRecord>(person).value_or(WaitingCustomer {});
     Q_EMIT personChanged();
     Q_EMIT changed();
 }

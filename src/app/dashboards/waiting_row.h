@@ -49,7 +49,7 @@ namespace kestrove {
 class WaitingRowModel : public ClockedModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant person READ person WRITE setPerson NOTIFY personChanged) // a WaitingView
+    Q_PROPERTY(QVariant person READ person WRITE setPerson NOTIFY personChanged) // a WaitingCustomerRecord
     Q_PROPERTY(bool greeted READ greeted NOTIFY changed)
     Q_PROPERTY(qint64 minutes READ minutes NOTIFY changed)
     Q_PROPERTY(QString tone READ tone NOTIFY changed) // a colour of Style

@@ -11,7 +11,7 @@ Item {
     id: card
 
     property SessionViewModel session
-    // The deal (a DealView), or undefined.
+    // The deal (a DealRecord), or undefined.
     property var deal
 
     implicitWidth: 400

@@ -9,7 +9,7 @@ import Kestrove.Desk
 T.AbstractButton {
     id: row
 
-    // A DealView.
+    // A DealRecord.
     required property var deal
 
     implicitWidth: line.implicitWidth + 26

@@ -11,7 +11,7 @@ Item {
     id: card
 
     required property SessionViewModel session
-    // A LossView.
+    // A LossRecord.
     required property var loss
     readonly property bool hovering: hover.hovered
     // The deal's CRM page; empty when none can be formed.

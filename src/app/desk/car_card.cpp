@@ -1,7 +1,7 @@
 #include "car_card.h"
 
 #include "links.h"
-#include "record_views.h"
+#include "records.h"
 
 #include "support/money_text.h"
 #include "support/service_addresses.h"
@@ -74,7 +74,7 @@ CarCardModel::CarCardModel(QObject* parent) : QObject(parent)
 void CarCardModel::setDeal(const QVariant& deal)
 {
     deal_ = deal;
-    const std::optional<HubSpotDeal> record = recordOf<DealView>(deal);
+    const std::optional<HubSpotDeal> record = recordOf<DealRecord>(deal);
     elements_ = record ? CarCard::elements(*record, CarCard::lotGrid()) : CarCard::Elements {};
     Q_EMIT changed();
 }

@@ -50,7 +50,7 @@ QUrl lotGrid();
 
 } // namespace CarCard
 
-// The car card's rules for QML, for the deal the record page hands it (a DealView).
+// The car card's rules for QML, for the deal the record page hands it (a DealRecord).
 class CarCardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -2,7 +2,7 @@
 
 #include "confirm_card.h"
 #include "filed_card.h"
-#include "record_views.h"
+#include "records.h"
 #include "unplaced_sheet.h"
 
 namespace kestrove {
@@ -29,13 +29,13 @@ QString ResultTexts::typedReference(const QString& text) const
 
 QString ResultTexts::length(const QVariant& visit) const
 {
-    const std::optional<QueuedSession> record = recordOf<QueuedSessionView>(visit);
+    const std::optional<QueuedSession> record = recordOf<QueuedSessionRecord>(visit);
     return UnplacedSheet::lengthOf(record ? record->recordingURL : QUrl());
 }
 
 QString ResultTexts::dealName(const QVariant& deal) const
 {
-    const std::optional<HubSpotDeal> record = recordOf<DealView>(deal);
+    const std::optional<HubSpotDeal> record = recordOf<DealRecord>(deal);
     return record ? FiledCard::displayName(*record) : QString();
 }
 

@@ -9,7 +9,7 @@
 
 namespace kestrove {
 
-// The rules of the visit results for QML: each call hands a record view back to the C++ rule that
+// The rules of the visit results for QML: each call hands a record wrapper back to the C++ rule that
 // decides the text.
 class ResultTexts : public QObject {
     Q_OBJECT
@@ -27,9 +27,9 @@ public:
     Q_INVOKABLE bool canFile(const QString& typed) const;
     // A reference as the unplaced sheet's field keeps it: upper-cased.
     Q_INVOKABLE QString typedReference(const QString& text) const;
-    // The length text of a queued visit's recording (a QueuedSessionView).
+    // The length text of a queued visit's recording (a QueuedSessionRecord).
     Q_INVOKABLE QString length(const QVariant& visit) const;
-    // A candidate deal's line: the customer's name, else the deal's whole name (a DealView).
+    // A candidate deal's line: the customer's name, else the deal's whole name (a DealRecord).
     Q_INVOKABLE QString dealName(const QVariant& deal) const;
 };
 

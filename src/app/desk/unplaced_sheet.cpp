@@ -1,6 +1,6 @@
 #include "unplaced_sheet.h"
 
-#include "record_views.h"
+#include "records.h"
 #include "session_view_model.h"
 
 #include "pipeline/session_worker.h"
@@ -65,13 +65,13 @@ QVariant UnplacedSheetModel::placing() const
 
 bool UnplacedSheetModel::isPlacing(const QVariant& placing, const QVariant& visit)
 {
-    const std::optional<QueuedSession> record = recordOf<QueuedSessionView>(visit);
+    const std::optional<QueuedSession> record = recordOf<QueuedSessionRecord>(visit);
     return record && placing.canConvert<QUuid>() && placing.value<QUuid>() == record->id;
 }
 
 void UnplacedSheetModel::tryAgain(const QVariant& visit) const
 {
-    const std::optional<QueuedSession> record = recordOf<QueuedSessionView>(visit);
+    const std::optional<QueuedSession> record = recordOf<QueuedSessionRecord>(visit);
     if (!session() || !record)
         return;
     session()->worker().tryAgain(record->id);

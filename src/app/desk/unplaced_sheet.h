@@ -33,7 +33,7 @@ QString typed(const QString& text);
 class UnplacedSheetModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList visits READ visits NOTIFY visitsChanged) // QueuedSessionView values, newest first
+    Q_PROPERTY(QVariantList visits READ visits NOTIFY visitsChanged) // QueuedSessionRecord values, newest first
     Q_PROPERTY(QVariant problem READ problem NOTIFY problemChanged) // text, or undefined
     Q_PROPERTY(QVariant placing READ placing NOTIFY placingChanged) // the id of the visit being placed, or undefined
 
@@ -44,7 +44,7 @@ public:
     QVariant problem() const;
     QVariant placing() const;
 
-    // Whether `placing` (an id or undefined) is this visit's (a QueuedSessionView).
+    // Whether `placing` (an id or undefined) is this visit's (a QueuedSessionRecord).
     Q_INVOKABLE static bool isPlacing(const QVariant& placing, const QVariant& visit);
     // "Try again": the worker takes the visit back as new, then the list is read again, which
     // drops the row.

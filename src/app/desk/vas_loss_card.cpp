@@ -38,7 +38,7 @@ void VASLossCardModel::setLoss(const QVariant& loss)
 
 std::optional<VASWatch::Loss> VASLossCardModel::record() const
 {
-    return recordOf<LossView>(loss_);
+    return recordOf<LossRecord>(loss_);
 }
 
 QString VASLossCardModel::headline() const

@@ -31,7 +31,7 @@ std::optional<QUrl> dealPage(const VASWatch::Loss& loss, const QString& portalID
 class VASLossCardModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant loss READ lossValue WRITE setLoss NOTIFY changed) // a LossView
+    Q_PROPERTY(QVariant loss READ lossValue WRITE setLoss NOTIFY changed) // a LossRecord
     Q_PROPERTY(QString headline READ headline NOTIFY changed)
     Q_PROPERTY(QString whose READ whose NOTIFY changed)
     Q_PROPERTY(QUrl page READ page NOTIFY changed)

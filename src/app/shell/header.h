@@ -85,7 +85,7 @@ class HeaderModel : public ScreenModel {
     Q_PROPERTY(float level READ level NOTIFY levelChanged)
     Q_PROPERTY(QString readinessText READ readinessText NOTIFY readinessChanged)
     Q_PROPERTY(QColor readinessColour READ readinessColour NOTIFY readinessChanged)
-    // The loss popover's cards (LossView values, newest first).
+    // The loss popover's cards (LossRecord values, newest first).
     Q_PROPERTY(QVariantList vasLosses READ vasLosses NOTIFY vasLossesChanged)
 
 public:

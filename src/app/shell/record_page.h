@@ -59,7 +59,7 @@ class RecordPageModel : public ScreenModel {
     Q_PROPERTY(QObject* seatSession READ seatSession WRITE setSeatSession NOTIFY seatSessionChanged)
     // The names of the items shown, in order (RecordPage::name).
     Q_PROPERTY(QStringList items READ items NOTIFY itemsChanged)
-    // The customer's deal for the car card: DealView, or undefined.
+    // The customer's deal for the car card: DealRecord, or undefined.
     Q_PROPERTY(QVariant currentDeal READ currentDeal NOTIFY currentDealChanged)
     // The cards: PendingConfirmation and RecentlyFiled values.
     Q_PROPERTY(QVariantList confirmations READ confirmations NOTIFY confirmationsChanged)

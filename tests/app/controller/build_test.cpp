@@ -303,7 +303,7 @@ TEST_F(Build, ScreensEditTheBuildThroughQml)
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     std::unique_ptr<QObject> screen(
         component.createWithInitialProperties(
-            { { "session", QVariant::fromValue(session) }, { "tint", QVariant::fromValue(OptionView(tint)) } }));
+            { { "session", QVariant::fromValue(session) }, { "tint", QVariant::fromValue(OptionRecord(tint)) } }));
     ASSERT_TRUE(screen) << component.errorString().toStdString();
 
     QMetaObject::invokeMethod(screen.get(), "edit");

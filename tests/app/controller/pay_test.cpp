@@ -434,7 +434,7 @@ TEST(ValueAddedWatch, ALossIsRaisedKeptThroughAFailedReadAndGoesWhenDismissed)
     ASSERT_TRUE(pass(3));
     EXPECT_EQ(session.pay()->vasLosses().size(), 1u);
 
-    session.dismiss(QVariant::fromValue(LossView(loss)));
+    session.dismiss(QVariant::fromValue(LossRecord(loss)));
     EXPECT_TRUE(session.pay()->vasLosses().empty());
     month.set({ soldRecord("d1") });
     fixture.sleeps.wakeAll();

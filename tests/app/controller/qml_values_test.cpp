@@ -14,9 +14,9 @@
 namespace kestrove {
 namespace {
 
-// What a screen sees: group properties, a core record as its view inside a list, an optional
-// field, an operation taking a view back, and an asynchronous operation started through tasks.
-TEST(ControllerInQml, ScreensReadViewsAndHandThemBack)
+// What a screen sees: group properties, a core record as its wrapper inside a list, an
+// optional field, an operation taking a wrapper back, and an asynchronous operation started through tasks.
+TEST(ControllerInQml, ScreensReadRecordsAndHandThemBack)
 {
     test::ControllerFixture fixture;
     test::HeldWorker held(fixture);

@@ -331,7 +331,7 @@ public:
         loss.vehicle = QStringLiteral("2021 Toyota Corolla");
         loss.product = QStringLiteral("Tyre & rim");
         loss.margin = 300;
-        return QVariant::fromValue(LossView(loss));
+        return QVariant::fromValue(LossRecord(loss));
     }
 
     // The addresses handed to the browser since the last call.

@@ -1,7 +1,7 @@
 #include "vas_loss_card.h"
 
 #include "controller_fixture.h"
-#include "record_views.h"
+#include "records.h"
 #include "test_support.h"
 #include "unplaced_sheet.h"
 
@@ -70,7 +70,7 @@ TEST(VASLossCard, TheModelsCostFollowsThePay)
     lost.margin = 5000;
 
     VASLossCardModel model;
-    model.setLoss(QVariant::fromValue(LossView(lost)));
+    model.setLoss(QVariant::fromValue(LossRecord(lost)));
     EXPECT_EQ(model.headline(), "Tyre & rim came off — call Mia Chen");
     EXPECT_EQ(model.cost(), "") << "no controller, no pay to weigh it against";
     model.setSession(&session);
@@ -86,7 +86,7 @@ TEST(UnplacedSheet, ARowIsPlacingOnlyWhileItsVisitIs)
 {
     QueuedSession visit;
     visit.id = QUuid::createUuid();
-    const QVariant row = QVariant::fromValue(QueuedSessionView(visit));
+    const QVariant row = QVariant::fromValue(QueuedSessionRecord(visit));
     const struct {
         QVariant placing;
         QVariant row;

@@ -1,8 +1,8 @@
-#include "record_views.h"
+#include "records.h"
 
 namespace kestrove {
 
-DealView::DealView(const HubSpotDeal& deal)
+DealRecord::DealRecord(const HubSpotDeal& deal)
     : id(deal.id()), name(deal.name), reference(deal.reference()), customerName(optionalValue(deal.customerName())),
       stage(optionalValue(deal.stage)), amount(optionalValue(deal.amount)), isClosed(deal.isClosed),
       vehicle(deal.vehicle ? optionalValue(deal.vehicle->description()) : QVariant()),
@@ -15,29 +15,29 @@ DealView::DealView(const HubSpotDeal& deal)
 {
 }
 
-QuoteLineView::QuoteLineView(const QuoteLine& line)
+QuoteLineRecord::QuoteLineRecord(const QuoteLine& line)
     : label(line.label), amount(line.amount), isCredit(line.isCredit), record(line)
 {
 }
 
-BundleView::BundleView(const VASBundle& bundle)
+BundleRecord::BundleRecord(const VASBundle& bundle)
     : name(bundle.name), contents(bundle.contents), price(bundle.price), separately(bundle.separately),
       recommended(bundle.recommended), margin(bundle.margin()), saves(bundle.saves()), record(bundle)
 {
 }
 
-OptionView::OptionView(const VASCatalogue::Option& option)
+OptionRecord::OptionRecord(const VASCatalogue::Option& option)
     : id(option.id()), product(option.product), label(option.label), price(option.price), margin(option.margin()),
       record(option)
 {
 }
 
-TermView::TermView(const DriveAway::Term& term)
+TermRecord::TermRecord(const DriveAway::Term& term)
     : label(term.label), months(term.months), price(term.price), record(term)
 {
 }
 
-WaitingView::WaitingView(const WaitingCustomer& waiting)
+WaitingCustomerRecord::WaitingCustomerRecord(const WaitingCustomer& waiting)
     : id(waiting.id), reference(waiting.reference), customer(optionalValue(waiting.customer)),
       vehicle(optionalValue(waiting.vehicle)), image(optionalValue(waiting.image)),
       listing(optionalValue(waiting.listing)), checkedInAt(waiting.checkedInAt),
@@ -45,7 +45,7 @@ WaitingView::WaitingView(const WaitingCustomer& waiting)
 {
 }
 
-QueuedSessionView::QueuedSessionView(const QueuedSession& session)
+QueuedSessionRecord::QueuedSessionRecord(const QueuedSession& session)
     : id(session.id), recordedAt(session.recordedAt), typedReference(optionalValue(session.typedReference)),
       dealID(optionalValue(session.dealID)), salesAssociate(optionalValue(session.salesAssociate)),
       state(QueuedSession::text(session.state)), detail(optionalValue(session.detail)), attempts(session.attempts),
@@ -54,7 +54,7 @@ QueuedSessionView::QueuedSessionView(const QueuedSession& session)
 {
 }
 
-SummaryView::SummaryView(const SessionSummary& summary)
+SummaryRecord::SummaryRecord(const SessionSummary& summary)
     : narrative(optionalValue(summary.narrative)), customerNames(summary.customerNames),
       vehicleOfInterest(optionalValue(summary.vehicleOfInterest)), outcome(optionalValue(summary.outcome)),
       nextSteps(summary.nextSteps), promises(summary.promises), vasLines(summary.vasLines()),
@@ -64,7 +64,7 @@ SummaryView::SummaryView(const SessionSummary& summary)
 {
 }
 
-LossView::LossView(const VASWatch::Loss& loss)
+LossRecord::LossRecord(const VASWatch::Loss& loss)
     : id(loss.id), isWholeDeal(loss.kind == VASWatch::Loss::Kind::wholeDeal), dealID(loss.dealID),
       reference(loss.reference), customer(optionalValue(loss.customer)), vehicle(optionalValue(loss.vehicle)),
       image(optionalValue(loss.image)), product(loss.product), price(loss.price), margin(loss.margin),

@@ -1,10 +1,11 @@
 #pragma once
 
-// How the core's records reach QML: each through a read-only gadget view of its own, made from the
-// record and holding a copy of it (`record`), so that a view QML hands back to an operation gives
-// the C++ record again. A view's properties are the record's fields in QML's types: an optional
-// field is a QVariant that is undefined when it is absent; a date is a QDateTime; a nested record
-// is its view; a list is a QVariantList of views. A screen that needs a field a view does not
+// How the core's records reach QML: each through a read-only gadget of its own, a wrapper named
+// for the record it holds (DealRecord holds a HubSpotDeal), made from the record and holding a
+// copy of it (`record`), so that a wrapper QML hands back to an operation gives the C++ record
+// again. A wrapper's properties are the record's fields in QML's types: an optional field is a
+// QVariant that is undefined when it is absent; a date is a QDateTime; a list is a QVariantList of
+// wrappers. Only records a screen reads have one; a screen that needs a field a wrapper does not
 // show yet adds a property here.
 
 #include "boards/vas_watch.h"
@@ -37,13 +38,13 @@ template <class T> QVariant optionalValue(const std::optional<T>& value)
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
-// A list of records as a QVariantList of their views.
-template <class View, class Record> QVariantList viewList(const std::vector<Record>& records)
+// A list of records as a QVariantList of their wrappers.
+template <class Wrapper, class Record> QVariantList recordList(const std::vector<Record>& records)
 {
     QVariantList list;
     list.reserve(qsizetype(records.size()));
     for (const Record& record : records)
-        list.append(QVariant::fromValue(View(record)));
+        list.append(QVariant::fromValue(Wrapper(record)));
     return list;
 }
 
@@ -57,21 +58,21 @@ template <class Value> QVariantList valueList(const std::vector<Value>& values)
     return list;
 }
 
-// An optional record as its view, or undefined.
-template <class View, class Record> QVariant optionalView(const std::optional<Record>& record)
+// An optional record as its wrapper, or undefined.
+template <class Wrapper, class Record> QVariant optionalRecord(const std::optional<Record>& record)
 {
-    return record ? QVariant::fromValue(View(*record)) : QVariant();
+    return record ? QVariant::fromValue(Wrapper(*record)) : QVariant();
 }
 
-// The record held by a view that QML handed back; none when the value is not such a view.
-template <class View> auto recordOf(const QVariant& value) -> decltype(View().record)
+// The record held by a wrapper that QML handed back; none when the value is not such a wrapper.
+template <class Wrapper> auto recordOf(const QVariant& value) -> decltype(Wrapper().record)
 {
-    if (!value.canConvert<View>())
+    if (!value.canConvert<Wrapper>())
         return {};
-    return value.value<View>().record;
+    return value.value<Wrapper>().record;
 }
 
-class DealView {
+class DealRecord {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QString id MEMBER id CONSTANT)
@@ -95,8 +96,8 @@ class DealView {
     Q_PROPERTY(bool hasArrived MEMBER hasArrived CONSTANT)
 
 public:
-    DealView() = default;
-    explicit DealView(const HubSpotDeal& deal);
+    DealRecord() = default;
+    explicit DealRecord(const HubSpotDeal& deal);
 
     QString id;
     QString name;
@@ -120,7 +121,7 @@ public:
     std::optional<HubSpotDeal> record;
 };
 
-class QuoteLineView {
+class QuoteLineRecord {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QString label MEMBER label CONSTANT)
@@ -128,8 +129,8 @@ class QuoteLineView {
     Q_PROPERTY(bool isCredit MEMBER isCredit CONSTANT)
 
 public:
-    QuoteLineView() = default;
-    explicit QuoteLineView(const QuoteLine& line);
+    QuoteLineRecord() = default;
+    explicit QuoteLineRecord(const QuoteLine& line);
 
     QString label;
     double amount = 0;
@@ -137,7 +138,7 @@ public:
     std::optional<QuoteLine> record;
 };
 
-class BundleView {
+class BundleRecord {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QString name MEMBER name CONSTANT)
@@ -149,8 +150,8 @@ class BundleView {
     Q_PROPERTY(double saves MEMBER saves CONSTANT)
 
 public:
-    BundleView() = default;
-    explicit BundleView(const VASBundle& bundle);
+    BundleRecord() = default;
+    explicit BundleRecord(const VASBundle& bundle);
 
     QString name;
     QStringList contents;
@@ -162,7 +163,7 @@ public:
     std::optional<VASBundle> record;
 };
 
-class OptionView {
+class OptionRecord {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QString id MEMBER id CONSTANT)
@@ -172,8 +173,8 @@ class OptionView {
     Q_PROPERTY(double margin MEMBER margin CONSTANT)
 
 public:
-    OptionView() = default;
-    explicit OptionView(const VASCatalogue::Option& option);
+    OptionRecord() = default;
+    explicit OptionRecord(const VASCatalogue::Option& option);
 
     QString id;
     QString product;
@@ -183,7 +184,7 @@ public:
     std::optional<VASCatalogue::Option> record;
 };
 
-class TermView {
+class TermRecord {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QString label MEMBER label CONSTANT)
@@ -191,8 +192,8 @@ class TermView {
     Q_PROPERTY(double price MEMBER price CONSTANT)
 
 public:
-    TermView() = default;
-    explicit TermView(const DriveAway::Term& term);
+    TermRecord() = default;
+    explicit TermRecord(const DriveAway::Term& term);
 
     QString label;
     int months = 0;
@@ -200,7 +201,7 @@ public:
     std::optional<DriveAway::Term> record;
 };
 
-class WaitingView {
+class WaitingCustomerRecord {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QString id MEMBER id CONSTANT)
@@ -214,8 +215,8 @@ class WaitingView {
     Q_PROPERTY(QVariant state MEMBER state CONSTANT)
 
 public:
-    WaitingView() = default;
-    explicit WaitingView(const WaitingCustomer& waiting);
+    WaitingCustomerRecord() = default;
+    explicit WaitingCustomerRecord(const WaitingCustomer& waiting);
 
     QString id;
     QString reference;
@@ -229,7 +230,7 @@ public:
     std::optional<WaitingCustomer> record;
 };
 
-class QueuedSessionView {
+class QueuedSessionRecord {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QUuid id MEMBER id CONSTANT)
@@ -244,8 +245,8 @@ class QueuedSessionView {
     Q_PROPERTY(QVariant builtVehicle MEMBER builtVehicle CONSTANT)
 
 public:
-    QueuedSessionView() = default;
-    explicit QueuedSessionView(const QueuedSession& session);
+    QueuedSessionRecord() = default;
+    explicit QueuedSessionRecord(const QueuedSession& session);
 
     QUuid id;
     QDateTime recordedAt;
@@ -260,7 +261,7 @@ public:
     std::optional<QueuedSession> record;
 };
 
-class SummaryView {
+class SummaryRecord {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QVariant narrative MEMBER narrative CONSTANT)
@@ -275,8 +276,8 @@ class SummaryView {
     Q_PROPERTY(QVariant standingWarning MEMBER standingWarning CONSTANT)
 
 public:
-    SummaryView() = default;
-    explicit SummaryView(const SessionSummary& summary);
+    SummaryRecord() = default;
+    explicit SummaryRecord(const SessionSummary& summary);
 
     QVariant narrative;
     QStringList customerNames;
@@ -291,7 +292,7 @@ public:
     std::optional<SessionSummary> record;
 };
 
-class LossView {
+class LossRecord {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QString id MEMBER id CONSTANT)
@@ -309,8 +310,8 @@ class LossView {
     Q_PROPERTY(QString sold MEMBER sold CONSTANT)
 
 public:
-    LossView() = default;
-    explicit LossView(const VASWatch::Loss& loss);
+    LossRecord() = default;
+    explicit LossRecord(const VASWatch::Loss& loss);
 
     QString id;
     bool isWholeDeal = false;
@@ -330,12 +331,12 @@ public:
 
 } // namespace kestrove
 
-Q_DECLARE_METATYPE(kestrove::DealView)
-Q_DECLARE_METATYPE(kestrove::QuoteLineView)
-Q_DECLARE_METATYPE(kestrove::BundleView)
-Q_DECLARE_METATYPE(kestrove::OptionView)
-Q_DECLARE_METATYPE(kestrove::TermView)
-Q_DECLARE_METATYPE(kestrove::WaitingView)
-Q_DECLARE_METATYPE(kestrove::QueuedSessionView)
-Q_DECLARE_METATYPE(kestrove::SummaryView)
-Q_DECLARE_METATYPE(kestrove::LossView)
+Q_DECLARE_METATYPE(kestrove::DealRecord)
+Q_DECLARE_METATYPE(kestrove::QuoteLineRecord)
+Q_DECLARE_METATYPE(kestrove::BundleRecord)
+Q_DECLARE_METATYPE(kestrove::OptionRecord)
+Q_DECLARE_METATYPE(kestrove::TermRecord)
+Q_DECLARE_METATYPE(kestrove::WaitingCustomerRecord)
+Q_DECLARE_METATYPE(kestrove::QueuedSessionRecord)
+Q_DECLARE_METATYPE(kestrove::SummaryRecord)
+Q_DECLARE_METATYPE(kestrove::LossRecord)
