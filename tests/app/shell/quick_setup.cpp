@@ -112,7 +112,7 @@ public:
     // queued and its commitments sheet opens.
     Q_INVOKABLE bool finishAVisit()
     {
-        const qsizetype before = fixture_.session->queueStore().all().size();
+        const std::size_t before = fixture_.session->queueStore().all().size();
         if (!fixture_.session->addCustomer(QString(), false))
             return false;
         for (int i = 0; i < 3; ++i) {
