@@ -28,17 +28,35 @@ T.Popup {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
 
+    // Closed because `shown` turned false: the caller hears of it once that change has settled,
+    // since clearing its flag inside it would re-enter the binding behind `shown`.
+    property bool _closingForShown: false
+
     function follow() {
-        if (shown && !visible && anchor)
+        if (shown && !visible && anchor) {
             open()
-        else if (!shown && visible)
+        } else if (!shown && visible) {
+            _closingForShown = true
             close()
+        }
+    }
+
+    function _dismissIfClosed() {
+        if (!visible)
+            dismissed()
     }
 
     onShownChanged: follow()
     onAnchorChanged: follow()
     Component.onCompleted: follow()
-    onClosed: dismissed()
+    onClosed: {
+        if (_closingForShown) {
+            _closingForShown = false
+            Qt.callLater(_dismissIfClosed)
+        } else {
+            dismissed()
+        }
+    }
 
     background: Item {
         Rectangle {

@@ -48,6 +48,8 @@ TestCase {
     // The cross on the last loss hides the bell and closes the popover: the flag goes with it, so
     // the next loss the watch finds rings the bell without opening the popover.
     function test_thePopoverClearsItsFlagHoweverItCloses() {
+        // Clearing the flag as the popover closes must not re-enter the binding that closed it.
+        failOnWarning(/Binding loop/)
         const header = make()
         window.showingLosses = false
         ShellFixture.setLosses(1)
@@ -62,7 +64,7 @@ TestCase {
         mouseClick(cross)
         tryVerify(() => !bell.visible)
         tryVerify(() => !popover.visible)
-        verify(!window.showingLosses)
+        tryVerify(() => !window.showingLosses)
         ShellFixture.setLosses(1)
         tryVerify(() => bell.visible)
         verify(!window.showingLosses)
