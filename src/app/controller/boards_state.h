@@ -11,7 +11,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
@@ -22,10 +21,6 @@ namespace kestrove {
 // national board of the month, and one state's test-drive diary.
 class BoardsState : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(bool vasLoading READ vasLoading NOTIFY vasLoadingChanged)
-    Q_PROPERTY(bool floorLoading READ floorLoading NOTIFY floorLoadingChanged)
 
 public:
     explicit BoardsState(QObject* parent = nullptr);
@@ -56,7 +51,6 @@ public:
     std::optional<QDateTime> executiveReadAt;
     // Counts diary reads, so that only the latest one publishes.
     int floorRequest = 0;
-
 
 Q_SIGNALS:
     void vasChanged();

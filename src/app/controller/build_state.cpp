@@ -230,11 +230,6 @@ void BuildState::setConfirmingOutcome(const QVariant& outcome)
     setConfirming(std::move(edited));
 }
 
-QVariant BuildState::confirmingValue() const
-{
-    return optionalValue(confirming_);
-}
-
 QVariant BuildState::builderProblemValue() const
 {
     return optionalValue(builderProblem_);

@@ -28,17 +28,12 @@ namespace kestrove {
 // screen and the record page (the car loaded by its reference, the cars compared, the chosen
 // value-added products and cover, the worksheet, the repayment terms and the pay plan), and the
 // commitments being confirmed at the end of a visit. Visits that end while a commitments sheet is
-// open wait in line: `confirming` is the oldest sheet not yet confirmed. Screens change the build
-// through the Q_INVOKABLE edits below.
+// open wait in line: `confirming` is the oldest sheet not yet confirmed. QML sees only the
+// Q_INVOKABLE edits below, through which the builder's cards change the build.
 class BuildState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(QString salesPromise READ salesPromise WRITE setSalesPromise NOTIFY salesPromiseChanged)
-    Q_PROPERTY(QVariant confirming READ confirmingValue NOTIFY
-            confirmingChanged) // Commitments, or undefined; the commitments sheet shows while set
-    Q_PROPERTY(bool builderLoading READ builderLoading NOTIFY builderLoadingChanged)
-    Q_PROPERTY(QVariant builderProblem READ builderProblemValue NOTIFY builderProblemChanged) // text, or undefined
 
 public:
     explicit BuildState(QObject* parent = nullptr);
@@ -82,7 +77,7 @@ public:
     bool closeSheet(const QUuid& id);
     int sheetsWaiting() const { return int(waitingSheets_.size()); }
 
-    // The screens' edits. A value QML hands over that is not of the named view counts as none.
+    // The screens' edits. A value QML hands over that is not the named wrapper counts as none.
     Q_INVOKABLE void setWorksheetAmount(int index, double amount);
     Q_INVOKABLE void chooseBundle(const QVariant& bundle); // a BundleRecord, or undefined for none
     // One category's single product: an OptionRecord, or undefined to take the category's out.
@@ -106,7 +101,7 @@ public:
     static CommissionPlan defaultPlan();
     static Repayment defaultTerms();
 
-    QVariant confirmingValue() const;
+    // The problem of the last look-up as text, or undefined.
     QVariant builderProblemValue() const;
 
 Q_SIGNALS:

@@ -16,21 +16,6 @@ std::vector<QueuedSession::WorksheetLine> Commitments::agreed() const
     return kept;
 }
 
-QVariantList Commitments::linesValue() const
-{
-    return recordList<QuoteLineRecord>(lines);
-}
-
-QVariantList Commitments::fromTheBuildValue() const
-{
-    return recordList<QuoteLineRecord>(fromTheBuild);
-}
-
-QVariant Commitments::outcomeValue() const
-{
-    return outcome ? QVariant(outcome->text()) : QVariant();
-}
-
 RecentlyFiled::RecentlyFiled()
     : deal(QString(), QString(), std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt)
 {
@@ -41,37 +26,12 @@ RecentlyFiled::RecentlyFiled(QUuid id, HubSpotDeal deal, SessionSummary summary)
 {
 }
 
-QVariant RecentlyFiled::dealValue() const
-{
-    return QVariant::fromValue(DealRecord(deal));
-}
-
-QVariant RecentlyFiled::summaryValue() const
-{
-    return QVariant::fromValue(SummaryRecord(summary));
-}
-
 QVariantList PendingConfirmation::candidatesValue() const
 {
     return recordList<DealRecord>(candidates);
 }
 
-QVariant PendingConfirmation::summaryValue() const
-{
-    return QVariant::fromValue(SummaryRecord(summary));
-}
-
 QVariant PendingConfirmation::problemValue() const
-{
-    return optionalValue(problem);
-}
-
-QVariantList Drilldown::dealsValue() const
-{
-    return recordList<DealRecord>(deals);
-}
-
-QVariant Drilldown::problemValue() const
 {
     return optionalValue(problem);
 }

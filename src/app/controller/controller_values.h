@@ -1,8 +1,9 @@
 #pragma once
 
-// The controller's own value types. Each is a plain value for C++ and a gadget for QML: its
-// properties show the fields in QML's types (optional fields undefined when absent, core records
-// as their views, lists as QVariantLists of views).
+// The controller's own value types. Those a screen model hands to QML are gadgets as well, with
+// properties for the fields QML reads, in QML's types (optional fields undefined when absent, core
+// records as their wrappers, lists as QVariantLists of wrappers); the drill-down only passes
+// through QML to its sheet's model.
 
 #include "deal/hubspot_deal.h"
 #include "deal/quote_line.h"
@@ -24,13 +25,6 @@ namespace kestrove {
 
 // The recording desk's state: at rest, recording, or the last desk action failed with a message.
 class AppState {
-    Q_GADGET
-    QML_ANONYMOUS
-    Q_PROPERTY(bool isIdle READ isIdle CONSTANT)
-    Q_PROPERTY(bool isRecording READ isRecording CONSTANT)
-    Q_PROPERTY(bool isFailed READ isFailed CONSTANT)
-    Q_PROPERTY(QString message READ message CONSTANT) // empty unless failed
-
 public:
     enum class Kind { failed, idle, recording };
 
@@ -55,14 +49,6 @@ private:
 
 // One row of the readiness checks: "Transcription" or "HubSpot".
 struct ReadinessCheck {
-    Q_GADGET
-    QML_ANONYMOUS
-    Q_PROPERTY(QUuid id MEMBER id CONSTANT)
-    Q_PROPERTY(QString name MEMBER name CONSTANT)
-    Q_PROPERTY(bool isReady MEMBER isReady CONSTANT)
-    Q_PROPERTY(QVariant detail READ detailValue CONSTANT)
-
-public:
     static inline const QString transcription = QStringLiteral("Transcription");
     static inline const QString hubSpot = QStringLiteral("HubSpot");
 
@@ -71,22 +57,11 @@ public:
     bool isReady = false;
     std::optional<QString> detail; // shown under a row that is not ready
 
-    QVariant detailValue() const { return detail ? QVariant(*detail) : QVariant(); }
-
     friend bool operator==(const ReadinessCheck&, const ReadinessCheck&) = default;
 };
 
 // What the rep promised and agreed at the end of a visit, as the commitments sheet edits it.
 struct Commitments {
-    Q_GADGET
-    QML_ANONYMOUS
-    Q_PROPERTY(QUuid id MEMBER id CONSTANT)
-    Q_PROPERTY(QString promise MEMBER promise CONSTANT)
-    Q_PROPERTY(QVariantList lines READ linesValue CONSTANT)
-    Q_PROPERTY(QVariantList fromTheBuild READ fromTheBuildValue CONSTANT)
-    Q_PROPERTY(QVariant outcome READ outcomeValue CONSTANT) // the outcome's stored text, or undefined
-
-public:
     QUuid id; // the queued visit's id
     QString promise; // as typed, not trimmed
     std::vector<QuoteLine> lines; // the whole worksheet as it stood, zero lines included
@@ -96,20 +71,15 @@ public:
     // What the rep agreed, as the queue keeps it: lines, then fromTheBuild, without the zero ones.
     std::vector<QueuedSession::WorksheetLine> agreed() const;
 
-    QVariantList linesValue() const;
-    QVariantList fromTheBuildValue() const;
-    QVariant outcomeValue() const;
-
     friend bool operator==(const Commitments&, const Commitments&) = default;
 };
 
-// A filed visit as the result cards show it.
+// A filed visit as the result cards show it. QML keeps the cards by `id`; each card's model reads
+// the rest in C++.
 struct RecentlyFiled {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QUuid id MEMBER id CONSTANT)
-    Q_PROPERTY(QVariant deal READ dealValue CONSTANT)
-    Q_PROPERTY(QVariant summary READ summaryValue CONSTANT)
 
 public:
     RecentlyFiled();
@@ -118,9 +88,6 @@ public:
     QUuid id; // the queued visit's id
     HubSpotDeal deal; // as filing left it
     SessionSummary summary;
-
-    QVariant dealValue() const;
-    QVariant summaryValue() const;
 
     friend bool operator==(const RecentlyFiled&, const RecentlyFiled&) = default;
 };
@@ -133,7 +100,6 @@ struct PendingConfirmation {
     Q_PROPERTY(QDateTime recordedAt MEMBER recordedAt CONSTANT)
     Q_PROPERTY(QVariantList candidates READ candidatesValue CONSTANT)
     Q_PROPERTY(QString reason MEMBER reason CONSTANT)
-    Q_PROPERTY(QVariant summary READ summaryValue CONSTANT)
     Q_PROPERTY(QVariant problem READ problemValue CONSTANT) // text, or undefined
     Q_PROPERTY(bool lookingUp MEMBER lookingUp CONSTANT)
 
@@ -147,7 +113,6 @@ public:
     bool lookingUp = false; // a reference typed on the card is being looked up
 
     QVariantList candidatesValue() const;
-    QVariant summaryValue() const;
     QVariant problemValue() const;
 
     friend bool operator==(const PendingConfirmation&, const PendingConfirmation&) = default;
@@ -155,32 +120,17 @@ public:
 
 // The deals behind one scoreboard figure.
 struct Drilldown {
-    Q_GADGET
-    QML_ANONYMOUS
-    Q_PROPERTY(QUuid id MEMBER id CONSTANT)
-    Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(QVariantList deals READ dealsValue CONSTANT)
-    Q_PROPERTY(bool loading MEMBER loading CONSTANT)
-    Q_PROPERTY(QVariant problem READ problemValue CONSTANT) // text, or undefined
-
-public:
     QUuid id = QUuid::createUuid();
     QString title;
     std::vector<HubSpotDeal> deals;
     bool loading = false;
     std::optional<QString> problem; // why the deals could not be read
 
-    QVariantList dealsValue() const;
-    QVariant problemValue() const;
-
     friend bool operator==(const Drilldown&, const Drilldown&) = default;
 };
 
 } // namespace kestrove
 
-Q_DECLARE_METATYPE(kestrove::AppState)
-Q_DECLARE_METATYPE(kestrove::ReadinessCheck)
-Q_DECLARE_METATYPE(kestrove::Commitments)
 Q_DECLARE_METATYPE(kestrove::RecentlyFiled)
 Q_DECLARE_METATYPE(kestrove::PendingConfirmation)
 Q_DECLARE_METATYPE(kestrove::Drilldown)

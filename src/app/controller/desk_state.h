@@ -8,25 +8,16 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 namespace kestrove {
 
 // The recording desk: the desk's state, the references typed on it, the live check-in line and
-// the deal of the customer in hand, and the recorder and customer bench that the desk views read
-// directly. Held by the controller, which alone writes it (screens write the two typed texts).
+// the deal of the customer in hand, with the recorder and the customer bench. Held by the
+// controller, which alone writes it (the desk's models write the two typed texts).
 class DeskState : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(kestrove::AppState state READ state NOTIFY stateChanged)
-    Q_PROPERTY(QString manualEntry READ manualEntry WRITE setManualEntry NOTIFY manualEntryChanged)
-    Q_PROPERTY(QVariant currentDeal READ currentDealValue NOTIFY currentDealChanged) // DealRecord, or undefined
-    Q_PROPERTY(QString liveReference READ liveReference WRITE setLiveReference NOTIFY liveReferenceChanged)
-    Q_PROPERTY(kestrove::SessionRecorder* recorder READ recorder CONSTANT)
-    Q_PROPERTY(kestrove::CustomerBench* bench READ bench CONSTANT)
 
 public:
     DeskState(SessionRecorder* recorder, CustomerBench* bench, QObject* parent = nullptr);
@@ -49,6 +40,7 @@ public:
     SessionRecorder* recorder() const { return recorder_; }
     CustomerBench* bench() const { return bench_; }
 
+    // The deal in hand as a DealRecord, or undefined.
     QVariant currentDealValue() const;
 
     // Not published: the deal checked in from an opening clip (kept until the desk is reset), and

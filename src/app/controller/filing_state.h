@@ -10,7 +10,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
@@ -21,19 +20,6 @@ namespace kestrove {
 // pick their deal, and the visits that need a person (the unplaced sheet).
 class FilingState : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(QVariantList unplaced READ unplacedValue NOTIFY
-            unplacedChanged) // QueuedSessionRecord values, newest recording first
-    Q_PROPERTY(bool showingUnplaced READ showingUnplaced WRITE setShowingUnplaced NOTIFY
-            showingUnplacedChanged) // the screens open and close the sheet
-    Q_PROPERTY(
-        QVariant placing READ placingValue NOTIFY placingChanged) // the id of the visit being placed, or undefined
-    Q_PROPERTY(QVariant unplacedProblem READ unplacedProblemValue NOTIFY unplacedProblemChanged) // text, or undefined
-    Q_PROPERTY(
-        QVariantList confirmations READ confirmationsValue NOTIFY confirmationsChanged) // PendingConfirmation values
-    Q_PROPERTY(QVariantList recentlyFiled READ recentlyFiledValue NOTIFY
-            recentlyFiledChanged) // RecentlyFiled values, newest first
 
 public:
     explicit FilingState(QObject* parent = nullptr);
@@ -57,6 +43,10 @@ public:
     const std::optional<QString>& lastFiledName() const { return lastFiledName_; }
     void setLastFiledName(std::optional<QString> value);
 
+    // The fields as the screen models hand them to QML: the unplaced visits as
+    // QueuedSessionRecord values (newest recording first), the id of the visit being placed and
+    // the problem as undefined when none, the cards as PendingConfirmation and RecentlyFiled
+    // values (newest first).
     QVariantList unplacedValue() const;
     QVariant placingValue() const;
     QVariant unplacedProblemValue() const;

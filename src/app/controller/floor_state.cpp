@@ -1,6 +1,5 @@
 #include "floor_state.h"
 
-#include "records.h"
 #include "state_fields.h"
 
 namespace kestrove {
@@ -70,11 +69,6 @@ void FloorState::setDayOfBookings(std::optional<QDateTime> value)
 void FloorState::setDayProblem(std::optional<QString> value)
 {
     assign(this, dayProblem_, std::move(value), &FloorState::dayProblemChanged);
-}
-
-QVariant FloorState::mySiteValue() const
-{
-    return optionalValue(mySite_);
 }
 
 } // namespace kestrove

@@ -13,7 +13,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
@@ -24,9 +23,6 @@ namespace kestrove {
 // greetings, the rep's site and one day's bookings.
 class FloorState : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(QVariant mySite READ mySiteValue NOTIFY mySiteChanged) // state code, or undefined
 
 public:
     explicit FloorState(QObject* parent = nullptr);
@@ -66,8 +62,6 @@ public:
     int dayRequest = 0;
     // Lives while the floor is watched; destroying it ends the watch.
     QPointer<QObject> watch;
-
-    QVariant mySiteValue() const;
 
 Q_SIGNALS:
     void followUpsChanged();

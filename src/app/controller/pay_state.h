@@ -12,7 +12,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
@@ -23,11 +22,6 @@ namespace kestrove {
 // value-added products that came off the rep's deals.
 class PayState : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(QVariant drilldown READ drilldownValue NOTIFY
-            drilldownChanged) // Drilldown, or undefined; the sheet shows while set
-    Q_PROPERTY(QVariantList vasLosses READ vasLossesValue NOTIFY vasLossesChanged) // LossRecord values, newest first
 
 public:
     explicit PayState(QObject* parent = nullptr);
@@ -63,6 +57,8 @@ public:
     // The value-added watch loop runs.
     bool watchingVAS = false;
 
+    // As the screen models hand them to QML: the drill-down as a Drilldown, or undefined (the
+    // sheet shows while set); the losses as LossRecord values, newest first.
     QVariant drilldownValue() const;
     QVariantList vasLossesValue() const;
 

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
@@ -16,16 +15,9 @@
 namespace kestrove {
 
 // The CRM token, the readiness checks with the summaries drawn from them, and the CRM's sales
-// people from whom the rep picks who is selling. The token is published to C++ only: no screen
-// needs a credential.
+// people from whom the rep picks who is selling.
 class ReadinessState : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Part of the SessionViewModel")
-    Q_PROPERTY(bool isCheckingReadiness READ isCheckingReadiness NOTIFY isCheckingReadinessChanged)
-    Q_PROPERTY(QVariant salesPeopleProblem READ salesPeopleProblemValue NOTIFY salesPeopleProblemChanged)
-    Q_PROPERTY(QString readinessText READ readinessText NOTIFY summaryChanged)
-    Q_PROPERTY(QColor readinessColour READ readinessColour NOTIFY summaryChanged)
 
 public:
     explicit ReadinessState(QObject* parent = nullptr);
@@ -53,6 +45,7 @@ public:
     // Every row is ready (also when there are none).
     bool allReady() const;
 
+    // The problem as text, or undefined.
     QVariant salesPeopleProblemValue() const;
 
 Q_SIGNALS:

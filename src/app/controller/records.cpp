@@ -15,11 +15,6 @@ DealRecord::DealRecord(const HubSpotDeal& deal)
 {
 }
 
-QuoteLineRecord::QuoteLineRecord(const QuoteLine& line)
-    : label(line.label), amount(line.amount), isCredit(line.isCredit), record(line)
-{
-}
-
 BundleRecord::BundleRecord(const VASBundle& bundle)
     : name(bundle.name), contents(bundle.contents), price(bundle.price), separately(bundle.separately),
       recommended(bundle.recommended), margin(bundle.margin()), saves(bundle.saves()), record(bundle)
@@ -51,16 +46,6 @@ QueuedSessionRecord::QueuedSessionRecord(const QueuedSession& session)
       state(QueuedSession::text(session.state)), detail(optionalValue(session.detail)), attempts(session.attempts),
       outcome(session.outcome ? QVariant(session.outcome->text()) : QVariant()),
       builtVehicle(optionalValue(session.builtVehicle)), record(session)
-{
-}
-
-SummaryRecord::SummaryRecord(const SessionSummary& summary)
-    : narrative(optionalValue(summary.narrative)), customerNames(summary.customerNames),
-      vehicleOfInterest(optionalValue(summary.vehicleOfInterest)), outcome(optionalValue(summary.outcome)),
-      nextSteps(summary.nextSteps), promises(summary.promises), vasLines(summary.vasLines()),
-      standing(standingText(summary.standing)),
-      standingHeadline(optionalValue(kestrove::standingHeadline(summary.standing))),
-      standingWarning(optionalValue(kestrove::standingWarning(summary.standing))), record(summary)
 {
 }
 

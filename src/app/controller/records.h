@@ -5,17 +5,17 @@
 // copy of it (`record`), so that a wrapper QML hands back to an operation gives the C++ record
 // again. A wrapper's properties are the record's fields in QML's types: an optional field is a
 // QVariant that is undefined when it is absent; a date is a QDateTime; a list is a QVariantList of
-// wrappers. Only records a screen reads have one; a screen that needs a field a wrapper does not
-// show yet adds a property here.
+// wrappers. Only records that a screen model hands to QML, in a list or alone, have one: a deal,
+// a waiting customer, an unplaced visit and a value-added loss, which screens show and hand back
+// to operations, and the bundles, single products and cover terms the builder's cards hand to
+// the build's edits. A screen that needs a field a wrapper does not show yet adds a property here.
 
 #include "boards/vas_watch.h"
 #include "deal/drive_away.h"
 #include "deal/hubspot_deal.h"
-#include "deal/quote_line.h"
 #include "deal/vas_bundle.h"
 #include "deal/vas_catalogue.h"
 #include "hubspot/waiting_customer.h"
-#include "notes/session_summary.h"
 #include "pipeline/queued_session.h"
 
 #include <QDateTime>
@@ -119,23 +119,6 @@ public:
     QVariant testDriveStatus;
     bool hasArrived = false;
     std::optional<HubSpotDeal> record;
-};
-
-class QuoteLineRecord {
-    Q_GADGET
-    QML_ANONYMOUS
-    Q_PROPERTY(QString label MEMBER label CONSTANT)
-    Q_PROPERTY(double amount MEMBER amount CONSTANT)
-    Q_PROPERTY(bool isCredit MEMBER isCredit CONSTANT)
-
-public:
-    QuoteLineRecord() = default;
-    explicit QuoteLineRecord(const QuoteLine& line);
-
-    QString label;
-    double amount = 0;
-    bool isCredit = false;
-    std::optional<QuoteLine> record;
 };
 
 class BundleRecord {
@@ -261,37 +244,6 @@ public:
     std::optional<QueuedSession> record;
 };
 
-class SummaryRecord {
-    Q_GADGET
-    QML_ANONYMOUS
-    Q_PROPERTY(QVariant narrative MEMBER narrative CONSTANT)
-    Q_PROPERTY(QStringList customerNames MEMBER customerNames CONSTANT)
-    Q_PROPERTY(QVariant vehicleOfInterest MEMBER vehicleOfInterest CONSTANT)
-    Q_PROPERTY(QVariant outcome MEMBER outcome CONSTANT)
-    Q_PROPERTY(QStringList nextSteps MEMBER nextSteps CONSTANT)
-    Q_PROPERTY(QStringList promises MEMBER promises CONSTANT)
-    Q_PROPERTY(QStringList vasLines MEMBER vasLines CONSTANT)
-    Q_PROPERTY(QString standing MEMBER standing CONSTANT) // "sound", "trimmed", "unusable"
-    Q_PROPERTY(QVariant standingHeadline MEMBER standingHeadline CONSTANT)
-    Q_PROPERTY(QVariant standingWarning MEMBER standingWarning CONSTANT)
-
-public:
-    SummaryRecord() = default;
-    explicit SummaryRecord(const SessionSummary& summary);
-
-    QVariant narrative;
-    QStringList customerNames;
-    QVariant vehicleOfInterest;
-    QVariant outcome;
-    QStringList nextSteps;
-    QStringList promises;
-    QStringList vasLines;
-    QString standing;
-    QVariant standingHeadline;
-    QVariant standingWarning;
-    std::optional<SessionSummary> record;
-};
-
 class LossRecord {
     Q_GADGET
     QML_ANONYMOUS
@@ -332,11 +284,9 @@ public:
 } // namespace kestrove
 
 Q_DECLARE_METATYPE(kestrove::DealRecord)
-Q_DECLARE_METATYPE(kestrove::QuoteLineRecord)
 Q_DECLARE_METATYPE(kestrove::BundleRecord)
 Q_DECLARE_METATYPE(kestrove::OptionRecord)
 Q_DECLARE_METATYPE(kestrove::TermRecord)
 Q_DECLARE_METATYPE(kestrove::WaitingCustomerRecord)
 Q_DECLARE_METATYPE(kestrove::QueuedSessionRecord)
-Q_DECLARE_METATYPE(kestrove::SummaryRecord)
 Q_DECLARE_METATYPE(kestrove::LossRecord)

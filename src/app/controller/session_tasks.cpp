@@ -59,34 +59,4 @@ QCoro::QmlTask SessionTasks::discardUnplaced(const QVariant& visit)
     return record ? session_->discardUnplaced(*record) : nothing();
 }
 
-QCoro::QmlTask SessionTasks::loadFollowUps(bool force)
-{
-    return session_->loadFollowUps(force);
-}
-
-QCoro::QmlTask SessionTasks::peekAtFloor()
-{
-    return session_->peekAtFloor();
-}
-
-QCoro::QmlTask SessionTasks::loadSite()
-{
-    return session_->loadSite();
-}
-
-QCoro::QmlTask SessionTasks::loadDay(const QDateTime& day, bool force)
-{
-    return session_->loadDay(day, force);
-}
-
-QCoro::QmlTask SessionTasks::watchTheFloor()
-{
-    return session_->watchTheFloor();
-}
-
-QCoro::QmlTask SessionTasks::loadPay(bool force)
-{
-    return session_->loadPay(force);
-}
-
 } // namespace kestrove

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QDateTime>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -13,9 +11,11 @@ namespace kestrove {
 
 class SessionViewModel;
 
-// How QML starts the controller's asynchronous operations that screens start: one Q_INVOKABLE per
-// operation, named as the operation, that starts it and gives its QmlTask. QML may drop the task,
-// or call .then(function (result) {…}) on it to act when the operation ends.
+// How QML starts the controller's asynchronous operations that screens start themselves: one
+// Q_INVOKABLE per operation, named as the operation, that starts it and gives its QmlTask. QML may
+// drop the task, or call .then(function (result) {…}) on it to act when the operation ends. The
+// loads the screen models run on a screen's behalf (follow-ups, floor, site, day, pay) are theirs,
+// in C++, and not here.
 class SessionTasks : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,16 +34,6 @@ public:
     Q_INVOKABLE QCoro::QmlTask loadUnplaced();
     Q_INVOKABLE QCoro::QmlTask place(const QString& text, const QVariant& visit);
     Q_INVOKABLE QCoro::QmlTask discardUnplaced(const QVariant& visit);
-
-    // Floor, day and follow-ups. A day is a date (a JavaScript Date).
-    Q_INVOKABLE QCoro::QmlTask loadFollowUps(bool force);
-    Q_INVOKABLE QCoro::QmlTask peekAtFloor();
-    Q_INVOKABLE QCoro::QmlTask loadSite();
-    Q_INVOKABLE QCoro::QmlTask loadDay(const QDateTime& day, bool force);
-    Q_INVOKABLE QCoro::QmlTask watchTheFloor();
-
-    // Pay.
-    Q_INVOKABLE QCoro::QmlTask loadPay(bool force);
 
 private:
     SessionViewModel* session_;

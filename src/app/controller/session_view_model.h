@@ -5,44 +5,39 @@
 // thread for the whole run; every screen is handed the same instance as the QML property
 // `session` (type SessionViewModel).
 //
-// State, in groups (each a CONSTANT property holding an object; C++ reads a field through its
-// getter, as `desk()->state()`, writes it through its setter and hears it change through one signal
-// per field). A group publishes to QML, as a property, only the fields the screens read
-// themselves; the screen models read the others in C++:
-//   desk       the recording desk: state, manualEntry, currentDeal, liveReference, recorder, bench
-//              (checkIn, isJuggling, isPaused, checkedInDeal, handledOpeningClip in C++ only)
-//   build      the deal build: salesPromise, confirming, builderLoading, builderProblem (the
-//              worksheet, the chosen products and cover, plan, terms, builderDeal and compared in
-//              C++ only)
-//   filing     filing results: unplaced, showingUnplaced, placing, unplacedProblem,
-//              confirmations, recentlyFiled (queue, filedToday, lastFiledName in C++ only)
-//   floor      the working day: mySite (the follow-ups, the floor and one day's bookings in C++
-//              only)
-//   boards     manager and national boards: vasLoading, floorLoading (the boards, the diary and
-//              assigning in C++ only)
-//   pay        pay and score: drilldown, vasLosses (the statement, the score and the month's
-//              margin in C++ only)
-//   readiness  CRM token and readiness: isCheckingReadiness, salesPeopleProblem, readinessText,
-//              readinessColour (hubSpotToken, checks, salesPeople, setupProblem in C++ only)
-//   settings   kept across runs: pastedKey, repName, ownerID, solidBackground, appearance,
-//              accent, portalID
+// State, in groups, each an object the controller owns: C++ reads a field through its getter, as
+// `desk()->state()`, writes it through its setter and hears it change through one signal per
+// field. QML reads none of it: each screen reads its own model (a ScreenModel), which reads the
+// groups in C++ and hands its screen what it shows.
+//   desk       the recording desk: state, typed references, check-in, the deal in hand, recorder
+//              and bench
+//   build      the deal build: promise, worksheet, chosen products and cover, plan, terms, the
+//              loaded and compared cars, and the commitments sheets
+//   filing     filing results: queue counts, unplaced visits, confirm and result cards
+//   floor      the working day: follow-ups, the floor, the rep's site, one day's bookings
+//   boards     manager and national boards: the value-added board, the national board, the diary
+//   pay        pay and score: the statement, the score and its drill-down, value-added losses
+//   readiness  CRM token and readiness: the checks and their summary, the sales people
+//   settings   kept across runs: who is selling, the pasted key and the look of the window
 // The core objects (recorder, bench, queue, worker, deal cache, value-added watch, the desk's
 // transcriber and language model) are the controller's own and go with it.
 //
-// Values in QML. The controller's own value types (AppState, ReadinessCheck, Commitments,
-// PendingConfirmation, RecentlyFiled, Drilldown; controller_values.h) are gadgets. The core's
-// records reach QML through read-only gadget wrappers named for what they hold, one per record type a
-// screen reads (DealRecord, LossRecord, …; records.h), each holding a copy of its record: a list
-// field is a QVariantList of wrappers, an optional field a QVariant that is undefined when absent.
-// An operation that QML calls with a record takes the wrapper's QVariant back and unwraps it with
+// Values in QML. The controller's own value types that screens read (PendingConfirmation,
+// RecentlyFiled; controller_values.h) are gadgets. The core's records reach QML through
+// read-only gadget wrappers named for what they hold, one per record type a screen reads or hands
+// back (DealRecord, LossRecord, …; records.h), each holding a copy of its record: a list is a
+// QVariantList of wrappers, an optional value a QVariant that is undefined when absent. An
+// operation that QML calls with a record takes the wrapper's QVariant back and unwraps it with
 // recordOf<Wrapper>().
 //
-// Operations. Synchronous ones are members here, Q_INVOKABLE when a screen calls them. Asynchronous
-// ones are coroutines (QCoro::Task) under the names the screens know; QML starts those a screen
-// starts through `session.tasks`, which has a Q_INVOKABLE of the same name for each and returns a
-// QCoro::QmlTask: QML may ignore it, or call .then(function (result) {…}) to act when it ends.
-// A screen's edit of one part of a group's field (one amount of a list, one key of a map, one field
-// of a record) is a Q_INVOKABLE of that group, since QML cannot change a C++ value in place.
+// Operations, the one way from a screen to the controller. Synchronous ones are members here,
+// Q_INVOKABLE when a screen calls them. Asynchronous ones are coroutines (QCoro::Task) under the
+// names the screens know; QML starts those a screen starts through `session.tasks`, which has a
+// Q_INVOKABLE of the same name for each and returns a QCoro::QmlTask: QML may ignore it, or call
+// .then(function (result) {…}) to act when it ends. The builder's cards change one part of the
+// build (one amount of the worksheet, one chosen product) through the Q_INVOKABLE edits of
+// `session.build`, since QML cannot change a C++ value in place. Only `build` and `tasks` are
+// properties.
 //
 // Loops and waits (the CRM token refresh and every later one) wait through the environment's
 // sleep with the controller as the lifetime: a wait ends early when the controller goes, and every
@@ -108,14 +103,7 @@ class SessionViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application makes the one controller")
-    Q_PROPERTY(kestrove::DeskState* desk READ desk CONSTANT)
     Q_PROPERTY(kestrove::BuildState* build READ build CONSTANT)
-    Q_PROPERTY(kestrove::FilingState* filing READ filing CONSTANT)
-    Q_PROPERTY(kestrove::FloorState* floor READ floor CONSTANT)
-    Q_PROPERTY(kestrove::BoardsState* boards READ boards CONSTANT)
-    Q_PROPERTY(kestrove::PayState* pay READ pay CONSTANT)
-    Q_PROPERTY(kestrove::ReadinessState* readiness READ readiness CONSTANT)
-    Q_PROPERTY(kestrove::SettingsState* settings READ settings CONSTANT)
     Q_PROPERTY(kestrove::SessionTasks* tasks READ tasks CONSTANT)
 
 public:
@@ -314,7 +302,7 @@ public:
     // Reads the floor list now and every 30 s until stopWatchingTheFloor() or the controller goes.
     // A call while the watch runs returns at once.
     QCoro::Task<> watchTheFloor();
-    Q_INVOKABLE void stopWatchingTheFloor();
+    void stopWatchingTheFloor();
     // Reads the floor list once, unless it already lists someone.
     QCoro::Task<> warmTheFloor();
     // The customers waiting on the floor and the workspace's greetings.

@@ -83,6 +83,8 @@ public:
     }
 
     Q_INVOKABLE QStringList chosenCategories() const { return fixture_.session->build()->chosenOptions().keys(); }
+    // A look-up of a car is under way.
+    Q_INVOKABLE bool builderLoading() const { return fixture_.session->build()->builderLoading(); }
 
     // The build as it stands: the loaded deal's id, the compared cars' ids, the chosen bundle's
     // name (each empty for none), the warranty's price (0 for none) and a worksheet line's amount.

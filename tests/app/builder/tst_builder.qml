@@ -36,7 +36,7 @@ TestCase {
 
     // Waits for every look-up to answer.
     function cleanup() {
-        tryVerify(() => !BuilderFixture.session.build.builderLoading)
+        tryVerify(() => !BuilderFixture.builderLoading())
     }
 
     function make(component) {
@@ -56,7 +56,7 @@ TestCase {
         typeReference(view, "reference", "ab12cd")
         mouseClick(findChild(view, "load"))
         tryVerify(() => BuilderFixture.builderDealID() !== "")
-        tryCompare(BuilderFixture.session.build, "builderLoading", false)
+        tryCompare(view.builder, "loading", false)
         compare(view.reference, "ab12cd")
 
         findChild(view, "mode").pickAt(1)
@@ -81,7 +81,7 @@ TestCase {
         typeReference(view, "reference", "zz99zz")
         findChild(view, "reference").accepted()
         tryCompare(findChild(view, "comparisonProblem"), "visible", true)
-        tryCompare(BuilderFixture.session.build, "builderLoading", false)
+        tryCompare(view.builder, "loading", false)
         compare(view.reference, "zz99zz")
     }
 

@@ -20,9 +20,9 @@ namespace {
 using fakes::FakeHubSpot;
 using fakes::RecordedRequest;
 
-// The result cards, the unplaced sheet, the day and the showroom as a screen drives them: values
-// from the lists handed back to operations, a date, and the site chosen.
-TEST(ControllerInQml, ScreensDriveFilingTheDayAndTheSite)
+// The result cards, the unplaced sheet and the showroom as a screen drives them: values from the
+// lists their models hand on, handed back to operations, and the site chosen.
+TEST(ControllerInQml, ScreensDriveFilingAndTheSite)
 {
     test::ControllerFixture fixture;
     test::HeldWorker held(fixture);
@@ -47,18 +47,19 @@ TEST(ControllerInQml, ScreensDriveFilingTheDayAndTheSite)
         import Kestrove.Controller
         QtObject {
             required property SessionViewModel session
+            required property var confirmations
+            property var unplaced: []
             property int done: 0
-            function fileCard() { session.tasks.fileTyped("abc123", session.filing.confirmations[0]).then(function () { done++ }) }
+            function fileCard() { session.tasks.fileTyped("abc123", confirmations[0]).then(function () { done++ }) }
             function openSheet() { session.tasks.loadUnplaced().then(function () { done++ }) }
-            function placeFirst() { session.tasks.place("abc123", session.filing.unplaced[0]).then(function () { done++ }) }
-            function day() { session.tasks.loadDay(new Date(2025, 2, 1), true).then(function () { done++ }) }
+            function placeFirst() { session.tasks.place("abc123", unplaced[0]).then(function () { done++ }) }
             function site() { session.setChosenSiteValue("NSW") }
         }
     )",
         QUrl());
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> screen(
-        component.createWithInitialProperties({ { "session", QVariant::fromValue(&session) } }));
+    std::unique_ptr<QObject> screen(component.createWithInitialProperties(
+        { { "session", QVariant::fromValue(&session) }, { "confirmations", session.filing()->confirmationsValue() } }));
     ASSERT_TRUE(screen) << component.errorString().toStdString();
     const auto finished = [&](int count) {
         return test::ControllerFixture::waitUntil([&] { return screen->property("done").toInt() == count; });
@@ -72,14 +73,10 @@ TEST(ControllerInQml, ScreensDriveFilingTheDayAndTheSite)
     ASSERT_TRUE(finished(2));
     ASSERT_EQ(session.filing()->unplaced().size(), 1u);
     EXPECT_EQ(session.filing()->unplaced()[0].id, unplaced.id);
+    screen->setProperty("unplaced", session.filing()->unplacedValue());
     QMetaObject::invokeMethod(screen.get(), "placeFirst");
     ASSERT_TRUE(finished(3));
     EXPECT_TRUE(session.filing()->unplaced().empty());
-
-    QMetaObject::invokeMethod(screen.get(), "day");
-    ASSERT_TRUE(finished(4));
-    EXPECT_EQ(session.floor()->dayOfBookings(), QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
-    EXPECT_EQ(session.floor()->dayProblem(), std::nullopt);
 
     QMetaObject::invokeMethod(screen.get(), "site");
     EXPECT_EQ(session.chosenSite(), QString("NSW"));

@@ -14,8 +14,9 @@
 namespace kestrove {
 namespace {
 
-// What a screen sees: group properties, a core record as its wrapper inside a list, an
-// optional field, an operation taking a wrapper back, and an asynchronous operation started through tasks.
+// What a screen sees, handed on by its model as the record page hands the cards: a core record as
+// its wrapper inside a list, an absent optional value, an operation taking a wrapper back, and an
+// asynchronous operation started through tasks.
 TEST(ControllerInQml, ScreensReadRecordsAndHandThemBack)
 {
     test::ControllerFixture fixture;
@@ -43,14 +44,14 @@ TEST(ControllerInQml, ScreensReadRecordsAndHandThemBack)
         import Kestrove.Controller
         QtObject {
             required property SessionViewModel session
-            property bool idle: session.desk.state.isIdle
-            property string customer: session.filing.confirmations[0].candidates[0].customerName
-            property string car: session.filing.confirmations[0].candidates[0].vehicle
-            property bool noDeskDeal: session.desk.currentDeal === undefined
+            required property var confirmations
+            required property var deskDeal
+            property string customer: confirmations[0].candidates[0].customerName
+            property string car: confirmations[0].candidates[0].vehicle
+            property bool noDeskDeal: deskDeal === undefined
             property bool checked: false
             function pick() {
-                session.settings.repName = "Old"
-                const card = session.filing.confirmations[0]
+                const card = confirmations[0]
                 session.confirm(card.candidates[0], card)
             }
             function check() { session.tasks.loadUnplaced().then(function () { checked = true }) }
@@ -58,17 +59,16 @@ TEST(ControllerInQml, ScreensReadRecordsAndHandThemBack)
     )",
         QUrl());
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> screen(
-        component.createWithInitialProperties({ { "session", QVariant::fromValue(&session) } }));
+    std::unique_ptr<QObject> screen(component.createWithInitialProperties({ { "session", QVariant::fromValue(&session) },
+        { "confirmations", session.filing()->confirmationsValue() },
+        { "deskDeal", session.desk()->currentDealValue() } }));
     ASSERT_TRUE(screen) << component.errorString().toStdString();
 
-    EXPECT_TRUE(screen->property("idle").toBool());
     EXPECT_EQ(screen->property("customer").toString(), "Cy Dow");
     EXPECT_EQ(screen->property("car").toString(), "2019 Toyota Hilux SR5");
     EXPECT_TRUE(screen->property("noDeskDeal").toBool());
 
     QMetaObject::invokeMethod(screen.get(), "pick");
-    EXPECT_EQ(session.settings()->repName(), "Old");
     EXPECT_TRUE(session.filing()->confirmations().empty());
     std::optional<QString> filedOn;
     for (const QueuedSession& entry : session.queueStore().all())

@@ -152,6 +152,22 @@ public:
     }
     // A day's bookings are being read.
     Q_INVOKABLE bool dayLoading() const { return fresh_.fixture() && fresh_.fixture()->session->floor()->dayLoading(); }
+    // The rep's site, empty for none.
+    Q_INVOKABLE QString mySite() const
+    {
+        return fresh_.fixture() ? fresh_.fixture()->session->floor()->mySite().value_or(QString()) : QString();
+    }
+    // Another rep is selling: the owner id is written as the rep picker writes it.
+    Q_INVOKABLE void chooseRep(const QString& ownerID) { fresh_.fixture()->session->settings()->setOwnerID(ownerID); }
+    // The desk: whether the recorder records, and the reference typed for the next customer.
+    Q_INVOKABLE bool isRecording() const
+    {
+        return fresh_.fixture() && fresh_.fixture()->session->desk()->recorder()->isRecording();
+    }
+    Q_INVOKABLE QString manualEntry() const
+    {
+        return fresh_.fixture() ? fresh_.fixture()->session->desk()->manualEntry() : QString();
+    }
 
 private:
     struct DayAnswer {
@@ -267,6 +283,27 @@ public:
     Q_INVOKABLE bool asking() const { return requestsRunning(); }
     // The pay statement is being read.
     Q_INVOKABLE bool payLoading() const { return fresh_.fixture() && fresh_.fixture()->session->pay()->payLoading(); }
+
+    // Who is selling, as the rep picker writes it.
+    Q_INVOKABLE QString ownerID() const { return fresh_.session().settings()->ownerID(); }
+    Q_INVOKABLE QString repName() const { return fresh_.session().settings()->repName(); }
+    Q_INVOKABLE void chooseRep(const QString& ownerID) { fresh_.session().settings()->setOwnerID(ownerID); }
+    // The CRM account id of the controller's web links.
+    Q_INVOKABLE QString portalID() const { return fresh_.session().portalID(); }
+
+    // The scoreboard's drill-down as the content view hands it to its sheet, undefined while none
+    // is open; its title and whether its deals are loading.
+    Q_INVOKABLE QVariant drilldown() const { return fresh_.session().pay()->drilldownValue(); }
+    Q_INVOKABLE QString drilldownTitle() const
+    {
+        const std::optional<Drilldown>& open = fresh_.session().pay()->drilldown();
+        return open ? open->title : QString();
+    }
+    Q_INVOKABLE bool drilldownLoading() const
+    {
+        const std::optional<Drilldown>& open = fresh_.session().pay()->drilldown();
+        return open && open->loading;
+    }
 
     // A statement of two deals, each with a working, in place of the controller's.
     Q_INVOKABLE void twoDeals()

@@ -77,7 +77,7 @@ TestCase {
         tryVerify(() => DashboardFixture.count("day") === 1 && DashboardFixture.count("followUps") === 1)
         // Within the follow-ups' ten minutes and the same day: only forced reads go out.
         DashboardFixture.forget()
-        suite.session.settings.ownerID = "12"
+        DashboardFixture.chooseRep("12")
         tryVerify(() => DashboardFixture.count("followUps") === 1, 5000, "asked: " + DashboardFixture.asked())
         const asked = DashboardFixture.asked().filter((kind) => kind === "day" || kind === "followUps")
         compare(asked, ["day", "followUps"])
@@ -123,9 +123,9 @@ TestCase {
         verify(DashboardFixture.blockRecordings())
         mouseClick(start)
         wait(100)
-        verify(!suite.session.desk.recorder.isRecording)
+        verify(!DashboardFixture.isRecording())
         compare(DashboardFixture.greetings(), 0)
-        compare(suite.session.desk.manualEntry, "ABC123")
+        compare(DashboardFixture.manualEntry(), "ABC123")
     }
 
     function test_startsAreOffWhileRecording() {
@@ -256,7 +256,7 @@ TestCase {
         })
         settled(view)
         mouseClick(findChild(view, "pillNSW"))
-        tryVerify(() => suite.session.floor.mySite === "NSW")
+        tryVerify(() => DashboardFixture.mySite() === "NSW")
         compare(DashboardFixture.chosenSite(), "NSW")
         tryVerify(() => title.text === "On the floor")
         tryVerify(() => !findChild(view, "floorPrompt").visible)

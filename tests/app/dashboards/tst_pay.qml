@@ -87,10 +87,10 @@ TestCase {
         const screen = pay(session)
         tryVerify(() => screen.model.appeared)
         const loaded = PayFixture.payReads()
-        session.settings.ownerID = "92"
+        PayFixture.chooseRep("92")
         tryVerify(() => PayFixture.payReads() === loaded + 1)
         // Back again within two minutes: the held statement is the other rep's, so it reloads.
-        session.settings.ownerID = "91"
+        PayFixture.chooseRep("91")
         tryVerify(() => PayFixture.payReads() === loaded + 2)
     }
 
@@ -104,7 +104,7 @@ TestCase {
         tryVerify(() => bar.parent.grow === 1)
         const grown = bar.width
         const loaded = PayFixture.payReads()
-        session.tasks.loadPay(true)
+        screen.model.refresh()
         tryVerify(() => PayFixture.payReads() === loaded + 1 && !PayFixture.payLoading())
         waitForRendering(screen)
         // The same row, its bar where it was: nothing collapsed to grow again.
@@ -173,7 +173,7 @@ TestCase {
         mouseClick(findChild(workings[1], "openInHubSpot"))
         const opened = PayFixture.opened()
         compare(opened.length, 1)
-        verify(opened[0].endsWith("/contacts/" + session.settings.portalID + "/record/0-3/102"))
+        verify(opened[0].endsWith("/contacts/" + PayFixture.portalID() + "/record/0-3/102"))
 
         mouseClick(rows[1])
         compare(screen.opened, undefined)

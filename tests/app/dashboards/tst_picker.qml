@@ -83,8 +83,8 @@ TestCase {
         waitForRendering(rep)
         const row = findChild(people, "person")
         mouseClick(row)
-        compare(session.settings.ownerID, "12")
-        compare(session.settings.repName, "Ben Ortiz")
+        compare(PayFixture.ownerID(), "12")
+        compare(PayFixture.repName(), "Ben Ortiz")
         compare(rep.model.face, "chosen")
         compare(rep.model.query, "")
         compare(findChild(rep, "repName").text, "Ben Ortiz")
@@ -102,20 +102,20 @@ TestCase {
         owner.forceActiveFocus()
         owner.edit("9")
         owner.edit("91")
-        compare(session.settings.ownerID, "")
+        compare(PayFixture.ownerID(), "")
         wait(50)
         compare(PayFixture.payReads(), before)
         keyClick(Qt.Key_Return)
-        compare(session.settings.ownerID, "91")
+        compare(PayFixture.ownerID(), "91")
         tryVerify(() => PayFixture.payReads() === before + 1)
 
         // The name is taken as it is typed.
         findChild(rep, "nameField").edit("Ava")
-        compare(session.settings.repName, "Ava")
+        compare(PayFixture.repName(), "Ava")
         // Leaving the id field takes it too.
         owner.forceActiveFocus()
         owner.edit("915")
         findChild(rep, "nameField").forceActiveFocus()
-        compare(session.settings.ownerID, "915")
+        compare(PayFixture.ownerID(), "915")
     }
 }

@@ -80,25 +80,25 @@ TestCase {
 
         // A tile without a figure opens nothing.
         board.model.open(0)
-        compare(session.pay.drilldown, undefined)
+        compare(PayFixture.drilldown(), undefined)
 
         board.model.open(1)
-        verify(session.pay.drilldown !== undefined)
-        verify(session.pay.drilldown.loading)
-        compare(session.pay.drilldown.title, "Sold today")
+        verify(PayFixture.drilldown() !== undefined)
+        verify(PayFixture.drilldownLoading())
+        compare(PayFixture.drilldownTitle(), "Sold today")
 
         const sheet = createTemporaryObject(sheetComponent, suite,
-                                            { session: session, drilldown: session.pay.drilldown,
-                                              portalID: session.settings.portalID, y: 100 })
+                                            { session: session, drilldown: PayFixture.drilldown(),
+                                              portalID: PayFixture.portalID(), y: 100 })
         verify(findChild(sheet, "spinner").visible)
         verify(!findChild(sheet, "count").visible)
         verify(!findChild(sheet, "tallies").visible)
 
         // "Done" while the deals load closes the sheet; the loaded deals open it again.
         mouseClick(findChild(sheet, "done"))
-        compare(session.pay.drilldown, undefined)
-        tryVerify(() => session.pay.drilldown !== undefined && !session.pay.drilldown.loading)
-        sheet.drilldown = session.pay.drilldown
+        compare(PayFixture.drilldown(), undefined)
+        tryVerify(() => PayFixture.drilldown() !== undefined && !PayFixture.drilldownLoading())
+        sheet.drilldown = PayFixture.drilldown()
         verify(!findChild(sheet, "spinner").visible)
         compare(findChild(sheet, "count").children[0].text, "1")
         compare(findChild(sheet, "name").text, "Mia Chen")
@@ -106,6 +106,6 @@ TestCase {
         // Return is "Done".
         sheet.forceActiveFocus()
         keyClick(Qt.Key_Return)
-        compare(session.pay.drilldown, undefined)
+        compare(PayFixture.drilldown(), undefined)
     }
 }

@@ -128,6 +128,22 @@ public:
         fresh_.session().desk()->setState(AppState::failed(message));
     }
     Q_INVOKABLE void pause() { bench_().pause(); }
+
+    // What the desk holds: the two typed texts, the desk's state ("idle", "recording" or
+    // "failed") with its failure message, and the deal in hand as the record page hands it on.
+    Q_INVOKABLE QString liveReference() const { return fresh_.session().desk()->liveReference(); }
+    Q_INVOKABLE void setLiveReference(const QString& text) { fresh_.session().desk()->setLiveReference(text); }
+    Q_INVOKABLE QString manualEntry() const { return fresh_.session().desk()->manualEntry(); }
+    Q_INVOKABLE void setManualEntry(const QString& text) { fresh_.session().desk()->setManualEntry(text); }
+    Q_INVOKABLE QString deskState() const
+    {
+        const AppState& state = fresh_.session().desk()->state();
+        return state.isFailed() ? QStringLiteral("failed") : state.isRecording() ? QStringLiteral("recording")
+                                                                                 : QStringLiteral("idle");
+    }
+    Q_INVOKABLE QString failure() const { return fresh_.session().desk()->state().message(); }
+    Q_INVOKABLE QVariant currentDeal() const { return fresh_.session().desk()->currentDealValue(); }
+
     // The filing so far: visits filed, the queue, and as many visits needing their deal.
     Q_INVOKABLE void filing(int filed, int waiting, bool working, int confirmations, const QString& last)
     {
@@ -157,6 +173,9 @@ using fakes::FakeHubSpot;
 // queue entries put in front of the screens.
 class ResultsFixture : public QObject {
     Q_OBJECT
+    // The needs-a-deal cards as the record page hands them to the confirm cards.
+    Q_PROPERTY(QVariantList confirmations READ confirmations NOTIFY confirmationsChanged)
+
 public:
     ~ResultsFixture() override { release(); }
 
@@ -185,8 +204,31 @@ public:
             fixture.hubspot.script(
                 "POST", FakeHubSpot::dealSearch, crm == QLatin1String("one") ? one : FakeHubSpot::searchAnswer({}));
         }
-        return &fresh_.make();
+        SessionViewModel& session = fresh_.make();
+        connect(session.filing(), &FilingState::confirmationsChanged, this, &ResultsFixture::confirmationsChanged);
+        return &session;
     }
+
+    QVariantList confirmations() const
+    {
+        return fresh_.fixture() ? fresh_.session().filing()->confirmationsValue() : QVariantList();
+    }
+
+    // The narratives of the filed cards, newest first.
+    Q_INVOKABLE QStringList filedNarratives()
+    {
+        QStringList narratives;
+        for (const RecentlyFiled& filed : session().filing()->recentlyFiled())
+            narratives << filed.summary.narrative.value_or(QString());
+        return narratives;
+    }
+
+    // The unplaced sheet is open; the screens open and close it through the controller.
+    Q_INVOKABLE bool showingUnplaced() { return session().filing()->showingUnplaced(); }
+    Q_INVOKABLE void showUnplaced() { session().filing()->setShowingUnplaced(true); }
+
+    // The CRM account id of the controller's web links.
+    Q_INVOKABLE QString portalID() { return session().portalID(); }
 
     // Lets the held deal searches answer, and waits until the controller has their answers.
     Q_INVOKABLE void answerSearches()
@@ -266,6 +308,17 @@ public:
         }
         session().build()->openSheet(std::move(commitments));
         return id;
+    }
+
+    // The commitments sheet showing: its visit's id, its promise and its outcome (undefined for
+    // none); undefined while no sheet shows.
+    Q_INVOKABLE QVariant confirming()
+    {
+        const std::optional<Commitments>& showing = session().build()->confirming();
+        if (!showing)
+            return {};
+        return QVariantMap { { "id", showing->id.toString(QUuid::WithoutBraces) }, { "promise", showing->promise },
+            { "outcome", showing->outcome ? QVariant(showing->outcome->text()) : QVariant() } };
     }
 
     // Processing could not settle the visit's deal: a needs-a-deal card, with `candidates` deals.
@@ -353,6 +406,9 @@ private:
 
     FreshController fresh_;
     std::shared_ptr<AnswerGate> gate_; // holds the deal searches of a "held" CRM
+
+Q_SIGNALS:
+    void confirmationsChanged();
 };
 
 } // namespace

@@ -44,11 +44,11 @@ TestCase {
         mouseClick(findChild(s.sheet, "tile-deciding"))
         compare(line.text, "Filing as still deciding.")
         verify(Qt.colorEqual(findChild(s.sheet, "filingMark").color, Style.warning))
-        compare(s.session.build.confirming.outcome, "deciding")
+        compare(ResultsFixture.confirming().outcome, "deciding")
 
         mouseClick(findChild(s.sheet, "tile-deciding"))
         compare(line.text, nothingChosen)
-        compare(s.session.build.confirming.outcome, undefined)
+        compare(ResultsFixture.confirming().outcome, undefined)
 
         mouseClick(findChild(s.sheet, "tile-sold"))
         mouseClick(findChild(s.sheet, "tile-noDeal"))
@@ -65,7 +65,7 @@ TestCase {
         tryVerify(() => promise.focused)
         keyClick(Qt.Key_Space)
         verify(!placeholder.visible)
-        compare(s.session.build.confirming.promise, " ")
+        compare(ResultsFixture.confirming().promise, " ")
     }
 
     function test_onTheCarShowsOnlyWithBuildLines_data() {
@@ -88,7 +88,7 @@ TestCase {
         compare(stored.outcome, "sold")
         compare(stored.lines, 1)
         compare(stored.promise, undefined)
-        compare(s.session.build.confirming, undefined)
+        compare(ResultsFixture.confirming(), undefined)
     }
 
     function test_aDoublePressCommitsOnceAndTheNextVisitWaitsToBeSeen() {
@@ -106,6 +106,6 @@ TestCase {
         tryVerify(() => confirm.enabled)
         mouseClick(confirm)
         compare(ResultsFixture.queued(second).promise, "Call Friday")
-        compare(s.session.build.confirming, undefined)
+        compare(ResultsFixture.confirming(), undefined)
     }
 }

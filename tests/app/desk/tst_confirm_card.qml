@@ -29,13 +29,13 @@ TestCase {
     function waiting(connected, crm, candidates) {
         const session = ResultsFixture.make(connected, crm)
         const id = ResultsFixture.needsDeal(candidates)
-        compare(session.filing.confirmations.length, 1)
+        compare(ResultsFixture.confirmations.length, 1)
         const card = createTemporaryObject(cardComponent, suite,
-                                           { session: session, confirmation: session.filing.confirmations[0] })
+                                           { session: session, confirmation: ResultsFixture.confirmations[0] })
         verify(card)
         // The card follows the controller's republished confirmation, as the record page does.
-        card.confirmation = Qt.binding(() => session.filing.confirmations.length > 0
-                                       ? session.filing.confirmations[0] : card.confirmation)
+        card.confirmation = Qt.binding(() => ResultsFixture.confirmations.length > 0
+                                       ? ResultsFixture.confirmations[0] : card.confirmation)
         return { card: card, session: session, id: id }
     }
 
@@ -59,7 +59,7 @@ TestCase {
         const s = waiting(false, "nothing", 2)
         const rows = findChild(s.card, "candidates")
         mouseClick(rows.children[1])
-        compare(s.session.filing.confirmations.length, 0)
+        compare(ResultsFixture.confirmations.length, 0)
         tryVerify(() => ResultsFixture.queued(s.id).dealID === "202")
     }
 
@@ -104,19 +104,19 @@ TestCase {
         tryVerify(() => ResultsFixture.searches() === 1)
         // The rep picks the listed deal before the answer comes: that choice stands.
         mouseClick(findChild(s.card, "candidates").children[0])
-        compare(s.session.filing.confirmations.length, 0)
+        compare(ResultsFixture.confirmations.length, 0)
         compare(ResultsFixture.queued(s.id).dealID, "201")
         ResultsFixture.answerSearches()
         compare(ResultsFixture.queued(s.id).dealID, "201")
         compare(ResultsFixture.searches(), 1)
-        compare(s.session.filing.confirmations.length, 0)
+        compare(ResultsFixture.confirmations.length, 0)
     }
 
     function test_aMatchingReferenceFilesAndTakesTheCardAway() {
         const s = waiting(true, "one", 0)
         type(s.card, " ab1234 ")
         keyClick(Qt.Key_Return)
-        tryVerify(() => s.session.filing.confirmations.length === 0)
+        tryVerify(() => ResultsFixture.confirmations.length === 0)
         tryVerify(() => ResultsFixture.queued(s.id).dealID === "101")
     }
 
@@ -135,7 +135,7 @@ TestCase {
         keyClick(Qt.Key_Backtab)
         verify(findChild(rows.children[1], "focusRing").visible)
         keyClick(Qt.Key_Space)
-        compare(s.session.filing.confirmations.length, 0)
+        compare(ResultsFixture.confirmations.length, 0)
         tryVerify(() => ResultsFixture.queued(s.id).dealID === "202")
     }
 
@@ -148,7 +148,7 @@ TestCase {
         keyClick(Qt.Key_Tab)
         compare(Accessibility.describe(Accessibility.focusItem(s.card)).name, "File it")
         keyClick(Qt.Key_Space)
-        tryVerify(() => s.session.filing.confirmations.length === 0)
+        tryVerify(() => ResultsFixture.confirmations.length === 0)
         tryVerify(() => ResultsFixture.queued(s.id).dealID === "101")
     }
 }

@@ -16,7 +16,7 @@ TestCase {
     Component { id: panelComponent; RecordPanel { width: 560; session: DeskFixture.session } }
     Component { id: stripComponent; CustomerStrip { width: 560; session: DeskFixture.session } }
     Component { id: failureComponent; FailureCard { width: 420; session: DeskFixture.session } }
-    Component { id: cardComponent; CarCard { width: 560; session: DeskFixture.session; deal: DeskFixture.session.desk.currentDeal } }
+    Component { id: cardComponent; CarCard { width: 560; session: DeskFixture.session; deal: DeskFixture.currentDeal() } }
 
     function init() {
         DeskFixture.reset()
@@ -44,17 +44,17 @@ TestCase {
         const checkIn = findChild(panel, "checkInButton")
         verify(!checkIn.enabled)
         typeInto(field, "  ")
-        compare(DeskFixture.session.desk.liveReference, "  ")
+        compare(DeskFixture.liveReference(), "  ")
         verify(!checkIn.enabled)
-        DeskFixture.session.desk.liveReference = " \t "
+        DeskFixture.setLiveReference(" \t ")
         verify(!checkIn.enabled)
-        DeskFixture.session.desk.liveReference = ""
+        DeskFixture.setLiveReference("")
         typeInto(field, "lfcydj")
         verify(checkIn.enabled)
         keyClick(Qt.Key_Return)
         // The controller put the reference on the customer and emptied the field.
         tryVerify(() => DeskFixture.references()[0] === "lfcydj")
-        compare(DeskFixture.session.desk.liveReference, "")
+        compare(DeskFixture.liveReference(), "")
         compare(field.text, "")
     }
 
@@ -64,15 +64,15 @@ TestCase {
         verify(entry.visible)
         verify(!findChild(panel, "whichDeal").visible)
         typeInto(entry, "LFCYDJ")
-        compare(DeskFixture.session.desk.manualEntry, "LFCYDJ")
+        compare(DeskFixture.manualEntry(), "LFCYDJ")
         keyClick(Qt.Key_Return)
         compare(DeskFixture.customers(), 0)
-        compare(DeskFixture.session.desk.manualEntry, "LFCYDJ")
+        compare(DeskFixture.manualEntry(), "LFCYDJ")
     }
 
     function test_recordStartsAndStopsTheVisit() {
         const panel = createTemporaryObject(panelComponent, suite)
-        DeskFixture.session.desk.manualEntry = "abc123"
+        DeskFixture.setManualEntry("abc123")
         mouseClick(findChild(panel, "recordButton"))
         compare(DeskFixture.customers(), 1)
         compare(DeskFixture.references(), ["abc123"])
@@ -145,7 +145,7 @@ TestCase {
         compare(DeskFixture.customers(), 4)
         // Finishing a parked customer leaves the recording where it was.
         compare(DeskFixture.current(), 3)
-        verify(!DeskFixture.session.desk.state.isFailed)
+        verify(DeskFixture.deskState() !== "failed")
         compare(findChild(strip, "count").text, "4 of 5")
         tryVerify(() => findChild(strip, "anotherCustomer").visible)
     }
@@ -189,10 +189,10 @@ TestCase {
     function test_dismissEndsTheFailure() {
         DeskFixture.fail("Couldn't start: the microphone is busy.")
         const card = createTemporaryObject(failureComponent, suite,
-            { message: DeskFixture.session.desk.state.message })
-        verify(DeskFixture.session.desk.state.isFailed)
+            { message: DeskFixture.failure() })
+        compare(DeskFixture.deskState(), "failed")
         mouseClick(findChild(card, "dismiss"))
-        verify(DeskFixture.session.desk.state.isIdle)
+        compare(DeskFixture.deskState(), "idle")
     }
 
     // A typed check-in from the keyboard alone: Tab reaches the record button, then the reference

@@ -54,9 +54,7 @@ TestCase {
         ResultsFixture.filed("Three", undefined)
         const filed = card(session, mine)
         mouseClick(findChild(filed, "close"))
-        compare(session.filing.recentlyFiled.length, 2)
-        compare(session.filing.recentlyFiled[0].summary.narrative, "Three")
-        compare(session.filing.recentlyFiled[1].summary.narrative, "One")
+        compare(ResultsFixture.filedNarratives(), ["Three", "One"])
     }
 
     function test_readingTheWriteUpOpensItsSheetUntilDone() {
@@ -65,7 +63,7 @@ TestCase {
         mouseClick(findChild(filed, "readWriteUp"))
         const loader = findChild(filed, "writeUpSheet")
         tryVerify(() => loader.item !== null)
-        compare(loader.item.portalID, session.settings.portalID)
+        compare(loader.item.portalID, ResultsFixture.portalID())
         verify(findChild(loader.item, "openInHubSpot").visible)
         compare(loader.item.width, 620)
         compare(loader.item.height, 620)

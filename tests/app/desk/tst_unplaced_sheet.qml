@@ -91,7 +91,7 @@ TestCase {
     function test_returnInTheFieldFilesTheRowAndTheSheetStays() {
         const session = ResultsFixture.make(true, "nothing")
         ResultsFixture.queue("needsConfirmation", 2, 8000)
-        session.filing.showingUnplaced = true
+        ResultsFixture.showUnplaced()
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "1")
         const row = rows(sheet)[0]
@@ -102,10 +102,10 @@ TestCase {
             keyClick(c)
         keyClick(Qt.Key_Return)
         // The field keeps Return: the row is filed and the sheet stays open to say how it went.
-        verify(session.filing.showingUnplaced)
+        verify(ResultsFixture.showingUnplaced())
         tryCompare(findChild(sheet, "problem"), "visible", true)
         compare(findChild(sheet, "problem").text, "No deal in HubSpot matches ZZ99")
-        verify(session.filing.showingUnplaced)
+        verify(ResultsFixture.showingUnplaced())
     }
 
     function test_aFailedLookUpSaysTheCrmCouldNotBeReached() {
@@ -157,18 +157,18 @@ TestCase {
 
     function test_doneClosesTheSheet() {
         const session = ResultsFixture.make(false)
-        session.filing.showingUnplaced = true
+        ResultsFixture.showUnplaced()
         const sheet = shown(session)
         sheet.forceActiveFocus()
         keyClick(Qt.Key_Return)
-        verify(!session.filing.showingUnplaced)
+        verify(!ResultsFixture.showingUnplaced())
     }
 
     // From the keyboard alone: Tab reaches a row's field, then its "File", which Space presses.
     function test_theKeyboardTypesAReferenceAndFilesTheRow() {
         const session = ResultsFixture.make(true, "nothing")
         ResultsFixture.queue("needsConfirmation", 2, 8000)
-        session.filing.showingUnplaced = true
+        ResultsFixture.showUnplaced()
         const sheet = shown(session)
         tryCompare(findChild(sheet, "count"), "text", "1")
         const row = rows(sheet)[0]

@@ -179,6 +179,9 @@ public:
         const std::optional<QString> item = fixture_.keychain->item(name);
         return item ? QVariant(*item) : QVariant();
     }
+    // What the controller keeps across runs: the accent's raw value and the rep's owner id.
+    Q_INVOKABLE int accent() const { return int(fixture_.session->settings()->accent()); }
+    Q_INVOKABLE QString ownerID() const { return fixture_.session->settings()->ownerID(); }
     // Back to a signed-out seat with the default look and nothing typed.
     Q_INVOKABLE void reset()
     {

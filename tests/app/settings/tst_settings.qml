@@ -97,13 +97,13 @@ TestCase {
     function test_theAccentSwatchesAndTheirNote() {
         const view = makeSettings()
         mouseClick(findChild(view, "swatch-Forest"))
-        compare(view.session.settings.accent, 3)
+        compare(SettingsFixture.accent(), 3)
         verify(view.model.accentNote.startsWith("Forest paints the whole window."))
         const rings = ["Kestrove", "Halvane", "Pink", "Forest", "Graphite"].filter(
             (name) => findChild(findChild(view, "swatch-" + name), "ring").border.color.a > 0)
         compare(rings, ["Forest"])
         mouseClick(findChild(view, "backToDefault"))
-        compare(view.session.settings.accent, 0)
+        compare(SettingsFixture.accent(), 0)
         verify(!findChild(view, "backToDefault").enabled)
     }
 
@@ -282,7 +282,7 @@ TestCase {
         owner.forceActiveFocus()
         owner.edit("5077")
         keyClick(Qt.Key_Return)
-        compare(SettingsFixture.session.settings.ownerID, "5077")
+        compare(SettingsFixture.ownerID(), "5077")
         verify(window.showingSettings)
     }
 
@@ -314,7 +314,7 @@ TestCase {
         verify(forest)
         verify(findChild(forest, "focusRing").visible)
         keyClick(Qt.Key_Space)
-        compare(view.session.settings.accent, 3)
+        compare(SettingsFixture.accent(), 3)
         verify(Accessibility.describe(forest).checked)
         // Return still presses "Done".
         keyClick(Qt.Key_Return)

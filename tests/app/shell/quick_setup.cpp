@@ -64,6 +64,16 @@ public:
         drilldown.title = QStringLiteral("Sold this month");
         fixture_.session->pay()->setDrilldown(drilldown);
     }
+    // A drill-down is open, as the controller holds it.
+    Q_INVOKABLE bool drilldownOpen() const { return fixture_.session->pay()->drilldown().has_value(); }
+    // The CRM account id of the controller's web links.
+    Q_INVOKABLE QString portalID() const { return fixture_.session->portalID(); }
+    // The id of the visit whose commitments sheet shows; undefined while none shows.
+    Q_INVOKABLE QVariant confirmingID() const
+    {
+        const std::optional<Commitments>& showing = fixture_.session->build()->confirming();
+        return showing ? QVariant::fromValue(showing->id) : QVariant();
+    }
     // The desk's current deal, as a check-in's answer sets it: one with this appointment id
     // (empty: no deal).
     Q_INVOKABLE void setDeal(const QString& appointmentID)

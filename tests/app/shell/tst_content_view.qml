@@ -77,10 +77,10 @@ TestCase {
         compare(sheet.title, "Sold this month")
         // Its deals link to the CRM account the window knows.
         const content = findChild(sheet, "drilldownContent").item
-        verify(ShellFixture.session.settings.portalID.length > 0)
-        compare(content.portalID, ShellFixture.session.settings.portalID)
+        verify(ShellFixture.portalID().length > 0)
+        compare(content.portalID, ShellFixture.portalID())
         sheet.dismissed()
-        compare(ShellFixture.session.pay.drilldown, undefined)
+        verify(!ShellFixture.drilldownOpen())
         tryVerify(() => !sheet.visible)
     }
 
@@ -139,7 +139,7 @@ TestCase {
         // Keys go to the active window.
         tryVerify(() => sheet.active && sheet.activeFocusItem !== null)
         keyClick(Qt.Key_Escape)
-        compare(ShellFixture.session.build.confirming, undefined)
+        compare(ShellFixture.confirmingID(), undefined)
         tryVerify(() => !sheet.visible)
         compare(ShellFixture.queuedPromise(), "Tint before Saturday")
     }
@@ -150,10 +150,10 @@ TestCase {
         const sheet = findChild(view, "commitmentsSheet")
         verify(ShellFixture.finishAVisit())
         tryVerify(() => sheet.visible)
-        const first = ShellFixture.session.build.confirming.id
+        const first = ShellFixture.confirmingID()
         // A second customer's visit ends meanwhile: its sheet waits its turn.
         verify(ShellFixture.finishAVisit())
-        compare(ShellFixture.session.build.confirming.id, first)
+        compare(ShellFixture.confirmingID(), first)
         ShellFixture.typePromise("Tint before Saturday")
         sheet.requestActivate()
         tryVerify(() => sheet.active && sheet.activeFocusItem !== null)
@@ -161,15 +161,15 @@ TestCase {
         keyClick(Qt.Key_Escape)
         compare(ShellFixture.promiseOf(first), "Tint before Saturday")
         // The second Escape was meant for the first sheet: the next one shows, uncommitted.
-        verify(ShellFixture.session.build.confirming !== undefined)
-        const second = ShellFixture.session.build.confirming.id
+        verify(ShellFixture.confirmingID() !== undefined)
+        const second = ShellFixture.confirmingID()
         verify(String(second) !== String(first))
         ShellFixture.typePromise("Call Friday")
         compare(ShellFixture.promiseOf(second), undefined)
         // Once the rep can have seen it, its own Escape commits it.
         tryVerify(() => findChild(sheet, "confirm") !== null && findChild(sheet, "confirm").enabled)
         keyClick(Qt.Key_Escape)
-        compare(ShellFixture.session.build.confirming, undefined)
+        compare(ShellFixture.confirmingID(), undefined)
         compare(ShellFixture.promiseOf(second), "Call Friday")
         tryVerify(() => !sheet.visible)
     }
