@@ -2,13 +2,13 @@
 
 // How the core's records reach QML: each through a read-only gadget of its own, a wrapper named
 // for the record it holds (DealRecord holds a HubSpotDeal), made from the record and holding a
-// copy of it (`record`), so that a wrapper QML hands back to an operation gives the C++ record
-// again. A wrapper's properties are the record's fields in QML's types: an optional field is a
-// QVariant that is undefined when it is absent; a date is a QDateTime; a list is a QVariantList of
-// wrappers. Only records that a screen model hands to QML, in a list or alone, have one: a deal,
-// a waiting customer, an unplaced visit and a value-added loss, which screens show and hand back
-// to operations, and the bundles, single products and cover terms the builder's cards hand to
-// the build's edits. A screen that needs a field a wrapper does not show yet adds a property here.
+// copy of it (`record`), so that a wrapper QML hands back to an operation, or on to a model,
+// gives the C++ record again. A wrapper's properties are only the fields screens read, in QML's
+// types: an optional field is a QVariant that is undefined when it is absent; a date is a
+// QDateTime. Only records that a screen model hands to QML, in a list or alone, have one: a deal,
+// a waiting customer, an unplaced visit and a value-added loss, which screens show or hand on,
+// and the bundles, single products and cover terms the builder's cards hand to the build's edits.
+// A screen that needs a field a wrapper does not show yet adds a property here.
 
 #include "boards/vas_watch.h"
 #include "deal/drive_away.h"
@@ -72,160 +72,78 @@ template <class Wrapper> auto recordOf(const QVariant& value) -> decltype(Wrappe
     return value.value<Wrapper>().record;
 }
 
+// The deal of a candidate row, the car card and a booking row; the rows show its reference and
+// stage.
 class DealRecord {
     Q_GADGET
     QML_ANONYMOUS
-    Q_PROPERTY(QString id MEMBER id CONSTANT)
-    Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QString reference MEMBER reference CONSTANT)
-    Q_PROPERTY(QVariant customerName MEMBER customerName CONSTANT)
     Q_PROPERTY(QVariant stage MEMBER stage CONSTANT)
-    Q_PROPERTY(QVariant amount MEMBER amount CONSTANT)
-    Q_PROPERTY(bool isClosed MEMBER isClosed CONSTANT)
-    Q_PROPERTY(QVariant vehicle MEMBER vehicle CONSTANT)
-    Q_PROPERTY(QVariant imageURL MEMBER imageURL CONSTANT)
-    Q_PROPERTY(QVariant listingURL MEMBER listingURL CONSTANT)
-    Q_PROPERTY(QVariant ownerID MEMBER ownerID CONSTANT)
-    Q_PROPERTY(QVariant siteState MEMBER siteState CONSTANT)
-    Q_PROPERTY(bool isInterstate MEMBER isInterstate CONSTANT)
-    Q_PROPERTY(QVariant soldAt MEMBER soldAt CONSTANT)
-    Q_PROPERTY(QVariant bookingSlot MEMBER bookingSlot CONSTANT)
-    Q_PROPERTY(QVariant bookedAt MEMBER bookedAt CONSTANT)
-    Q_PROPERTY(QVariant bookedHour MEMBER bookedHour CONSTANT)
-    Q_PROPERTY(QVariant testDriveStatus MEMBER testDriveStatus CONSTANT)
-    Q_PROPERTY(bool hasArrived MEMBER hasArrived CONSTANT)
 
 public:
     DealRecord() = default;
     explicit DealRecord(const HubSpotDeal& deal);
 
-    QString id;
-    QString name;
     QString reference;
-    QVariant customerName;
     QVariant stage;
-    QVariant amount;
-    bool isClosed = false;
-    QVariant vehicle; // "year make variant"
-    QVariant imageURL;
-    QVariant listingURL;
-    QVariant ownerID;
-    QVariant siteState;
-    bool isInterstate = false;
-    QVariant soldAt;
-    QVariant bookingSlot;
-    QVariant bookedAt;
-    QVariant bookedHour;
-    QVariant testDriveStatus;
-    bool hasArrived = false;
     std::optional<HubSpotDeal> record;
 };
 
+// A bundle, a single product or plates, and a cover term, as the builder's cards hand them from
+// the builder's model to the build's edits, unread.
 class BundleRecord {
     Q_GADGET
     QML_ANONYMOUS
-    Q_PROPERTY(QString name MEMBER name CONSTANT)
-    Q_PROPERTY(QStringList contents MEMBER contents CONSTANT)
-    Q_PROPERTY(double price MEMBER price CONSTANT)
-    Q_PROPERTY(double separately MEMBER separately CONSTANT)
-    Q_PROPERTY(bool recommended MEMBER recommended CONSTANT)
-    Q_PROPERTY(double margin MEMBER margin CONSTANT)
-    Q_PROPERTY(double saves MEMBER saves CONSTANT)
 
 public:
     BundleRecord() = default;
-    explicit BundleRecord(const VASBundle& bundle);
+    explicit BundleRecord(const VASBundle& bundle) : record(bundle) { }
 
-    QString name;
-    QStringList contents;
-    double price = 0;
-    double separately = 0;
-    bool recommended = false;
-    double margin = 0;
-    double saves = 0;
     std::optional<VASBundle> record;
 };
 
 class OptionRecord {
     Q_GADGET
     QML_ANONYMOUS
-    Q_PROPERTY(QString id MEMBER id CONSTANT)
-    Q_PROPERTY(QString product MEMBER product CONSTANT)
-    Q_PROPERTY(QString label MEMBER label CONSTANT)
-    Q_PROPERTY(double price MEMBER price CONSTANT)
-    Q_PROPERTY(double margin MEMBER margin CONSTANT)
 
 public:
     OptionRecord() = default;
-    explicit OptionRecord(const VASCatalogue::Option& option);
+    explicit OptionRecord(const VASCatalogue::Option& option) : record(option) { }
 
-    QString id;
-    QString product;
-    QString label;
-    double price = 0;
-    double margin = 0;
     std::optional<VASCatalogue::Option> record;
 };
 
 class TermRecord {
     Q_GADGET
     QML_ANONYMOUS
-    Q_PROPERTY(QString label MEMBER label CONSTANT)
-    Q_PROPERTY(int months MEMBER months CONSTANT)
-    Q_PROPERTY(double price MEMBER price CONSTANT)
 
 public:
     TermRecord() = default;
-    explicit TermRecord(const DriveAway::Term& term);
+    explicit TermRecord(const DriveAway::Term& term) : record(term) { }
 
-    QString label;
-    int months = 0;
-    double price = 0;
     std::optional<DriveAway::Term> record;
 };
 
+// A customer waiting on the floor, which the floor list hands to its rows' models unread.
 class WaitingCustomerRecord {
     Q_GADGET
     QML_ANONYMOUS
-    Q_PROPERTY(QString id MEMBER id CONSTANT)
-    Q_PROPERTY(QString reference MEMBER reference CONSTANT)
-    Q_PROPERTY(QVariant customer MEMBER customer CONSTANT)
-    Q_PROPERTY(QVariant vehicle MEMBER vehicle CONSTANT)
-    Q_PROPERTY(QVariant image MEMBER image CONSTANT)
-    Q_PROPERTY(QVariant listing MEMBER listing CONSTANT)
-    Q_PROPERTY(QDateTime checkedInAt MEMBER checkedInAt CONSTANT)
-    Q_PROPERTY(QVariant ownerID MEMBER ownerID CONSTANT)
-    Q_PROPERTY(QVariant state MEMBER state CONSTANT)
 
 public:
     WaitingCustomerRecord() = default;
-    explicit WaitingCustomerRecord(const WaitingCustomer& waiting);
+    explicit WaitingCustomerRecord(const WaitingCustomer& waiting) : record(waiting) { }
 
-    QString id;
-    QString reference;
-    QVariant customer;
-    QVariant vehicle;
-    QVariant image;
-    QVariant listing;
-    QDateTime checkedInAt;
-    QVariant ownerID;
-    QVariant state;
     std::optional<WaitingCustomer> record;
 };
 
+// A visit on the unplaced sheet.
 class QueuedSessionRecord {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QUuid id MEMBER id CONSTANT)
     Q_PROPERTY(QDateTime recordedAt MEMBER recordedAt CONSTANT)
-    Q_PROPERTY(QVariant typedReference MEMBER typedReference CONSTANT)
-    Q_PROPERTY(QVariant dealID MEMBER dealID CONSTANT)
-    Q_PROPERTY(QVariant salesAssociate MEMBER salesAssociate CONSTANT)
     Q_PROPERTY(QString state MEMBER state CONSTANT) // "waiting", "working", "needsConfirmation", "filed", "failed"
     Q_PROPERTY(QVariant detail MEMBER detail CONSTANT)
-    Q_PROPERTY(int attempts MEMBER attempts CONSTANT)
-    Q_PROPERTY(QVariant outcome MEMBER outcome CONSTANT) // the outcome's stored text
-    Q_PROPERTY(QVariant builtVehicle MEMBER builtVehicle CONSTANT)
 
 public:
     QueuedSessionRecord() = default;
@@ -233,51 +151,22 @@ public:
 
     QUuid id;
     QDateTime recordedAt;
-    QVariant typedReference;
-    QVariant dealID;
-    QVariant salesAssociate;
     QString state;
     QVariant detail;
-    int attempts = 0;
-    QVariant outcome;
-    QVariant builtVehicle;
     std::optional<QueuedSession> record;
 };
 
+// A value-added loss on its card, which shows the car's picture; its model reads the rest.
 class LossRecord {
     Q_GADGET
     QML_ANONYMOUS
-    Q_PROPERTY(QString id MEMBER id CONSTANT)
-    Q_PROPERTY(bool isWholeDeal MEMBER isWholeDeal CONSTANT)
-    Q_PROPERTY(QString dealID MEMBER dealID CONSTANT)
-    Q_PROPERTY(QString reference MEMBER reference CONSTANT)
-    Q_PROPERTY(QVariant customer MEMBER customer CONSTANT)
-    Q_PROPERTY(QVariant vehicle MEMBER vehicle CONSTANT)
     Q_PROPERTY(QVariant image MEMBER image CONSTANT)
-    Q_PROPERTY(QString product MEMBER product CONSTANT)
-    Q_PROPERTY(double price MEMBER price CONSTANT)
-    Q_PROPERTY(double margin MEMBER margin CONSTANT)
-    Q_PROPERTY(QDateTime noticed MEMBER noticed CONSTANT)
-    Q_PROPERTY(QString lost MEMBER lost CONSTANT)
-    Q_PROPERTY(QString sold MEMBER sold CONSTANT)
 
 public:
     LossRecord() = default;
     explicit LossRecord(const VASWatch::Loss& loss);
 
-    QString id;
-    bool isWholeDeal = false;
-    QString dealID;
-    QString reference;
-    QVariant customer;
-    QVariant vehicle;
     QVariant image;
-    QString product;
-    double price = 0;
-    double margin = 0;
-    QDateTime noticed;
-    QString lost;
-    QString sold;
     std::optional<VASWatch::Loss> record;
 };
 

@@ -148,7 +148,7 @@ TEST_F(Model, AChosenTermShowsChosenOnlyWhereTheDealOffersTheWholeTerm)
         EXPECT_FALSE((model.*p.term)(chosen).isValid());
 
         const QVariant offered = (model.*p.choices)()[1].toMap().value("value");
-        EXPECT_EQ((model.*p.term)(offered).value<TermRecord>().price, 1299);
+        EXPECT_EQ((model.*p.term)(offered).value<TermRecord>().record->price, 1299);
     }
 }
 

@@ -24,10 +24,8 @@ TEST(ControllerInQml, ScreensReadRecordsAndHandThemBack)
     fixture.keychain->put("hubspot-token", "pat-1");
     SessionViewModel& session = fixture.make();
     test::ControllerFixture::settle();
-    HubSpotDeal deal("d1", "AB12CD - Cy Dow", std::nullopt, QStringLiteral("41990"), false, std::nullopt,
-        HubSpotDeal::Vehicle(QStringLiteral("Toyota"), QStringLiteral("Hilux SR5"), QStringLiteral("2019"),
-            std::nullopt, std::nullopt, std::nullopt, std::nullopt),
-        std::nullopt);
+    const HubSpotDeal deal("d1", "AB12CD - Cy Dow", QStringLiteral("Test drive booked"), QStringLiteral("41990"), false,
+        std::nullopt, std::nullopt, std::nullopt);
     const std::vector<QueuedSession> visits = test::visitsNeedingAPerson(fixture, 2);
     const QueuedSession& visit = visits[0];
     const QueuedSession& unplaced = visits[1];
@@ -46,8 +44,8 @@ TEST(ControllerInQml, ScreensReadRecordsAndHandThemBack)
             required property SessionViewModel session
             required property var confirmations
             required property var deskDeal
-            property string customer: confirmations[0].candidates[0].customerName
-            property string car: confirmations[0].candidates[0].vehicle
+            property string reference: confirmations[0].candidates[0].reference
+            property string stage: confirmations[0].candidates[0].stage
             property bool noDeskDeal: deskDeal === undefined
             property bool checked: false
             function pick() {
@@ -64,8 +62,8 @@ TEST(ControllerInQml, ScreensReadRecordsAndHandThemBack)
         { "deskDeal", session.desk()->currentDealValue() } }));
     ASSERT_TRUE(screen) << component.errorString().toStdString();
 
-    EXPECT_EQ(screen->property("customer").toString(), "Cy Dow");
-    EXPECT_EQ(screen->property("car").toString(), "2019 Toyota Hilux SR5");
+    EXPECT_EQ(screen->property("reference").toString(), "AB12CD");
+    EXPECT_EQ(screen->property("stage").toString(), "Test drive booked");
     EXPECT_TRUE(screen->property("noDeskDeal").toBool());
 
     QMetaObject::invokeMethod(screen.get(), "pick");
