@@ -1,5 +1,8 @@
 #include "scripted_transcriber.h"
 
+#include "support/background.h"
+#include "support/error.h"
+
 #include <QFileInfo>
 
 #include <QCoro/QCoroSignal>
@@ -31,9 +34,31 @@ void ScriptedTranscriber::hold()
     held_ = true;
 }
 
+void ScriptedTranscriber::block(bool hearsStop)
+{
+    std::lock_guard guard(blocking_->lock);
+    blocking_->blocking = true;
+    blocking_->hearsStop = hearsStop;
+}
+
 void ScriptedTranscriber::release()
 {
     held_ = false;
+    {
+        std::lock_guard guard(blocking_->lock);
+        blocking_->blocking = false;
+    }
+    blocking_->changed.notify_all();
+    Q_EMIT released();
+}
+
+void ScriptedTranscriber::stop()
+{
+    {
+        std::lock_guard guard(blocking_->lock);
+        blocking_->stopped = true;
+    }
+    blocking_->changed.notify_all();
     Q_EMIT released();
 }
 
@@ -53,8 +78,25 @@ QCoro::Task<Transcript> ScriptedTranscriber::transcribe(QString path, Progress p
     calls_.push_back({ path, QFileInfo::exists(path) });
     Q_EMIT called(path);
     Answer answer = nextAnswer(path);
-    while (held_)
+    const auto stopped = [blocking = blocking_] {
+        std::lock_guard guard(blocking->lock);
+        return blocking->stopped && blocking->hearsStop;
+    };
+    while (held_ && !stopped())
         co_await qCoro(this, &ScriptedTranscriber::released);
+    const auto wait = [blocking = blocking_] {
+        std::unique_lock guard(blocking->lock);
+        blocking->changed.wait(guard, [&] { return !blocking->blocking || (blocking->stopped && blocking->hearsStop); });
+    };
+    bool blocking = false;
+    {
+        std::lock_guard guard(blocking_->lock);
+        blocking = blocking_->blocking;
+    }
+    if (blocking)
+        co_await inBackground(wait);
+    if (stopped())
+        throw Stopped();
     for (double fraction : answer.progress)
         progress(fraction);
     if (answer.error)

@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <exception>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -14,7 +17,10 @@ namespace kestrove::test {
 
 // A transcriber that answers from a script instead of a speech engine. Answers set for a file name
 // win; otherwise queued answers are given in call order; with neither, an empty English
-// transcript. Every call is recorded. While held, calls wait until release().
+// transcript. Every call is recorded. While held, calls wait until release(). While blocking,
+// calls wait on the thread pool, as the engine's work does, until release(). stop() ends the calls
+// waiting either way with Stopped, and every later call, as the engine does; unless blocking
+// was asked deaf to it: then only release() ends them.
 class ScriptedTranscriber : public QObject, public Transcriber {
     Q_OBJECT
 public:
@@ -40,7 +46,9 @@ public:
     void failFor(const QString& fileName, std::exception_ptr error);
 
     void hold();
+    void block(bool hearsStop = true);
     void release();
+    void stop() override;
 
     const std::vector<Call>& calls() const { return calls_; }
 
@@ -55,8 +63,18 @@ private:
 
     std::vector<Answer> queued_;
     std::map<QString, Answer> byName_;
+    // What a call blocking on the pool waits on; it may outlive the transcriber.
+    struct Blocking {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool blocking = false;
+        bool hearsStop = true;
+        bool stopped = false;
+    };
+
     std::vector<Call> calls_;
     bool held_ = false;
+    std::shared_ptr<Blocking> blocking_ = std::make_shared<Blocking>();
 };
 
 } // namespace kestrove::test

@@ -8,8 +8,13 @@
 #include "support/network.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QJSEngine>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace kestrove::test {
@@ -194,6 +201,47 @@ void ControllerFixture::signIn(const SeatSession::Holder& holder, const QString&
 void ControllerFixture::signOut()
 {
     seat->signOut();
+}
+
+bool writeTone(const QString& path)
+{
+    constexpr qint32 rate = 16000;
+    constexpr qint32 samples = rate;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << qint32(36 + samples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << qint32(16) << qint16(1) << qint16(1) << rate << qint32(rate * 2) << qint16(2) << qint16(16);
+    out.writeRawData("data", 4);
+    out << qint32(samples * 2);
+    for (qint32 i = 0; i < samples; ++i)
+        out << qint16(std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * i / rate)));
+    return out.status() == QDataStream::Ok;
+}
+
+void ControllerFixture::hearAVisit()
+{
+    const auto reply = [](const char* phrase, const char* content) {
+        return QJsonObject { { "contains", phrase }, { "content", content } };
+    };
+    engine.setScript(QJsonObject { { "chat", QJsonArray { QJsonObject { { "content", "{}" } } } },
+        { "byPrompt",
+            QJsonArray { reply("Do three things.",
+                             R"({"account": "Jo drove the white Hilux.", "customer_names": ["Jo"],
+                                 "vehicle_of_interest": "White Hilux", "needs": [], "outcome": "Thinking it over"})"),
+                reply("You write the record of a showroom visit",
+                    R"({"outcome": "Thinking it over", "write_up": "Jo drove the white Hilux."})"),
+                reply("You are checking one sentence", R"({"supported": true})") } } });
+    Transcript heard;
+    heard.segments = { { 0, 4, QStringLiteral("So you drove the white Hilux this morning, how did it feel?") },
+        { 4.5, 9, QStringLiteral("Really good, quiet and comfortable. We will think it over.") } };
+    for (int visit = 0; visit < 10; ++visit)
+        processorSpeech.transcriber->answer(heard);
 }
 
 bool ControllerFixture::waitUntil(const std::function<bool()>& done)

@@ -65,6 +65,10 @@ private:
     int next_ = 0;
 };
 
+// Writes one second of a 440 Hz tone as 16-bit mono WAV at `path`: a recording the worker can
+// analyse and trim, so that a visit reaches its transcription.
+bool writeTone(const QString& path);
+
 // A transcriber that plays the speech engine: scripted answers, and a model that prepares or
 // fails as the fixture says.
 class FixtureSpeech {
@@ -93,6 +97,10 @@ public:
     // keychain; the seat publishes the holder before this returns.
     void signIn(const SeatSession::Holder& holder, const QString& seatKey = QStringLiteral("seat-key-1"));
     void signOut();
+
+    // Visits that process for real: the processor hears a short talk about a white Hilux, and the
+    // engine answers the note writer's questions about it.
+    void hearAVisit();
 
     // Turns the event loop until `done` holds; false (and a test failure) after 20 s.
     static bool waitUntil(const std::function<bool()>& done);

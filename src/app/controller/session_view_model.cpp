@@ -185,6 +185,15 @@ void SessionViewModel::subscribe()
     connect(recorder_, &SessionRecorder::inputStopped, this, &SessionViewModel::inputStopped);
 }
 
+QCoro::Task<> SessionViewModel::stopWork()
+{
+    if (speech_.transcriber)
+        speech_.transcriber->stop();
+    if (model_)
+        model_->stop();
+    co_await worker_->stop();
+}
+
 void SessionViewModel::later(std::function<void()> work)
 {
     QTimer::singleShot(0, this, std::move(work));

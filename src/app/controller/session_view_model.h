@@ -252,6 +252,9 @@ public:
     // Writes every sheet still showing or waiting to its visit as its dismissal would, oldest
     // first. The quit sequence runs it before the desk is finished.
     void confirmEverySheet();
+    // Stops the processing for good, as the application quits: the desk's speech and language
+    // model, and the worker (SessionWorker::stop()). Ends once the worker has no drain running.
+    QCoro::Task<> stopWork();
 
     // MARK: Filing results
 

@@ -66,6 +66,9 @@ void AppDelegate::quit()
 QCoro::Task<> AppDelegate::sequence()
 {
     QPointer<AppDelegate> self(this);
+    // Started now and left running: a sheet committed or a customer queued below must not start
+    // a transcription that would outlive the window.
+    QCoro::Task<> workStopped = run(steps_.stopWork);
     // What the rep chose on an open sheet goes on its visit before anything else can end.
     co_await run(steps_.commitSheets);
     if (!self)
@@ -75,11 +78,12 @@ QCoro::Task<> AppDelegate::sequence()
     co_await run(steps_.finishCustomers);
     if (!self)
         co_return;
+    leaveBy_ = QDeadlineTimer(steps_.deadline);
     QTimer::singleShot(steps_.deadline, this, &AppDelegate::leave);
-    bounded();
+    bounded(std::move(workStopped));
 }
 
-QCoro::Task<> AppDelegate::bounded()
+QCoro::Task<> AppDelegate::bounded(QCoro::Task<> workStopped)
 {
     QPointer<AppDelegate> self(this);
     co_await run(steps_.stopEngine);
@@ -89,6 +93,9 @@ QCoro::Task<> AppDelegate::bounded()
     if (!self)
         co_return;
     co_await run(steps_.flushKeychain);
+    if (!self)
+        co_return;
+    co_await workStopped;
     if (self)
         leave();
 }

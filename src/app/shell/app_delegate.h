@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,11 +14,12 @@ class QSocketNotifier;
 namespace kestrove {
 
 // How Kestrove ends. Closing the window, Ctrl+Q and the signals SIGTERM, SIGINT and SIGHUP all
-// run one sequence: every commitments sheet still open is committed as its dismissal would, the
-// customers still at the desk are finished (their stints joined and queued, so they file at the
-// next start), the local engine is stopped, the update facility is closed and the keychain's last
-// writes reach the store; then the event loop is left. A request while the sequence runs is
-// ignored.
+// run one sequence: processing stops (nothing new starts, the visit in hand goes back to the
+// queue), every commitments sheet still open is committed as its dismissal would, the customers
+// still at the desk are finished (their stints joined and queued, so they file at the next start),
+// the local engine is stopped, the update facility is closed, the keychain's last writes reach the
+// store and the stopped processing has ended; then the event loop is left. A request while the
+// sequence runs is ignored.
 class AppDelegate : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,13 +29,17 @@ class AppDelegate : public QObject {
 public:
     using Step = std::function<QCoro::Task<>()>;
     struct Steps {
+        // Run first, so that nothing the later steps do starts processing again; awaited last,
+        // within the deadline.
+        Step stopWork;
         Step commitSheets;
         Step finishCustomers; // runs to its end, however long
         Step stopEngine;
         Step closeUpdates;
         Step flushKeychain;
         std::function<void()> leave; // leaves the event loop
-        // Bounds the engine stop, the updates' close and the keychain flush together.
+        // Bounds the engine stop, the updates' close, the keychain flush and the end of the
+        // stopped work together.
         std::chrono::milliseconds deadline = std::chrono::seconds(10);
 
         // The engine of LocalRuntime::shared(), Keychain::flushed() and QCoreApplication::exit(0);
@@ -45,6 +51,9 @@ public:
     ~AppDelegate() override;
 
     bool quitting() const { return quitting_; }
+    // When the sequence's bounded steps must be over: forever until they start. What the process
+    // still has running after the event loop is left gets until then too.
+    QDeadlineTimer leaveBy() const { return leaveBy_; }
 
     // Starts the quit sequence, unless it runs already.
     Q_INVOKABLE void quit();
@@ -55,16 +64,18 @@ public:
 
     // The customers step, when the controller exists (it is made after the delegate).
     void setFinishCustomers(Step step) { steps_.finishCustomers = std::move(step); }
+    void setStopWork(Step step) { steps_.stopWork = std::move(step); }
 
 Q_SIGNALS:
     void quittingChanged();
 
 private:
     QCoro::Task<> sequence();
-    QCoro::Task<> bounded();
+    QCoro::Task<> bounded(QCoro::Task<> workStopped);
     void leave();
 
     Steps steps_;
+    QDeadlineTimer leaveBy_ { QDeadlineTimer::Forever };
     bool quitting_ = false;
     bool left_ = false;
     QSocketNotifier* signals_ = nullptr;

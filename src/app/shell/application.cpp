@@ -2,18 +2,23 @@
 
 #include "app_modules.h"
 #include "data_folder_lock.h"
-#include "kestrove_app.h"
 #include "single_instance.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QThreadPool>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace kestrove {
 
 namespace {
+
+// How much longer than a quitting instance's deadline a start waits for it to be gone.
+constexpr std::chrono::seconds leavingGrace { 5 };
 
 void say(const QString& text)
 {
@@ -54,21 +59,42 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
     case SingleInstance::Outcome::first:
         break;
     }
-    // Checked before anything reads or writes the data folder.
+    KestroveApp::Options options;
+    if (hooks.options)
+        hooks.options(options);
+    // Checked before anything reads or writes the data folder. An instance that is quitting no
+    // longer takes hand-overs, but holds the folder until it is gone: this start waits for that.
     DataFolderLock folder;
-    if (!folder.take()) {
+    if (!folder.take(options.quit.deadline + leavingGrace)) {
         say(folder.problem());
         return 1;
     }
 
-    KestroveApp kestrove({});
+    KestroveApp kestrove(options);
     QObject::connect(&instance, &SingleInstance::received, &kestrove, &KestroveApp::takeFromLaterStart);
+    QObject::connect(kestrove.delegate(), &AppDelegate::quittingChanged, &instance, &SingleInstance::stopListening);
     kestrove.delegate()->catchSignals();
 
-    QQmlApplicationEngine engine;
-    importApplicationModules(engine);
-    open(kestrove, engine, arguments, std::move(hooks));
-    return application.exec();
+    int code = 0;
+    {
+        QQmlApplicationEngine engine;
+        importApplicationModules(engine);
+        open(kestrove, engine, arguments, std::move(hooks));
+        code = application.exec();
+    }
+    // Work still on the thread pool may yet write to the data folder: the folder, the visit
+    // queue's lock and the socket stay held until it has ended. Work that outlives the quit's
+    // deadline ends with the process, holding them; the next start takes over locks whose process
+    // has gone.
+    QDeadlineTimer leaveBy = kestrove.delegate()->leaveBy();
+    if (leaveBy.isForever())
+        leaveBy = QDeadlineTimer(options.quit.deadline);
+    if (!QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(leaveBy.remainingTime(), 0)))) {
+        say(QStringLiteral("Kestrove left work unfinished at quit; it is picked up at the next start."));
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 } // namespace kestrove

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kestrove_app.h"
+
 #include <functional>
 
 class QGuiApplication;
@@ -7,15 +9,20 @@ class QQuickWindow;
 
 namespace kestrove {
 
-// What a caller of runApplication() may watch; the program watches nothing.
+// What a caller of runApplication() may watch or set; the program does neither.
 struct ApplicationHooks {
     // The window, once it is made.
     std::function<void(QQuickWindow&)> windowMade;
+    // Changes the application object's options before it is made (a test's keychain, controller).
+    std::function<void(KestroveApp::Options&)> options;
 };
 
 // Runs Kestrove in this process: hands the arguments to a running instance and leaves, or becomes
-// the instance, takes the data folder, reads the keychain, opens the window and runs the event
-// loop until the quit sequence ends. Gives the exit code.
+// the instance, takes the data folder (waiting for an instance that is quitting to be gone), reads
+// the keychain, opens the window and runs the event loop until the quit sequence ends. Gives the
+// exit code. Work of the run that did not end with the quit's deadline ends with the process, which
+// then never returns from here: the data folder is not let go while something may still write to it.
+// A caller shares the one thread pool with the application.
 int runApplication(QGuiApplication& application, ApplicationHooks hooks = {});
 
 } // namespace kestrove

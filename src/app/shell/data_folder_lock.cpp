@@ -15,7 +15,7 @@ QString DataFolderLock::defaultFile()
     return DataRoot::file(QStringLiteral("Kestrove.lock"));
 }
 
-bool DataFolderLock::take()
+bool DataFolderLock::take(std::chrono::milliseconds wait)
 {
     if (held())
         return true;
@@ -27,7 +27,7 @@ bool DataFolderLock::take()
     // Never stale by age: a long day at the desk must not let a second process in. A lock whose
     // process is gone is stale all the same.
     lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
+    if (lock_->tryLock(int(wait.count()))) {
         problem_.clear();
         return true;
     }

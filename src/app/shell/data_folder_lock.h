@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class QLockFile;
@@ -23,9 +24,9 @@ public:
 
     static QString defaultFile();
 
-    // True when this process holds the folder now; false when a live process does, or the
-    // lock could not be written (problem() says which).
-    bool take();
+    // True when this process holds the folder now; false when a live process still does after
+    // `wait`, or the lock could not be written (problem() says which).
+    bool take(std::chrono::milliseconds wait = {});
     bool held() const;
     QString problem() const { return problem_; }
 

@@ -32,6 +32,15 @@ QCoro::Task<> started(std::function<void()> start)
 
 KestroveApp::KestroveApp(Options options, QObject* parent) : QObject(parent), options_(std::move(options))
 {
+    if (!options_.quit.stopWork) {
+        // Nothing is left transcribing or writing up when the window has gone: the visit in hand
+        // goes back to the queue as it stood and is processed at the next start.
+        options_.quit.stopWork = [this]() -> QCoro::Task<> {
+            QPointer<SessionViewModel> controller = session_;
+            if (controller)
+                co_await controller->stopWork();
+        };
+    }
     if (!options_.quit.commitSheets) {
         // As a dismissal would: the outcome, promise and lines the rep chose go on their visit.
         options_.quit.commitSheets = [this]() -> QCoro::Task<> {

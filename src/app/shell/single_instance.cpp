@@ -25,6 +25,13 @@ SingleInstance::~SingleInstance()
         server_->close(); // removes the socket file
 }
 
+void SingleInstance::stopListening()
+{
+    if (server_)
+        server_->close();
+    server_.reset();
+}
+
 QString SingleInstance::defaultSocket()
 {
     // XDG_RUNTIME_DIR, checked to be the user's own and private; Qt makes a private one otherwise.

@@ -35,6 +35,9 @@ public:
 
     Outcome claim(const QStringList& arguments, std::chrono::milliseconds wait = std::chrono::seconds(10));
     QString problem() const { return problem_; }
+    // Takes no more hand-overs, as the instance leaves: a start from then on becomes the instance
+    // itself (and waits for the data folder), rather than handing its arguments to one going away.
+    void stopListening();
     QString socket() const { return socket_; }
 
     // The most a hand-over may hold, so that a stray client cannot make the instance buffer without end.

@@ -38,15 +38,14 @@ AudioTrimmerError::AudioTrimmerError(Kind kind, QString payload)
 {
 }
 
-QCoro::Task<void> AudioTrimmer::write(TrimPlan plan, QString source, QString target) const
+QCoro::Task<void> AudioTrimmer::write(TrimPlan plan, QString source, QString target, std::stop_token stop) const
 {
-    auto work = [settings = *this, plan = std::move(plan), source = std::move(source), target = std::move(target)] {
-        settings.writeNow(plan, source, target);
-    };
+    auto work = [settings = *this, plan = std::move(plan), source = std::move(source), target = std::move(target),
+                    stop] { settings.writeNow(plan, source, target, stop); };
     co_await inBackground(std::move(work));
 }
 
-void AudioTrimmer::writeNow(const TrimPlan& plan, const QString& source, const QString& target) const
+void AudioTrimmer::writeNow(const TrimPlan& plan, const QString& source, const QString& target, std::stop_token stop) const
 {
     std::unique_ptr<AudioDecoder> decoder;
     try {
@@ -90,6 +89,8 @@ void AudioTrimmer::writeNow(const TrimPlan& plan, const QString& source, const Q
                 decoder = std::make_unique<AudioDecoder>(source);
             decoder->skip(from - decoder->position());
             while (decoder->position() < to) {
+                if (stop.stop_requested())
+                    throw Stopped();
                 const qint64 n = decoder->read(block, std::min(blockFrames, to - decoder->position()));
                 if (n == 0)
                     break;

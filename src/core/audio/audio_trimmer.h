@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <stop_token>
+
 namespace kestrove {
 
 class AudioTrimmerError : public Error {
@@ -37,11 +39,12 @@ struct AudioTrimmer {
     int bitRate = 64000;
 
     // On the thread pool. Throws AudioTrimmerError, or the audio layer's AudioFileError when the
-    // source cannot be opened. The target is replaced only by a complete file.
-    QCoro::Task<void> write(TrimPlan plan, QString source, QString target) const;
+    // source cannot be opened, or Stopped once `stop` is asked. The target is replaced only by a
+    // complete file.
+    QCoro::Task<void> write(TrimPlan plan, QString source, QString target, std::stop_token stop = {}) const;
 
     // The same, blocking the calling thread.
-    void writeNow(const TrimPlan& plan, const QString& source, const QString& target) const;
+    void writeNow(const TrimPlan& plan, const QString& source, const QString& target, std::stop_token stop = {}) const;
 };
 
 } // namespace kestrove

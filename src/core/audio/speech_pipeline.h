@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 namespace kestrove {
@@ -52,9 +53,10 @@ public:
     // The model's tokenizer; none when the pipeline has none.
     virtual const SpeechTokenizer* tokenizer() const = 0;
 
-    // Transcribes the audio file at `path`; throws the engine's or the audio reader's error.
+    // Transcribes the audio file at `path`; throws the engine's or the audio reader's error, or
+    // Stopped once `stop` is asked (the engine checks it as it computes).
     virtual std::vector<SpeechResult> transcribe(
-        const QString& path, const SpeechDecoding& decoding, const WindowProgress& window) const
+        const QString& path, const SpeechDecoding& decoding, const WindowProgress& window, std::stop_token stop) const
         = 0;
 };
 

@@ -202,10 +202,12 @@ public:
 
     const SpeechTokenizer* tokenizer() const override { return &tokenizer_; }
 
-    std::vector<SpeechResult> transcribe(
-        const QString& path, const SpeechDecoding& decoding, const WindowProgress& window) const override
+    std::vector<SpeechResult> transcribe(const QString& path, const SpeechDecoding& decoding,
+        const WindowProgress& window, std::stop_token stop) const override
     {
         const std::vector<float> samples = decodeMono(path, kSampleRate);
+        if (stop.stop_requested())
+            throw Stopped();
         if (samples.size() > size_t(INT_MAX))
             throw Error(QStringLiteral("The recording is too long to transcribe."));
 
@@ -222,11 +224,16 @@ public:
         params.encoder_begin_callback_user_data = &counter;
         params.logits_filter_callback = tokenPicked;
         params.logits_filter_callback_user_data = &counter;
+        // Asked between the engine's steps: a stop ends the transcription within one of them.
+        params.abort_callback = [](void* token) { return static_cast<const std::stop_token*>(token)->stop_requested(); };
+        params.abort_callback_user_data = &stop;
 
         QElapsedTimer clock;
         clock.start();
         const int failure
             = whisper_full_with_state(context_.get(), state.get(), params, samples.data(), int(samples.size()));
+        if (stop.stop_requested())
+            throw Stopped();
         if (failure != 0)
             throw Error(QStringLiteral("The speech engine could not transcribe the recording (error %1).").arg(failure));
         logWork(counter.work, double(clock.nsecsElapsed()) / 1e9);

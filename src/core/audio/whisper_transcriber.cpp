@@ -35,7 +35,8 @@ qsizetype letterCount(const QString& text)
     return letters;
 }
 
-Transcript transcribeBlocking(const SpeechPipeline& pipeline, const QString& path, const Transcriber::Progress& report)
+Transcript transcribeBlocking(
+    const SpeechPipeline& pipeline, const QString& path, const Transcriber::Progress& report, std::stop_token stop)
 {
     SpeechDecoding decoding { WhisperTranscriber::promptTokens(pipeline.tokenizer()), true };
     // The length comes from the audio the engine reads, so the file is decoded once.
@@ -44,13 +45,13 @@ Transcript transcribeBlocking(const SpeechPipeline& pipeline, const QString& pat
             report(*fraction);
     };
 
-    std::vector<SpeechResult> results = pipeline.transcribe(path, decoding, window);
+    std::vector<SpeechResult> results = pipeline.transcribe(path, decoding, window, stop);
     if (WhisperTranscriber::looksDegenerate(results)) {
         std::fputs("whisper: transcript came back degenerate — retrying without the vocabulary\n", stderr);
         std::fflush(stderr);
         decoding.promptTokens.clear();
         decoding.prefillPrompt = false;
-        std::vector<SpeechResult> retried = pipeline.transcribe(path, decoding, window);
+        std::vector<SpeechResult> retried = pipeline.transcribe(path, decoding, window, stop);
         // A retry that is no better does not replace what the vocabulary gave.
         if (!WhisperTranscriber::looksDegenerate(retried))
             results = std::move(retried);
@@ -204,13 +205,21 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> WhisperTranscriber::loadModel(std::
 
 QCoro::Task<Transcript> WhisperTranscriber::transcribe(QString path, Progress progress)
 {
+    const std::stop_token stop = stop_.get_token();
+    if (stop.stop_requested())
+        throw Stopped();
     co_await prepare();
     const std::shared_ptr<SpeechPipeline> pipeline = storedPipeline();
     if (!pipeline)
         throw TranscriberError::modelUnavailable(modelName_);
     Progress report = progress ? std::move(progress) : [](double) { };
-    const auto work = [pipeline, path, report] { return transcribeBlocking(*pipeline, path, report); };
+    const auto work = [pipeline, path, report, stop] { return transcribeBlocking(*pipeline, path, report, stop); };
     co_return co_await inBackground(work);
+}
+
+void WhisperTranscriber::stop()
+{
+    stop_.request_stop();
 }
 
 } // namespace kestrove

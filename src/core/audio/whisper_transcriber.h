@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace kestrove {
@@ -78,6 +79,7 @@ public:
 
     using Transcriber::transcribe;
     QCoro::Task<Transcript> transcribe(QString path, Progress progress) override;
+    void stop() override;
 
 private:
     std::shared_ptr<SpeechPipeline> storedPipeline() const;
@@ -88,6 +90,7 @@ private:
     PipelineBuilder build_; // empty: the model file loaded into whisper.cpp
     mutable std::mutex lock_; // guards storedPipeline_
     std::shared_ptr<SpeechPipeline> storedPipeline_;
+    std::stop_source stop_; // asked from the main thread, heard on the pool
 };
 
 } // namespace kestrove

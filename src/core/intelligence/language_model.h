@@ -65,6 +65,11 @@ public:
     // Sends the instructions and the material; gives the model's answer as text.
     virtual QCoro::Task<QString> complete(QString system, QString user, bool expectsJSON) const = 0;
 
+    // Abandons the questions under way and refuses new ones; both throw Stopped. For good: it is
+    // how a quitting application ends its questions. (Const: it changes no answer, only whether
+    // one is waited for.)
+    virtual void stop() const { }
+
     // Asks for JSON and decodes the first object of the answer into T. Errors of complete()
     // pass through unchanged; an answer without a fitting object throws unparseable.
     // The model must outlive the returned task.

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,17 @@ QString notReady()
 } // namespace
 
 OllamaLanguageModel::OllamaLanguageModel(QUrl host, QString model, int contextWindow, double timeout)
-    : host(std::move(host)), model(std::move(model)), contextWindow(contextWindow), timeout(timeout)
+    : host(std::move(host))
+    , model(std::move(model))
+    , contextWindow(contextWindow)
+    , timeout(timeout)
+    , chats_(std::make_shared<std::unique_ptr<QObject>>(std::make_unique<QObject>()))
 {
+}
+
+void OllamaLanguageModel::stop() const
+{
+    chats_->reset();
 }
 
 QByteArray OllamaLanguageModel::chatBody(const QString& system, const QString& user, bool expectsJSON) const
@@ -57,9 +67,18 @@ QByteArray OllamaLanguageModel::chatBody(const QString& system, const QString& u
 
 QCoro::Task<QString> OllamaLanguageModel::complete(QString system, QString user, bool expectsJSON) const
 {
+    // Held for the wait: the model may be stopped meanwhile, and the caller may drop it.
+    const std::shared_ptr<std::unique_ptr<QObject>> chats = chats_;
+    if (!*chats)
+        throw Stopped();
     QNetworkRequest request = Network::request(host, QStringLiteral("api/chat"), milliseconds(timeout));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const Network::Answer answer = co_await Network::send(request, "POST", chatBody(system, user, expectsJSON));
+    // A chat asked from another thread cannot be abandoned there; it is only not waited for.
+    QObject* abandonWith = chats->get()->thread() == QThread::currentThread() ? chats->get() : nullptr;
+    const Network::Answer answer = co_await Network::send(
+        request, "POST", chatBody(system, user, expectsJSON), Network::Delivery::mayRepeat, abandonWith);
+    if (!*chats)
+        throw Stopped();
 
     if (!answer.arrived()) {
         // A refused connection is an engine not listening yet; a time-out or a lost connection

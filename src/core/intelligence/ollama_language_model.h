@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
+
+class QObject;
 
 namespace kestrove {
 
@@ -22,6 +25,8 @@ public:
     double timeout; // seconds of every chat request
 
     QCoro::Task<QString> complete(QString system, QString user, bool expectsJSON) const override;
+    // Copies share it. Call it, as complete(), on the main thread.
+    void stop() const override;
 
     // Nothing when the engine lists the model, else a user text saying what is missing.
     QCoro::Task<std::optional<QString>> availability() const;
@@ -32,6 +37,10 @@ public:
     // The names in an "api/tags" answer, in order; none when the answer is not an object with a
     // "models" array of objects. Objects without a text "name" are passed over.
     static std::optional<QStringList> listedModels(const QJsonDocument& tags);
+
+private:
+    // Every chat under way is abandoned when this object goes; none is sent once it has gone.
+    std::shared_ptr<std::unique_ptr<QObject>> chats_;
 };
 
 } // namespace kestrove

@@ -126,12 +126,25 @@ QCoro::Task<ProcessedSession> SessionProcessor::process(QString recordingAt, QSt
         std::move(settled), std::move(progress));
 }
 
+void SessionProcessor::stop() const
+{
+    std::stop_source(stops).request_stop();
+    if (transcriber)
+        transcriber->stop();
+    if (model)
+        model->stop();
+}
+
 QCoro::Task<ProcessedSession> SessionProcessor::processing(SessionProcessor self, QString recordingAt, QString into,
     std::optional<QString> customer, std::optional<QString> rep, SettledLines settled, Progress progress)
 {
     // (Callables and helpers are named, never temporaries of a co_await expression: GCC 12 may
     // destroy those twice.)
-    const auto report = [&progress](SessionStage stage) {
+    // Each step starts only while the processor has not been stopped: a step that swallows its
+    // model's failure (the name corrector) must not let a stopped visit go on to the next.
+    const auto report = [&progress, stop = self.stops.get_token()](SessionStage stage) {
+        if (stop.stop_requested())
+            throw Stopped();
         if (progress)
             progress(stage);
     };
@@ -151,7 +164,7 @@ QCoro::Task<ProcessedSession> SessionProcessor::processing(SessionProcessor self
     made.trimmedURL = workingFile(into, base, "-trimmed.m4a");
     made.transcriptURL = workingFile(into, base, "-transcript.txt");
     made.plan = plan;
-    co_await self.trimmer.write(plan, recordingAt, made.trimmedURL);
+    co_await self.trimmer.write(plan, recordingAt, made.trimmedURL, self.stops.get_token());
 
     report(SessionStage::transcribing(0));
     const Transcriber::Progress heard = [progress](double fraction) {
@@ -190,6 +203,8 @@ QCoro::Task<ProcessedSession> SessionProcessor::processing(SessionProcessor self
     const SummaryGenerator::Settled facts = settledFacts(settled ? settled() : std::vector<QueuedSession::WorksheetLine> {});
     made.summary = co_await writer.summarise(working, gaps, facts);
 
+    if (self.stops.stop_requested())
+        throw Stopped(); // the note writer may have made do without its model
     made.writeUpURL = saveWriteUp(made.summary, base, into, self.savesWriteUpToDownloads);
     co_return made;
 }

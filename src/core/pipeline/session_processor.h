@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace kestrove {
@@ -44,6 +45,8 @@ struct SessionProcessor {
     bool correctsMisheardModels = true;
     bool filtersDistantSpeech = false;
     bool savesWriteUpToDownloads = false;
+    // Shared by copies: see stop().
+    std::stop_source stops;
 
     // Processes the recording into "<base>-trimmed.m4a", "<base>-transcript.txt" and
     // "<base>-writeup.txt" in `into` (base: the recording's name without its extension). Throws the
@@ -53,6 +56,10 @@ struct SessionProcessor {
         std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled, Progress progress = {}) const;
     QCoro::Task<ProcessedSession> process(QString recordingAt, QString into, std::optional<QString> customer,
         std::optional<QString> rep, SettledLines settled, Progress progress = {}) const;
+
+    // Ends the processing under way (its step throws Stopped) and refuses new processing, for
+    // good: the transcriber and the language model stop too.
+    void stop() const;
 
     // The HTML header of the CRM note: what the rep confirmed at the end of the visit (the sales
     // promise and the worksheet lines with an amount); empty when there is nothing to confirm.

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <QCoro/QCoroSignal>
+
 namespace kestrove {
 
 using State = QueuedSession::State;
@@ -26,6 +28,7 @@ struct SessionWorker::Shared {
     QPointer<SessionWorker> owner; // gone when the worker is
 
     bool running = false;
+    bool stopping = false; // for good: see stop()
     bool unsaved = false; // a change of this drain could not be written to the queue file
     bool claiming = false; // the drain is in its claim loop: whatever is added will be claimed
     bool wakeAgain = false; // a wake came after the claim loop: look again before ending
@@ -161,6 +164,8 @@ bool SessionWorker::isDraining() const
 
 void SessionWorker::wake()
 {
+    if (state_->stopping)
+        return;
     state_->heldBack.clear();
     if (state_->running) {
         if (!state_->claiming)
@@ -169,6 +174,21 @@ void SessionWorker::wake()
     }
     state_->running = true;
     drain(state_); // runs on by itself; the state keeps what it needs alive
+}
+
+QCoro::Task<> SessionWorker::stop()
+{
+    state_->stopping = true;
+    state_->processor.stop();
+    if (state_->running)
+        co_await qCoro(this, &SessionWorker::drainEnded);
+}
+
+void SessionWorker::giveBack(Shared& state, const QueuedSession& claimed)
+{
+    const QueuedSession now = standing(*state.queue, claimed);
+    if (now.id == claimed.id && now.state == State::working && !state.queue->putBack(claimed.id, claimed.detail))
+        state.unsaved = true; // the file keeps it working: the next start puts it back to waiting
 }
 
 void SessionWorker::assign(const HubSpotDeal& deal, const QUuid& id)
@@ -224,7 +244,7 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
         // One drain at a time: an entry still working was left by a run that ended mid-visit.
         state->queue->recoverInterrupted();
         state->claiming = true;
-        for (;;) {
+        while (!state->stopping) {
             // Passed over: visits held back for the engine, and processed ones whose commitments
             // sheet is still open.
             QSet<QUuid> passingOver = state->heldBack;
@@ -248,6 +268,12 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
                     failure = std::current_exception(); // from a token provider, say: the visit must not stay working
                 }
             }
+            if (state->stopping) {
+                // Whatever this attempt got to, the visit waits for the next start as it stood.
+                giveBack(*state, *claimed);
+                report(*state);
+                break;
+            }
             if (failure && !state->queue->update(claimed->id, State::failed, textOf(failure)))
                 stopUnsaved(*state, claimed->id);
             if (ending == Ending::heldBack)
@@ -258,12 +284,14 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
                 break;
         }
         state->claiming = false;
-        if (!state->unsaved)
+        if (!state->unsaved && !state->stopping)
             co_await writeOutstandingProperties(state);
+        if (state->stopping)
+            break;
         state->queue->forgetFiled(filedKeptFor, QDateTime::currentDateTimeUtc());
         co_await sweepDisk(state);
         report(*state);
-    } while (state->wakeAgain);
+    } while (state->wakeAgain && !state->stopping);
     state->running = false;
     if (state->owner)
         Q_EMIT state->owner->drainEnded();
@@ -379,6 +407,8 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             failure = std::current_exception();
         }
         if (failure) {
+            if (state->stopping)
+                co_return Ending::done; // not the visit's failure: the drain gives it back
             // An engine still starting is nobody's fault: the visit waits for it without losing an attempt.
             if (isEngineNotListening(failure)) {
                 kept(queue.putBack(id, engineStarting));
@@ -389,6 +419,8 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         }
     }
     const ProcessedSession processed = state->processed.value(id);
+    if (state->stopping)
+        co_return Ending::done;
 
     // The rep's commitments sheet is still open: what it confirms is what the CRM must hold, so
     // nothing goes there before it, and confirming it wakes the worker. Processing is done and kept.
@@ -416,7 +448,8 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     // each create before sending it, so a retry never repeats a write that succeeded: a create
     // marked but without its id is first looked for on the CRM.
     QueuedSession::Filing filing = current().filing;
-    const auto record = [&] { return kept(queue.recordFiling(id, filing)); };
+    // Once the worker is stopping, the road ends after recording the step it was on.
+    const auto record = [&] { return kept(queue.recordFiling(id, filing)) && !state->stopping; };
 
     // 5. The deal: the one settled before, the one assigned, or the one the resolver settles.
     std::optional<HubSpotDeal> deal;

@@ -54,8 +54,13 @@ public:
     void setClientMaker(ClientMaker maker);
 
     QueueStatus status() const;
-    // Starts a drain, or makes the running one look again before it ends.
+    // Starts a drain, or makes the running one look again before it ends; nothing once stopped.
     void wake();
+    // Ends the worker's work for good, as the application quits: no visit is claimed from now on,
+    // the processing under way is stopped, and the visit being worked on goes back to waiting as it
+    // stood, its attempt given back, to be worked on at the next start. A filing step already sent
+    // to the CRM is let finish and recorded first. Done when no drain runs.
+    QCoro::Task<> stop();
     bool isDraining() const;
 
     // Places a visit on a deal (only its id is used) and drains. The rep's actions on a visit being
@@ -92,6 +97,8 @@ Q_SIGNALS:
 private:
     struct Shared;
     enum class Ending { done, heldBack };
+    // Gives the visit being worked on back to the queue, as it stood when it was claimed.
+    static void giveBack(Shared& state, const QueuedSession& claimed);
 
     // The drain and the road of one visit work on the shared state, never on the worker itself,
     // so that they may outlive it safely.

@@ -28,4 +28,11 @@ private:
     std::string utf8_;
 };
 
+// Work ended on purpose before it was done (the application is quitting): not a failure of the
+// work, and nothing to tell the rep.
+class Stopped : public Error {
+public:
+    Stopped() : Error(QStringLiteral("Stopped before it was done.")) { }
+};
+
 } // namespace kestrove

@@ -72,29 +72,6 @@ inline qint64 milliseconds(const QDateTime& moment)
     return moment.toMSecsSinceEpoch();
 }
 
-// Writes one second of a 440 Hz tone as 16-bit mono WAV at `path`: a recording the worker can
-// analyse and trim, so that a visit reaches its transcription.
-inline bool writeTone(const QString& path)
-{
-    constexpr qint32 rate = 16000;
-    constexpr qint32 samples = rate;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << qint32(36 + samples * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << qint32(16) << qint16(1) << qint16(1) << rate << qint32(rate * 2) << qint16(2) << qint16(16);
-    out.writeRawData("data", 4);
-    out << qint32(samples * 2);
-    for (qint32 i = 0; i < samples; ++i)
-        out << qint16(std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * i / rate)));
-    return out.status() == QDataStream::Ok;
-}
-
 // `count` visits recorded now on real sound that wait for the rep to pick their deal, each in the
 // controller's queue.
 inline std::vector<QueuedSession> visitsNeedingAPerson(ControllerFixture& fixture, int count)

@@ -1,10 +1,16 @@
 // The roles this program plays when a test runs it again as a helper process (HelperProcess).
 // Run as a test of its own it does nothing.
 
+#include "application.h"
+#include "controller_fixture.h"
 #include "data_folder_lock.h"
 #include "single_instance.h"
 
+#include "support/data_root.h"
+
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QThreadPool>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -60,6 +66,29 @@ TEST(ShellHelper, Run)
         say("held");
         QCoreApplication::exec();
         std::_Exit(0);
+    }
+    if (role == u"application" || role == u"application-deaf") {
+        // The application on the data folder given, with a controller on fakes of its own: its
+        // processor transcribes on the thread pool until stopped (or, deaf, never), and says so.
+        DataRoot::setPath(argument);
+        test::ControllerFixture fixture;
+        fixture.keychain->put("hubspot-token", "pat-1");
+        fixture.processorSpeech.transcriber->block(role == u"application");
+        QObject::connect(fixture.processorSpeech.transcriber.get(), &test::ScriptedTranscriber::called,
+            [] { say("transcribing"); });
+        ApplicationHooks hooks;
+        hooks.options = [&fixture](KestroveApp::Options& options) {
+            options.keychain = fixture.keychain;
+            options.seatSession = fixture.seat.get();
+            options.tasks = QList<StartupTasks::Entry> {};
+            options.makeController = [&fixture](QObject*) { return &fixture.make(); };
+        };
+        hooks.windowMade = [](QQuickWindow&) { KestroveApp::instance()->session(); };
+        const int code = runApplication(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()), hooks);
+        say("ended " + QByteArray::number(code));
+        // As the program's application object does when its main returns.
+        QThreadPool::globalInstance()->waitForDone();
+        std::_Exit(code);
     }
     FAIL() << "unknown helper role " << role.toStdString();
 }

@@ -9,6 +9,8 @@
 #include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,12 +24,17 @@ using test::ControllerFixture;
 // what the desk and the quit put there.
 class Quit : public ::testing::Test {
 protected:
-    void SetUp() override
+    virtual void prepareSpeech()
     {
-        fixture.keychain->put("hubspot-token", "pat-1");
         for (int visit = 0; visit < 10; ++visit)
             fixture.processorSpeech.transcriber->fail(Error(QStringLiteral("Stopped by the test.")));
         fixture.processorSpeech.transcriber->hold();
+    }
+
+    void SetUp() override
+    {
+        fixture.keychain->put("hubspot-token", "pat-1");
+        prepareSpeech();
         session = &fixture.make();
         KestroveApp::Options options;
         options.keychain = fixture.keychain;
@@ -107,6 +114,37 @@ TEST_F(Quit, CommitsEverySheetAsItsDismissalWouldThenQueuesTheCustomersStillAtTh
     EXPECT_EQ(visits[2].outcome, std::nullopt);
     EXPECT_EQ(visits[2].state, QueuedSession::State::waiting);
     EXPECT_TRUE(session->bench().customers().isEmpty());
+}
+
+// The processor's transcription works on the thread pool, as the speech engine does, until it is
+// stopped.
+class QuitWhileTranscribing : public Quit {
+protected:
+    void prepareSpeech() override { fixture.processorSpeech.transcriber->block(); }
+};
+
+TEST_F(QuitWhileTranscribing, StopsTheTranscriptionStartsNoOtherAndGivesTheVisitBackAsItStood)
+{
+    ASSERT_NO_FATAL_FAILURE(finishAVisit());
+    const QUuid transcribed = session->queueStore().all().front().id;
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return fixture.processorSpeech.transcriber->calls().size() == 1; }));
+    // A customer still at the desk is queued by the quit, and must wait for the next start.
+    ASSERT_NO_FATAL_FAILURE(record());
+
+    app->delegate()->quit();
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return left; }));
+
+    EXPECT_FALSE(session->worker().isDraining());
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0)) << "the transcription goes on after the quit";
+    EXPECT_EQ(fixture.processorSpeech.transcriber->calls().size(), 1u) << "the quit started processing";
+    const std::vector<QueuedSession> visits = session->queueStore().onDisk();
+    ASSERT_EQ(visits.size(), 2u);
+    EXPECT_EQ(visits[0].id, transcribed);
+    for (const QueuedSession& visit : visits) {
+        EXPECT_EQ(visit.state, QueuedSession::State::waiting);
+        EXPECT_EQ(visit.attempts, 0);
+        EXPECT_EQ(visit.detail, std::nullopt);
+    }
 }
 
 } // namespace

@@ -94,6 +94,21 @@ TEST(AudioTrimmer, WithoutGapsReencodesTheWholeRecordingAsMonoAtItsRate)
     EXPECT_EQ(decoded.length(), 88200);
 }
 
+TEST(AudioTrimmer, AStoppedTrimLeavesAnOlderFileAsItWas)
+{
+    const QString source = writeAudio("visit.wav", { 48000, 1, { Sound::tone(2, 440, -12) } });
+    const QString target = inRoot("visit-trimmed.m4a");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older attempt");
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(await(AudioTrimmer {}.write(TrimPlan(2.02, {}), source, target, stop.get_token())), Stopped);
+    EXPECT_EQ(readFile(target), "an older attempt");
+}
+
 // A recording kept whole that is already mono AAC at the trimmer's rate and bit rate.
 struct WholeKeep {
     const char* name;

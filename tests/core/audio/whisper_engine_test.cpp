@@ -77,6 +77,29 @@ TEST(WhisperEngine, TranscribesARecordingIntoTimedSegmentsInOrder)
     EXPECT_EQ(fractions, (QList<double> { 0.0, 0.4, 0.8, 1.0 }));
 }
 
+TEST(WhisperEngine, AStopEndsTheTranscriptionUnderWayAndRefusesTheNext)
+{
+    placeModel({ " Morning", ",", " how", " are", " you", "?" });
+    WhisperTranscriber transcriber(kModelName, SpeechModelStore::Source { {}, modelFolder(), {} });
+    test::await(transcriber.prepare());
+    const QString visit = recording(300); // ten windows
+
+    // Stopped, from the engine's own thread, as it starts on the first window.
+    std::mutex lock;
+    QList<double> fractions;
+    const auto stopAtOnce = [&](double fraction) {
+        std::lock_guard guard(lock);
+        fractions.append(fraction);
+        transcriber.stop();
+    };
+    EXPECT_THROW(test::await(transcriber.transcribe(visit, stopAtOnce)), Stopped);
+    EXPECT_EQ(fractions, QList<double> { 0.0 }) << "the engine went on past the window it was stopped in";
+
+    fractions.clear();
+    EXPECT_THROW(test::await(transcriber.transcribe(visit, stopAtOnce)), Stopped);
+    EXPECT_TRUE(fractions.isEmpty());
+}
+
 // Holds each of two transcriptions at its first progress report until the other has reached its
 // own, so that both are inside the engine at the same time.
 class Meeting {

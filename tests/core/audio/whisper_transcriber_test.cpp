@@ -53,8 +53,8 @@ public:
 
     const SpeechTokenizer* tokenizer() const override { return scriptedTokenizer.get(); }
 
-    std::vector<SpeechResult> transcribe(
-        const QString& path, const SpeechDecoding& decoding, const WindowProgress& window) const override
+    std::vector<SpeechResult> transcribe(const QString& path, const SpeechDecoding& decoding,
+        const WindowProgress& window, std::stop_token) const override
     {
         size_t index = 0;
         {

@@ -3,6 +3,7 @@
 #include "support/stored_json.h"
 #include "test_support.h"
 #include "unused_port.h"
+#include "wait_until.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -87,6 +88,20 @@ TEST_F(OllamaClient, ReturnsTheReplyUnchanged)
     const OllamaLanguageModel model = client();
     EXPECT_EQ(test::await(model.complete(QStringLiteral("s"), QStringLiteral("u"), true)), reply);
     EXPECT_EQ(test::await(model.complete(QStringLiteral("s"), QStringLiteral("u"), true)), QString());
+}
+
+TEST_F(OllamaClient, AStopAbandonsTheChatUnderWayAndRefusesTheNext)
+{
+    engine.setScript({ { QStringLiteral("chat"), QJsonArray { QJsonObject { { QStringLiteral("hang"), true } } } } });
+    const OllamaLanguageModel model = client();
+    QCoro::Task<QString> asked = model.complete(QStringLiteral("system"), QStringLiteral("user"), false);
+    ASSERT_TRUE(test::waitUntil([&] { return engine.requests().size() == 1; }));
+
+    const OllamaLanguageModel copy = model; // copies share the stop
+    copy.stop();
+    EXPECT_THROW(test::await(std::move(asked)), Stopped);
+    EXPECT_THROW(test::await(model.complete(QStringLiteral("system"), QStringLiteral("user"), false)), Stopped);
+    EXPECT_EQ(engine.requests().size(), 1);
 }
 
 // Asks the model and notes the thread that went on after the answer.

@@ -1,0 +1,109 @@
+// Quitting while a visit is transcribed, in a process of the application's own: the process ends
+// within the quit's deadline, a start right after it gets the visit queue, and the visit files once.
+
+#include "controller_fixture.h"
+#include "data_folder_lock.h"
+#include "helper_process.h"
+#include "shell_test_support.h"
+#include "single_instance.h"
+
+#include "fake_hubspot.h"
+#include "pipeline/session_queue.h"
+#include "support/data_root.h"
+#include "wait_until.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+
+namespace kestrove {
+namespace {
+
+using fakes::FakeHubSpot;
+
+const QString dealID = QStringLiteral("101");
+
+struct QuitCase {
+    const char* name;
+    const char* role;
+    QueuedSession::State left; // the visit in the queue the process left
+    int attempts;
+
+    friend void PrintTo(const QuitCase& quit, std::ostream* out) { *out << quit.name; }
+};
+
+class QuitProcess : public ::testing::TestWithParam<QuitCase> {
+protected:
+    // A visit recorded for the deal, waiting in the queue.
+    QUuid queueAVisit()
+    {
+        const QString recording = DataRoot::file(QStringLiteral("Recordings/visit.wav"));
+        EXPECT_TRUE(test::writeTone(recording));
+        QueuedSession visit;
+        visit.id = QUuid::createUuid();
+        visit.recordingURL = QUrl::fromLocalFile(recording);
+        visit.recordedAt = QDateTime::currentDateTimeUtc();
+        visit.dealID = dealID;
+        EXPECT_TRUE(SessionQueue(DataRoot::path()).add(visit));
+        return visit.id;
+    }
+
+    QString runtime = test::runtimeFolder(test::dataRoot());
+};
+
+TEST_P(QuitProcess, EndsWithinTheDeadlineAndTheNextStartFilesTheVisitOnce)
+{
+    const QuitCase quit = GetParam();
+    const QUuid id = queueAVisit();
+
+    test::HelperProcess first(QString::fromLatin1(quit.role), DataRoot::path());
+    QProcessEnvironment environment = first.process().processEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    first.process().setProcessEnvironment(environment);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("transcribing"), std::chrono::minutes(2)));
+    ::kill(pid_t(first.process().processId()), SIGTERM);
+    // The quit's deadline is ten seconds; a process kept by its transcription never ends.
+    EXPECT_EQ(first.waitForExit(std::chrono::minutes(1)), 0);
+
+    const std::vector<QueuedSession> left = SessionQueue(DataRoot::path()).onDisk();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].state, quit.left);
+    EXPECT_EQ(left[0].attempts, quit.attempts);
+
+    // The next start: the instance's socket, the data folder and the queue are its own.
+    SingleInstance instance(QDir(runtime).filePath(QStringLiteral("com.kestrove.Kestrove.socket")));
+    ASSERT_EQ(instance.claim({}), SingleInstance::Outcome::first) << instance.problem().toStdString();
+    DataFolderLock folder;
+    ASSERT_TRUE(folder.take()) << folder.problem().toStdString();
+    test::ControllerFixture fixture;
+    fixture.keychain->put("hubspot-token", "pat-1");
+    fixture.hubspot.putDeal(dealID, { { "dealname", "Jo Smith" }, { "hs_is_closed", "false" } });
+    fixture.hearAVisit();
+    SessionViewModel& session = fixture.make();
+    EXPECT_EQ(session.queueStore().refusal(), std::nullopt);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const std::vector<QueuedSession> visits = session.queueStore().all();
+            return visits.size() == 1 && visits[0].isFinished();
+        },
+        std::chrono::minutes(3)));
+    EXPECT_EQ(session.queueStore().all().front().id, id);
+    EXPECT_EQ(session.queueStore().all().front().state, QueuedSession::State::filed);
+    EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::notes), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transcriptions, QuitProcess,
+    ::testing::Values(
+        // Stopped by the quit: the visit goes back as it stood.
+        QuitCase { "Stopped", "application", QueuedSession::State::waiting, 0 },
+        // Deaf to it: the process ends at the deadline without letting go of the folder, and the
+        // visit it was on is put back to waiting at the next start.
+        QuitCase { "DeafToTheStop", "application-deaf", QueuedSession::State::working, 1 }),
+    [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kestrove
