@@ -56,49 +56,11 @@ bool saidNotCovered(const SummaryGenerator::VASMention& mention)
     return false;
 }
 
-QCoro::Task<SessionSummary> summariseWith(SummaryGenerator writer, Transcript transcript, std::vector<Gap> gaps,
-    SummaryGenerator::Settled settled)
+// The value-added lines of the products the text mentions: the plain outcomes, then the model's
+// for the rest.
+QCoro::Task<QStringList> vasLinesOf(SummaryGenerator writer, QString text)
 {
     using G = SummaryGenerator;
-
-    const QString text = cleaned(transcript.text());
-    if (text.trimmed().isEmpty())
-        co_return SessionSummary { .gaps = gaps };
-
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    const auto words = text.split(whiteSpace, Qt::SkipEmptyParts).size();
-    if (words < G::minimumWordsForWriteUp) {
-        G::diagnose(QStringLiteral("only %1 words — too little to write up, filing the recording alone").arg(words));
-        co_return SessionSummary {
-            .narrative = QStringLiteral("Recording too short to write up — %1 words. The audio and transcript are "
-                                        "attached.")
-                             .arg(words),
-            .gaps = gaps,
-        };
-    }
-
-    std::vector<Vehicle> roster;
-    const VehicleRoster rosterMaker { writer.model };
-    try {
-        roster = co_await rosterMaker.vehicles(text, 16000);
-    } catch (const std::exception&) {
-        roster.clear(); // the later passes do without the roster
-    }
-    if (!roster.empty()) {
-        QStringList lines;
-        for (const Vehicle& vehicle : roster)
-            lines << vehicle.line();
-        G::diagnose(QStringLiteral("vehicles: ") + lines.join(QStringLiteral(" | ")));
-    }
-    const QString rosterBrief = G::rosterBrief(roster);
-
-    // Only this question's failure ends the run: without the parts there is nothing to file but audio.
-    const G::Extraction extraction = co_await writer.extractParts(text, settled, rosterBrief);
-    std::optional<QString> moneyTaken = extraction.moneyTaken;
-    if (!moneyTaken)
-        moneyTaken = co_await writer.moneyPass(text);
-    const QStringList promises = co_await writer.promisePass(text);
-
     std::vector<G::VASMention> mentioned;
     QStringList mentionedNames;
     for (G::VASMention& mention : G::vasMentions(text, writer.vasProducts)) {
@@ -122,32 +84,43 @@ QCoro::Task<SessionSummary> summariseWith(SummaryGenerator writer, Transcript tr
     } catch (const std::exception&) {
         // Only the plain outcomes are kept.
     }
+    co_return vasLines;
+}
+
+// The record from the parts' answers on: merged, written up, cleaned up and claim-checked.
+QCoro::Task<SessionSummary> recordFrom(SummaryGenerator writer, SummaryGenerator::Extraction extraction,
+    SummaryGenerator::Groundwork ground)
+{
+    using G = SummaryGenerator;
+    const QString& text = ground.text;
+
     QSet<QString> withOutcome;
-    for (const QString& line : vasLines)
+    for (const QString& line : *ground.vasLines)
         withOutcome.insert(line.section(QLatin1Char(':'), 0, 0).toLower());
 
     SessionSummary record = G::merge(extraction.parts);
+    const std::optional<QString> moneyTaken = extraction.moneyTaken ? extraction.moneyTaken : ground.moneyTaken;
     if (moneyTaken)
         record.moneyTaken = moneyTaken;
     if (record.partExchange && !G::mentionsOwnTrade(text)) {
         record.partExchange.reset();
         G::diagnose(QStringLiteral("part exchange dropped, nobody offered their own car"));
     }
-    if (!promises.isEmpty())
-        record.promises = promises;
+    if (!ground.promises->isEmpty())
+        record.promises = *ground.promises;
     record.vasNotPitched.clear();
     for (const QString& product : writer.vasProducts) {
         if (!withOutcome.contains(product.toLower()))
             record.vasNotPitched << product;
     }
-    record.addOns << vasLines;
-    record.gaps = gaps;
+    record.addOns << *ground.vasLines;
+    record.gaps = ground.gaps;
     record.customerNames = G::realNames(record.customerNames);
     record = G::discardingUngrounded(std::move(record), text);
 
     G::WrittenUp written;
     try {
-        written = co_await writer.writeUp(extraction.accounts, record, text, rosterBrief);
+        written = co_await writer.writeUp(extraction.accounts, record, text, ground.rosterBrief);
     } catch (const std::exception&) {
         written = {};
     }
@@ -187,13 +160,92 @@ QCoro::Task<SessionSummary> summariseWith(SummaryGenerator writer, Transcript tr
     co_return record;
 }
 
+// The questions from the parts on, in their order; those the groundwork already answers are not
+// asked again.
+QCoro::Task<SummaryGenerator::Written> writtenOn(SummaryGenerator writer, SummaryGenerator::Groundwork ground)
+{
+    // Only the parts' failure ends the run: without them there is nothing to file but audio.
+    const SummaryGenerator::Extraction extraction
+        = co_await writer.extractParts(ground.text, ground.settled, ground.rosterBrief);
+    if (!extraction.moneyTaken && !ground.moneyAsked) {
+        ground.moneyTaken = co_await writer.moneyPass(ground.text);
+        ground.moneyAsked = true;
+    }
+    if (!ground.promises)
+        ground.promises = co_await writer.promisePass(ground.text);
+    if (!ground.vasLines)
+        ground.vasLines = co_await vasLinesOf(writer, ground.text);
+    SessionSummary record = co_await recordFrom(writer, extraction, ground);
+    co_return SummaryGenerator::Written { std::move(record), std::move(ground) };
+}
+
+QCoro::Task<SummaryGenerator::Written> summariseWith(SummaryGenerator writer, Transcript transcript,
+    std::vector<Gap> gaps, SummaryGenerator::Settled settled)
+{
+    using G = SummaryGenerator;
+
+    const QString text = cleaned(transcript.text());
+    if (text.trimmed().isEmpty())
+        co_return G::Written { SessionSummary { .gaps = gaps }, std::nullopt };
+
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    const auto words = text.split(whiteSpace, Qt::SkipEmptyParts).size();
+    if (words < G::minimumWordsForWriteUp) {
+        G::diagnose(QStringLiteral("only %1 words — too little to write up, filing the recording alone").arg(words));
+        SessionSummary shortRecord {
+            .narrative = QStringLiteral("Recording too short to write up — %1 words. The audio and transcript are "
+                                        "attached.")
+                             .arg(words),
+            .gaps = gaps,
+        };
+        co_return G::Written { std::move(shortRecord), std::nullopt };
+    }
+
+    std::vector<Vehicle> roster;
+    const VehicleRoster rosterMaker { writer.model };
+    try {
+        roster = co_await rosterMaker.vehicles(text, 16000);
+    } catch (const std::exception&) {
+        roster.clear(); // the later passes do without the roster
+    }
+    if (!roster.empty()) {
+        QStringList lines;
+        for (const Vehicle& vehicle : roster)
+            lines << vehicle.line();
+        G::diagnose(QStringLiteral("vehicles: ") + lines.join(QStringLiteral(" | ")));
+    }
+
+    G::Groundwork ground { .settled = std::move(settled), .text = text, .gaps = std::move(gaps),
+        .rosterBrief = G::rosterBrief(roster) };
+    G::Written written = co_await writtenOn(std::move(writer), std::move(ground));
+    co_return written;
+}
+
+QCoro::Task<SessionSummary> recordOf(QCoro::Task<SummaryGenerator::Written> writing)
+{
+    SummaryGenerator::Written written = co_await std::move(writing);
+    co_return std::move(written.summary);
+}
+
 } // namespace
 
 QCoro::Task<SessionSummary> SummaryGenerator::summarise(Transcript transcript, std::vector<Gap> gaps,
     Settled settled) const
 {
+    return recordOf(writing(std::move(transcript), std::move(gaps), std::move(settled)));
+}
+
+QCoro::Task<SummaryGenerator::Written> SummaryGenerator::writing(Transcript transcript, std::vector<Gap> gaps,
+    Settled settled) const
+{
     // The run works on its own copy, so the note writer may go away while it waits for the model.
     return summariseWith(*this, std::move(transcript), std::move(gaps), std::move(settled));
+}
+
+QCoro::Task<SummaryGenerator::Written> SummaryGenerator::rewriting(Groundwork groundwork, Settled settled) const
+{
+    groundwork.settled = std::move(settled);
+    return writtenOn(*this, std::move(groundwork));
 }
 
 } // namespace kestrove

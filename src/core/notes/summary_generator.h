@@ -118,10 +118,38 @@ struct SummaryGenerator : GroundingRules, WriteUpCleanUp, VasOutcomePass, Extrac
     // One question per product whose outcome the plain rules left open: "product: outcome" lines.
     QCoro::Task<QStringList> vasOutcomes(std::vector<VASMention> mentions) const;
 
+    // What a visit record rests on besides the settled facts: the cleaned transcript and the
+    // answers of the questions that never read those facts, so that the record can be written
+    // again from other facts without asking those questions again.
+    struct Groundwork {
+        Settled settled; // the facts the record was written from
+        QString text; // the transcript as every pass reads it
+        std::vector<Gap> gaps;
+        QString rosterBrief;
+        bool moneyAsked = false; // only asked when no part reported money
+        std::optional<QString> moneyTaken; // the money question's accepted answer
+        std::optional<QStringList> promises;
+        std::optional<QStringList> vasLines;
+    };
+
+    // A visit record and what it rests on; no groundwork when the settled facts were never read
+    // (nothing was said, or too little to write up).
+    struct Written {
+        SessionSummary summary;
+        std::optional<Groundwork> groundwork;
+    };
+
     // The visit record of one transcript: cleaned, asked about in a fixed order of passes, each
     // answer checked against what was said, the write-up cleaned up and claim-checked, and a
     // standing that says how far to trust it. Only a part's extraction question may throw.
     QCoro::Task<SessionSummary> summarise(Transcript transcript, std::vector<Gap> gaps, Settled settled) const;
+    // The same, with what the record rests on.
+    QCoro::Task<Written> writing(Transcript transcript, std::vector<Gap> gaps, Settled settled) const;
+    // The record written again from other settled facts: the parts' questions again, and the
+    // questions that read their answers (the write-up, the claim check, and the money question
+    // when it was not asked before); the roster, promises and value-added outcomes are the
+    // groundwork's. Throws what a part's question throws.
+    QCoro::Task<Written> rewriting(Groundwork groundwork, Settled settled) const;
 };
 
 } // namespace kestrove

@@ -5,6 +5,7 @@
 #include "deal/hubspot_deal.h"
 #include "notes/routing_extraction.h"
 #include "notes/session_summary.h"
+#include "notes/summary_generator.h"
 
 #include <QString>
 
@@ -23,6 +24,9 @@ struct ProcessedSession {
     Transcript transcript; // with gap markers and name corrections, before any distant-speech filtering
     RoutingExtraction routing;
     SessionSummary summary;
+    // What the record was written from, so that it can be written again when the rep's agreed
+    // lines change; none when the note writer never read them.
+    std::optional<SummaryGenerator::Groundwork> groundwork;
 };
 
 // What filing left on the CRM.

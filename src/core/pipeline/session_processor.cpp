@@ -108,7 +108,27 @@ SummaryGenerator noteWriter(
     return writer;
 }
 
+QCoro::Task<ProcessedSession> rewrittenWith(
+    SummaryGenerator writer, ProcessedSession session, SummaryGenerator::Settled facts, bool alsoToDownloads)
+{
+    if (!session.groundwork || session.groundwork->settled == facts)
+        co_return session;
+    SummaryGenerator::Written written = co_await writer.rewriting(*session.groundwork, std::move(facts));
+    session.summary = std::move(written.summary);
+    session.groundwork = std::move(written.groundwork);
+    session.writeUpURL = SessionProcessor::saveWriteUp(
+        session.summary, baseName(session.rawURL), QFileInfo(session.transcriptURL).path(), alsoToDownloads);
+    co_return session;
+}
+
 } // namespace
+
+QCoro::Task<ProcessedSession> SessionProcessor::rewritten(ProcessedSession session, std::optional<QString> customer,
+    std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled) const
+{
+    return rewrittenWith(noteWriter(model, std::move(customer), std::move(rep)), std::move(session),
+        settledFacts(settled), savesWriteUpToDownloads);
+}
 
 QCoro::Task<ProcessedSession> SessionProcessor::process(QString recordingAt, QString into,
     std::optional<QString> customer, std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled,
@@ -201,7 +221,9 @@ QCoro::Task<ProcessedSession> SessionProcessor::processing(SessionProcessor self
     report(SessionStage::of(SessionStage::Kind::summarising));
     const SummaryGenerator writer = noteWriter(self.model, customer, rep);
     const SummaryGenerator::Settled facts = settledFacts(settled ? settled() : std::vector<QueuedSession::WorksheetLine> {});
-    made.summary = co_await writer.summarise(working, gaps, facts);
+    SummaryGenerator::Written written = co_await writer.writing(working, gaps, facts);
+    made.summary = std::move(written.summary);
+    made.groundwork = std::move(written.groundwork);
 
     if (self.stops.stop_requested())
         throw Stopped(); // the note writer may have made do without its model

@@ -61,6 +61,13 @@ struct SessionProcessor {
     // good: the transcriber and the language model stop too.
     void stop() const;
 
+    // The visit's record written again from other agreed lines, when those the note writer would
+    // read (the lines with an amount) differ from those it was written from: only the questions
+    // those lines reach are asked again, and the write-up file is written again. Otherwise the
+    // visit as it is, with no question asked. Throws what the note writer throws.
+    QCoro::Task<ProcessedSession> rewritten(ProcessedSession session, std::optional<QString> customer,
+        std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled) const;
+
     // The HTML header of the CRM note: what the rep confirmed at the end of the visit (the sales
     // promise and the worksheet lines with an amount); empty when there is nothing to confirm.
     static QString opening(const std::optional<QString>& promise,

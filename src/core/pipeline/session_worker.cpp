@@ -377,6 +377,19 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         return static_cast<bool>(saved);
     };
     const auto fail = [&](const QString& detail) { kept(queue.update(id, State::failed, detail)); };
+    // Processing, or writing the note again, failed. An engine still starting is nobody's fault:
+    // the visit waits for it without losing an attempt.
+    const auto unprocessed = [&](std::exception_ptr failure) {
+        if (state->stopping)
+            return Ending::done; // not the visit's failure: the drain gives it back
+        if (isEngineNotListening(failure)) {
+            kept(queue.putBack(id, engineStarting));
+            return Ending::heldBack;
+        }
+        fail(textOf(failure));
+        return Ending::done;
+    };
+    const SessionProcessor processor = state->processor;
 
     // 1. The customer's name, from a deal known before processing.
     std::optional<QString> customer;
@@ -393,7 +406,6 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
 
     // 2. Processing, once per run.
     if (!state->processed.contains(id)) {
-        const SessionProcessor processor = state->processor;
         // Read when the note writer starts, which is usually after the rep has confirmed them.
         SessionProcessor::SettledLines settled = [queue = state->queue, claimed] {
             return standing(*queue, claimed).worksheet.value_or(std::vector<QueuedSession::WorksheetLine> {});
@@ -406,19 +418,10 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure) {
-            if (state->stopping)
-                co_return Ending::done; // not the visit's failure: the drain gives it back
-            // An engine still starting is nobody's fault: the visit waits for it without losing an attempt.
-            if (isEngineNotListening(failure)) {
-                kept(queue.putBack(id, engineStarting));
-                co_return Ending::heldBack;
-            }
-            fail(textOf(failure));
-            co_return Ending::done;
-        }
+        if (failure)
+            co_return unprocessed(failure);
     }
-    const ProcessedSession processed = state->processed.value(id);
+    ProcessedSession processed = state->processed.value(id);
     if (state->stopping)
         co_return Ending::done;
 
@@ -567,6 +570,21 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     // outcome the rep chose takes the note writer's place in the record: the note, the archive, the
     // deal's test-drive notes and the filed card all say the rep's.
     const QueuedSession commitments = current();
+    // Lines the rep changed after the note was written: it is written again from theirs, or not
+    // filed at all, since the note states them as settled facts.
+    {
+        const std::vector<QueuedSession::WorksheetLine> lines = commitments.worksheet.value_or(
+            std::vector<QueuedSession::WorksheetLine> {});
+        std::exception_ptr failure;
+        try {
+            processed = co_await processor.rewritten(processed, customer, claimed.salesAssociate, lines);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            co_return unprocessed(failure);
+        state->processed.insert(id, processed);
+    }
     const SessionSummary told = SessionProcessor::withRepsOutcome(processed.summary, commitments.outcome);
     const Disposition disposition { told, claimed.salesAssociate, commitments.outcome };
 

@@ -244,6 +244,63 @@ TEST_F(NoteWriter, TwoMinuteVisitFromTranscriptToNote)
         "<p><em>Recorded and filed by Kestrove. Audio and full transcript attached.</em></p>");
 }
 
+TEST_F(NoteWriter, WrittenAgainFromOtherSettledFactsAsksOnlyTheQuestionsTheyReach)
+{
+    // Tint came up at two prices; the record says the one the rep wrote down.
+    const Transcript transcript = transcriptOf({ smallTalk,
+        smallTalk + ". The tint is $400 on its own or $350 with the mats. I'll fill the tank before you pick it up." });
+    const std::vector<Gap> gaps { Gap { 30, 400 } };
+    model->script(rosterMarker, R"({"vehicles": []})");
+    model->handle(extractionMarker, [](const ModelCall& call) {
+        const QString figure = call.user.contains("- $400 tint\n") ? "$400" : "$350";
+        return ModelReply(json({ { "account", "The tint was agreed at " + figure + "." } }));
+    });
+    model->script(moneyMarker, R"({"money_taken": null, "evidence": null})");
+    model->script(promiseMarker,
+        json({ { "promises",
+            QJsonArray { QJsonObject { { "promise", "Fill the tank" },
+                { "said", "I'll fill the tank before you pick it up" } } } } }));
+    model->script(vasMarker, R"({"outcome": "taken"})");
+    model->handle(writeUpMarker, [](const ModelCall& call) {
+        // The write-up tells the accounts it is given.
+        const QString accounts
+            = call.user.section("Accounts of the conversation:\n\n", 1).section("\n\nFacts drawn from it:", 0, 0);
+        return ModelReply(writeUpReply("Still deciding", "Still deciding\n\n" + accounts));
+    });
+    model->script(claimMarker, R"({"supported": true})");
+    const SummaryGenerator::Settled written { { "$350 tint" } };
+    const SummaryGenerator::Settled confirmed { { "$400 tint" } };
+
+    const SummaryGenerator::Written first = test::await(writer.writing(transcript, gaps, written));
+    ASSERT_TRUE(first.groundwork);
+    EXPECT_TRUE(first.summary.narrative.value_or("").contains("$350")) << first.summary.narrative.value_or("-").toStdString();
+    EXPECT_EQ(first.summary, summarise(transcript, gaps, written));
+
+    model->clearCalls();
+    const SummaryGenerator::Written again = test::await(writer.rewriting(*first.groundwork, confirmed));
+    const QStringList rewriting = askedInOrder();
+    ASSERT_TRUE(again.groundwork);
+    EXPECT_EQ(again.groundwork->settled, confirmed);
+
+    // The record a first run from the confirmed facts gives, without the questions that never read them.
+    model->clearCalls();
+    const SummaryGenerator::Written fresh = test::await(writer.writing(transcript, gaps, confirmed));
+    EXPECT_EQ(again.summary, fresh.summary);
+    EXPECT_TRUE(again.summary.narrative.value_or("").contains("The tint was agreed at $400."))
+        << again.summary.narrative.value_or("-").toStdString();
+    EXPECT_EQ(again.summary.promises, QStringList { "Fill the tank" });
+    QStringList reached = askedInOrder();
+    reached.removeAll("roster");
+    reached.removeAll("money");
+    reached.removeAll("promise");
+    reached.removeAll("vas");
+    EXPECT_EQ(rewriting, reached);
+    EXPECT_EQ(rewriting.mid(0, 2), QStringList({ "part", "write-up" }));
+
+    // Too little said: the facts were never read, and there is nothing to write again.
+    EXPECT_FALSE(test::await(writer.writing(transcriptOf({ smallTalk }), gaps, written)).groundwork);
+}
+
 TEST_F(NoteWriter, NothingSaidGivesAnEmptyRecordWithoutAQuestion)
 {
     test::CapturedLog log;

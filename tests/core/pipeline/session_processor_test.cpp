@@ -85,6 +85,58 @@ TEST_F(SessionProcessorTest, OnlyWorksheetLinesWithAnAmountReachTheNoteWriter)
         EXPECT_FALSE(call.user.contains(QStringLiteral("zebra stripes"))) << call.user.toStdString();
 }
 
+TEST_F(SessionProcessorTest, TheNoteIsWrittenAgainOnlyWhenTheLinesItReadChange)
+{
+    model->handle(test::extractionPrompt, [](const fakes::ModelCall& call) {
+        const bool dearer = call.user.contains(QStringLiteral("- $400 tint\n"));
+        return fakes::ModelReply(dearer ? R"({"account": "Jo wants tint and mats.", "needs": ["Tint", "Mats"]})"
+                                        : R"({"account": "Jo wants tint.", "needs": ["Tint"]})");
+    });
+    transcriber->answer(test::visitTranscript());
+    const ProcessedSession processed = run(processor(), { Line { QStringLiteral("Tint"), 350, false } });
+    ASSERT_TRUE(processed.groundwork);
+    ASSERT_EQ(processed.summary.needs, QStringList { "Tint" });
+    const int asked = model->count();
+
+    struct Case {
+        const char* name;
+        std::vector<Line> confirmed;
+        bool writtenAgain;
+    };
+    const std::vector<Case> cases {
+        { "the same", { Line { "Tint", 350, false } }, false },
+        // The note writer never reads a line without an amount, nor whether a line is a credit.
+        { "a line without an amount added", { Line { "Tint", 350, false }, Line { "Mats", 0, false } }, false },
+        { "a credit of the same amount", { Line { "Tint", 350, true } }, false },
+        { "another amount", { Line { "Tint", 400, false } }, true },
+        { "no lines", {}, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->clearCalls();
+        const ProcessedSession again
+            = test::await(processor().rewritten(processed, std::nullopt, QStringLiteral("Sam Rep"), c.confirmed));
+        if (!c.writtenAgain) {
+            EXPECT_EQ(model->count(), 0);
+            EXPECT_EQ(again.summary, processed.summary);
+            continue;
+        }
+        // Only the questions the lines reach: the parts, and the write-up and claim check after them.
+        EXPECT_EQ(model->count(test::extractionPrompt), 1);
+        EXPECT_EQ(model->count(test::writeUpPrompt), 1);
+        EXPECT_EQ(model->count(QStringLiteral("List every vehicle that comes up")), 0);
+        EXPECT_EQ(model->count(QStringLiteral("what did the rep say they or the dealership would do")), 0);
+        EXPECT_LT(model->count(), asked);
+        EXPECT_EQ(again.summary.needs,
+            c.confirmed.empty() ? QStringList { "Tint" } : QStringList({ "Tint", "Mats" }));
+        EXPECT_EQ(again.groundwork->settled.lines.size(), c.confirmed.size());
+        // The write-up file beside the working files says the record as written now.
+        ASSERT_TRUE(again.writeUpURL);
+        EXPECT_EQ(*again.writeUpURL, *processed.writeUpURL);
+        EXPECT_EQ(test::readFile(*again.writeUpURL), SessionProcessor::readable(again.summary.noteHTML()).toUtf8());
+    }
+}
+
 TEST_F(SessionProcessorTest, MisheardCarNamesAreCorrectedOnlyWhenAsked)
 {
     Transcript heard = test::visitTranscript();

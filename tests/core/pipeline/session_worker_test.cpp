@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,140 @@ TEST_P(CommitmentsSheetOpen, FilingWaitsForTheRepsConfirmationAndWritesItOnce)
 
 INSTANTIATE_TEST_SUITE_P(Confirmed, CommitmentsSheetOpen, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WhileProcessing" : "AfterProcessing"; });
+
+// A visit whose agreed tint the rep changes on the sheet after its note was written. Tint came up
+// at two prices; the note writer's account and write-up say the price of the lines it is given.
+class AgreedLinesChanged : public test::WorkerTest {
+protected:
+    std::optional<fakes::ModelReply> partsFail; // what the parts' question answers instead
+
+    void SetUp() override
+    {
+        test::WorkerTest::SetUp();
+        model->handle(test::extractionPrompt, [this](const fakes::ModelCall& call) {
+            if (partsFail)
+                return *partsFail;
+            const QString figure = call.user.contains("- $400 tint\n") ? "$400" : "$350";
+            return fakes::ModelReply(R"({"account": "The tint was agreed at )" + figure + R"(.", "needs": ["Tint"]})");
+        });
+        model->handle(test::writeUpPrompt, [](const fakes::ModelCall& call) {
+            const QString accounts
+                = call.user.section("Accounts of the conversation:\n\n", 1).section("\n\nFacts drawn from it:", 0, 0);
+            QJsonObject reply { { "outcome", "Thinking it over" }, { "write_up", accounts } };
+            return fakes::ModelReply(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        });
+    }
+
+    // Queued with $350 of tint, processed, and waiting for the sheet to be confirmed.
+    QueuedSession processedWhileTheSheetIsOpen(const QString& name)
+    {
+        crmHasDeal();
+        Transcript heard = test::visitTranscript();
+        heard.segments.push_back(
+            { 19.5, 24.0, QStringLiteral("The tint is $400 on its own, or $350 if you take the mats as well.") });
+        const QueuedSession queued = queueVisit(name, heard);
+        queue->commit(queued.id, std::nullopt, std::vector<Line> { Line { "Tint", 350, false } }, std::nullopt);
+        queue->awaitCommitments(queued.id);
+        drain();
+        EXPECT_EQ(entry(queued.id).state, State::waiting);
+        return queued;
+    }
+
+    void confirm(const QUuid& id, double tint)
+    {
+        queue->commit(id, QStringLiteral("Full tank"), std::vector<Line> { Line { "Tint", tint, false } },
+            QueuedSession::Outcome::deciding);
+        worker->wake();
+        settle();
+    }
+
+    QStringList noteBodies() const
+    {
+        QStringList bodies;
+        for (const auto& request : crm.requests("POST", FakeHubSpot::notes))
+            bodies << request.json()["properties"].toObject()["hs_note_body"].toString();
+        return bodies;
+    }
+};
+
+TEST_F(AgreedLinesChanged, TheNotesBodySaysTheConfirmedFiguresAndIsWrittenAgainOnlyForAChange)
+{
+    struct Case {
+        const char* name;
+        double confirmed;
+        int passes; // the note writer's parts questions and write-ups
+    };
+    const Case cases[] { { "changed", 400, 2 }, { "unchanged", 350, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        crm.clearRequests();
+        model->clearCalls();
+        const QueuedSession queued = processedWhileTheSheetIsOpen(QString::fromUtf8(c.name));
+        confirm(queued.id, c.confirmed);
+
+        ASSERT_EQ(entry(queued.id).state, State::filed) << entry(queued.id).detail.value_or("-").toStdString();
+        const QString figure = c.confirmed == 400 ? "$400" : "$350";
+        const QStringList bodies = noteBodies();
+        ASSERT_EQ(bodies.size(), 1);
+        EXPECT_TRUE(bodies[0].startsWith("<p><strong>Sales promise</strong><br>Full tank</p><p><strong>Agreed on the "
+                                         "worksheet</strong></p><ul><li>"
+            + figure + " tint</li></ul>"))
+            << bodies[0].toStdString();
+        EXPECT_TRUE(bodies[0].contains("The tint was agreed at " + figure + ".")) << bodies[0].toStdString();
+        EXPECT_EQ(bodies[0].count("The tint was agreed at"), 1) << bodies[0].toStdString();
+        EXPECT_EQ(model->count(test::extractionPrompt), c.passes);
+        EXPECT_EQ(model->count(test::writeUpPrompt), c.passes);
+        EXPECT_EQ(model->count(QStringLiteral("List every vehicle that comes up")), 1);
+        ASSERT_FALSE(filedReports.empty());
+        EXPECT_TRUE(filedReports.back().second.summary.narrative.value_or("").contains(figure));
+    }
+    EXPECT_EQ(transcriber->calls().size(), 2u); // each visit once
+}
+
+TEST_F(AgreedLinesChanged, ANoteThatCannotBeWrittenAgainIsNotFiledFromTheOldLines)
+{
+    struct Case {
+        const char* name;
+        fakes::ModelReply failure;
+        State state;
+        QString detail;
+        int attempts;
+    };
+    const Case cases[] {
+        { "engine starting", fakes::ModelReply::unreachable(), State::waiting, SessionWorker::engineStarting, 0 },
+        { "bad answer", fakes::ModelReply::badResponse(), State::failed,
+            LanguageModelError::badResponse(QStringLiteral("HTTP 500")).userText(), 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        crm.clearRequests();
+        const QueuedSession queued = processedWhileTheSheetIsOpen(QString::fromUtf8(c.name));
+        const size_t transcribed = transcriber->calls().size();
+        partsFail = c.failure;
+        confirm(queued.id, 400);
+        const QueuedSession stopped = entry(queued.id);
+        EXPECT_EQ(stopped.state, c.state);
+        EXPECT_EQ(stopped.detail, c.detail);
+        EXPECT_EQ(stopped.attempts, c.attempts);
+        EXPECT_TRUE(noteBodies().isEmpty());
+
+        // Once the model answers, the note is written from the confirmed lines; nothing is
+        // transcribed or uploaded again.
+        partsFail.reset();
+        if (c.state == State::failed)
+            worker->tryAgain(queued.id);
+        else
+            worker->wake(); // the engine says it is ready
+        settle();
+        EXPECT_EQ(entry(queued.id).state, State::filed);
+        const QStringList bodies = noteBodies();
+        ASSERT_EQ(bodies.size(), 1);
+        EXPECT_TRUE(bodies[0].contains("The tint was agreed at $400.")) << bodies[0].toStdString();
+        EXPECT_FALSE(bodies[0].contains("$350 tint") || bodies[0].contains("at $350")) << bodies[0].toStdString();
+        EXPECT_EQ(transcriber->calls().size(), transcribed);
+        EXPECT_EQ(crm.count("POST", FakeHubSpot::files), 2);
+    }
+}
 
 TEST_F(SessionWorkerTest, AVisitWaitingForItsSheetIsFiledAfterARestartWithWhatItHolds)
 {
