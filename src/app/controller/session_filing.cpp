@@ -2,6 +2,7 @@
 
 #include "session_view_model.h"
 
+#include "deal/hubspot_error.h"
 #include "pipeline/deal_resolver.h"
 #include "pipeline/processed_session.h"
 #include "pipeline/queue_status.h"
@@ -53,6 +54,9 @@ QString SessionViewModel::noMatch(const QString& reference)
 
 QString SessionViewModel::unreachable(const std::exception& error)
 {
+    // The CRM's own errors already say that HubSpot failed, and how.
+    if (dynamic_cast<const HubSpotError*>(&error))
+        return describeError(error);
     return QStringLiteral("Couldn't reach HubSpot: ") + describeError(error);
 }
 

@@ -56,8 +56,7 @@ struct LookUpCase {
     std::function<void(test::ControllerFixture&, SessionViewModel&)> arrange;
     QString typed;
     std::optional<QString> loaded; // the builder's deal afterwards
-    std::optional<QString> problem; // the whole line, or how it begins (see begins)
-    bool begins = false;
+    std::optional<QString> problem; // the whole line
 };
 
 class BuilderLookUp : public Build, public ::testing::WithParamInterface<LookUpCase> { };
@@ -72,14 +71,7 @@ TEST_P(BuilderLookUp, LandsInTheBuilderOrSaysWhatWentWrong)
     EXPECT_FALSE(session->build()->builderLoading());
     const std::optional<HubSpotDeal>& loaded = session->build()->builderDeal();
     EXPECT_EQ(loaded ? std::optional(loaded->id()) : std::nullopt, c.loaded);
-    const std::optional<QString>& problem = session->build()->builderProblem();
-    if (c.begins) {
-        ASSERT_TRUE(problem);
-        EXPECT_TRUE(problem->startsWith(*c.problem)) << problem->toStdString();
-        EXPECT_GT(problem->size(), c.problem->size());
-    } else {
-        EXPECT_EQ(problem, c.problem);
-    }
+    EXPECT_EQ(session->build()->builderProblem(), c.problem);
     EXPECT_TRUE(session->build()->compared().empty());
 }
 
@@ -92,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, BuilderLookUp,
             [](test::ControllerFixture& fixture, SessionViewModel&) {
                 fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(400, "Bad search"));
             },
-            "ab12cd", std::nullopt, "Couldn't reach HubSpot: ", true },
+            "ab12cd", std::nullopt, "HubSpot returned 400: Bad search" },
         LookUpCase { "not_connected",
             [](test::ControllerFixture&, SessionViewModel& session) { session.readiness()->setHubSpotToken(QString()); },
             "ab12cd", std::nullopt, "Not connected to HubSpot" },

@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 #include "controller_test_crm.h"
 
+#include "deal/hubspot_error.h"
 #include "fake_hubspot.h"
 #include "pipeline/processed_session.h"
 #include "pipeline/session_queue.h"
@@ -10,6 +11,8 @@
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace kestrove {
 namespace {
@@ -231,7 +234,7 @@ struct TypedCase {
     bool connected;
     const char* typed;
     std::optional<QString> dealID; // the deal the visit is placed on
-    std::optional<QString> problem; // exact, or the start of a CRM failure's text
+    std::optional<QString> problem;
 };
 
 const TypedCase typedCases[] = {
@@ -240,22 +243,10 @@ const TypedCase typedCases[] = {
     { "ambiguous", QList<QJsonObject> { dealRecord("101", "ABC123 - Jo Smith"), dealRecord("102", "ABC123 - Al Wu") },
         true, "abc123", std::nullopt, QStringLiteral("No deal in HubSpot matches ABC123") },
     { "unknown", QList<QJsonObject> {}, true, "xy", std::nullopt, QStringLiteral("No deal in HubSpot matches XY") },
-    { "failing", std::nullopt, true, "abc123", std::nullopt, QStringLiteral("Couldn't reach HubSpot: ") },
+    { "failing", std::nullopt, true, "abc123", std::nullopt, QStringLiteral("HubSpot returned 400: Invalid search.") },
     { "not connected", QList<QJsonObject> { dealRecord("101", "ABC123 - Jo Smith") }, false, "abc123", std::nullopt,
         QStringLiteral("Not connected to HubSpot") },
 };
-
-void expectProblem(const std::optional<QString>& shown, const std::optional<QString>& expected, const char* name)
-{
-    if (!expected) {
-        EXPECT_EQ(shown, std::nullopt) << name;
-    } else if (expected->endsWith(u' ')) {
-        ASSERT_TRUE(shown) << name;
-        EXPECT_TRUE(shown->startsWith(*expected) && shown->size() > expected->size()) << shown->toStdString();
-    } else {
-        EXPECT_EQ(shown, expected) << name;
-    }
-}
 
 void script(test::ControllerFixture& fixture, const TypedCase& c)
 {
@@ -288,7 +279,7 @@ TEST(FilingResults, PlacingAnUnplacedVisit)
 
         EXPECT_EQ(session.filing()->placing(), std::nullopt) << c.name;
         EXPECT_EQ(wasPlacing, c.connected) << c.name;
-        expectProblem(session.filing()->unplacedProblem(), c.problem, c.name);
+        EXPECT_EQ(session.filing()->unplacedProblem(), c.problem) << c.name;
         EXPECT_EQ(queued(session, unplaced.id)->dealID, c.dealID) << c.name;
         // Placed, it leaves the sheet and its card; otherwise both stay.
         EXPECT_EQ(session.filing()->unplaced().empty(), c.dealID.has_value()) << c.name;
@@ -336,7 +327,7 @@ TEST(FilingResults, FilingAReferenceTypedOnAConfirmCard)
             continue;
         }
         ASSERT_EQ(session.filing()->confirmations().size(), 1u) << c.name;
-        expectProblem(session.filing()->confirmations().front().problem, c.problem, c.name);
+        EXPECT_EQ(session.filing()->confirmations().front().problem, c.problem) << c.name;
     }
 }
 
@@ -357,6 +348,17 @@ TEST(FilingResults, ABlankReferenceDoesNothingAtAll)
     EXPECT_EQ(session.filing()->confirmations().front().problem, std::nullopt);
     EXPECT_EQ(session.filing()->unplacedProblem(), std::nullopt);
     EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::dealSearch), 0);
+}
+
+// Whatever failed, the rep reads it once: the CRM's own errors already name it.
+TEST(FilingResults, ACRMFailureIsSaidOnce)
+{
+    EXPECT_EQ(SessionViewModel::unreachable(HubSpotError::transport("Connection refused")),
+        "Could not reach HubSpot: Connection refused");
+    EXPECT_EQ(SessionViewModel::unreachable(HubSpotError::api(503, "Service Unavailable")),
+        "HubSpot returned 503: Service Unavailable");
+    EXPECT_EQ(SessionViewModel::unreachable(std::runtime_error("the answer was cut short")),
+        "Couldn't reach HubSpot: the answer was cut short");
 }
 
 // A visit needing its deal, with the listed deal CD4401 (201), and a reference typed on its card
