@@ -111,6 +111,7 @@ public:
     SessionSummary summary;
     std::optional<QString> problem; // why a reference typed on the card filed nothing
     bool lookingUp = false; // a reference typed on the card is being looked up
+    int lookUp = 0; // the number of that look-up: only the card's latest may file the visit
 
     QVariantList candidatesValue() const;
     QVariant problemValue() const;

@@ -2,6 +2,7 @@
 
 #include "session_view_model.h"
 
+#include "deal/hubspot_error.h"
 #include "pipeline/deal_resolver.h"
 #include "pipeline/processed_session.h"
 #include "pipeline/queue_status.h"
@@ -53,6 +54,9 @@ QString SessionViewModel::noMatch(const QString& reference)
 
 QString SessionViewModel::unreachable(const std::exception& error)
 {
+    // The CRM's own errors already say that HubSpot failed, and how.
+    if (dynamic_cast<const HubSpotError*>(&error))
+        return describeError(error);
     return QStringLiteral("Couldn't reach HubSpot: ") + describeError(error);
 }
 
@@ -95,6 +99,7 @@ void SessionViewModel::confirm(const HubSpotDeal& deal, const PendingConfirmatio
 {
     const QUuid id = pending.id; // the card may be the one about to go
     filing_->setConfirmations(without(filing_->confirmations(), id));
+    placings_.remove(id); // a look-up still out on the unplaced sheet comes too late
     worker_->assign(deal, id);
 }
 
@@ -119,12 +124,6 @@ QCoro::Task<> SessionViewModel::fileTyped(QString text, PendingConfirmation pend
                 edit(card);
         filing_->setConfirmations(std::move(cards));
     };
-    // The card's own look-up, still under way: nothing else filed the visit meanwhile.
-    const auto waitedFor = [this, id = pending.id] {
-        const std::vector<PendingConfirmation>& cards = filing_->confirmations();
-        return std::any_of(cards.begin(), cards.end(),
-            [&](const PendingConfirmation& card) { return card.id == id && card.lookingUp; });
-    };
     if (readiness_->hubSpotToken().isEmpty()) {
         change([](PendingConfirmation& card) { card.problem = notConnected; });
         co_return;
@@ -134,7 +133,19 @@ QCoro::Task<> SessionViewModel::fileTyped(QString text, PendingConfirmation pend
     if (std::none_of(cards.begin(), cards.end(),
             [&](const PendingConfirmation& card) { return card.id == pending.id && !card.lookingUp; }))
         co_return;
-    change([](PendingConfirmation& card) { card.lookingUp = true; });
+    const int lookUp = ++typedLookUps_;
+    change([lookUp](PendingConfirmation& card) {
+        card.lookingUp = true;
+        card.lookUp = lookUp;
+    });
+    // This look-up, still the card's latest: nothing else filed the visit meanwhile, and no card
+    // that came after (the visit's filing failed again) has a look-up of its own.
+    const auto waitedFor = [this, id = pending.id, lookUp] {
+        const std::vector<PendingConfirmation>& shown = filing_->confirmations();
+        return std::any_of(shown.begin(), shown.end(), [&](const PendingConfirmation& card) {
+            return card.id == id && card.lookingUp && card.lookUp == lookUp;
+        });
+    };
     const TypedLookup found = co_await lookUpTyped(client(), reference);
     if (!self)
         co_return;
@@ -182,6 +193,8 @@ QCoro::Task<> SessionViewModel::place(QString text, QueuedSession visit)
         filing_->setUnplacedProblem(notConnected);
         co_return;
     }
+    const int lookUp = ++typedLookUps_;
+    placings_.insert(visit.id, lookUp);
     filing_->setPlacing(visit.id);
     const TypedLookup found = co_await lookUpTyped(client(), reference);
     if (!self)
@@ -191,9 +204,18 @@ QCoro::Task<> SessionViewModel::place(QString text, QueuedSession visit)
         if (filing_->placing() == id)
             filing_->setPlacing(std::nullopt);
     };
-    // Placed another way, filed or thrown away while the CRM answered: the answer changes nothing.
+    // A later look-up of the same row has the last word.
+    const bool latest = placings_.value(visit.id) == lookUp;
+    if (latest)
+        placings_.remove(visit.id);
+    else if (placings_.contains(visit.id))
+        co_return;
+    // Placed another way, filed or thrown away while the CRM answered (even when that filing failed
+    // and brought the visit back): the answer changes nothing.
     const std::vector<QueuedSession> unplaced = worker_->unplaced();
-    if (std::none_of(unplaced.begin(), unplaced.end(), [&](const QueuedSession& entry) { return entry.id == visit.id; })) {
+    if (!latest
+        || std::none_of(
+            unplaced.begin(), unplaced.end(), [&](const QueuedSession& entry) { return entry.id == visit.id; })) {
         co_await loadUnplaced();
         if (self)
             done();
@@ -216,6 +238,7 @@ QCoro::Task<> SessionViewModel::place(QString text, QueuedSession visit)
 QCoro::Task<> SessionViewModel::discardUnplaced(QueuedSession visit)
 {
     filing_->setConfirmations(without(filing_->confirmations(), visit.id));
+    placings_.remove(visit.id);
     worker_->discard(visit.id);
     co_await loadUnplaced();
 }

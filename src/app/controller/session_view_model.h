@@ -63,6 +63,7 @@
 #include "support/service_addresses.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -501,6 +502,8 @@ private:
     QUuid buildFor_; // the customer in hand when the build was last changed; null when none was
     int builderLoads_ = 0; // counts loads into builderDeal, so that only the newest publishes
     int builderLookUpsRunning_ = 0; // every builder look-up under way: the builder loads until none is
+    int typedLookUps_ = 0; // numbers the look-ups of references typed for a visit
+    QHash<QUuid, int> placings_; // each unplaced visit's latest look-up, until it answers or the visit is placed
 };
 
 } // namespace kestrove

@@ -1,3 +1,4 @@
+#include "controller_test_crm.h"
 #include "desk_fixture.h"
 
 #include "app_modules.h"
@@ -7,16 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <set>
 
 namespace kestrove {
 namespace {
 
-using namespace std::chrono_literals;
 using fakes::FakeHubSpot;
 using test::ControllerFixture;
 
@@ -60,8 +56,7 @@ struct LookUpCase {
     std::function<void(test::ControllerFixture&, SessionViewModel&)> arrange;
     QString typed;
     std::optional<QString> loaded; // the builder's deal afterwards
-    std::optional<QString> problem; // the whole line, or how it begins (see begins)
-    bool begins = false;
+    std::optional<QString> problem; // the whole line
 };
 
 class BuilderLookUp : public Build, public ::testing::WithParamInterface<LookUpCase> { };
@@ -76,14 +71,7 @@ TEST_P(BuilderLookUp, LandsInTheBuilderOrSaysWhatWentWrong)
     EXPECT_FALSE(session->build()->builderLoading());
     const std::optional<HubSpotDeal>& loaded = session->build()->builderDeal();
     EXPECT_EQ(loaded ? std::optional(loaded->id()) : std::nullopt, c.loaded);
-    const std::optional<QString>& problem = session->build()->builderProblem();
-    if (c.begins) {
-        ASSERT_TRUE(problem);
-        EXPECT_TRUE(problem->startsWith(*c.problem)) << problem->toStdString();
-        EXPECT_GT(problem->size(), c.problem->size());
-    } else {
-        EXPECT_EQ(problem, c.problem);
-    }
+    EXPECT_EQ(session->build()->builderProblem(), c.problem);
     EXPECT_TRUE(session->build()->compared().empty());
 }
 
@@ -96,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, BuilderLookUp,
             [](test::ControllerFixture& fixture, SessionViewModel&) {
                 fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(400, "Bad search"));
             },
-            "ab12cd", std::nullopt, "Couldn't reach HubSpot: ", true },
+            "ab12cd", std::nullopt, "HubSpot returned 400: Bad search" },
         LookUpCase { "not_connected",
             [](test::ControllerFixture&, SessionViewModel& session) { session.readiness()->setHubSpotToken(QString()); },
             "ab12cd", std::nullopt, "Not connected to HubSpot" },
@@ -116,51 +104,6 @@ TEST_F(Build, ComparingAddsEachCarOnceAndLeavesTheBuilderAlone)
     EXPECT_EQ(ids(session->build()->compared()), QStringList({ "202" }));
 }
 
-// The CRM holds each search whose text begins with a held reference until it is let go.
-class HeldSearches {
-public:
-    explicit HeldSearches(fakes::FakeHttpServer::Handler answer) : answer_(std::move(answer)) { }
-
-    fakes::FakeHttpServer::Handler handler()
-    {
-        return [this](const fakes::RecordedRequest& request) {
-            const QString asked = QString::fromUtf8(request.body);
-            std::unique_lock held(lock_);
-            ++arrived_;
-            changed_.notify_all();
-            // Bounded, so that a fault shows as a failed expectation rather than a hang.
-            changed_.wait_for(held, 20s, [&] {
-                return std::none_of(
-                    holding_.begin(), holding_.end(), [&](const QString& text) { return asked.contains(text); });
-            });
-            return answer_(request);
-        };
-    }
-    void hold(const QString& text)
-    {
-        std::lock_guard held(lock_);
-        holding_.insert(text);
-    }
-    void letGo(const QString& text)
-    {
-        std::lock_guard held(lock_);
-        holding_.erase(text);
-        changed_.notify_all();
-    }
-    int arrived()
-    {
-        std::lock_guard held(lock_);
-        return arrived_;
-    }
-
-private:
-    fakes::FakeHttpServer::Handler answer_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::set<QString> holding_;
-    int arrived_ = 0;
-};
-
 struct OverlapCase {
     const char* name;
     bool firstComparing; // AB12CD (101) is asked for first
@@ -178,7 +121,7 @@ class OverlappingLookUps : public Build, public ::testing::WithParamInterface<Ov
 TEST_P(OverlappingLookUps, TheLoadedCarIsTheNewestAndEveryAddedCarStays)
 {
     const OverlapCase& c = GetParam();
-    HeldSearches searches(dealSearch());
+    test::HeldSearches searches(dealSearch());
     searches.hold("AB12CD");
     searches.hold("EF34GH");
     fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, searches.handler());

@@ -125,26 +125,21 @@ struct UnsettledCase {
     const char* name;
     QString typed;
     std::function<void(ControllerFixture&)> arrange;
-    QString status; // the whole line, or how it begins (see begins)
-    bool begins = false;
+    QString status; // the whole line
 };
 
 class UnsettledCheckIn : public CheckIn, public ::testing::WithParamInterface<UnsettledCase> { };
 
 // A reference that names no single deal says so; a CRM that could not be asked says that instead,
-// so that the rep does not retype a right reference.
+// once, so that the rep does not retype a right reference.
 TEST_P(UnsettledCheckIn, ChecksNothingInAndSaysWhy)
 {
     const UnsettledCase& c = GetParam();
     c.arrange(fixture);
     ASSERT_TRUE(session->addCustomer(c.typed, false));
-    ASSERT_TRUE(statusBegins(QStringLiteral("Couldn't ")));
-    if (c.begins) {
-        EXPECT_TRUE(status()->startsWith(c.status)) << status()->toStdString();
-        EXPECT_GT(status()->size(), c.status.size());
-    } else {
-        EXPECT_EQ(status(), c.status);
-    }
+    ASSERT_TRUE(ControllerFixture::waitUntil(
+        [&] { return status() && !status()->startsWith(QStringLiteral("Checking in ")); }));
+    EXPECT_EQ(status(), c.status);
     EXPECT_TRUE(dealUpdates().empty());
     EXPECT_EQ(session->desk()->currentDeal(), std::nullopt);
     EXPECT_EQ(bench().current()->deal, std::nullopt);
@@ -158,12 +153,17 @@ INSTANTIATE_TEST_SUITE_P(Answers, UnsettledCheckIn,
             [](ControllerFixture& fixture) {
                 fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::error(400, "Bad search"));
             },
-            "Couldn't reach HubSpot: ", true },
+            "HubSpot returned 400: Bad search" },
         UnsettledCase { "deal_read_failed", "5555",
             [](ControllerFixture& fixture) {
                 fixture.hubspot.script("GET", FakeHubSpot::deal, FakeHubSpot::error(400, "Bad request"));
             },
-            "Couldn't reach HubSpot: ", true }),
+            "HubSpot returned 400: Bad request" },
+        UnsettledCase { "crm_unreachable", "b8fnsa",
+            [](ControllerFixture& fixture) {
+                fixture.hubspot.script("POST", FakeHubSpot::dealSearch, fakes::Answer::dropped());
+            },
+            "Could not reach HubSpot: Connection closed" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CheckIn, ADealFoundAfterTheRepMovedOnGoesOnItsCustomerAndNotOnTheDesk)

@@ -27,8 +27,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <numbers>
+#include <set>
 #include <vector>
 
 
@@ -113,6 +117,59 @@ public:
 
 private:
     ControllerFixture& fixture_;
+};
+
+// The CRM holds each search whose text holds a held reference until it is let go; `answer` gives
+// every search's answer.
+class HeldSearches {
+public:
+    explicit HeldSearches(fakes::FakeHttpServer::Handler answer) : answer_(std::move(answer)) { }
+
+    fakes::FakeHttpServer::Handler handler()
+    {
+        return [this](const fakes::RecordedRequest& request) {
+            const QString asked = QString::fromUtf8(request.body);
+            std::unique_lock held(lock_);
+            ++arrived_;
+            changed_.notify_all();
+            // Bounded, so that a fault shows as a failed expectation rather than a hang.
+            changed_.wait_for(held, std::chrono::seconds(20), [&] {
+                return std::none_of(
+                    holding_.begin(), holding_.end(), [&](const QString& text) { return asked.contains(text); });
+            });
+            return answer_(request);
+        };
+    }
+    void hold(const QString& text)
+    {
+        std::lock_guard held(lock_);
+        holding_.insert(text);
+    }
+    void letGo(const QString& text)
+    {
+        std::lock_guard held(lock_);
+        holding_.erase(text);
+        changed_.notify_all();
+    }
+    // Lets every held search go, and any that comes later.
+    void letAllGo()
+    {
+        std::lock_guard held(lock_);
+        holding_.clear();
+        changed_.notify_all();
+    }
+    int arrived()
+    {
+        std::lock_guard held(lock_);
+        return arrived_;
+    }
+
+private:
+    fakes::FakeHttpServer::Handler answer_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::set<QString> holding_;
+    int arrived_ = 0;
 };
 
 // A controller with a CRM token, and the rep's owner id when one is given, settled after its start.

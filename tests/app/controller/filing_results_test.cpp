@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 #include "controller_test_crm.h"
 
+#include "deal/hubspot_error.h"
 #include "fake_hubspot.h"
 #include "pipeline/processed_session.h"
 #include "pipeline/session_queue.h"
@@ -10,6 +11,8 @@
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace kestrove {
 namespace {
@@ -231,7 +234,7 @@ struct TypedCase {
     bool connected;
     const char* typed;
     std::optional<QString> dealID; // the deal the visit is placed on
-    std::optional<QString> problem; // exact, or the start of a CRM failure's text
+    std::optional<QString> problem;
 };
 
 const TypedCase typedCases[] = {
@@ -240,22 +243,10 @@ const TypedCase typedCases[] = {
     { "ambiguous", QList<QJsonObject> { dealRecord("101", "ABC123 - Jo Smith"), dealRecord("102", "ABC123 - Al Wu") },
         true, "abc123", std::nullopt, QStringLiteral("No deal in HubSpot matches ABC123") },
     { "unknown", QList<QJsonObject> {}, true, "xy", std::nullopt, QStringLiteral("No deal in HubSpot matches XY") },
-    { "failing", std::nullopt, true, "abc123", std::nullopt, QStringLiteral("Couldn't reach HubSpot: ") },
+    { "failing", std::nullopt, true, "abc123", std::nullopt, QStringLiteral("HubSpot returned 400: Invalid search.") },
     { "not connected", QList<QJsonObject> { dealRecord("101", "ABC123 - Jo Smith") }, false, "abc123", std::nullopt,
         QStringLiteral("Not connected to HubSpot") },
 };
-
-void expectProblem(const std::optional<QString>& shown, const std::optional<QString>& expected, const char* name)
-{
-    if (!expected) {
-        EXPECT_EQ(shown, std::nullopt) << name;
-    } else if (expected->endsWith(u' ')) {
-        ASSERT_TRUE(shown) << name;
-        EXPECT_TRUE(shown->startsWith(*expected) && shown->size() > expected->size()) << shown->toStdString();
-    } else {
-        EXPECT_EQ(shown, expected) << name;
-    }
-}
 
 void script(test::ControllerFixture& fixture, const TypedCase& c)
 {
@@ -288,7 +279,7 @@ TEST(FilingResults, PlacingAnUnplacedVisit)
 
         EXPECT_EQ(session.filing()->placing(), std::nullopt) << c.name;
         EXPECT_EQ(wasPlacing, c.connected) << c.name;
-        expectProblem(session.filing()->unplacedProblem(), c.problem, c.name);
+        EXPECT_EQ(session.filing()->unplacedProblem(), c.problem) << c.name;
         EXPECT_EQ(queued(session, unplaced.id)->dealID, c.dealID) << c.name;
         // Placed, it leaves the sheet and its card; otherwise both stay.
         EXPECT_EQ(session.filing()->unplaced().empty(), c.dealID.has_value()) << c.name;
@@ -336,7 +327,7 @@ TEST(FilingResults, FilingAReferenceTypedOnAConfirmCard)
             continue;
         }
         ASSERT_EQ(session.filing()->confirmations().size(), 1u) << c.name;
-        expectProblem(session.filing()->confirmations().front().problem, c.problem, c.name);
+        EXPECT_EQ(session.filing()->confirmations().front().problem, c.problem) << c.name;
     }
 }
 
@@ -359,19 +350,30 @@ TEST(FilingResults, ABlankReferenceDoesNothingAtAll)
     EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::dealSearch), 0);
 }
 
-// A visit needing its deal, with the listed deal CD4401 (201), and a reference typed on its card
-// that the CRM, slow to answer, finds as AB1234 (101); the worker files for real.
+// Whatever failed, the rep reads it once: the CRM's own errors already name it.
+TEST(FilingResults, ACRMFailureIsSaidOnce)
+{
+    EXPECT_EQ(SessionViewModel::unreachable(HubSpotError::transport("Connection refused")),
+        "Could not reach HubSpot: Connection refused");
+    EXPECT_EQ(SessionViewModel::unreachable(HubSpotError::api(503, "Service Unavailable")),
+        "HubSpot returned 503: Service Unavailable");
+    EXPECT_EQ(SessionViewModel::unreachable(std::runtime_error("the answer was cut short")),
+        "Couldn't reach HubSpot: the answer was cut short");
+}
+
+// A visit needing its deal, with the listed deal CD4401 (201) on its card, and references typed
+// for it that the CRM, slow to answer, finds: AB1234 (101) and EF5678 (301). The worker files for
+// real.
 class TypedLookUpRace : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fixture.keychain->put("hubspot-token", "pat-1");
-        for (const HubSpotDeal& deal : { listed, typed })
+        for (const HubSpotDeal& deal : inCRM())
             fixture.hubspot.putDeal(deal.id(), { { "dealname", deal.name }, { "hs_is_closed", "false" } });
-        fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, [this](const fakes::RecordedRequest&) {
-            gate.wait();
-            return FakeHubSpot::searchAnswer({ dealRecord(typed.id(), typed.name) });
-        });
+        for (const HubSpotDeal& deal : { typed, later })
+            searches.hold(reference(deal));
+        fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, searches.handler());
         // The note writer's answers, whatever the visit said.
         const auto reply = [](const char* phrase, const char* content) {
             return QJsonObject { { "contains", phrase }, { "content", content } };
@@ -395,15 +397,22 @@ protected:
         test::ControllerFixture::settle();
         ASSERT_EQ(session->filing()->confirmations().size(), 1u);
     }
-    void TearDown() override { gate.open(); }
+    void TearDown() override
+    {
+        searches.letAllGo();
+        listedRead.open();
+    }
+
+    // The deals the CRM holds.
+    virtual std::vector<HubSpotDeal> inCRM() const { return { listed, typed, later }; }
+    static QString reference(const HubSpotDeal& deal) { return deal.name.left(6); }
 
     // "File it" with the reference, then again while the CRM has not answered.
     void pressFileItTwice()
     {
         const PendingConfirmation card = session->filing()->confirmations().front();
         lookUps.push_back(session->fileTyped("ab1234", card));
-        ASSERT_TRUE(test::ControllerFixture::waitUntil(
-            [&] { return fixture.hubspot.count("POST", FakeHubSpot::dealSearch) == 1; }));
+        ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return searches.arrived() == 1; }));
         // The card shows the look-up, and waits for it.
         EXPECT_TRUE(session->filing()->confirmations().front().lookingUp);
         lookUps.push_back(session->fileTyped("ab1234", card));
@@ -411,19 +420,25 @@ protected:
     }
     void answer()
     {
-        gate.open();
+        searches.letGo(reference(typed));
         for (QCoro::Task<>& lookUp : lookUps)
             test::await(std::move(lookUp));
     }
+    // The CRM answers the search for `deal`, and the look-up that asked has done with the answer.
+    void answer(const HubSpotDeal& deal, QCoro::Task<>& lookUp)
+    {
+        searches.letGo(reference(deal));
+        test::await(std::move(lookUp));
+    }
 
     // Once the worker is done: filed once, on `deal`, and nothing written to `untouched`.
-    void expectFiledOnceOn(const HubSpotDeal& deal, const HubSpotDeal& untouched)
+    void expectFiledOnceOn(const HubSpotDeal& deal, const HubSpotDeal& untouched, int searched = 1)
     {
         ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return session->filing()->filedToday() >= 1; }));
         ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return !session->worker().isDraining(); }));
         test::ControllerFixture::settle();
         EXPECT_EQ(session->filing()->filedToday(), 1);
-        EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::dealSearch), 1);
+        EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::dealSearch), searched);
         const std::optional<QueuedSession> filed = queued(*session, waiting.id);
         ASSERT_TRUE(filed);
         EXPECT_EQ(filed->state, QueuedSession::State::filed) << filed->detail.value_or("-").toStdString();
@@ -436,18 +451,32 @@ protected:
             }
         }
         EXPECT_EQ(notes, 1);
-        for (const fakes::RecordedRequest& request : fixture.hubspot.requests())
-            EXPECT_FALSE(request.path.contains(QStringLiteral("/") + untouched.id())) << request.method.constData() << ' '
-                                                                      << request.path.toStdString();
+        expectUntouched(untouched);
         EXPECT_TRUE(session->filing()->confirmations().empty());
     }
+    void expectUntouched(const HubSpotDeal& deal)
+    {
+        for (const fakes::RecordedRequest& request : fixture.hubspot.requests())
+            EXPECT_FALSE(request.path.contains(QStringLiteral("/") + deal.id())) << request.method.constData() << ' '
+                                                                   << request.path.toStdString();
+    }
 
-    test::ControllerFixture fixture;
-    test::AnswerGate gate;
-    std::vector<QCoro::Task<>> lookUps;
-    SessionViewModel* session = nullptr;
     const HubSpotDeal listed = deal("201", "CD4401 - Sam Ng");
     const HubSpotDeal typed = deal("101", "AB1234 - Mia Chen");
+    const HubSpotDeal later = deal("301", "EF5678 - Lu Park");
+    // Deal searches find the typed deal whose reference they ask for. (Declared before the fakes,
+    // which may still be answering while they go.)
+    test::HeldSearches searches { [typed = typed, later = later](const fakes::RecordedRequest& request) {
+        QList<QJsonObject> found;
+        for (const HubSpotDeal& deal : { typed, later })
+            if (request.body.contains(reference(deal).toUtf8()))
+                found << dealRecord(deal.id(), deal.name);
+        return FakeHubSpot::searchAnswer(found);
+    } };
+    test::AnswerGate listedRead; // holds the worker's reads of the listed deal while closed
+    test::ControllerFixture fixture;
+    std::vector<QCoro::Task<>> lookUps;
+    SessionViewModel* session = nullptr;
     // Recorded just now: the worker forgets filed visits a week old.
     const QueuedSession waiting = visit(QDateTime::currentDateTime());
 };
@@ -466,6 +495,132 @@ TEST_F(TypedLookUpRace, FileItPressedTwiceLooksUpOnceAndFilesOnce)
     answer();
     expectFiledOnceOn(typed, listed);
 }
+
+// The listed deal was deleted from the CRM after the worker offered it.
+class ListedDealGone : public TypedLookUpRace, public ::testing::WithParamInterface<bool> {
+protected:
+    std::vector<HubSpotDeal> inCRM() const override { return { typed, later }; }
+
+    // Picks the listed deal on the visit's card; with `held`, the worker's filing on it waits at
+    // its first read of the deal until listedRead opens.
+    void pickListed(bool held)
+    {
+        if (held) {
+            fixture.hubspot.setGate([this](const fakes::RecordedRequest& request) -> std::optional<fakes::Answer> {
+                if (request.method == "GET" && request.path.endsWith(QStringLiteral("/deals/") + listed.id()))
+                    listedRead.wait();
+                return std::nullopt;
+            });
+        }
+        session->confirm(listed, session->filing()->confirmations().front());
+        if (held) {
+            ASSERT_TRUE(test::ControllerFixture::waitUntil([&] {
+                return fixture.hubspot.count("GET", QStringLiteral("crm/v3/objects/deals/") + listed.id()) > 0;
+            }));
+        }
+    }
+    // The filing on the listed deal fails, and the visit is back on a card of its own.
+    void listedFails()
+    {
+        listedRead.open();
+        ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return session->filing()->confirmations().size() == 1; }));
+        ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return !session->worker().isDraining(); }));
+        EXPECT_FALSE(session->filing()->confirmations().front().lookingUp);
+    }
+};
+
+class LateCardLookUp : public ListedDealGone { };
+
+// AB1234 typed on the card, the listed deal picked and found gone, and EF5678 typed on the card
+// that brings the visit back: the visit is filed on EF5678, whichever the CRM answers first.
+TEST_P(LateCardLookUp, OnlyTheNewCardsLookUpFilesTheVisit)
+{
+    const bool olderAnswersFirst = GetParam();
+    lookUps.push_back(session->fileTyped("ab1234", session->filing()->confirmations().front()));
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return searches.arrived() == 1; }));
+    pickListed(false);
+    listedFails();
+    lookUps.push_back(session->fileTyped("ef5678", session->filing()->confirmations().front()));
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return searches.arrived() == 2; }));
+    if (olderAnswersFirst) {
+        answer(typed, lookUps[0]);
+        // The new card still waits for its own look-up.
+        ASSERT_EQ(session->filing()->confirmations().size(), 1u);
+        EXPECT_TRUE(session->filing()->confirmations().front().lookingUp);
+        answer(later, lookUps[1]);
+    } else {
+        answer(later, lookUps[1]);
+        answer(typed, lookUps[0]);
+    }
+    expectFiledOnceOn(later, typed, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LateCardLookUp, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "older_answers_first" : "newer_answers_first"); });
+
+class LateRowLookUp : public ListedDealGone { };
+
+// AB1234 typed on the unplaced sheet's row, then the listed deal picked on the card: its filing
+// fails and the visit waits for a person again. AB1234's answer, before that failure or after it,
+// places nothing.
+TEST_P(LateRowLookUp, APickOnTheCardOutranksIt)
+{
+    const bool answersBeforeTheFailure = GetParam();
+    test::await(session->loadUnplaced());
+    lookUps.push_back(session->place("ab1234", waiting));
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return searches.arrived() == 1; }));
+    pickListed(answersBeforeTheFailure);
+    if (answersBeforeTheFailure) {
+        answer(typed, lookUps[0]);
+        listedFails();
+    } else {
+        listedFails();
+        answer(typed, lookUps[0]);
+    }
+    test::ControllerFixture::settle();
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return !session->worker().isDraining(); }));
+    const std::optional<QueuedSession> entry = queued(*session, waiting.id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->state, QueuedSession::State::needsConfirmation);
+    EXPECT_NE(entry->dealID, typed.id());
+    expectUntouched(typed);
+    EXPECT_EQ(session->filing()->confirmations().size(), 1u);
+    EXPECT_EQ(session->filing()->placing(), std::nullopt);
+    EXPECT_EQ(session->filing()->unplacedProblem(), std::nullopt);
+    EXPECT_EQ(session->filing()->filedToday(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LateRowLookUp, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "answer_before_the_failure" : "answer_after_the_failure");
+});
+
+class TwoRowLookUps : public TypedLookUpRace, public ::testing::WithParamInterface<bool> { };
+
+// AB1234, then EF5678, typed on the same row before the CRM answers either: the row's latest look-up
+// places the visit, whichever answers first, and the row shows a look-up until that one answers.
+TEST_P(TwoRowLookUps, TheLatestPlacesTheVisit)
+{
+    const bool olderAnswersFirst = GetParam();
+    test::await(session->loadUnplaced());
+    lookUps.push_back(session->place("ab1234", waiting));
+    lookUps.push_back(session->place("ef5678", waiting));
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return searches.arrived() == 2; }));
+    if (olderAnswersFirst) {
+        answer(typed, lookUps[0]);
+        EXPECT_EQ(session->filing()->placing(), waiting.id);
+        EXPECT_EQ(queued(*session, waiting.id)->state, QueuedSession::State::needsConfirmation);
+        answer(later, lookUps[1]);
+    } else {
+        answer(later, lookUps[1]);
+        answer(typed, lookUps[0]);
+    }
+    EXPECT_EQ(session->filing()->placing(), std::nullopt);
+    expectFiledOnceOn(later, typed, 2);
+    EXPECT_EQ(session->filing()->unplacedProblem(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, TwoRowLookUps, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "older_answers_first" : "newer_answers_first"); });
 
 TEST(FilingResults, ResetPutsTheDeskBackToIdle)
 {

@@ -75,7 +75,7 @@ TestCase {
 
     function test_aReferenceThatFilesNothingStaysWithTheReason_data() {
         return [ { tag: "no deal matches", connected: true, crm: "nothing", problem: "No deal in HubSpot matches ZZ9999" },
-                 { tag: "the CRM fails", connected: true, crm: "failing", problem: "Couldn't reach HubSpot: " },
+                 { tag: "the CRM fails", connected: true, crm: "failing", problem: "HubSpot returned 500: Internal error." },
                  { tag: "not connected", connected: false, crm: "nothing", problem: "Not connected to HubSpot" } ]
     }
 
@@ -85,7 +85,7 @@ TestCase {
         mouseClick(findChild(s.card, "fileIt"))
         const problem = findChild(s.card, "problem")
         tryVerify(() => problem.visible)
-        verify(problem.text.startsWith(data.problem), problem.text)
+        compare(problem.text, data.problem)
         compare(s.card.typed, "zz9999")
         compare(String(problem.color), String(Style.warning))
     }

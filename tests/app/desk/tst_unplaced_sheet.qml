@@ -108,7 +108,7 @@ TestCase {
         verify(ResultsFixture.showingUnplaced())
     }
 
-    function test_aFailedLookUpSaysTheCrmCouldNotBeReached() {
+    function test_aFailedLookUpSaysWhatTheCrmAnswered() {
         const session = ResultsFixture.make(true, "failing")
         ResultsFixture.queue("needsConfirmation", 2, 8000)
         const sheet = shown(session)
@@ -117,7 +117,7 @@ TestCase {
         findChild(row, "reference").edited("AB1234")
         mouseClick(findChild(row, "file"))
         tryVerify(() => findChild(sheet, "problem").visible)
-        verify(findChild(sheet, "problem").text.startsWith("Couldn't reach HubSpot: "), findChild(sheet, "problem").text)
+        compare(findChild(sheet, "problem").text, "HubSpot returned 500: Internal error.")
     }
 
     function test_tryAgainDropsTheRowAtTheReload() {
