@@ -257,6 +257,22 @@ const Add dashboards({
         },
         back },
 
+    // Today's bookings still being read: the spinner beside "Today", nothing under it yet.
+    { QStringLiteral("dash-bookings-loading"),
+        [](Scene& scene) {
+            QQuickWindow* window = dashboard(scene);
+            floor(scene).setDayBookings({});
+            floor(scene).setDayOfBookings(std::nullopt);
+            floor(scene).setDayLoading(true);
+            return window;
+        },
+        [](Scene& scene) {
+            floor(scene).setDayLoading(false);
+            QCoro::waitFor(scene.session().loadDay(QDateTime::currentDateTime(), true));
+            back(scene);
+        },
+        Screen::When::signedIn, true },
+
     // The follow-ups open, with more of them than one page holds.
     { QStringLiteral("dash-follow-ups"),
         [](Scene& scene) {
