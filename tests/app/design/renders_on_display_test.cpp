@@ -214,5 +214,19 @@ TEST_F(Renders, SpinnersShowAtTheirSize)
     }
 }
 
+// The divider of an open menu stands clearly off the menu's surface, in either appearance.
+TEST_F(Renders, MenuDividerShows)
+{
+    ASSERT_TRUE(failure->isEmpty()) << failure->toStdString();
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        const bool dark = appearance == Appearance::dark;
+        const Gallery::Shot& s = shot(QStringLiteral("menu"), appearance);
+        const QRectF line = s.items.value(QStringLiteral("dividerLine"));
+        ASSERT_EQ(line.height(), 1) << (dark ? "dark" : "light");
+        const QColor drawn = at(s, line.topLeft() + QPointF(line.width() / 2, 0));
+        EXPECT_GT(distance(drawn, surfaceOf(dark)), 60) << (dark ? "dark " : "light ") << drawn.name().toStdString();
+    }
+}
+
 } // namespace
 } // namespace kestrove
