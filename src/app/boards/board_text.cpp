@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kestrove::BoardText {
@@ -14,19 +15,9 @@ QString count(int value)
     return QString::number(value);
 }
 
-QString dollars(double amount)
-{
-    return QStringLiteral("$") + QLocale().toString(wholeTowardZero(amount));
-}
-
-QString plainDollars(double amount)
-{
-    return QStringLiteral("$") + QString::number(wholeTowardZero(amount));
-}
-
 QString percent(std::optional<double> fraction)
 {
-    if (!fraction)
+    if (!fraction || !std::isfinite(*fraction))
         return dash;
     return QString::number(wholeTowardZero(*fraction * 100)) + QStringLiteral("%");
 }

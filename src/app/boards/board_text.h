@@ -9,16 +9,12 @@
 namespace kestrove::BoardText {
 
 // The figures of the manager and national boards. Amounts and fractions are cut toward zero,
-// never rounded.
+// never rounded. Dollars are the design's DollarTexts, which the boards write alike.
 
 // A count in plain digits, no grouping: 1234 -> "1234".
 QString count(int value);
-// "$" and the whole dollars grouped for the user's locale, the "$" before a minus sign:
-// 12345.99 -> "$12,345", -250.5 -> "$-250".
-QString dollars(double amount);
-// "$" and the whole dollars in plain digits: 1999.99 -> "$1999".
-QString plainDollars(double amount);
-// A fraction as a whole percent: 2 / 3 -> "66%"; "—" when there is none (its divisor was below 1).
+// A fraction as a whole percent: 2 / 3 -> "66%"; "—" when there is none (its divisor was below 1)
+// or it is not a number.
 QString percent(std::optional<double> fraction);
 // `count` ÷ `divisor`, none when the divisor is below 1.
 std::optional<double> rate(int count, int divisor);

@@ -1,6 +1,7 @@
 #include "executive_view.h"
 
 #include "board_text.h"
+#include "dollar_texts.h"
 #include "session_view_model.h"
 
 #include <QLocale>
@@ -31,8 +32,8 @@ std::vector<Tile> tiles(const ExecutiveBoard& board)
     using namespace BoardText;
     return {
         { QStringLiteral("cars"), count(board.cars), QStringLiteral("accent") },
-        { QStringLiteral("VAS margin"), dollars(board.vas), QStringLiteral("good") },
-        { QStringLiteral("per car"), plainDollars(board.perCar()), QStringLiteral("good") },
+        { QStringLiteral("VAS margin"), DollarTexts::dollars(board.vas), QStringLiteral("good") },
+        { QStringLiteral("per car"), DollarTexts::plainDollars(board.perCar()), QStringLiteral("good") },
         { QStringLiteral("finance pen."), percent(board.financePenetration()), QStringLiteral("inHouse") },
         { QStringLiteral("sold bare"), count(board.bare), bareColour(board.bare) },
     };
@@ -44,7 +45,7 @@ QString bestDay(const ExecutiveBoard& board)
     if (!best)
         return {};
     return QStringLiteral("best ") + BoardText::dateParts(best->date.date(), u"Ed", QLocale())
-        + QStringLiteral(" · ") + BoardText::dollars(best->vas);
+        + QStringLiteral(" · ") + DollarTexts::dollars(best->vas);
 }
 
 std::vector<Bar> bars(const ExecutiveBoard& board, bool appeared)
@@ -78,8 +79,8 @@ std::vector<SiteRow> sites(const ExecutiveBoard& board)
         rows.push_back({
             site.state,
             count(site.cars),
-            dollars(site.vas),
-            plainDollars(site.perCar()),
+            DollarTexts::dollars(site.vas),
+            DollarTexts::plainDollars(site.perCar()),
             percent(site.financePenetration()),
             count(site.bare),
             bareColour(site.bare),
@@ -100,7 +101,7 @@ std::vector<ProductRow> products(const ExecutiveBoard& board, bool appeared)
             appeared ? share(product.margin, top) : 0,
             index == 0,
             BoardText::percent(double(product.attached) / base),
-            BoardText::dollars(product.margin),
+            DollarTexts::dollars(product.margin),
         });
     }
     return rows;

@@ -1,6 +1,7 @@
 #include "manager_view.h"
 
 #include "board_text.h"
+#include "dollar_texts.h"
 #include "diary.h"
 #include "session_view_model.h"
 
@@ -133,7 +134,7 @@ std::array<std::vector<Tile>, 2> tiles(const VASBoard& board)
             { QStringLiteral("BYO finance"), count(board.bringYourOwn), QStringLiteral("byoFinance") },
             { QStringLiteral("sold online"), count(board.online), QStringLiteral("accent") },
             { QStringLiteral("interstate"), count(board.interstate), QStringLiteral("accent") },
-            { QStringLiteral("VAS taken"), dollars(board.revenue), QStringLiteral("good") },
+            { QStringLiteral("VAS taken"), DollarTexts::dollars(board.revenue), QStringLiteral("good") },
             { QStringLiteral("sold bare"), count(board.bare),
                 board.bare < 1 ? QStringLiteral("secondary") : QStringLiteral("warning") },
         },
@@ -154,7 +155,7 @@ std::vector<ProductRow> products(const VASBoard& board)
             sold ? QStringLiteral("good") : QString(),
             sold ? BoardText::percent(line.attachment) : BoardText::dash,
             sold ? QStringLiteral("good") : QStringLiteral("secondary"),
-            sold ? BoardText::dollars(line.revenue) : QString(),
+            sold ? DollarTexts::dollars(line.revenue) : QString(),
         });
     }
     return rows;
@@ -169,7 +170,7 @@ std::vector<RepRow> reps(const VASBoard& board, const std::function<QString(cons
             QString::number(++place),
             nameFor(rep.ownerID),
             rep.inHouse >= 1 ? QString::number(rep.inHouse) + QStringLiteral(" in-house") : QString(),
-            BoardText::dollars(rep.vas),
+            DollarTexts::dollars(rep.vas),
             BoardText::count(rep.cars),
         });
     }

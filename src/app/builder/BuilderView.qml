@@ -29,6 +29,11 @@ Item {
         session: view.session
     }
 
+    // Leaving Compare mode, or the page while in it, leaves the comparison: the cars stay, the
+    // messages of its failed adds go.
+    onComparingChanged: if (!comparing && session) session.build.leaveComparison()
+    Component.onDestruction: if (comparing && session) session.build.leaveComparison()
+
     // Looks the reference up as typed. In Compare mode a car that was found empties the field for
     // the next one, unless the rep has typed on meanwhile; one not found stays there to correct.
     function load() {

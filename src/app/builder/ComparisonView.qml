@@ -12,7 +12,8 @@ ColumnLayout {
     property SessionViewModel session
     property BuilderModel builder
     readonly property var columns: builder ? builder.comparison : []
-    readonly property var problem: builder ? builder.problem : undefined
+    // The adds that failed, each with its message until it is resolved, whatever other adds do.
+    readonly property var problems: builder ? builder.comparisonProblems : []
     // The ids of cars crossed out, whose columns are shrinking away. Kept here rather than in the
     // columns, which are made anew whenever the comparison changes (a check-in, new terms): a
     // column made during the shrink shrinks too, and the car still goes.
@@ -63,15 +64,10 @@ ColumnLayout {
                 size: Style.callout
                 color: Style.secondary
             }
-            StyledText {
-                objectName: "comparisonProblem"
-                visible: typeof comparison.problem === "string"
-                Layout.fillWidth: true
-                text: visible ? comparison.problem : ""
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                size: Style.body
-                color: Style.warning
+            Repeater {
+                model: comparison.columns.length === 0 ? comparison.problems : []
+                // Inside the card's 20 points each side.
+                ProblemLine { Layout.alignment: Qt.AlignHCenter; room: comparison.width - 40 }
             }
         }
     }
@@ -107,6 +103,48 @@ ColumnLayout {
                     onRemoved: (id) => comparison.gone(id)
                 }
             }
+        }
+    }
+
+    // With cars in the comparison, the failed adds under them.
+    ColumnLayout {
+        visible: comparison.columns.length > 0 && comparison.problems.length > 0
+        Layout.fillWidth: true
+        spacing: Style.tightSpacing
+
+        Repeater {
+            model: comparison.columns.length > 0 ? comparison.problems : []
+            ProblemLine { }
+        }
+    }
+
+    // One failed add: its message, and a cross that lets it go.
+    component ProblemLine: RowLayout {
+        id: line
+        required property var modelData
+        // The widest it may be; the message wraps within.
+        property real room: comparison.width
+        objectName: "comparisonProblem"
+        spacing: Style.smallSpacing
+
+        StyledText {
+            objectName: "problemText"
+            Layout.maximumWidth: line.room - dismiss.implicitWidth - line.spacing
+            text: line.modelData.text
+            wrapMode: Text.Wrap
+            size: Style.body
+            color: Style.warning
+        }
+        PlainButton {
+            id: dismiss
+            objectName: "dismiss"
+            Accessible.name: "Dismiss the message about " + line.modelData.reference
+            symbol: "xmark"
+            fontSize: 9
+            weight: Font.DemiBold
+            color: Style.secondary
+            padding: 3
+            onClicked: comparison.session.build.dismissComparisonProblem(line.modelData.reference)
         }
     }
 }

@@ -110,6 +110,7 @@ BuilderModel::BuilderModel(QObject* parent) : ScreenModel(parent)
     connect(this, &ScreenModel::sessionChanged, this, [this] {
         Q_EMIT loadingChanged();
         Q_EMIT problemChanged();
+        Q_EMIT comparisonProblemsChanged();
     });
 }
 
@@ -125,6 +126,7 @@ void BuilderModel::follow(SessionViewModel& session, QObject* context)
     // Apart from `changed`: the lists it announces would be handed to QML again, making their views anew.
     connect(build, &BuildState::builderLoadingChanged, context, [this] { Q_EMIT loadingChanged(); });
     connect(build, &BuildState::builderProblemChanged, context, [this] { Q_EMIT problemChanged(); });
+    connect(build, &BuildState::comparisonProblemsChanged, context, [this] { Q_EMIT comparisonProblemsChanged(); });
 }
 
 bool BuilderModel::loading() const
@@ -135,6 +137,17 @@ bool BuilderModel::loading() const
 QVariant BuilderModel::problem() const
 {
     return session() ? session()->build()->builderProblemValue() : QVariant();
+}
+
+QVariantList BuilderModel::comparisonProblems() const
+{
+    QVariantList list;
+    if (!session())
+        return list;
+    for (const BuildState::ComparisonProblem& problem : session()->build()->comparisonProblems())
+        list.append(QVariantMap {
+            { QStringLiteral("reference"), problem.reference }, { QStringLiteral("text"), problem.text } });
+    return list;
 }
 
 void BuilderModel::setShare(double share)

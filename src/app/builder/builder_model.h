@@ -63,6 +63,8 @@ class BuilderModel : public ScreenModel {
     // A deal being read for the builder, and what went wrong reading or checking one.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QVariant problem READ problem NOTIFY problemChanged) // text, or undefined
+    // The comparison's failed adds, each {reference, text}, in the order they failed.
+    Q_PROPERTY(QVariantList comparisonProblems READ comparisonProblems NOTIFY comparisonProblemsChanged)
 
 public:
     explicit BuilderModel(QObject* parent = nullptr);
@@ -113,12 +115,14 @@ public:
 
     bool loading() const;
     QVariant problem() const;
+    QVariantList comparisonProblems() const;
 
 Q_SIGNALS:
     void shareChanged();
     void earningsChanged();
     void loadingChanged();
     void problemChanged();
+    void comparisonProblemsChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;

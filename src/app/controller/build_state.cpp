@@ -134,6 +134,22 @@ void BuildState::setCompared(std::vector<HubSpotDeal> value)
     assign(this, compared_, std::move(value), &BuildState::comparedChanged);
 }
 
+void BuildState::setComparisonProblem(const QString& reference, std::optional<QString> text)
+{
+    std::vector<ComparisonProblem> problems = comparisonProblems_;
+    const auto found = std::find_if(problems.begin(), problems.end(),
+        [&](const ComparisonProblem& problem) { return problem.reference == reference; });
+    if (!text) {
+        if (found != problems.end())
+            problems.erase(found);
+    } else if (found != problems.end()) {
+        found->text = *text;
+    } else {
+        problems.push_back({ reference, *text });
+    }
+    assign(this, comparisonProblems_, std::move(problems), &BuildState::comparisonProblemsChanged);
+}
+
 void BuildState::openSheet(Commitments commitments)
 {
     if (confirming_)
@@ -200,6 +216,16 @@ void BuildState::removeCompared(const QString& dealID)
     std::vector<HubSpotDeal> kept = compared_;
     std::erase_if(kept, [&](const HubSpotDeal& deal) { return deal.id() == dealID; });
     setCompared(std::move(kept));
+}
+
+void BuildState::dismissComparisonProblem(const QString& reference)
+{
+    setComparisonProblem(reference, std::nullopt);
+}
+
+void BuildState::leaveComparison()
+{
+    assign(this, comparisonProblems_, std::vector<ComparisonProblem>(), &BuildState::comparisonProblemsChanged);
 }
 
 void BuildState::setConfirmingPromise(const QString& promise)

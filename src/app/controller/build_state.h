@@ -36,6 +36,14 @@ class BuildState : public QObject {
     QML_UNCREATABLE("Part of the SessionViewModel")
 
 public:
+    // Why one car could not be added to the comparison: the reference as looked up, in upper case,
+    // and the message.
+    struct ComparisonProblem {
+        QString reference;
+        QString text;
+        friend bool operator==(const ComparisonProblem&, const ComparisonProblem&) = default;
+    };
+
     explicit BuildState(QObject* parent = nullptr);
 
     const QString& salesPromise() const { return salesPromise_; }
@@ -69,6 +77,11 @@ public:
     void setBuilderProblem(std::optional<QString> value);
     const std::vector<HubSpotDeal>& compared() const { return compared_; }
     void setCompared(std::vector<HubSpotDeal> value);
+    // One message per add that failed, in the order they first failed. Each stays, whatever other
+    // adds do, until its reference is added, the rep lets it go or the comparison is left.
+    const std::vector<ComparisonProblem>& comparisonProblems() const { return comparisonProblems_; }
+    // The add of `reference` failed with `text`, or (none) succeeded.
+    void setComparisonProblem(const QString& reference, std::optional<QString> text);
 
     // The commitments sheets: a sheet opens at once when none shows, else waits in line.
     void openSheet(Commitments commitments);
@@ -87,6 +100,10 @@ public:
     Q_INVOKABLE void choosePlates(const QVariant& option); // an OptionRecord, or undefined
     // Takes every car with that deal id out of the comparison.
     Q_INVOKABLE void removeCompared(const QString& dealID);
+    // Lets the message of the failed add of `reference` go.
+    Q_INVOKABLE void dismissComparisonProblem(const QString& reference);
+    // The rep left the comparison: the adds' messages go; the cars stay.
+    Q_INVOKABLE void leaveComparison();
 
     // Edits of the sheet showing; nothing while none shows.
     void setConfirmingPromise(const QString& promise);
@@ -119,6 +136,7 @@ Q_SIGNALS:
     void builderLoadingChanged();
     void builderProblemChanged();
     void comparedChanged();
+    void comparisonProblemsChanged();
 
 private:
     QString salesPromise_;
@@ -136,6 +154,7 @@ private:
     bool builderLoading_ = false;
     std::optional<QString> builderProblem_;
     std::vector<HubSpotDeal> compared_;
+    std::vector<ComparisonProblem> comparisonProblems_;
     std::deque<Commitments> waitingSheets_; // behind `confirming`, oldest first
 };
 

@@ -46,7 +46,7 @@ void PayState::setScoreProblem(std::optional<QString> value)
 void PayState::clearScore()
 {
     scoredFor.reset();
-    setScore(RepScore());
+    setScore(RepScore::unknown());
     setScoreProblem(std::nullopt);
 }
 

@@ -38,7 +38,7 @@ public:
     void setScore(RepScore value);
     const std::optional<QString>& scoreProblem() const { return scoreProblem_; }
     void setScoreProblem(std::optional<QString> value);
-    // Back to the zeros of no rep: nothing read, nothing failed.
+    // Back to figures never read: each unknown (never a 0 that reads as nothing sold), nothing failed.
     void clearScore();
     const std::optional<Drilldown>& drilldown() const { return drilldown_; }
     void setDrilldown(std::optional<Drilldown> value);
@@ -78,7 +78,7 @@ private:
     CommissionStatement pay_;
     bool payLoading_ = false;
     std::optional<QString> payProblem_;
-    RepScore score_;
+    RepScore score_ = RepScore::unknown();
     std::optional<QString> scoreProblem_;
     std::optional<Drilldown> drilldown_;
     std::vector<VASWatch::Loss> vasLosses_;

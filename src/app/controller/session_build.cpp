@@ -17,8 +17,14 @@ QCoro::Task<bool> SessionViewModel::loadBuilderDeal(QString reference, bool comp
     const QString typed = reference.trimmed();
     if (typed.isEmpty())
         co_return false;
+    // Each car added to the comparison keeps its own message, which no other add takes away.
+    const auto failed = [this, comparing, typed](const QString& problem) {
+        build_->setBuilderProblem(problem);
+        if (comparing)
+            build_->setComparisonProblem(typed.toUpper(), problem);
+    };
     if (readiness_->hubSpotToken().isEmpty()) {
-        build_->setBuilderProblem(QStringLiteral("Not connected to HubSpot"));
+        failed(QStringLiteral("Not connected to HubSpot"));
         co_return false;
     }
     // (Locals that outlive the wait are declared before it, and its callee is named: GCC 12
@@ -43,15 +49,16 @@ QCoro::Task<bool> SessionViewModel::loadBuilderDeal(QString reference, bool comp
     if (superseded) {
         car.reset();
     } else if (failure) {
-        build_->setBuilderProblem(failure);
+        failed(*failure);
     } else if (!car) {
-        build_->setBuilderProblem(QStringLiteral("Nothing in HubSpot matches ") + typed.toUpper() + u'.');
+        failed(QStringLiteral("Nothing in HubSpot matches ") + typed.toUpper() + u'.');
     } else {
         build_->setBuilderProblem(std::nullopt);
         if (!comparing) {
             // Loaded for the customer in hand, if any: that visit takes it away.
             build_->setBuilderDeal(car, inHand());
         } else {
+            build_->setComparisonProblem(typed.toUpper(), std::nullopt);
             std::vector<HubSpotDeal> compared = build_->compared();
             const bool there = std::any_of(
                 compared.begin(), compared.end(), [&](const HubSpotDeal& deal) { return deal.id() == car->id(); });

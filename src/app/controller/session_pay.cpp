@@ -31,6 +31,8 @@ void SessionViewModel::ownerChanged()
     pay_->setPayProblem(std::nullopt);
     pay_->paidFor.reset();
     pay_->payRead.reset();
+    // The figures are the previous rep's: none shows until this rep's are read.
+    pay_->clearScore();
     // The day and the follow-ups held are the previous rep's: the next showing reads this rep's,
     // and a read still running for the previous rep publishes nothing.
     ++floor_->dayRequest;

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls as C
 import Kestrove.Design
 import Kestrove.Controller
 import Kestrove.Dashboards
@@ -137,38 +136,8 @@ RowLayout {
         fontSize: 12
         weight: Font.DemiBold
         color: Style.secondary
-
-        // An empty entry is a divider.
-        Instantiator {
-            model: row.booking.menu
-            delegate: QtObject {
-                required property string modelData
-                readonly property bool divider: modelData.length === 0
-                readonly property QtObject entry: divider ? dividerComponent.createObject(null)
-                                                          : actionComponent.createObject(null, { text: modelData })
-            }
-            onObjectAdded: (index, made) => {
-                if (made.divider)
-                    menu.menu.insertItem(index, made.entry)
-                else
-                    menu.menu.insertAction(index, made.entry)
-            }
-            // The menu destroys what it lets go.
-            onObjectRemoved: (index, made) => {
-                if (made.divider)
-                    menu.menu.removeItem(made.entry)
-                else
-                    menu.menu.removeAction(made.entry)
-            }
-        }
-        Component {
-            id: actionComponent
-            C.Action { onTriggered: row.act(text) }
-        }
-        Component {
-            id: dividerComponent
-            C.MenuSeparator {}
-        }
+        entries: row.booking.menu
+        onPicked: (entry) => row.act(entry)
     }
 
     function act(item) {

@@ -159,14 +159,12 @@ FocusScope {
             color: Style.quaternary
         }
 
-        C.BusyIndicator {
+        Spinner {
             objectName: "spinner"
             visible: rules.body === "loading"
-            running: visible && Motion.animating
             Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
             Layout.margins: 40
-            Layout.preferredWidth: 24
-            Layout.preferredHeight: 24
+            size: 24
         }
 
         StyledText {

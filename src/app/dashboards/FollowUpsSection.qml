@@ -106,68 +106,38 @@ ColumnLayout {
 
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Style.quaternary; opacity: 0.5 }
 
-                    PlainButton {
-                        objectName: "followUp"
-                        Accessible.name: entry.modelData.name
+                    // A contact with a page to open is a button; without one the row is plain
+                    // text: no chevron, no press, nothing a screen reader hears as a button.
+                    Loader {
                         Layout.fillWidth: true
-                        help: entry.modelData.help
-                        topPadding: 10
-                        bottomPadding: 10
-                        contentItem: RowLayout {
-                            spacing: 12
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: Style.hairSpacing
-                                RowLayout {
-                                    spacing: Style.smallSpacing
-                                    StyledText {
-                                        objectName: "name"
-                                        text: entry.modelData.name
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
-                                        color: Style.primary
-                                        size: Style.callout
-                                    }
-                                    Rectangle {
-                                        objectName: "inactive"
-                                        visible: entry.modelData.inactive
-                                        width: inactiveText.implicitWidth + 10
-                                        height: inactiveText.implicitHeight + 2
-                                        radius: height / 2
-                                        color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.5)
-                                        StyledText {
-                                            id: inactiveText
-                                            anchors.centerIn: parent
-                                            text: "Inactive"
-                                            color: Style.secondary
-                                            size: 9.5
-                                        }
-                                    }
-                                }
-                                StyledText {
-                                    objectName: "contact"
-                                    Layout.fillWidth: true
-                                    text: entry.modelData.contact
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    color: Style.secondary
-                                    size: Style.footnote
-                                }
-                            }
-                            StyledText {
-                                objectName: "age"
-                                visible: entry.modelData.age !== undefined
-                                text: entry.modelData.age ?? ""
-                                color: entry.modelData.quiet ? Style.warning : Style.secondary
-                                size: Style.footnote
-                            }
-                            Icon {
-                                name: "chevron-right"
-                                size: 10
-                                color: Style.quaternary
+                        sourceComponent: entry.modelData.linked ? linkedRow : plainRow
+                    }
+                    Component {
+                        id: linkedRow
+                        PlainButton {
+                            objectName: "followUp"
+                            Accessible.name: entry.modelData.name
+                            help: entry.modelData.help
+                            topPadding: 10
+                            bottomPadding: 10
+                            contentItem: FollowUpLine { person: entry.modelData }
+                            onClicked: Links.open(entry.modelData.page)
+                        }
+                    }
+                    Component {
+                        id: plainRow
+                        Item {
+                            objectName: "followUp"
+                            Accessible.role: Accessible.Grouping
+                            Accessible.name: entry.modelData.name
+                            implicitHeight: line.implicitHeight + 20
+                            FollowUpLine {
+                                id: line
+                                y: 10
+                                width: parent.width
+                                person: entry.modelData
                             }
                         }
-                        onClicked: Links.open(entry.modelData.page)
                     }
                 }
             }
@@ -190,6 +160,66 @@ ColumnLayout {
                 color: Style.secondary
                 size: Style.footnote
             }
+        }
+    }
+
+    // One contact: the name with the inactive pill, the phone or e-mail, how long since the
+    // check-in, and the chevron of a row that opens the contact.
+    component FollowUpLine: RowLayout {
+        required property var person
+        spacing: 12
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: Style.hairSpacing
+            RowLayout {
+                spacing: Style.smallSpacing
+                StyledText {
+                    objectName: "name"
+                    text: person.name
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Style.primary
+                    size: Style.callout
+                }
+                Rectangle {
+                    objectName: "inactive"
+                    visible: person.inactive
+                    width: inactiveText.implicitWidth + 10
+                    height: inactiveText.implicitHeight + 2
+                    radius: height / 2
+                    color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.5)
+                    StyledText {
+                        id: inactiveText
+                        anchors.centerIn: parent
+                        text: "Inactive"
+                        color: Style.secondary
+                        size: 9.5
+                    }
+                }
+            }
+            StyledText {
+                objectName: "contact"
+                Layout.fillWidth: true
+                text: person.contact
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Style.secondary
+                size: Style.footnote
+            }
+        }
+        StyledText {
+            objectName: "age"
+            visible: person.age !== undefined
+            text: person.age ?? ""
+            color: person.quiet ? Style.warning : Style.secondary
+            size: Style.footnote
+        }
+        Icon {
+            objectName: "chevron"
+            visible: person.linked
+            name: "chevron-right"
+            size: 10
+            color: Style.quaternary
         }
     }
 }

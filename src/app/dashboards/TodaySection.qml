@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls as C
 import Kestrove.Design
 import Kestrove.Controller
 import Kestrove.Dashboards
@@ -30,14 +29,12 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true }
         // Today is still to be read: the spinner alone, neither rows nor "nothing booked".
-        C.BusyIndicator {
+        Spinner {
             objectName: "todaySpinner"
             Layout.alignment: Qt.AlignVCenter
             visible: section.model !== null && section.model.loading && !section.model.empty
                 && section.model.hours.length === 0
-            running: visible
-            implicitWidth: 14
-            implicitHeight: 14
+            size: 14
         }
         StyledText {
             objectName: "todayCount"

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls as C
 import Kestrove.Design
 import Kestrove.Controller
 import Kestrove.Dashboards
@@ -196,16 +195,12 @@ Item {
             weight: Font.DemiBold
             color: Style.secondary
             opacity: row.hovering || menu.visible ? 1 : 0.45
-
-            C.Action {
-                text: "Test drive done"
-                onTriggered: rules.markDone()
-            }
-            C.MenuSeparator {}
-            C.Action {
-                text: "Open the deal in HubSpot"
-                enabled: row.linked
-                onTriggered: Links.open(rules.dealPage)
+            entries: rules.menu
+            onPicked: (entry) => {
+                if (entry === "Test drive done")
+                    rules.markDone()
+                else if (entry === "Open the deal in HubSpot")
+                    Links.open(rules.dealPage)
             }
         }
     }

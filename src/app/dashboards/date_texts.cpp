@@ -28,15 +28,6 @@ QString weekdayDayMonth(const QDate& date, const QLocale& locale)
     return locale.toString(date, format);
 }
 
-QString abbreviated(const QDate& date, const QLocale& locale)
-{
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[\\s,]*|[\\s,]*d{4}"));
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(date, format.trimmed());
-}
-
 QString shortTime(const QDateTime& moment, const QTimeZone& zone, const QLocale& locale)
 {
     return locale.toString(moment.toTimeZone(zone).time(), QLocale::ShortFormat);

@@ -14,9 +14,6 @@ namespace kestrove::DateTexts {
 // the year: "Tuesday 12 December" in Australian English, "Tuesday, December 12" in American.
 QString weekdayDayMonth(const QDate& date, const QLocale& locale);
 
-// The locale's abbreviated date without the weekday: "12 Dec 2025" in Australian English.
-QString abbreviated(const QDate& date, const QLocale& locale);
-
 // A time of day alone in the locale's short form: "2:05 pm".
 QString shortTime(const QDateTime& moment, const QTimeZone& zone, const QLocale& locale);
 

@@ -1,5 +1,6 @@
 #include "day_view.h"
 
+#include "abbreviated_date.h"
 #include "date_texts.h"
 #include "day_bookings.h"
 
@@ -19,7 +20,7 @@ QString title(const QDateTime& day, const QDateTime& now, const QTimeZone& zone,
 
 QString dateLine(const QDateTime& day, const QTimeZone& zone, const QLocale& locale)
 {
-    return DateTexts::abbreviated(day.toTimeZone(zone).date(), locale);
+    return abbreviatedDate(day.toTimeZone(zone).date(), locale);
 }
 
 std::optional<QDateTime> step(const QDateTime& day, int n, const QTimeZone& zone)

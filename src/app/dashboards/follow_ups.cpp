@@ -108,11 +108,13 @@ void FollowUpsModel::refresh()
     QVariantList list;
     const std::vector<FollowUp> none;
     for (const FollowUp& person : session() ? session()->floor()->followUps() : none) {
+        // A row whose contact has no page to open is no link at all: no help saying it opens.
+        const std::optional<QUrl> page = person.url(session()->portalID());
         QVariantMap row { { QStringLiteral("id"), person.id }, { QStringLiteral("name"), person.name },
             { QStringLiteral("inactive"), FollowUps::inactive(person) },
             { QStringLiteral("contact"), FollowUps::contactLine(person) },
-            { QStringLiteral("help"), FollowUps::help(person) },
-            { QStringLiteral("page"), person.url(session()->portalID()).value_or(QUrl()) },
+            { QStringLiteral("help"), page ? FollowUps::help(person) : QString() },
+            { QStringLiteral("page"), page.value_or(QUrl()) }, { QStringLiteral("linked"), page.has_value() },
             { QStringLiteral("age"), QVariant() }, { QStringLiteral("quiet"), false } };
         if (person.checkedIn) {
             const qint64 days = FollowUps::daysSince(*person.checkedIn, now(), zone());

@@ -51,7 +51,8 @@ class FollowUpsModel : public ClockedModel {
     Q_PROPERTY(bool any READ any NOTIFY changed)
     Q_PROPERTY(bool checking READ checking NOTIFY changed) // the first load runs
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    // Objects with id, name, inactive, contact, age (text, or undefined), quiet, help and page.
+    // Objects with id, name, inactive, contact, age (text, or undefined), quiet, help, page and
+    // linked (the page can be opened; without it help is empty).
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool more READ more NOTIFY changed) // the CRM counted more than are listed
     Q_PROPERTY(QString moreText READ moreText CONSTANT)

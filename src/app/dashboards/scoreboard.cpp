@@ -47,7 +47,7 @@ void ScoreboardModel::follow(SessionViewModel& session, QObject* context)
 QVariantList ScoreboardModel::tiles() const
 {
     QVariantList list;
-    for (const Scoreboard::Tile& tile : Scoreboard::tiles(session() ? session()->pay()->score() : RepScore()))
+    for (const Scoreboard::Tile& tile : Scoreboard::tiles(session() ? session()->pay()->score() : RepScore::unknown()))
         list.append(QVariantMap { { "value", optionalValue(tile.value) }, { "text", tile.text }, { "label", tile.label },
             { "sublabel", tile.sublabel }, { "tone", tile.tone }, { "enabled", tile.enabled }, { "help", tile.help } });
     return list;

@@ -50,6 +50,14 @@ QString startHelp(const WaitingCustomer& person)
     return QStringLiteral("Sit down with ") + name(person);
 }
 
+QStringList menu(bool linked)
+{
+    QStringList items { QStringLiteral("Test drive done") };
+    if (linked)
+        items << QString() << QStringLiteral("Open the deal in HubSpot");
+    return items;
+}
+
 std::optional<QString> state(const WaitingCustomer& person)
 {
     if (!person.state || person.state->isEmpty())
@@ -135,6 +143,11 @@ QUrl WaitingRowModel::dealPage() const
     if (!session() || record_.id.isEmpty())
         return {};
     return record_.url(session()->portalID()).value_or(QUrl());
+}
+
+QStringList WaitingRowModel::menu() const
+{
+    return WaitingRow::menu(!dealPage().isEmpty());
 }
 
 bool WaitingRowModel::canStart() const

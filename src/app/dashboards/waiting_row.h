@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QUrl>
 #include <QVariant>
@@ -38,6 +39,9 @@ QString status(const WaitingCustomer& person, const std::optional<Team::Greeting
 // The Start button's help.
 QString startHelp(const WaitingCustomer& person);
 
+// The row menu's items, in order ("" for a divider); the deal's CRM page only when it is `linked`.
+QStringList menu(bool linked);
+
 // The state of the deal's test-drive address, when there is one to show.
 std::optional<QString> state(const WaitingCustomer& person);
 
@@ -61,6 +65,7 @@ class WaitingRowModel : public ClockedModel {
     Q_PROPERTY(QUrl image READ image NOTIFY changed) // empty without one
     Q_PROPERTY(QUrl listing READ listing NOTIFY changed) // empty without a web address
     Q_PROPERTY(QUrl dealPage READ dealPage NOTIFY changed) // empty when it cannot be formed
+    Q_PROPERTY(QStringList menu READ menu NOTIFY changed)
     // Start can be pressed: nobody is being recorded.
     Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
 
@@ -81,6 +86,7 @@ public:
     QUrl image() const;
     QUrl listing() const;
     QUrl dealPage() const;
+    QStringList menu() const;
     bool canStart() const;
 
     // Sits down with the customer: the desk starts them, and once started they are greeted.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Qt5Compat.GraphicalEffects as Effects
 import Kestrove.Design
 
@@ -52,29 +51,13 @@ Item {
         }
     }
 
-    // A small spinner: three quarters of a ring, turning.
-    Shape {
+    Spinner {
         id: spinner
         objectName: "spinner"
         readonly property bool running: thumbnail.status === Image.Loading
         anchors.centerIn: parent
-        width: 16
-        height: 16
+        size: 16
         visible: running
-        ShapePath {
-            strokeColor: Style.secondary
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            PathAngleArc { centerX: 8; centerY: 8; radiusX: 7; radiusY: 7; startAngle: 0; sweepAngle: 270 }
-        }
-        NumberAnimation on rotation {
-            running: spinner.running && spinner.visible && Motion.animating
-            from: 0
-            to: 360
-            duration: 900
-            loops: Animation.Infinite
-        }
     }
 
     Icon {

@@ -74,6 +74,8 @@ const Scene sceneList[] = {
     { "colours", "Colours.qml" },
     { "buttons", "Buttons.qml" },
     { "pickers", "Pickers.qml" },
+    { "menu", "Menus.qml" },
+    { "spinners", "Spinners.qml" },
     { "fields", "Fields.qml" },
     { "popover", "Popovers.qml" },
     { "sheet", "Sheets.qml" },

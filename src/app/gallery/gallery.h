@@ -14,10 +14,10 @@ namespace kestrove {
 
 // Pictures of the design system for people to look at: every scene (the record button at its
 // levels, pills, marks, cards, worksheet, thumbnails, the wrapping row, the colours, buttons,
-// pickers, fields, the popover and a sheet) in a light and a dark appearance, drawn by Qt Quick
-// and saved as PNG files. Animations run on a clock of their own, so each picture shows the same
-// moment every time. Needs a display with OpenGL (the shadows and masks are shader effects); uses
-// the GUI thread.
+// pickers, an open menu, spinners, fields, the popover and a sheet) in a light and a dark
+// appearance, drawn by Qt Quick and saved as PNG files. Animations run on a clock of their own, so
+// each picture shows the same moment every time. Needs a display with OpenGL (the shadows and masks
+// are shader effects); uses the GUI thread.
 namespace Gallery {
 
 struct Shot {

@@ -122,7 +122,7 @@ SeatCard {
                             text: entry.person.manageText
                             onTriggered: roster.seats.toggleManage(entry.person.id)
                         }
-                        C.MenuSeparator {}
+                        MenuDivider {}
                         C.Action {
                             property bool destructive: true
                             text: "Take the seat back"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kestrove {
 namespace {
 
@@ -48,6 +50,24 @@ TEST(ExecutiveTiles, FiguresAreCutTowardZero)
     got = tiles(board);
     EXPECT_EQ(got[1].value, "$-250");
     EXPECT_EQ(got[2].value, "$-250");
+}
+
+// A figure that could not be worked out reads the dash, never $0.
+TEST(ExecutiveTiles, AnAmountThatIsNotANumberReadsADash)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ExecutiveBoard board;
+    board.cars = 2;
+    board.vas = nan;
+    board.days = { day(10, 2, nan) };
+    board.sites = { { "QLD", 2, nan, 1, 0 } };
+    board.products = { { "Tint", nan, 1 } };
+    const auto got = tiles(board);
+    EXPECT_EQ(got[1].value, "—");
+    EXPECT_EQ(got[2].value, "—");
+    EXPECT_EQ(sites(board)[0], (SiteRow { "QLD", "2", "—", "—", "50%", "0", "secondary" }));
+    EXPECT_EQ(products(board, true)[0].margin, "—");
+    EXPECT_EQ(products(board, true)[0].attach, "50%");
 }
 
 TEST(ExecutiveDays, TiedPeaksBothReachTheTopAndTheEarlierIsBest)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kestrove {
 namespace {
 
@@ -182,6 +184,21 @@ TEST(ManagerTiles, DollarsAreGroupedWholeAndBareTurnsWarning)
     EXPECT_EQ(bare, "warning");
     board.revenue = -250.5;
     EXPECT_EQ(value(tiles(board), "VAS taken"), "$-250");
+}
+
+// A figure that could not be worked out reads the dash, never $0 or 0%.
+TEST(ManagerTiles, AFigureThatIsNotANumberReadsADash)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    VASBoard board;
+    board.revenue = nan;
+    board.lines = { { "Tint", 3, nan, nan } };
+    board.reps = { { "11", 4, nan, 0 } };
+    EXPECT_EQ(value(tiles(board), "VAS taken"), "—");
+    const auto rows = products(board);
+    EXPECT_EQ(rows[0].figure, "—");
+    EXPECT_EQ(rows[0].revenue, "—");
+    EXPECT_EQ(reps(board, [](const QString&) { return QStringLiteral("Ava Quill"); })[0].vas, "—");
 }
 
 TEST(ManagerProducts, AProductNoneTookIsDimmedWithoutFigures)

@@ -34,6 +34,7 @@ public:
         build.setBuilderDeal(std::nullopt);
         build.setCompared({});
         build.setBuilderProblem(std::nullopt);
+        build.leaveComparison();
         fixture_.session->desk()->setCurrentDeal(std::nullopt);
         fixture_.session->clearTheBuild();
         fixture_.hubspot.script("POST", fakes::FakeHubSpot::dealSearch, fakes::FakeHubSpot::searchAnswer({}));

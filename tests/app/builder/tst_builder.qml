@@ -80,9 +80,42 @@ TestCase {
         findChild(view, "mode").pickAt(1)
         typeReference(view, "reference", "zz99zz")
         findChild(view, "reference").accepted()
-        tryCompare(findChild(view, "comparisonProblem"), "visible", true)
+        tryVerify(() => findChild(view, "comparisonProblem") !== null && findChild(view, "comparisonProblem").visible)
         tryCompare(view.builder, "loading", false)
         compare(view.reference, "zz99zz")
+    }
+
+    // A failed add's message stays beside the cars added after it, until the rep lets it go or
+    // leaves Compare mode.
+    function test_aFailedAddKeepsItsMessageBesideTheCars() {
+        const view = make()
+        const mode = findChild(view, "mode")
+        mode.pickAt(1)
+        const add = (text) => {
+            typeReference(view, "reference", text)
+            findChild(view, "reference").accepted()
+            tryCompare(view.builder, "loading", false)
+        }
+        const message = () => {
+            const line = findChild(view, "comparisonProblem")
+            return line && line.visible ? findChild(line, "problemText").text : ""
+        }
+        add("zz99zz")
+        tryVerify(() => view.builder.comparisonProblems.length === 1)
+        BuilderFixture.willFind("202", "EF34GH - Di Ray")
+        add("ef34gh")
+        tryVerify(() => BuilderFixture.comparedIDs().length === 1)
+        tryVerify(() => message() === "Nothing in HubSpot matches ZZ99ZZ.")
+
+        mouseClick(findChild(findChild(view, "comparisonProblem"), "dismiss"))
+        tryVerify(() => message() === "")
+
+        BuilderFixture.reset()
+        add("yy88yy")
+        tryVerify(() => message() === "Nothing in HubSpot matches YY88YY.")
+        mode.pickAt(0)
+        mode.pickAt(1)
+        tryVerify(() => message() === "")
     }
 
     function test_aCarCrossedOutWhileTheColumnsRebuildStillGoes() {

@@ -165,6 +165,65 @@ INSTANTIATE_TEST_SUITE_P(Orders, OverlappingLookUps,
         OverlapCase { "an_add_then_a_load", true, false, true, "202", { "101" }, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
+class ComparisonAdds : public Build, public ::testing::WithParamInterface<bool> { };
+
+// An add that fails keeps its message when another add succeeds, whichever answers first, until
+// the same reference is added; a failed add again leaves it one message.
+TEST_P(ComparisonAdds, EachFailedAddKeepsItsMessageUntilItsCarIsAdded)
+{
+    const bool failedAnswersFirst = GetParam();
+    HeldSearches searches(dealSearch());
+    searches.hold("ZZ99ZZ");
+    searches.hold("EF34GH");
+    fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, searches.handler());
+    std::optional<bool> failed;
+    std::optional<bool> added;
+    lookUp("zz99zz", true, &failed);
+    lookUp("ef34gh", true, &added);
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return searches.arrived() == 2; }));
+    const auto answer = [&](const QString& text, std::optional<bool>& done) {
+        searches.letGo(text);
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return done.has_value(); }));
+    };
+    answer(failedAnswersFirst ? "ZZ99ZZ" : "EF34GH", failedAnswersFirst ? failed : added);
+    answer(failedAnswersFirst ? "EF34GH" : "ZZ99ZZ", failedAnswersFirst ? added : failed);
+    fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, dealSearch());
+    EXPECT_FALSE(*failed);
+    EXPECT_TRUE(*added);
+    EXPECT_EQ(ids(session->build()->compared()), QStringList({ "202" }));
+    const std::vector<BuildState::ComparisonProblem> notFound { { "ZZ99ZZ", "Nothing in HubSpot matches ZZ99ZZ." } };
+    EXPECT_EQ(session->build()->comparisonProblems(), notFound);
+
+    lookUpToTheEnd("ab12cd", true);
+    EXPECT_EQ(session->build()->comparisonProblems(), notFound);
+    lookUpToTheEnd(" zz99zz ", true);
+    EXPECT_EQ(session->build()->comparisonProblems(), notFound);
+
+    addDeal("303", "ZZ99ZZ - Bo Lee");
+    lookUpToTheEnd("zz99zz", true);
+    EXPECT_EQ(ids(session->build()->compared()), QStringList({ "202", "101", "303" }));
+    EXPECT_TRUE(session->build()->comparisonProblems().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ComparisonAdds, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "failed_answers_first" : "added_answers_first"; });
+
+TEST_F(Build, AFailedAddsMessageGoesWhenLetGoOrWhenTheComparisonIsLeft)
+{
+    lookUpToTheEnd("zz99zz", true);
+    lookUpToTheEnd("yy88yy", true);
+    ASSERT_EQ(session->build()->comparisonProblems().size(), 2u);
+    session->build()->dismissComparisonProblem("ZZ99ZZ");
+    const std::vector<BuildState::ComparisonProblem> left { { "YY88YY", "Nothing in HubSpot matches YY88YY." } };
+    EXPECT_EQ(session->build()->comparisonProblems(), left);
+    session->build()->leaveComparison();
+    EXPECT_TRUE(session->build()->comparisonProblems().empty());
+    // A car looked up for the builder itself is no add to the comparison.
+    lookUpToTheEnd("zz99zz", false);
+    EXPECT_TRUE(session->build()->comparisonProblems().empty());
+    EXPECT_EQ(session->build()->builderProblem(), "Nothing in HubSpot matches ZZ99ZZ.");
+}
+
 TEST_F(Build, TheBuildMakesItsLinesInOrderAndTheWorksheetLeadsTheCommitments)
 {
     BuildState& build = *session->build();

@@ -51,7 +51,7 @@ TEST(ControllerConstruction, BuildsTheCoreInTheDataFolderWithTheStartingFields)
         { 40000, 0.1 }, { 50000, 0.125 } };
     EXPECT_EQ(plan.ladder, ladder);
     EXPECT_EQ(session.filing()->queue(), QueueStatus());
-    EXPECT_EQ(session.pay()->score(), RepScore());
+    EXPECT_EQ(session.pay()->score(), RepScore::unknown());
     EXPECT_TRUE(session.readiness()->checks().empty());
 }
 

@@ -218,7 +218,8 @@ TEST(Score, CountsTheRepsFiguresAndIsRefreshedByAFiling)
     fixture.hubspot.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({}, 4));
     fixture.hubspot.script("POST", FakeHubSpot::contactSearch, FakeHubSpot::searchAnswer({}, 2));
     SessionViewModel& session = connected(fixture, "11");
-    EXPECT_EQ(session.pay()->score(), RepScore());
+    // Never read: every figure unknown, not 0.
+    EXPECT_EQ(session.pay()->score(), RepScore::unknown());
 
     QueuedSession visit;
     visit.id = QUuid::createUuid();
@@ -230,7 +231,41 @@ TEST(Score, CountsTheRepsFiguresAndIsRefreshedByAFiling)
 
     session.settings()->setOwnerID("");
     test::await(session.refreshScore());
-    EXPECT_EQ(session.pay()->score(), RepScore());
+    EXPECT_EQ(session.pay()->score(), RepScore::unknown());
+}
+
+// Another rep's figures show only once read: the last rep's go at once, and their late answer is
+// never shown under the new name.
+TEST(Score, AnotherRepShowsOnlyTheirOwnFigures)
+{
+    test::AnswerGate gate;
+    std::atomic<bool> holding = false;
+    std::atomic<int> held = 0;
+    ControllerFixture fixture;
+    fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, [&](const RecordedRequest& request) {
+        const QString owner = test::filterValue(request.json(), "ticket_owner", "EQ").toString();
+        if (holding && owner == "11") {
+            ++held;
+            gate.wait();
+        }
+        return FakeHubSpot::searchAnswer({}, owner == "22" ? 7 : 4);
+    });
+    fixture.hubspot.script("POST", FakeHubSpot::contactSearch, FakeHubSpot::searchAnswer({}, 2));
+    SessionViewModel& session = connected(fixture, "11");
+    test::await(session.refreshScore());
+    ASSERT_EQ(session.pay()->score(), (RepScore { 4, 4, 4, 2, 4 }));
+
+    holding = true;
+    QCoro::Task<> late = session.refreshScore();
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return held >= 1; }));
+    session.choose(SalesPerson("22", "Kim Ng", std::nullopt));
+    EXPECT_EQ(session.pay()->score(), RepScore::unknown());
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return session.pay()->score().soldToday == 7; }));
+    EXPECT_EQ(session.pay()->score(), (RepScore { 7, 7, 7, 2, 7 }));
+
+    gate.open();
+    test::await(std::move(late));
+    EXPECT_EQ(session.pay()->score(), (RepScore { 7, 7, 7, 2, 7 }));
 }
 
 TEST(Score, AFigureThatCannotBeReadKeepsItsLastValueOrIsUnknownAndSaysWhy)

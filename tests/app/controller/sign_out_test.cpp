@@ -66,7 +66,7 @@ TEST(SignOut, DropsTheBorrowedTokenAndWhatWasReadWithIt)
     EXPECT_TRUE(session.floor()->dayBookings().empty());
     EXPECT_EQ(session.pay()->pay().cars, 0);
     EXPECT_EQ(session.pay()->paidFor, std::nullopt);
-    EXPECT_EQ(session.pay()->score(), RepScore());
+    EXPECT_EQ(session.pay()->score(), RepScore::unknown());
     EXPECT_EQ(session.pay()->monthMargin(), 0);
     EXPECT_EQ(session.boards()->executive().cars, 0);
     EXPECT_EQ(session.boards()->executiveReadAt, std::nullopt);
@@ -156,7 +156,7 @@ TEST(SignOut, ReadsUnderWayPublishNothingAfterwards)
         { "pay", [](SessionViewModel& s) { return s.loadPay(true); },
             [](SessionViewModel& s) { return s.pay()->pay().cars > 0 || s.pay()->payLoading(); } },
         { "score", [](SessionViewModel& s) { return s.refreshScore(); },
-            [](SessionViewModel& s) { return s.pay()->score() != RepScore(); } },
+            [](SessionViewModel& s) { return s.pay()->score() != RepScore::unknown(); } },
         { "drill-down",
             [](SessionViewModel& s) -> QCoro::Task<> {
                 s.openDrilldown(RepFigure::soldThisMonth);

@@ -114,6 +114,15 @@ public:
         state_->setWaiting(records);
     }
 
+    // The follow-ups held, one contact a name, as if read.
+    Q_INVOKABLE void followUps(const QStringList& names)
+    {
+        std::vector<FollowUp> people;
+        for (const QString& name : names)
+            people.push_back({ QStringLiteral("c%1").arg(people.size() + 1), name, {}, {}, {}, {}, {} });
+        fresh_.fixture()->session->floor()->setFollowUps(people, int(people.size()));
+    }
+
     // Starts a customer on the desk's bench, so the recorder records.
     Q_INVOKABLE void startRecording()
     {

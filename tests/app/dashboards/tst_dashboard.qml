@@ -175,6 +175,40 @@ TestCase {
         compare(DashboardFixture.opened().length, data.account ? 1 : 0)
     }
 
+    // Without a CRM account nothing offers to open a CRM page: the waiting row's menu has neither
+    // the entry nor the divider before it, and a follow-up row is plain text, no link.
+    function test_withoutACrmAccountNothingOffersItsPage_data() {
+        return [ { tag: "account", account: true }, { tag: "no account", account: false } ]
+    }
+
+    function test_withoutACrmAccountNothingOffersItsPage(data) {
+        session = DashboardFixture.make(true, data.account)
+        suite.session.setChosenSiteValue("QLD")
+        DashboardFixture.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 25, state: "QLD" }])
+        const view = dashboard()
+        openFloor(view)
+        tryVerify(() => findAll(view, "menu").some((button) => button.Accessible.name === "More for Jo Smith"))
+        const menu = findAll(view, "menu").find((button) => button.Accessible.name === "More for Jo Smith").menu
+        const entries = []
+        for (let i = 0; i < menu.count; ++i)
+            entries.push(menu.actionAt(i) ? menu.actionAt(i).text : "")
+        compare(entries, data.account ? ["Test drive done", "", "Open the deal in HubSpot"] : ["Test drive done"])
+
+        DashboardFixture.followUps(["Mia Chen"])
+        const section = createTemporaryObject(followUpsComponent, suite,
+            { model: createTemporaryObject(followUpsModel, suite, { session: suite.session }), open: true })
+        tryVerify(() => findChild(section, "followUp") !== null)
+        const row = findChild(section, "followUp")
+        compare(findChild(row, "chevron").visible, data.account)
+        compare((row.help ?? "").length > 0, data.account)
+        compare(row.activeFocusOnTab, data.account)
+        compare(Accessibility.describe(row).role, data.account ? Accessible.Button : Accessible.Grouping)
+        compare(Accessibility.describe(row).name, "Mia Chen")
+        mouseClick(row)
+        compare(DashboardFixture.opened().length, data.account ? 1 : 0)
+    }
+    Component { id: followUpsModel; FollowUpsModel { } }
+
     function test_aFailedDayReadSaysSoAndTheNextShowingReadsAgain() {
         DashboardFixture.dayAnswers(500, false, ["AB1234 - Mia Chen"])
         let view = dashboard()

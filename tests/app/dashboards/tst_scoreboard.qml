@@ -45,6 +45,23 @@ TestCase {
         return found
     }
 
+    // A figure not read yet is a dash that opens nothing, never a 0; another rep's figures go at
+    // once, until theirs are read.
+    function test_figuresNotReadShowADash() {
+        const session = PayFixture.make("91")
+        const board = createTemporaryObject(boardComponent, suite, { session: session })
+        tryVerify(() => values(board).length === 4)
+        compare(values(board).map((value) => value.text), ["—", "—", "—", "—"])
+        verify(board.model.tiles.every((tile) => !tile.enabled))
+
+        PayFixture.score(3, 1)
+        tryVerify(() => values(board).length === 5)
+        compare(values(board)[1].text, "3")
+        PayFixture.chooseRep("92")
+        tryVerify(() => values(board).length === 4)
+        compare(values(board).map((value) => value.text), ["—", "—", "—", "—"])
+    }
+
     // A figure there from the start shows whole; one that changes rolls to its new value and
     // comes to rest; the others stay still.
     function test_onlyAChangedFigureRolls() {

@@ -18,5 +18,13 @@ TEST(AbbreviatedDate, FollowsTheLocale)
     EXPECT_FALSE(german.contains("Mittwoch")) << german.toStdString();
 }
 
+// A weekday that comes last goes with the comma before it.
+TEST(AbbreviatedDate, DropsAWeekdayThatComesLast)
+{
+    const QDate date(2026, 11, 4);
+    EXPECT_EQ(abbreviatedDate(date, QLocale(QLocale::Hungarian, QLocale::Hungary)), "2026. nov. 4.");
+    EXPECT_EQ(abbreviatedDate(date, QLocale(QLocale::Korean, QLocale::SouthKorea)), "2026년 11월 4일");
+}
+
 } // namespace
 } // namespace kestrove

@@ -1,3 +1,4 @@
+#include "drawn_pixels.h"
 #include "gallery.h"
 
 #include "style.h"
@@ -194,6 +195,36 @@ TEST_F(Renders, PopoverHangsBelowItsButton)
         // Inside the panel, clear of its content: the opaque surface, not the page.
         const QColor surface = surfaceOf(dark);
         EXPECT_LT(distance(at(s, content.topLeft() - QPointF(9, 9)), surface), 6) << (dark ? "dark" : "light");
+    }
+}
+
+// A spinner is drawn whole at its size, in either appearance: a ring, not a dot.
+TEST_F(Renders, SpinnersShowAtTheirSize)
+{
+    ASSERT_TRUE(failure->isEmpty()) << failure->toStdString();
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        const Gallery::Shot& s = shot(QStringLiteral("spinners"), appearance);
+        const QColor page = at(s, QPointF(4, 4));
+        for (const auto& [name, size] : { std::pair { "spinner-small", 14 }, std::pair { "spinner-large", 24 } }) {
+            ASSERT_EQ(s.items.value(QString::fromLatin1(name)).size(), QSizeF(size, size)) << name;
+            const double drawn = test::standingOff(part(s, QString::fromLatin1(name)), page);
+            EXPECT_GT(drawn, 0.15) << name << (appearance == Appearance::dark ? " dark" : " light");
+            EXPECT_LT(drawn, 0.7) << name;
+        }
+    }
+}
+
+// The divider of an open menu stands clearly off the menu's surface, in either appearance.
+TEST_F(Renders, MenuDividerShows)
+{
+    ASSERT_TRUE(failure->isEmpty()) << failure->toStdString();
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        const bool dark = appearance == Appearance::dark;
+        const Gallery::Shot& s = shot(QStringLiteral("menu"), appearance);
+        const QRectF line = s.items.value(QStringLiteral("dividerLine"));
+        ASSERT_EQ(line.height(), 1) << (dark ? "dark" : "light");
+        const QColor drawn = at(s, line.topLeft() + QPointF(line.width() / 2, 0));
+        EXPECT_GT(distance(drawn, surfaceOf(dark)), 60) << (dark ? "dark " : "light ") << drawn.name().toStdString();
     }
 }
 

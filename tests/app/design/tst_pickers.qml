@@ -52,7 +52,7 @@ TestCase {
                 symbol: "ellipsis"
                 Action { text: "Open the deal in HubSpot"; onTriggered: button.parent.chosen = button.parent.chosen.concat(["open"]) }
                 Action { text: "Mark as no show"; onTriggered: button.parent.chosen = button.parent.chosen.concat(["no show"]) }
-                MenuSeparator {}
+                MenuDivider {}
                 Action { property bool destructive: true; text: "Take the seat back" }
             }
         }
@@ -205,6 +205,12 @@ TestCase {
         compare(String(menu.itemAt(1).contentItem.color), String(Style.primary))
         compare(String(menu.itemAt(3).contentItem.color), String(Style.recording))
         verify(menu.y >= button.height)
+        // The divider spans the menu in the design's divider colour, and the menu is only as wide
+        // as its widest entry.
+        const divider = menu.itemAt(2)
+        compare(divider.width, menu.availableWidth)
+        compare(String(divider.contentItem.color), String(Style.quaternary))
+        compare(menu.width, menu.itemAt(0).implicitWidth + menu.leftPadding + menu.rightPadding)
         mouseClick(button)
         tryCompare(menu, "visible", false)
 

@@ -1,6 +1,7 @@
 // Every screen the pictures draw, as the item tree holds it: drawn once it has settled, and nothing
 // from outside is read as markup.
 
+#include "drawn_pixels.h"
 #include "pictures.h"
 
 #include "stage.h"
@@ -37,6 +38,31 @@ TEST(Pictures, EveryScreenDrawsSettledWithItsTextsPlain)
     }
     // The stage's customer whose name holds markup shows on some screen, tags and all.
     EXPECT_TRUE(markupShown);
+
+    // A state that loads draws its spinner whole at its size, light and dark, though the pictures
+    // hold every motion still: a ring standing off the ground, not an empty box or a dot.
+    const struct {
+        const char* screen;
+        const char* spinner;
+        qreal size;
+    } loading[] = { { "dash-bookings-loading", "todaySpinner", 14 }, { "pay-drilldown-loading", "spinner", 24 } };
+    for (const auto& state : loading) {
+        int drawn = 0;
+        for (const Pictures::Shot& shot : shots) {
+            if (shot.screen != QLatin1String(state.screen))
+                continue;
+            ++drawn;
+            const QRectF box = shot.items.value(QLatin1String(state.spinner));
+            ASSERT_EQ(box.size(), QSizeF(state.size, state.size)) << state.screen;
+            const qreal ratio = shot.image.devicePixelRatio();
+            const QImage spinner = shot.image.copy(QRectF(box.topLeft() * ratio, box.size() * ratio).toRect());
+            // The ring leaves the box's corners to the ground behind it.
+            const double share = test::standingOff(spinner, spinner.pixelColor(0, 0));
+            EXPECT_GT(share, 0.15) << state.screen << ' ' << Style::raw(shot.appearance).toStdString();
+            EXPECT_LT(share, 0.7) << state.screen;
+        }
+        EXPECT_EQ(drawn, 2) << state.screen;
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace kestrove::Pictures {
 
@@ -105,6 +106,24 @@ void clearBuild(Scene& scene)
         flick->setProperty("contentY", 0);
 }
 
+// The builder in Compare mode with `references` added in turn, once `cars` of them stand side by side.
+QQuickWindow* comparing(Scene& scene, std::initializer_list<const char*> references, int cars)
+{
+    QQuickWindow* window = builderPage(scene);
+    if (!window)
+        return window;
+    QQuickItem* view = scene.page();
+    view->setProperty("comparing", true);
+    for (const char* reference : references) {
+        if (!load(scene, QLatin1String(reference), true))
+            return nullptr;
+    }
+    QObject* model = view->property("builder").value<QObject*>();
+    if (!model || !Scene::waitFor([&] { return model->property("comparison").toList().size() == cars; }))
+        return nullptr;
+    return still(window);
+}
+
 // The demo deal priced with a bundle, a product of its own, cover, plates and a trade-in.
 bool priceTheDemoDeal(Scene& scene)
 {
@@ -179,22 +198,12 @@ const Add builder({
 
     // Three cars side by side, the cheapest a week marked.
     { QStringLiteral("builder-compare"),
-        [](Scene& scene) {
-            QQuickWindow* window = builderPage(scene);
-            if (!window)
-                return window;
-            QQuickItem* view = scene.page();
-            view->setProperty("comparing", true);
-            for (const char* reference : { "B8FNSA", "R4TWPL", "M2HDKC" }) {
-                if (!load(scene, QLatin1String(reference), true))
-                    return static_cast<QQuickWindow*>(nullptr);
-            }
-            QObject* model = view->property("builder").value<QObject*>();
-            if (!model || !Scene::waitFor([model] { return model->property("comparison").toList().size() == 3; }))
-                return static_cast<QQuickWindow*>(nullptr);
-            return still(window);
-        },
-        clearBuild },
+        [](Scene& scene) { return comparing(scene, { "B8FNSA", "R4TWPL", "M2HDKC" }, 3); }, clearBuild },
+
+    // Two cars side by side, and under them the message of an add that found nothing, which the
+    // later adds leave standing.
+    { QStringLiteral("builder-compare-not-found"),
+        [](Scene& scene) { return comparing(scene, { "ZZ99ZZ", "B8FNSA", "R4TWPL" }, 2); }, clearBuild },
 
     // Under the record page: only the reference row, then the demo deal priced.
     { QStringLiteral("builder-embedded-empty"),

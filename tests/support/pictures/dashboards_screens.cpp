@@ -62,13 +62,16 @@ QString& keptOwner()
     return kept;
 }
 
-// Reads as the owner `id`, once today's bookings and the follow-ups that change brings are in.
+// Reads as the owner `id`, once today's bookings, the follow-ups and the figures that change
+// brings are in.
 void readAs(Scene& scene, const QString& id)
 {
     SettingsState& settings = *scene.session().settings();
     keptOwner() = settings.ownerID();
-    if (settings.ownerID() != id)
+    if (settings.ownerID() != id) {
         settings.setOwnerID(id);
+        QCoro::waitFor(scene.session().refreshScore());
+    }
     QCoro::waitFor(scene.session().loadDay(QDateTime::currentDateTime(), false));
     QCoro::waitFor(scene.session().loadFollowUps(false));
     Scene::waitFor([&] { return dayLoaded(scene, QDate::currentDate()) && !floor(scene).followUpsLoading(); });
@@ -77,8 +80,10 @@ void readAs(Scene& scene, const QString& id)
 void readAsSeat(Scene& scene)
 {
     SettingsState& settings = *scene.session().settings();
-    if (settings.ownerID() != keptOwner())
+    if (settings.ownerID() != keptOwner()) {
         settings.setOwnerID(keptOwner());
+        QCoro::waitFor(scene.session().refreshScore());
+    }
 }
 
 void back(Scene& scene)
@@ -256,6 +261,22 @@ const Add dashboards({
             return window;
         },
         back },
+
+    // Today's bookings still being read: the spinner beside "Today", nothing under it yet.
+    { QStringLiteral("dash-bookings-loading"),
+        [](Scene& scene) {
+            QQuickWindow* window = dashboard(scene);
+            floor(scene).setDayBookings({});
+            floor(scene).setDayOfBookings(std::nullopt);
+            floor(scene).setDayLoading(true);
+            return window;
+        },
+        [](Scene& scene) {
+            floor(scene).setDayLoading(false);
+            QCoro::waitFor(scene.session().loadDay(QDateTime::currentDateTime(), true));
+            back(scene);
+        },
+        Screen::When::signedIn, true },
 
     // The follow-ups open, with more of them than one page holds.
     { QStringLiteral("dash-follow-ups"),

@@ -73,10 +73,13 @@ QString describe(const QObject* object)
     return QStringLiteral("%1 \"%2\"").arg(QLatin1String(object->metaObject()->className()), object->objectName());
 }
 
-void collect(QQuickItem* item, std::vector<Text>& texts)
+void collect(QQuickItem* item, Shot& shot)
 {
     if (!item || !item->isVisible())
         return;
+    if (!item->objectName().isEmpty() && !shot.items.contains(item->objectName()))
+        shot.items.insert(item->objectName(), item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    std::vector<Text>& texts = shot.texts;
     if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput")) {
         // A text input has no format: it shows what it holds literally.
         const QVariant format = item->property("textFormat");
@@ -88,7 +91,7 @@ void collect(QQuickItem* item, std::vector<Text>& texts)
     if (item->inherits("QQuickWebEngineView"))
         return;
     for (QQuickItem* child : item->childItems())
-        collect(child, texts);
+        collect(child, shot);
 }
 
 class RunningScene : public Scene {
@@ -323,7 +326,7 @@ std::vector<Shot> render(const QString& folder, QString* error, const QStringLis
         if (!moving.isEmpty())
             qWarning().noquote() << screen.name << "never settled:" << moving.join(QStringLiteral(", "));
         Shot shot { screen.name, appearance, { }, drawn->grabWindow(), { }, moving };
-        collect(drawn->contentItem(), shot.texts);
+        collect(drawn->contentItem(), shot);
         if (screen.leave)
             screen.leave(scene);
         if (!folder.isEmpty()) {

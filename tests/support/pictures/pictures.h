@@ -2,7 +2,9 @@
 
 #include "style.h"
 
+#include <QHash>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -105,6 +107,8 @@ struct Shot {
     std::vector<Text> texts; // every visible text item of the drawn window
     // What still moved or loaded when the picture was taken (empty: the window had settled).
     QStringList unsettled;
+    // Where the first visible item of each object name was drawn, in the window's coordinates.
+    QHash<QString, QRectF> items;
 };
 
 // What in `window` still moves or loads: an animation or transition that ends running, a
