@@ -374,22 +374,7 @@ protected:
         for (const HubSpotDeal& deal : { typed, later })
             searches.hold(reference(deal));
         fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, searches.handler());
-        // The note writer's answers, whatever the visit said.
-        const auto reply = [](const char* phrase, const char* content) {
-            return QJsonObject { { "contains", phrase }, { "content", content } };
-        };
-        fixture.engine.setScript(QJsonObject { { "chat", QJsonArray { QJsonObject { { "content", "{}" } } } },
-            { "byPrompt",
-                QJsonArray { reply("Do three things.",
-                                 R"({"account": "Jo drove the white Hilux.", "customer_names": ["Jo"],
-                                     "vehicle_of_interest": "White Hilux", "needs": [], "outcome": "Thinking it over"})"),
-                    reply("You write the record of a showroom visit",
-                        R"({"outcome": "Thinking it over", "write_up": "Jo drove the white Hilux."})"),
-                    reply("You are checking one sentence", R"({"supported": true})") } } });
-        Transcript heard;
-        heard.segments = { { 0, 4, QStringLiteral("So you drove the white Hilux this morning, how did it feel?") },
-            { 4.5, 9, QStringLiteral("Really good, quiet and comfortable. We will think it over.") } };
-        fixture.processorSpeech.transcriber->answer(heard);
+        fixture.hearAVisit();
         session = &fixture.make();
         test::ControllerFixture::settle();
         ASSERT_TRUE(session->queueStore().add(waiting));
