@@ -298,6 +298,8 @@ FocusScope {
                         objectName: "name"
                         Layout.maximumWidth: line.width * 0.5
                         text: row.deal.name
+                        // A link says it.
+                        decorative: row.linked
                         elide: Text.ElideRight
                         color: Style.primary
                         size: Style.subheadline
@@ -305,6 +307,7 @@ FocusScope {
                     }
                     StyledText {
                         text: row.deal.reference
+                        decorative: row.linked
                         color: Style.secondary
                         mono: true
                         size: Style.footnote
