@@ -86,6 +86,7 @@ Item {
                 objectName: "name"
                 Layout.fillWidth: true
                 text: card.bundle.name ?? ""
+                decorative: true
                 elide: Text.ElideRight
                 size: Style.callout
                 font.weight: Font.Bold

@@ -296,6 +296,8 @@ FocusScope {
                         objectName: "name"
                         Layout.maximumWidth: line.width * 0.5
                         text: row.deal.name
+                        // A link says it.
+                        decorative: row.linked
                         elide: Text.ElideRight
                         color: Style.primary
                         size: Style.subheadline
@@ -303,6 +305,7 @@ FocusScope {
                     }
                     StyledText {
                         text: row.deal.reference
+                        decorative: row.linked
                         color: Style.secondary
                         mono: true
                         size: Style.footnote

@@ -39,6 +39,7 @@ PlainButton {
             objectName: "floorCount"
             anchors.verticalCenter: parent.verticalCenter
             text: button.model ? button.model.buttonText : ""
+            decorative: true
             color: Style.secondary
             size: Style.body
             font.weight: Font.Medium
@@ -56,6 +57,7 @@ PlainButton {
                 id: wait
                 anchors.centerIn: parent
                 text: button.model ? button.model.waitPill : ""
+                decorative: true
                 color: Style.recording
                 size: Style.footnote
                 font.weight: Font.DemiBold

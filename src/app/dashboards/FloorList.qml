@@ -94,6 +94,7 @@ Item {
                                 StyledText {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: pill.modelData.label
+                                    decorative: true
                                     color: pill.tint
                                     size: Style.footnote
                                     font.weight: pill.modelData.selected ? Font.DemiBold : Font.Normal
@@ -102,6 +103,7 @@ Item {
                                     objectName: "count"
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: pill.modelData.count
+                                    decorative: true
                                     color: pill.tint
                                     opacity: 0.7
                                     size: Style.caption

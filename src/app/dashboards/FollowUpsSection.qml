@@ -176,6 +176,7 @@ ColumnLayout {
                 StyledText {
                     objectName: "name"
                     text: person.name
+                    decorative: true // the row says it
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: Style.primary

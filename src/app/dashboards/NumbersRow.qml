@@ -43,6 +43,7 @@ ColumnLayout {
             StyledText {
                 objectName: "countText"
                 text: numbers.model ? numbers.model.count : ""
+                decorative: true
                 color: count.tint
                 mono: true
                 size: Style.callout
@@ -50,6 +51,7 @@ ColumnLayout {
             }
             StyledText {
                 text: "to follow up"
+                decorative: true
                 color: Style.secondary
                 size: 12.5
             }

@@ -75,6 +75,7 @@ Item {
                 objectName: "customer"
                 Layout.fillWidth: true
                 text: dealRow.deal.customer
+                decorative: true
                 elide: Text.ElideRight
                 color: Style.primary
                 size: Style.subheadline
@@ -83,6 +84,7 @@ Item {
                 visible: dealRow.deal.car !== undefined
                 Layout.fillWidth: true
                 text: dealRow.deal.car !== undefined ? dealRow.deal.car : ""
+                decorative: true
                 elide: Text.ElideRight
                 color: Style.secondary
                 size: Style.footnote
@@ -130,6 +132,7 @@ Item {
             spacing: -1
             StyledText {
                 objectName: "dealPay"
+                decorative: true
                 Layout.alignment: Qt.AlignRight
                 text: dealRow.deal.pay
                 color: Style.good

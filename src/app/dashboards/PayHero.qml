@@ -124,12 +124,14 @@ Item {
                 SpringAnimation { spring: 4; damping: 0.5; epsilon: 0.001 }
             }
 
-            // Drawn through the gradient below, which follows its roll.
+            // Drawn through the gradient below, which follows its roll and is what a screen reader
+            // reads.
             RollingText {
                 id: incentive
                 objectName: "incentive"
                 anchors.fill: parent
                 text: hero.incentive
+                decorative: true
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 // One line, shrinking to 40 % before it is cut.
@@ -145,6 +147,8 @@ Item {
                 id: figureGradient
                 anchors.fill: incentive
                 source: incentive
+                Accessible.role: Accessible.StaticText
+                Accessible.name: incentive.text
                 opacity: incentive.opacity
                 transform: Translate { y: incentive.offset }
                 start: Qt.point(0, 0)

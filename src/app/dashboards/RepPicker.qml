@@ -171,6 +171,7 @@ ColumnLayout {
                                 StyledText {
                                     Layout.fillWidth: true
                                     text: person.modelData.name
+                                    decorative: true
                                     elide: Text.ElideRight
                                     color: Style.primary
                                     size: Style.callout
@@ -229,12 +230,14 @@ ColumnLayout {
                 objectName: "repName"
                 Layout.fillWidth: true
                 text: rules.repName.length > 0 ? rules.repName : "Choose your name"
+                decorative: true
                 elide: Text.ElideRight
                 color: rules.repName.length > 0 ? Style.primary : Style.secondary
                 size: Style.subheadline
             }
             StyledText {
                 text: "Change"
+                decorative: true
                 color: Style.accent
                 size: Style.footnote
                 font.weight: Font.Medium
@@ -254,6 +257,7 @@ ColumnLayout {
         StyledText {
             anchors.centerIn: parent
             text: parent.letters
+            decorative: true
             color: Style.accent
             size: Style.caption
             font.weight: Font.DemiBold

@@ -53,6 +53,7 @@ Item {
 
                     RollingText {
                         objectName: "value"
+                        decorative: true
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tile.modelData.text ?? ""
                         color: Style[tile.modelData.tone ?? "primary"]
@@ -61,6 +62,7 @@ Item {
                     }
                     StyledText {
                         objectName: "label"
+                        decorative: true
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tile.modelData.label ?? ""
                         color: Style.secondary
@@ -71,6 +73,7 @@ Item {
                     }
                     StyledText {
                         objectName: "sublabel"
+                        decorative: true
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tile.modelData.sublabel ?? ""
                         color: Style.secondary

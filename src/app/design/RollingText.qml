@@ -2,7 +2,8 @@ import QtQuick
 import Kestrove.Design
 
 // A figure whose new value slides up into place when it changes. The first figure it is given
-// shows at once: only a change of a figure already there rolls.
+// shows at once: only a change of a figure already there rolls. A screen reader reads the new
+// figure at once, never a frame of the roll.
 StyledText {
     id: figure
 

@@ -104,6 +104,7 @@ FocusScope {
                 anchors.leftMargin: 6
                 anchors.rightMargin: 6
                 text: Choices.label(picker.choices[segment.index])
+                decorative: true
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -9,6 +9,8 @@ Item {
     property string text
     property color colour: Style.accent
     property bool pulses: false
+    // The face of a control already called by its text: a screen reader leaves the text out.
+    property bool decorative: false
 
     implicitWidth: row.implicitWidth + 22
     implicitHeight: row.implicitHeight + 12
@@ -68,6 +70,7 @@ Item {
 
         StyledText {
             text: pill.text
+            decorative: pill.decorative
             anchors.verticalCenter: parent.verticalCenter
             size: Style.body
             font.weight: Font.Medium

@@ -7,7 +7,9 @@ import Kestrove.Desk
 
 // What the rep confirms as a visit ends: how it ended, what was promised and the agreed numbers,
 // edited in place on the controller's `confirming`. The content of the window's sheet; Return
-// presses "Confirm" (the promise editor keeps Return as a new line).
+// presses "Confirm" (the promise editor keeps Return as a new line). The outcome tiles take no
+// keyboard focus: with the focus anywhere but a text field, 1, 2 and 3 press a tile and ← and →
+// move the choice along them.
 FocusScope {
     id: sheet
 
@@ -24,8 +26,26 @@ FocusScope {
     }
 
     Component.onCompleted: sheet.forceActiveFocus()
+    Keys.onPressed: (event) => event.accepted = sheet.outcomeKey(event)
     Keys.onReturnPressed: (event) => event.accepted = sheet.pressConfirm()
     Keys.onEnterPressed: (event) => event.accepted = sheet.pressConfirm()
+
+    // A key for the outcome; a text field keeps its own keys (its digits, its cursor's arrows).
+    function outcomeKey(event) {
+        const focused = sheet.Window.activeFocusItem
+        if ((event.modifiers & ~Qt.KeypadModifier) !== Qt.NoModifier
+                || focused instanceof TextInput || focused instanceof TextEdit)
+            return false
+        if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+            sheetModel.step(event.key === Qt.Key_Left ? -1 : 1)
+            return true
+        }
+        const tile = event.key - Qt.Key_1
+        if (tile < 0 || tile >= sheetModel.outcomes.length)
+            return false
+        sheetModel.choose(sheetModel.outcomes[tile].value)
+        return true
+    }
 
     function pressConfirm() {
         if (!confirm.enabled)
@@ -89,7 +109,7 @@ FocusScope {
                             model: sheetModel.outcomes
                             // One outcome: its symbol, label and detail; chosen, it takes the outcome's
                             // colour. A click on the chosen tile un-chooses it; tiles never take the
-                            // keyboard focus.
+                            // keyboard focus, but a screen reader can press them.
                             delegate: Rectangle {
                                 id: tile
                                 required property var modelData
@@ -98,6 +118,14 @@ FocusScope {
                                 readonly property color ink: chosen ? tone : Style.secondary
 
                                 objectName: "tile-" + modelData.value
+                                Accessible.role: Accessible.RadioButton
+                                Accessible.name: modelData.label
+                                Accessible.description: modelData.detail
+                                Accessible.checkable: true
+                                Accessible.checked: chosen
+                                Accessible.focusable: false
+                                Accessible.onPressAction: sheetModel.choose(modelData.value)
+                                Accessible.onToggleAction: sheetModel.choose(modelData.value)
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 Layout.fillHeight: true
@@ -126,6 +154,7 @@ FocusScope {
                                         Layout.fillWidth: true
                                         horizontalAlignment: Text.AlignHCenter
                                         text: tile.modelData.label
+                                        decorative: true
                                         wrapMode: Text.Wrap
                                         size: Style.callout
                                         font.weight: Font.Medium
@@ -135,6 +164,7 @@ FocusScope {
                                         Layout.fillWidth: true
                                         horizontalAlignment: Text.AlignHCenter
                                         text: tile.modelData.detail
+                                        decorative: true
                                         wrapMode: Text.Wrap
                                         size: Style.footnote
                                         color: tile.chosen ? tile.tone : Style.secondary
@@ -168,6 +198,11 @@ FocusScope {
                             font.weight: sheetModel.chosen.length > 0 ? Font.Medium : Font.Normal
                             color: sheetModel.chosen.length > 0 ? Style.primary : Style.secondary
                         }
+                    }
+
+                    Note {
+                        objectName: "outcomeKeys"
+                        text: "Outside a text field: 1, 2 or 3 to choose (again to clear), ← and → to move."
                     }
                 }
 

@@ -80,6 +80,7 @@ Item {
 
             StyledText {
                 objectName: "initials"
+                decorative: true
                 anchors.centerIn: parent
                 visible: chip.initials.length > 0
                 text: chip.initials
@@ -103,6 +104,7 @@ Item {
 
             StyledText {
                 objectName: "title"
+                decorative: true
                 text: chip.title
                 maximumLineCount: 1
                 color: Style.primary
@@ -122,6 +124,7 @@ Item {
                 }
                 StyledText {
                     objectName: "status"
+                    decorative: true
                     text: chip.status
                     color: chip.isCurrent ? Style.recording : Style.secondary
                     size: Style.footnote

@@ -53,6 +53,7 @@ T.AbstractButton {
                 id: reference
                 anchors.centerIn: parent
                 text: row.deal ? row.deal.reference : ""
+                decorative: true
                 mono: true
                 size: Style.body
                 font.weight: Font.Medium
@@ -67,6 +68,7 @@ T.AbstractButton {
                 objectName: "name"
                 Layout.fillWidth: true
                 text: ResultTexts.dealName(row.deal)
+                decorative: true
                 wrapMode: Text.Wrap
                 size: Style.subheadline
                 font.weight: Font.DemiBold

@@ -17,6 +17,17 @@ std::optional<Outcome> toggled(std::optional<Outcome> chosen, Outcome clicked)
     return clicked;
 }
 
+std::optional<Outcome> stepped(std::optional<Outcome> chosen, int by)
+{
+    // Nothing chosen stands before the first tile.
+    const int count = int(Outcome::all.size());
+    const int at = chosen ? int(std::find(Outcome::all.begin(), Outcome::all.end(), chosen->value()) - Outcome::all.begin()) + 1 : 0;
+    const int to = std::clamp(at + by, 0, count);
+    if (to == 0)
+        return std::nullopt;
+    return Outcome(Outcome::all[std::size_t(to - 1)]);
+}
+
 QString filingLine(std::optional<Outcome> chosen)
 {
     if (!chosen)
@@ -190,6 +201,11 @@ void CommitmentsSheetModel::choose(const QString& outcome)
     if (!clicked)
         return;
     edit([&](Commitments& commitments) { commitments.outcome = CommitmentsSheet::toggled(commitments.outcome, *clicked); });
+}
+
+void CommitmentsSheetModel::step(int by)
+{
+    edit([&](Commitments& commitments) { commitments.outcome = CommitmentsSheet::stepped(commitments.outcome, by); });
 }
 
 void CommitmentsSheetModel::setPromise(const QString& promise)

@@ -30,6 +30,9 @@ inline const QString nothingChosen = QStringLiteral(
 
 // A click on the tile of `clicked`: the chosen tile un-chooses, any other becomes the choice.
 std::optional<Outcome> toggled(std::optional<Outcome> chosen, Outcome clicked);
+// An arrow key (`by` -1 for ←, +1 for →): the choice moves one tile along, ← from the first tile
+// un-chooses and → with nothing chosen takes the first; it stops at the ends.
+std::optional<Outcome> stepped(std::optional<Outcome> chosen, int by);
 // The line under the tiles: "Filing as still deciding.", or the note that nothing is chosen.
 QString filingLine(std::optional<Outcome> chosen);
 // The Style colour of an outcome: "good", "warning" or "recording".
@@ -81,6 +84,8 @@ public:
 
     // A click on an outcome's tile (its stored text).
     Q_INVOKABLE void choose(const QString& outcome);
+    // An arrow key over the tiles: -1 for ←, +1 for →.
+    Q_INVOKABLE void step(int by);
     Q_INVOKABLE void setPromise(const QString& promise);
     // "Confirm": commits what the sheet shows.
     Q_INVOKABLE void confirm();

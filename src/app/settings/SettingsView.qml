@@ -119,6 +119,7 @@ FocusScope {
                         StyledText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: paneRow.modelData
+                            decorative: true
                             size: Style.callout
                             color: Style.primary
                         }

@@ -84,6 +84,7 @@ Rectangle {
                 StyledText {
                     id: buttonText
                     objectName: "googleLabel"
+                    decorative: true
                     text: card.working ? "Waiting for Google…" : "Continue with Google"
                     anchors.verticalCenter: parent.verticalCenter
                     size: Style.subheadline

@@ -165,6 +165,7 @@ Item {
             Accessible.name: model.queueText
             contentItem: StatusPill {
                 text: model.queueText
+                decorative: true
                 colour: model.queueColour
                 pulses: model.queuePulses
             }
@@ -287,6 +288,7 @@ Item {
                 StyledText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Walk up"
+                    decorative: true
                     size: Style.body
                     font.weight: Font.Medium
                     color: Style.accent

@@ -133,6 +133,7 @@ Rectangle {
                             StyledText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: rules.title(tab.modelData)
+                                decorative: true
                                 size: 12.5
                                 font.weight: tab.selected ? Font.DemiBold : Font.Medium
                                 color: tab.tint

@@ -3,6 +3,7 @@
 // Small makers of the records the dashboard's rules read, at fixed moments in a fixed zone.
 
 #include "accounts/team.h"
+#include "boards/commission_statement.h"
 #include "deal/hubspot_deal.h"
 #include "hubspot/follow_up.h"
 #include "hubspot/waiting_customer.h"
@@ -75,6 +76,27 @@ inline FollowUp followUp(const QString& id, std::optional<QDateTime> checkedIn)
     person.name = QStringLiteral("Person ") + id;
     person.checkedIn = std::move(checkedIn);
     return person;
+}
+
+// A month of two sold deals, each with its working and a product it missed.
+inline CommissionStatement twoDeals()
+{
+    CommissionStatement pay;
+    pay.cars = 2;
+    pay.carMargin = 3000;
+    pay.share = 0.1;
+    pay.incentive = 300;
+    for (const char* id : { "101", "102" }) {
+        CommissionStatement::Earning earning;
+        earning.id = QString::fromLatin1(id);
+        earning.customer = QStringLiteral("Customer ") + earning.id;
+        earning.carMargin = 1500;
+        earning.working = { { QStringLiteral("The car"), 1500 } };
+        earning.missed = { { QStringLiteral("Tint"), 300 } };
+        pay.deals.push_back(earning);
+    }
+    pay.byProduct = { { QStringLiteral("The car itself"), QString(), 3000 } };
+    return pay;
 }
 
 } // namespace kestrove::test

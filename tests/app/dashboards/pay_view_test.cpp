@@ -1,8 +1,12 @@
 #include "pay_view.h"
 
+#include "accessible_tree.h"
 #include "controller_fixture.h"
 #include "crm_reads.h"
+#include "dashboard_fixtures.h"
+#include "screen_window.h"
 
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -311,6 +315,30 @@ TEST(PayModel, AnotherRepIsReadWhileShown)
     shown.session.settings()->setOwnerID("11");
     EXPECT_FALSE(shown.session.pay()->payLoading());
     EXPECT_EQ(monthReads(shown.fixture), 0);
+}
+
+// MARK: What a screen reader hears
+
+// The pay screen in a window, its month read and a deal's working open: every text it draws is
+// read as static text, the month's pay too (drawn through a gradient), and a text left out is one
+// its control already says.
+TEST(PayView, AScreenReaderHearsEveryText)
+{
+    ControllerFixture fixture;
+    SessionViewModel& session = test::connected(fixture, "11");
+    test::ScreenWindow shown(QStringLiteral("Dashboards/PayView"), { { "session", QVariant::fromValue(&session) } }, { 700, 900 });
+    QQuickItem* screen = shown.item();
+    ASSERT_TRUE(screen) << shown.error();
+    auto* model = screen->property("model").value<QObject*>();
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return model->property("appeared").toBool() && !session.pay()->payLoading(); }));
+    session.pay()->setPay(test::twoDeals());
+    screen->setProperty("opened", QStringLiteral("101"));
+
+    const QStringList heard = test::accessibleNames(test::accessibleTree(&shown.window()), QAccessible::StaticText);
+    EXPECT_TRUE(heard.contains(model->property("incentive").toString())) << heard.join(" | ").toStdString();
+    EXPECT_TRUE(heard.contains(model->property("month").toString()));
+    EXPECT_TRUE(heard.contains(QStringLiteral("yours this month")));
+    EXPECT_EQ(test::unheardTexts(&shown.window()).join(u'\n'), QString());
 }
 
 } // namespace

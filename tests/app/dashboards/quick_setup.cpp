@@ -3,6 +3,7 @@
 
 #include "../controller/controller_test_crm.h"
 #include "crm_reads.h"
+#include "dashboard_fixtures.h"
 #include "fresh_controller.h"
 
 #include "audio/customer_bench.h"
@@ -315,25 +316,7 @@ public:
     }
 
     // A statement of two deals, each with a working, in place of the controller's.
-    Q_INVOKABLE void twoDeals()
-    {
-        CommissionStatement pay;
-        pay.cars = 2;
-        pay.carMargin = 3000;
-        pay.share = 0.1;
-        pay.incentive = 300;
-        for (const char* id : { "101", "102" }) {
-            CommissionStatement::Earning earning;
-            earning.id = QString::fromLatin1(id);
-            earning.customer = QStringLiteral("Customer ") + earning.id;
-            earning.carMargin = 1500;
-            earning.working = { { QStringLiteral("The car"), 1500 } };
-            earning.missed = { { QStringLiteral("Tint"), 300 } };
-            pay.deals.push_back(earning);
-        }
-        pay.byProduct = { { QStringLiteral("The car itself"), QString(), 3000 } };
-        fresh_.fixture()->session->pay()->setPay(pay);
-    }
+    Q_INVOKABLE void twoDeals() { fresh_.fixture()->session->pay()->setPay(test::twoDeals()); }
 
     // The rep's figures: sold today and cancelled this month.
     Q_INVOKABLE void score(int soldToday, int cancelledThisMonth)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Kestrove.Design
+import Kestrove.TestSupport
 
 TestCase {
     id: suite
@@ -56,6 +57,44 @@ TestCase {
     function test_roleSizes(data) {
         const text = createTemporaryObject(textComponent, suite, { text: "Figure", size: data.size })
         compare(text.font.pixelSize, data.pixels)
+    }
+
+    // A screen reader hears a text as static text named by its words as a reader sees them: the
+    // markup of another format is not read out.
+    function test_readByAScreenReaderAsItsWords_data() {
+        return [
+            { tag: "plain, tags and all", text: "<b>Sold</b>", format: Text.PlainText, name: "<b>Sold</b>" },
+            { tag: "styled", text: "<b>Sold</b> &amp; paid", format: Text.StyledText, name: "Sold & paid" },
+            { tag: "rich", text: "<p>Jo <i>Smith</i></p>", format: Text.RichText, name: "Jo Smith" },
+            { tag: "automatic, plain", text: "Jo < 3", format: Text.AutoText, name: "Jo < 3" },
+            { tag: "automatic, marked", text: "<b>Jo</b>", format: Text.AutoText, name: "Jo" },
+            { tag: "Markdown", text: "**Sold** today", format: Text.MarkdownText, name: "Sold today" },
+        ]
+    }
+
+    function test_readByAScreenReaderAsItsWords(data) {
+        const text = createTemporaryObject(textComponent, suite, { text: data.text, textFormat: data.format })
+        const read = Accessibility.describe(text)
+        compare(read.role, Accessible.StaticText)
+        compare(read.name, data.name)
+        verify(!text.Accessible.ignored)
+    }
+
+    function test_aDecorativeTextIsLeftOut() {
+        const text = createTemporaryObject(textComponent, suite, { text: "Sold", decorative: true })
+        verify(text.Accessible.ignored)
+    }
+
+    Component { id: rollingComponent; RollingText { text: "$1,200" } }
+
+    // A rolling figure is read as its new value from the start of the roll.
+    function test_aRollingFigureIsReadAsItsValue() {
+        const figure = createTemporaryObject(rollingComponent, suite)
+        compare(Accessibility.describe(figure).name, "$1,200")
+        figure.text = "$1,450"
+        verify(figure.rolling)
+        compare(Accessibility.describe(figure).name, "$1,450")
+        compare(Accessibility.describe(figure).role, Accessible.StaticText)
     }
 
     function test_aScreenMayChooseAnotherFormat() {

@@ -1,10 +1,14 @@
 #include "commitments_sheet.h"
 
+#include "accessible_tree.h"
 #include "controller_fixture.h"
 #include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
+#include "screen_window.h"
 #include "support/data_root.h"
 #include "test_support.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,25 @@ TEST(CommitmentsSheet, LineUnderTheTilesAndTheirColours)
         EXPECT_EQ(CommitmentsSheet::filingLine(c.outcome), c.line);
         EXPECT_EQ(CommitmentsSheet::colour(c.outcome), c.colour);
     }
+}
+
+TEST(CommitmentsSheet, ArrowKeysMoveTheChoiceAlongTheTiles)
+{
+    const struct {
+        std::optional<Outcome> chosen;
+        int by;
+        std::optional<Outcome> after;
+    } cases[] = {
+        { std::nullopt, 1, Outcome::sold },
+        { Outcome::sold, 1, Outcome::deciding },
+        { Outcome::deciding, 1, Outcome::noDeal },
+        { Outcome::noDeal, 1, Outcome::noDeal },
+        { Outcome::noDeal, -1, Outcome::deciding },
+        { Outcome::sold, -1, std::nullopt },
+        { std::nullopt, -1, std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommitmentsSheet::stepped(c.chosen, c.by), c.after);
 }
 
 TEST(CommitmentsSheet, NothingToAddClearsPromiseAndNumbersOnly)
@@ -235,6 +258,80 @@ TEST(CommitmentsSheet, EditsGoStraightIntoTheControllersCommitments)
     EXPECT_EQ(sheet.onTheCar()[0].toMap().value("label").toString(), "Tint");
     EXPECT_TRUE(sheet.onTheCar()[0].toMap().value("amount").toString().contains("450"));
     EXPECT_FALSE(sheet.onTheCar()[0].toMap().value("amount").toString().contains(".00"));
+}
+
+// The sheet in a window, as a screen reader meets it: its outcome tiles are radio buttons with the
+// outcome's label and detail, pressed through their accessible action; its lines are static text.
+TEST(CommitmentsSheet, AScreenReaderHearsAndPressesTheOutcomeTiles)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    const QueuedSession visit = queuedVisit(session);
+    session.build()->openSheet(endedWith(visit.id, "", 0, {}));
+    test::ScreenWindow screen(QStringLiteral("Desk/CommitmentsSheet"), { { "session", QVariant::fromValue(&session) } }, { 480, 560 });
+    ASSERT_TRUE(screen.item()) << screen.error();
+    QQuickWindow& window = screen.window();
+
+    const auto tile = [&](const char* name) {
+        const std::vector<test::AccessibleNode> tree = test::accessibleTree(&window);
+        const test::AccessibleNode* found = test::findAccessible(tree, QAccessible::RadioButton, name);
+        return found ? *found : test::AccessibleNode();
+    };
+    const auto texts = [&] { return test::accessibleNames(test::accessibleTree(&window), QAccessible::StaticText); };
+
+    const struct {
+        const char* label;
+        const char* detail;
+        Outcome outcome;
+        QString action;
+        const char* line;
+    } outcomes[] = {
+        { "Sold", "Deposit taken or contract signed", Outcome::sold, QAccessibleActionInterface::pressAction(),
+            "Filing as sold." },
+        { "Still deciding", "Going away to think about it", Outcome::deciding,
+            QAccessibleActionInterface::toggleAction(), "Filing as still deciding." },
+        { "No deal", "Not going ahead", Outcome::noDeal, QAccessibleActionInterface::pressAction(),
+            "Filing as no deal." },
+    };
+    EXPECT_EQ(test::unheardTexts(&window).join(u'\n'), QString());
+    EXPECT_TRUE(texts().contains(CommitmentsSheet::nothingChosen));
+    for (const auto& o : outcomes) {
+        SCOPED_TRACE(o.label);
+        const test::AccessibleNode before = tile(o.label);
+        ASSERT_TRUE(before.face);
+        EXPECT_EQ(before.description, o.detail);
+        EXPECT_TRUE(before.state.checkable);
+        EXPECT_FALSE(before.state.checked);
+        // Out of the keyboard's way, and its label and detail are not said again as text.
+        EXPECT_FALSE(before.state.focusable);
+        EXPECT_FALSE(texts().contains(o.label));
+        EXPECT_FALSE(texts().contains(o.detail));
+
+        ASSERT_TRUE(before.face->actionInterface());
+        EXPECT_TRUE(before.face->actionInterface()->actionNames().contains(o.action));
+        before.face->actionInterface()->doAction(o.action);
+        EXPECT_EQ(session.build()->confirming()->outcome, o.outcome);
+        EXPECT_TRUE(tile(o.label).state.checked);
+        for (const auto& other : outcomes) {
+            if (other.outcome != o.outcome) {
+                EXPECT_FALSE(tile(other.label).state.checked) << other.label;
+            }
+        }
+        EXPECT_TRUE(texts().contains(o.line));
+    }
+    // Pressed again, the chosen tile un-chooses.
+    tile("No deal").face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(session.build()->confirming()->outcome, std::nullopt);
+    EXPECT_TRUE(texts().contains(CommitmentsSheet::nothingChosen));
+
+    tile("Still deciding").face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    const std::vector<test::AccessibleNode> tree = test::accessibleTree(&window);
+    const test::AccessibleNode* confirm = test::findAccessible(tree, QAccessible::Button, QStringLiteral("Confirm"));
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(&window, Qt::LeftButton, { }, window.mapFromGlobal(confirm->face->rect().center()));
+    EXPECT_EQ(inQueue(session, visit.id).outcome, Outcome::deciding);
+    EXPECT_FALSE(session.build()->confirming());
+    EXPECT_TRUE(test::ControllerFixture::waitUntil([&] { return !session.worker().isDraining(); }));
 }
 
 } // namespace

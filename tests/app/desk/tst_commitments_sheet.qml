@@ -56,6 +56,64 @@ TestCase {
         verify(Qt.colorEqual(findChild(s.sheet, "filingMark").color, Style.recording))
     }
 
+    // The keys choose while the sheet or one of its buttons has the focus: each outcome in turn,
+    // then Return confirms the last one chosen.
+    // Each step is a key and the outcome chosen after it.
+    function test_theKeysChooseTheOutcome_data() {
+        return [
+            { tag: "1, 2 and 3 choose their tile, the same again clears it",
+              steps: [[Qt.Key_2, "deciding"], [Qt.Key_2, undefined], [Qt.Key_3, "noDeal"], [Qt.Key_1, "sold"]] },
+            { tag: "→ from nothing takes the first, moves along and stops at the last",
+              steps: [[Qt.Key_Right, "sold"], [Qt.Key_Right, "deciding"], [Qt.Key_Right, "noDeal"], [Qt.Key_Right, "noDeal"]] },
+            { tag: "← moves back, and from the first clears",
+              steps: [[Qt.Key_3, "noDeal"], [Qt.Key_Left, "deciding"], [Qt.Key_Left, "sold"], [Qt.Key_Left, undefined]] },
+        ]
+    }
+
+    function test_theKeysChooseTheOutcome(data) {
+        const s = opened()
+        verify(s.sheet.activeFocus)
+        for (const [key, outcome] of data.steps) {
+            keyClick(key)
+            compare(ResultsFixture.confirming().outcome, outcome)
+        }
+        const last = data.steps[data.steps.length - 1][1]
+        keyClick(Qt.Key_Return)
+        compare(ResultsFixture.queued(s.id).outcome, last)
+        compare(ResultsFixture.confirming(), undefined)
+    }
+
+    function test_theKeysStillChooseFromAButtonButNotInATextField() {
+        const s = opened()
+        // On "Nothing to add" (reached with Tab): the keys choose, Space presses the button.
+        const nothing = findChild(s.sheet, "nothingToAdd")
+        nothing.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_2)
+        compare(ResultsFixture.confirming().outcome, "deciding")
+
+        // In the promise and in an amount, the digits are typed and the arrows move the cursor, even
+        // at the end of the text.
+        const promise = findChild(s.sheet, "promise")
+        mouseClick(promise)
+        tryVerify(() => promise.focused)
+        keyClick(Qt.Key_3)
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Left)
+        compare(ResultsFixture.confirming().promise, "3")
+        const amount = findChild(findChild(s.sheet, "numbers"), "input")
+        amount.forceActiveFocus()
+        keyClick(Qt.Key_1)
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)
+        compare(ResultsFixture.confirming().outcome, "deciding")
+
+        nothing.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_1)
+        keyClick(Qt.Key_Space)
+        compare(ResultsFixture.queued(s.id).outcome, "sold")
+    }
+
     function test_thePlaceholderGoesWithOneSpace() {
         const s = opened()
         const promise = findChild(s.sheet, "promise")

@@ -1,5 +1,5 @@
-// Every screen the pictures draw, as the item tree holds it: drawn once it has settled, and nothing
-// from outside is read as markup.
+// Every screen the pictures draw, as the item tree holds it: drawn once it has settled, nothing
+// from outside is read as markup, and a screen reader hears its texts.
 
 #include "drawn_pixels.h"
 #include "pictures.h"
@@ -30,6 +30,8 @@ TEST(Pictures, EveryScreenDrawsSettledWithItsTextsPlain)
         EXPECT_FALSE(shot.image.isNull()) << shot.screen.toStdString();
         // Drawn once the window had settled: nothing moving, nothing loading the state does not show.
         EXPECT_TRUE(shot.unsettled.isEmpty()) << shot.screen.toStdString() << ": " << shot.unsettled.join(", ").toStdString();
+        // A screen reader hears every text, once.
+        EXPECT_TRUE(shot.unheard.isEmpty()) << shot.screen.toStdString() << ": " << shot.unheard.join(", ").toStdString();
         for (const Pictures::Text& text : shot.texts) {
             EXPECT_EQ(text.format, int(Qt::PlainText))
                 << shot.screen.toStdString() << ": " << text.item.toStdString() << " \"" << text.text.toStdString() << '"';

@@ -1,5 +1,6 @@
 #include "pictures.h"
 
+#include "accessible_tree.h"
 #include "app_modules.h"
 #include "boards_state.h"
 #include "build_state.h"
@@ -325,8 +326,9 @@ std::vector<Shot> render(const QString& folder, QString* error, const QStringLis
         });
         if (!moving.isEmpty())
             qWarning().noquote() << screen.name << "never settled:" << moving.join(QStringLiteral(", "));
-        Shot shot { screen.name, appearance, { }, drawn->grabWindow(), { }, moving };
+        Shot shot { screen.name, appearance, { }, drawn->grabWindow(), { }, { }, moving };
         collect(drawn->contentItem(), shot);
+        shot.unheard = test::unheardTexts(drawn);
         if (screen.leave)
             screen.leave(scene);
         if (!folder.isEmpty()) {

@@ -105,6 +105,8 @@ struct Shot {
     QString file; // the PNG written
     QImage image;
     std::vector<Text> texts; // every visible text item of the drawn window
+    // The design's texts of the drawn window that a screen reader would miss (test::unheardTexts).
+    QStringList unheard;
     // What still moved or loaded when the picture was taken (empty: the window had settled).
     QStringList unsettled;
     // Where the first visible item of each object name was drawn, in the window's coordinates.
