@@ -172,7 +172,7 @@ class ComparisonAdds : public Build, public ::testing::WithParamInterface<bool> 
 TEST_P(ComparisonAdds, EachFailedAddKeepsItsMessageUntilItsCarIsAdded)
 {
     const bool failedAnswersFirst = GetParam();
-    HeldSearches searches(dealSearch());
+    test::HeldSearches searches(dealSearch());
     searches.hold("ZZ99ZZ");
     searches.hold("EF34GH");
     fixture.hubspot.handle("POST", FakeHubSpot::dealSearch, searches.handler());
