@@ -10,6 +10,7 @@
 #include "synthetic_input.h"
 
 #include "audio/customer_bench.h"
+#include "audio/desk_record.h"
 #include "boards/vas_watch.h"
 #include "deal/deal_extras.h"
 #include "deal/drive_away.h"
@@ -99,6 +100,7 @@ void clearDesk(Scene& scene)
     desk->setManualEntry(QString());
     session.build()->setSalesPromise(QString());
     session.readiness()->setSetupProblem(std::nullopt);
+    desk->setRecordProblem(std::nullopt);
 }
 
 // Starts a customer (none, a typed reference or a walk-up) and waits until the recorder runs for it.
@@ -324,6 +326,17 @@ const Add desk({
         [](Scene& scene) {
             if (!startWithDeal(scene))
                 return static_cast<QQuickWindow*>(nullptr);
+            scene.session().readiness()->setSetupProblem(
+                QStringLiteral("The speech model is still downloading — recordings wait until it is ready."));
+            return record(scene);
+        },
+        clearDesk },
+    // Who is at the desk could not be saved, above the setup problem.
+    { QStringLiteral("desk-record-not-saved"),
+        [](Scene& scene) {
+            if (!startWithDeal(scene))
+                return static_cast<QQuickWindow*>(nullptr);
+            scene.session().desk()->setRecordProblem(DeskRecord::notSaved);
             scene.session().readiness()->setSetupProblem(
                 QStringLiteral("The speech model is still downloading — recordings wait until it is ready."));
             return record(scene);
