@@ -366,10 +366,10 @@ const Add desk({
             clearDesk(scene);
         } },
 
-    // The today panel above the quiet state: visits being written, the last one filed.
+    // The today panel: visits being written, one that did not file, the last one filed.
     { QStringLiteral("desk-today"),
         [](Scene& scene) {
-            scene.session().filing()->setQueue({ 2, true, 0, 0 });
+            scene.session().filing()->setQueue({ 2, true, 0, 1 });
             scene.session().filing()->setLastFiledName(QStringLiteral("Aroha Ngata"));
             return recordEnd(scene);
         },
