@@ -43,6 +43,11 @@ void DeskState::setIsJuggling(bool value)
     assign(this, isJuggling_, value, &DeskState::isJugglingChanged);
 }
 
+void DeskState::setRecordProblem(std::optional<QString> value)
+{
+    assign(this, recordProblem_, std::move(value), &DeskState::recordProblemChanged);
+}
+
 bool DeskState::isPaused() const
 {
     return !bench_->pausedID().isNull();

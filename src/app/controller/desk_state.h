@@ -34,6 +34,9 @@ public:
     void setLiveReference(const QString& value);
     bool isJuggling() const { return isJuggling_; }
     void setIsJuggling(bool value);
+    // Why the record of who is at the desk is not on disk, as the rep is told; none while it is.
+    const std::optional<QString>& recordProblem() const { return recordProblem_; }
+    void setRecordProblem(std::optional<QString> value);
     // The bench has a paused customer.
     bool isPaused() const;
 
@@ -55,6 +58,7 @@ Q_SIGNALS:
     void currentDealChanged();
     void liveReferenceChanged();
     void isJugglingChanged();
+    void recordProblemChanged();
     void isPausedChanged();
 
 private:
@@ -66,6 +70,7 @@ private:
     std::optional<HubSpotDeal> currentDeal_;
     QString liveReference_;
     bool isJuggling_ = false;
+    std::optional<QString> recordProblem_;
 };
 
 } // namespace kestrove

@@ -115,6 +115,13 @@ SessionViewModel::SessionViewModel(Environment environment, QObject* parent)
         desk_->setState(AppState::failed(*refusal));
     } else {
         deskRecord_ = std::make_unique<DeskRecord>(QDir(support_).filePath(QStringLiteral("desk.json")));
+        // The rep is told while the desk is not safe from a kill. (The desk goes before the record.)
+        const auto told = [desk = QPointer<DeskState>(desk_), record = deskRecord_.get()] {
+            if (desk)
+                desk->setRecordProblem(record->isSaved() ? std::nullopt : std::optional(DeskRecord::notSaved));
+        };
+        deskRecord_->setOnSavedChanged(told);
+        told();
         bench_->setRecord(deskRecord_.get());
     }
     const Speech processorSpeech = env.makeSpeech();

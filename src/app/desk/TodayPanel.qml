@@ -4,8 +4,8 @@ import Kestrove.Design
 import Kestrove.Controller
 import Kestrove.Desk
 
-// One line of the rep's filing so far: visits filed, being written and needing a deal, and the
-// customer of the last visit filed.
+// One line of the rep's filing so far: visits filed, being written, needing a deal and not filed,
+// and the customer of the last visit filed.
 Item {
     id: panel
 
@@ -27,25 +27,38 @@ Item {
         spacing: Style.largeSpacing
 
         Repeater {
+            objectName: "tallies"
             model: rules.tallies
 
-            Row {
+            // Each tally is a button that can be pressed only where it opens something: the visits
+            // that did not file open the sheet where they are tried again, as the header's pill does.
+            PlainButton {
+                id: tally
                 required property var modelData
                 objectName: "tally"
-                spacing: Style.smallSpacing
+                enabled: modelData.opensUnplaced
+                // Every tally keeps its look; a press shows on the one that opens.
+                opacity: down ? 0.6 : 1
+                help: enabled ? "Recordings still waiting for a deal" : ""
+                Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
+                Accessible.name: modelData.text
+                contentItem: Row {
+                    spacing: Style.smallSpacing
 
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: modelData.symbol
-                    size: 12
-                    color: Style[modelData.tone]
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: tally.modelData.symbol
+                        size: 12
+                        color: Style[tally.modelData.tone]
+                    }
+                    StyledText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: tally.modelData.text
+                        color: Style.secondary
+                        size: Style.body
+                    }
                 }
-                StyledText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.text
-                    color: Style.secondary
-                    size: Style.body
-                }
+                onClicked: rules.showUnplaced()
             }
         }
 

@@ -5,6 +5,8 @@
 #include "audio/customer_bench.h"
 #include "audio/session_recorder.h"
 
+#include <QStringList>
+
 namespace kestrove {
 
 namespace RecordPanel {
@@ -46,8 +48,18 @@ Sections sections(const Desk& desk)
     shown.whichDeal = desk.isRecording && !desk.hasDeal;
     shown.entry = !desk.isRecording;
     shown.promise = desk.isRecording;
-    shown.problem = desk.isRecording && desk.setupProblem.has_value();
+    shown.problem = !problem(desk).isEmpty();
     return shown;
+}
+
+QString problem(const Desk& desk)
+{
+    QStringList lines;
+    if (desk.recordProblem)
+        lines << *desk.recordProblem;
+    if (desk.isRecording && desk.setupProblem)
+        lines << *desk.setupProblem;
+    return lines.join(QStringLiteral("\n\n"));
 }
 
 Look badge(const QString& checkIn)
@@ -103,6 +115,7 @@ void RecordPanelModel::follow(SessionViewModel& session, QObject* context)
     watch(desk, &DeskState::checkInChanged, context);
     watch(desk, &DeskState::currentDealChanged, context);
     watch(desk, &DeskState::liveReferenceChanged, context);
+    watch(desk, &DeskState::recordProblemChanged, context);
     connect(desk, &DeskState::liveReferenceChanged, context, [this] { Q_EMIT liveReferenceChanged(); });
     connect(desk, &DeskState::manualEntryChanged, context, [this] { Q_EMIT manualEntryChanged(); });
     connect(session.build(), &BuildState::salesPromiseChanged, context, [this] { Q_EMIT salesPromiseChanged(); });
@@ -159,6 +172,7 @@ RecordPanel::Desk RecordPanelModel::desk() const
     desk.checkIn = state->checkIn();
     desk.hasDeal = state->currentDeal().has_value();
     desk.setupProblem = session()->readiness()->setupProblem();
+    desk.recordProblem = state->recordProblem();
     return desk;
 }
 

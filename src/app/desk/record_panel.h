@@ -25,6 +25,7 @@ struct Desk {
     std::optional<QString> checkIn;
     bool hasDeal = false; // a deal is known for the current customer
     std::optional<QString> setupProblem;
+    std::optional<QString> recordProblem; // who is at the desk could not be saved
 };
 
 QString headline(const Desk& desk);
@@ -42,6 +43,10 @@ struct Sections {
     friend bool operator==(const Sections&, const Sections&) = default;
 };
 Sections sections(const Desk& desk);
+
+// The problem line: the desk's own record, which the visits at the desk depend on, at any time;
+// then the set-up's while recording. Empty when there is none.
+QString problem(const Desk& desk);
 
 // A colour as a name of the design system's `Style` ("good", "secondary", …).
 struct Look {
@@ -124,7 +129,7 @@ public:
     bool showsEntry() const { return RecordPanel::sections(desk()).entry; }
     bool showsPromise() const { return RecordPanel::sections(desk()).promise; }
     bool showsProblem() const { return RecordPanel::sections(desk()).problem; }
-    QString problem() const { return desk().setupProblem.value_or(QString()); }
+    QString problem() const { return RecordPanel::problem(desk()); }
     QString liveReference() const;
     void setLiveReference(const QString& text);
     QString manualEntry() const;

@@ -14,12 +14,14 @@ std::vector<Tally> tallies(qint64 filedToday, const QueueStatus& queue, qint64 c
         const char* plural;
         const char* symbol;
         const char* tone;
+        bool opensUnplaced;
     };
     const Kind kinds[] = {
-        { filedToday, "visit filed", "visits filed", "checkmark-circle", "good" },
+        { filedToday, "visit filed", "visits filed", "checkmark-circle", "good", false },
         { qint64(queue.waiting) + (queue.working ? 1 : 0), "being written", "being written", "pencil-circle",
-            "accent" },
-        { confirmations, "needs a deal", "need a deal", "questionmark-circle", "warning" },
+            "accent", false },
+        { confirmations, "needs a deal", "need a deal", "questionmark-circle", "warning", false },
+        { queue.failed, "didn't file", "didn't file", "exclamationmark-circle", "recording", true },
     };
     std::vector<Tally> shown;
     for (const Kind& kind : kinds) {
@@ -28,7 +30,7 @@ std::vector<Tally> tallies(qint64 filedToday, const QueueStatus& queue, qint64 c
         const char* words = kind.count == 1 ? kind.singular : kind.plural;
         shown.push_back(
             { kind.count, QString::asprintf("%lld ", static_cast<long long>(kind.count)) + QString::fromUtf8(words),
-                QString::fromUtf8(kind.symbol), QString::fromUtf8(kind.tone) });
+                QString::fromUtf8(kind.symbol), QString::fromUtf8(kind.tone), kind.opensUnplaced });
     }
     return shown;
 }
@@ -67,6 +69,7 @@ QVariantList TodayPanelModel::tallies() const
             { QStringLiteral("text"), tally.text },
             { QStringLiteral("symbol"), tally.symbol },
             { QStringLiteral("tone"), tally.tone },
+            { QStringLiteral("opensUnplaced"), tally.opensUnplaced },
         });
     }
     return list;
@@ -75,6 +78,12 @@ QVariantList TodayPanelModel::tallies() const
 QString TodayPanelModel::last() const
 {
     return session() ? TodayPanel::last(session()->filing()->lastFiledName()).value_or(QString()) : QString();
+}
+
+void TodayPanelModel::showUnplaced()
+{
+    if (session())
+        session()->filing()->setShowingUnplaced(true);
 }
 
 } // namespace kestrove

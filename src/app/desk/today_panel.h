@@ -22,13 +22,15 @@ struct Tally {
     qint64 count = 0;
     QString text; // "1 visit filed", "3 being written", "2 need a deal"
     QString symbol; // one of the design system's icons
-    QString tone; // a colour of `Style`: "good", "accent", "warning"
+    QString tone; // a colour of `Style`: "good", "accent", "warning", "recording"
+    // Opens the sheet of the visits that need the rep, where they are tried again.
+    bool opensUnplaced = false;
 
     friend bool operator==(const Tally&, const Tally&) = default;
 };
 
-// Visits filed, visits being written (those waiting and the one in the works) and visits that need
-// their deal, in that order, each only when there is at least one.
+// Visits filed, visits being written (those waiting and the one in the works), visits that need
+// their deal and visits that did not file, in that order, each only when there is at least one.
 std::vector<Tally> tallies(qint64 filedToday, const QueueStatus& queue, qint64 confirmations);
 
 // "Last: " and the customer of the last visit filed; none before the first.
@@ -40,7 +42,7 @@ std::optional<QString> last(const std::optional<QString>& lastFiledName);
 class TodayPanelModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    // Objects with `text`, `symbol` and `tone`.
+    // Objects with `text`, `symbol`, `tone` and `opensUnplaced`.
     Q_PROPERTY(QVariantList tallies READ tallies NOTIFY changed)
     Q_PROPERTY(QString last READ last NOTIFY changed) // empty before the first filing
 
@@ -49,6 +51,9 @@ public:
 
     QVariantList tallies() const;
     QString last() const;
+
+    // A tally that opens them: the sheet of the visits that need the rep, as the header's pill.
+    Q_INVOKABLE void showUnplaced();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;

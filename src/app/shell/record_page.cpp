@@ -29,7 +29,9 @@ QList<Item> items(const State& state)
         shown << Item::filedCards;
     if (state.failed)
         shown << Item::failureCard;
-    if (state.recentlyFiled == 0 && state.confirmations == 0 && state.filedToday == 0 && !state.recording)
+    // Nothing to report yet: not while a visit did not file.
+    if (state.recentlyFiled == 0 && state.confirmations == 0 && state.filedToday == 0 && state.queue.failed == 0
+        && !state.recording)
         shown << Item::quietState;
     return shown;
 }

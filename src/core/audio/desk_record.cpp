@@ -72,17 +72,12 @@ void DeskRecord::load()
     if (!QFileInfo::exists(path_))
         return;
     const std::optional<QByteArray> bytes = AtomicFile::read(path_);
-    const QJsonDocument document = bytes ? QJsonDocument::fromJson(*bytes) : QJsonDocument();
-    int unreadable = document.isArray() ? 0 : 1;
-    for (const QJsonValue& value : document.array()) {
-        try {
-            leftOver_.append(StoredJson::Codec<ActiveCustomer>::decode(value, QStringLiteral("customer")));
-        } catch (const StoredJson::FormatError&) {
-            ++unreadable;
-        }
-    }
+    const std::optional<StoredJson::ListRead<ActiveCustomer>> read
+        = bytes ? StoredJson::readList<ActiveCustomer>(*bytes, QStringLiteral("customer")) : std::nullopt;
+    if (read)
+        leftOver_ = QList<ActiveCustomer>(read->records.begin(), read->records.end());
     leaving_ = leftOver_;
-    if (unreadable == 0)
+    if (read && read->whole())
         return;
     // Kept as it was, and never written over: a later look may find visits in it.
     if (const auto aside = AtomicFile::keepAside(path_, QDateTime::currentDateTimeUtc())) {
@@ -92,6 +87,7 @@ void DeskRecord::load()
     } else {
         complain(QStringLiteral("%1 did not read whole and could not be kept aside; it is left as it is").arg(path_));
         writer_ = [](const QString&, const QByteArray&) { return false; };
+        setSaved(false);
     }
 }
 
@@ -100,8 +96,19 @@ void DeskRecord::save()
     QJsonArray array;
     for (const ActiveCustomer& customer : customers())
         array.append(customer.toJson());
-    if (!writer_(path_, QJsonDocument(array).toJson(QJsonDocument::Compact)))
+    const bool written = writer_(path_, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    if (!written)
         complain(QStringLiteral("%1 could not be written").arg(path_));
+    setSaved(written);
+}
+
+void DeskRecord::setSaved(bool saved)
+{
+    if (saved == saved_)
+        return;
+    saved_ = saved;
+    if (onSavedChanged_)
+        onSavedChanged_();
 }
 
 } // namespace kestrove

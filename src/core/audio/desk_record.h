@@ -15,7 +15,8 @@ namespace kestrove {
 // sequence (a crash, a kill, power lost) loses no visit: the customers on the bench, each with its
 // stints (the one being recorded included), and the customers taken off the bench whose visits are
 // not queued yet. Every change writes the whole file durably (AtomicFile::write unless replaced);
-// a write that fails is said on standard error, and the next change writes everything again.
+// a write that fails is said on standard error and in isSaved, and the next change writes
+// everything again.
 // Main thread only; one record per queue, held by the queue's owner.
 class DeskRecord {
 public:
@@ -23,7 +24,7 @@ public:
 
     // Reads the file: whatever it holds was left by a run that ended without queueing it (see
     // leftOver). A file that does not read whole is first kept aside, never overwritten; the
-    // customers that do read are kept.
+    // customers that do read are kept, those of a file cut short up to the last whole one.
     explicit DeskRecord(QString path, Writer writer = {});
 
     const QString& path() const { return path_; }
@@ -41,15 +42,28 @@ public:
     // The customer's visit is in the queue, or there is none to queue: the record lets it go.
     void forget(const QUuid& id);
 
+    // False from a write that failed until one succeeds: meanwhile a run that ends without its
+    // quit sequence may lose the visits at the desk. `changed` is called whenever it turns.
+    bool isSaved() const { return saved_; }
+    void setOnSavedChanged(std::function<void()> changed) { onSavedChanged_ = std::move(changed); }
+
+    // What the rep is told while the record is not saved.
+    static inline const QString notSaved = QStringLiteral(
+        "Couldn't save who's at the desk on this computer (is the disk full?), so if Kestrove closes suddenly, "
+        "these visits won't be filed.");
+
 private:
     void load();
     void save();
+    void setSaved(bool saved);
 
     QString path_;
     Writer writer_;
     QList<ActiveCustomer> leftOver_;
     QList<ActiveCustomer> atDesk_;
     QList<ActiveCustomer> leaving_;
+    bool saved_ = true;
+    std::function<void()> onSavedChanged_;
 };
 
 } // namespace kestrove

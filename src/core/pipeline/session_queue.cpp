@@ -27,49 +27,6 @@ void complain(const QString& line)
     std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 }
 
-// The list of a queue file cut short, up to its last whole entry: the entries are objects, so
-// every object closed at the list's own level is whole. None when not one entry is.
-std::optional<QJsonArray> wholeEntries(const QByteArray& bytes)
-{
-    qsizetype at = 0;
-    while (at < bytes.size() && QChar::isSpace(static_cast<uchar>(bytes[at])))
-        ++at;
-    if (at >= bytes.size() || bytes[at] != '[')
-        return std::nullopt;
-    qsizetype lastEnd = -1;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (++at; at < bytes.size(); ++at) {
-        const char c = bytes[at];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            if (depth == 0)
-                break; // the list's own end: what follows it is not ours
-            if (--depth == 0 && c == '}')
-                lastEnd = at + 1;
-        }
-    }
-    if (lastEnd < 0)
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes.left(lastEnd) + ']');
-    if (!document.isArray())
-        return std::nullopt;
-    return document.array();
-}
-
 // The entry goes back to waiting on the deal, with its attempts to spend there; what filing did
 // on another deal no longer counts, the uploaded files still serve.
 void placeOnDeal(QueuedSession& session, const QString& dealID)
@@ -146,33 +103,18 @@ void SessionQueue::load()
         setAside(QStringLiteral("it cannot be read"));
         return;
     }
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    QJsonArray entries = document.array();
-    bool cutShort = false;
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        const std::optional<QJsonArray> whole = wholeEntries(*bytes);
-        if (!whole) {
-            setAside(QStringLiteral("it is not a list of visits"));
-            return;
-        }
-        entries = *whole;
-        cutShort = true;
+    std::optional<StoredJson::ListRead<QueuedSession>> read
+        = StoredJson::readList<QueuedSession>(*bytes, QStringLiteral("visit"));
+    if (!read) {
+        setAside(QStringLiteral("it is not a list of visits"));
+        return;
     }
-    int unreadable = 0;
-    for (const QJsonValue& value : entries) {
-        try {
-            if (!value.isObject())
-                throw StoredJson::FormatError(QStringLiteral("not an object"));
-            sessions_.push_back(QueuedSession::fromJson(value.toObject()));
-        } catch (const StoredJson::FormatError&) {
-            ++unreadable;
-        }
-    }
-    if (unreadable > 0 || cutShort) {
+    sessions_ = std::move(read->records);
+    if (!read->whole()) {
         // The whole file is kept as it was; the visits that did read are written back at once.
-        setAside(cutShort ? QStringLiteral("it was cut short after %1 whole visit(s)").arg(entries.size())
-                          : QStringLiteral("%1 visit(s) in it cannot be read").arg(unreadable));
+        setAside(read->cutShort
+                ? QStringLiteral("it was cut short after %1 whole visit(s)").arg(sessions_.size() + read->unreadable)
+                : QStringLiteral("%1 visit(s) in it cannot be read").arg(read->unreadable));
         save();
         return;
     }

@@ -138,4 +138,63 @@ QByteArray serialize(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+// The list of a file cut short, up to its last whole entry: the entries are objects, so every
+// object closed at the list's own level is whole. None when not one entry is.
+std::optional<QJsonArray> wholeEntries(const QByteArray& bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size() && QChar::isSpace(static_cast<uchar>(bytes[at])))
+        ++at;
+    if (at >= bytes.size() || bytes[at] != '[')
+        return std::nullopt;
+    qsizetype lastEnd = -1;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (++at; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                break; // the list's own end: what follows it is not ours
+            if (--depth == 0 && c == '}')
+                lastEnd = at + 1;
+        }
+    }
+    if (lastEnd < 0)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes.left(lastEnd) + ']');
+    if (!document.isArray())
+        return std::nullopt;
+    return document.array();
+}
+
+} // namespace
+
+std::optional<QJsonArray> listEntries(const QByteArray& bytes, bool& cutShort)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    cutShort = false;
+    if (error.error == QJsonParseError::NoError && document.isArray())
+        return document.array();
+    std::optional<QJsonArray> whole = wholeEntries(bytes);
+    cutShort = whole.has_value();
+    return whole;
+}
+
 } // namespace kestrove::StoredJson

@@ -174,4 +174,34 @@ template <class T> void put(QJsonObject& object, const QString& key, const std::
 QJsonObject parseObject(const QByteArray& bytes); // throws FormatError
 QByteArray serialize(const QJsonObject& object);
 
+// A stored list of records as far as it reads: the records that do, in order, and what did not.
+template <class T> struct ListRead {
+    std::vector<T> records;
+    int unreadable = 0; // entries that are not a T
+    bool cutShort = false; // the text breaks off (a write or a disk cut it short) after `records`
+    bool whole() const { return unreadable == 0 && !cutShort; }
+};
+
+// The entries of a stored list. A list whose text breaks off gives its entries up to the last
+// whole one, and says it was cut short. None when the text is no list, or not one entry is whole.
+std::optional<QJsonArray> listEntries(const QByteArray& bytes, bool& cutShort);
+
+// Reads a stored list record by record, keeping every record that reads; `key` names an entry in
+// the error texts. None when the text holds no list (see listEntries).
+template <Record T> std::optional<ListRead<T>> readList(const QByteArray& bytes, const QString& key)
+{
+    ListRead<T> read;
+    const std::optional<QJsonArray> entries = listEntries(bytes, read.cutShort);
+    if (!entries)
+        return std::nullopt;
+    for (const QJsonValue& value : *entries) {
+        try {
+            read.records.push_back(Codec<T>::decode(value, key));
+        } catch (const FormatError&) {
+            ++read.unreadable;
+        }
+    }
+    return read;
+}
+
 } // namespace kestrove::StoredJson

@@ -2,10 +2,13 @@
 // stints, and a start after that queues nothing more. The run is this test program again, running
 // only KilledAtTheDeskChild; it records from the PulseAudio sine source and says when it is
 // recording the second stint of its first customer, and the parent then kills it (SIGKILL).
+// Then the record itself: cut short on disk, and not written.
 
 #include "controller_fixture.h"
+#include "desk_fixture.h"
 #include "synthetic_input.h"
 
+#include "audio/aac_writer.h"
 #include "audio/customer_bench.h"
 #include "audio/desk_record.h"
 #include "audio/microphone_input.h"
@@ -18,8 +21,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +37,9 @@
 
 namespace kestrove {
 namespace {
+
+using test::ControllerFixture;
+using test::DeskTest;
 
 const char* folderVariable = "KESTROVE_DESK_KILL_FOLDER";
 const QString dealID = QStringLiteral("4242");
@@ -189,6 +198,80 @@ TEST_F(KilledAtTheDesk, TheNextStartQueuesEachVisitOnceWithItsOwnStints)
     EXPECT_EQ(again[0].id, firstVisit.id);
     EXPECT_EQ(again[1].id, secondVisit.id);
     EXPECT_TRUE(DeskRecord(recordFile).leftOver().isEmpty());
+}
+
+QString deskRecordFile()
+{
+    return QDir(test::dataRoot()).filePath(QStringLiteral("desk.json"));
+}
+
+// A start that finds the record of the desk cut short inside its second customer, as a disk fault
+// may leave it.
+class CutDeskRecord : public test::DeskTest {
+protected:
+    ActiveCustomer first;
+    QByteArray cut;
+
+    // A finished stint of a second of tone.
+    static QString stint(const QString& name)
+    {
+        const QString path = QDir(test::dataRoot()).filePath(QStringLiteral("Recordings/") + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        AacWriter writer(path, AacWriter::Settings { 48000, 1, 64000, false });
+        const std::vector<float> samples = test::sineBuffer(48000, 48000, 0.5);
+        writer.writeMono(samples.data(), qint64(samples.size()));
+        writer.finish();
+        return path;
+    }
+
+    void beforeMake() override
+    {
+        first.id = QUuid::createUuid();
+        first.reference = QStringLiteral("b8fnsa");
+        first.startedAt = QDateTime(QDate(2025, 3, 1), QTime(4, 5, 6), QTimeZone::utc());
+        first.recordings = { stint(QStringLiteral("session-1.m4a")) };
+        ActiveCustomer second = first;
+        second.id = QUuid::createUuid();
+        second.reference.reset();
+        second.recordings = { stint(QStringLiteral("session-2.m4a")) };
+        const QByteArray whole = QJsonDocument(QJsonArray { first.toJson(), second.toJson() }).toJson();
+        cut = whole.left(whole.indexOf("session-2"));
+        ASSERT_TRUE(AtomicFile::write(deskRecordFile(), cut));
+    }
+};
+
+TEST_F(CutDeskRecord, TheFirstCustomersVisitIsQueuedAndTheFileKeptAside)
+{
+    ASSERT_TRUE(queuedCount(1));
+    const QueuedSession visit = queued().front();
+    EXPECT_EQ(visit.recordingURL, QUrl::fromLocalFile(first.recordings.front()));
+    EXPECT_EQ(visit.typedReference, first.reference);
+    EXPECT_EQ(visit.recordedAt, first.startedAt);
+    const QStringList aside
+        = QDir(test::dataRoot()).entryList({ QStringLiteral("desk.json.unreadable-*") }, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(test::readFile(QDir(test::dataRoot()).filePath(aside.front())), cut);
+    EXPECT_EQ(session->desk()->recordProblem(), std::nullopt);
+}
+
+TEST_F(DeskTest, ARecordOfTheDeskThatCannotBeWrittenIsSaidUntilAChangeIsWritten)
+{
+    ASSERT_TRUE(session->addCustomer(QString(), false));
+    speak(3);
+    EXPECT_EQ(session->desk()->recordProblem(), std::nullopt);
+    // A folder in the record's place: no write can replace it.
+    QFile::remove(deskRecordFile());
+    ASSERT_TRUE(QDir().mkpath(deskRecordFile()));
+
+    ASSERT_TRUE(session->addCustomer(QString(), true));
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return session->desk()->recordProblem().has_value(); }));
+    EXPECT_EQ(session->desk()->recordProblem(), DeskRecord::notSaved);
+    speak(3);
+
+    ASSERT_TRUE(QDir(deskRecordFile()).removeRecursively());
+    session->switchTo(bench().customers().front().id);
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return !session->desk()->recordProblem(); }));
+    EXPECT_EQ(DeskRecord(deskRecordFile()).leftOver().size(), 2);
 }
 
 } // namespace

@@ -55,6 +55,7 @@ public:
         desk.setState(AppState::idle());
         fresh_.session().readiness()->setSetupProblem(std::nullopt);
         filing(0, 0, false, 0, QString());
+        fresh_.session().filing()->setShowingUnplaced(false);
         fresh_.takeOpened();
     }
 
@@ -157,6 +158,11 @@ public:
         filing.setConfirmations(std::move(pending));
         filing.setLastFiledName(last.isEmpty() ? std::nullopt : std::optional<QString>(last));
     }
+
+    // Visits that did not file, as the worker reports them; and whether the sheet of the visits
+    // that need the rep is open.
+    Q_INVOKABLE void failed(int count) { fresh_.session().filing()->setQueue({ 0, false, 0, count }); }
+    Q_INVOKABLE bool showingUnplaced() const { return fresh_.session().filing()->showingUnplaced(); }
 
     // The addresses handed to the desktop, in order.
     Q_INVOKABLE QStringList opened() const { return fresh_.opened(); }

@@ -82,6 +82,36 @@ TEST(RecordPanel, HeadlineInstructionAndSectionsFollowTheDesk)
     }
 }
 
+TEST(RecordPanel, TheDesksRecordIsAProblemAtAnyTimeTheSetUpOnlyWhileRecording)
+{
+    const QString setUp = QStringLiteral("Pick who you are in Settings");
+    const QString record = QStringLiteral("Couldn't save who's at the desk");
+    const auto desk = [&](bool recording, bool setUpProblem, bool recordProblem) {
+        Desk made;
+        made.isRecording = recording;
+        if (setUpProblem)
+            made.setupProblem = setUp;
+        if (recordProblem)
+            made.recordProblem = record;
+        return made;
+    };
+    const struct {
+        const char* name;
+        Desk desk;
+        QString problem;
+    } cases[] = {
+        { "idle with a set-up problem", desk(false, true, false), QString() },
+        { "idle with the record unsaved", desk(false, true, true), record },
+        { "recording with the record unsaved", desk(true, false, true), record },
+        { "recording with both", desk(true, true, true), record + QStringLiteral("\n\n") + setUp },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RecordPanel::problem(c.desk), c.problem);
+        EXPECT_EQ(RecordPanel::sections(c.desk).problem, !c.problem.isEmpty());
+    }
+}
+
 TEST(RecordPanel, OnlyTheExactWalkUpNameReadsAsNoDeal)
 {
     Desk desk;

@@ -34,8 +34,13 @@ TEST(TodayPanel, TalliesInOrderEachOnlyWhenThereIsOne)
         { "only the one in the works", 0, queue(0, true), 0, { QStringLiteral("1 being written") } },
         { "gaps close up", 12, queue(0, false), 2,
             { QStringLiteral("12 visits filed"), QStringLiteral("2 need a deal") } },
-        // Left over from an earlier run: the queue's own counts are not tallies.
-        { "only failed and unconfirmed entries", 0, queue(0, false, 2, 1), 0, {} },
+        // Left over from an earlier run: visits waiting for their deal are tallied by their cards
+        // alone, but a visit that did not file is always said.
+        { "only unconfirmed entries", 0, queue(0, false, 2, 0), 0, {} },
+        { "only failed and unconfirmed entries", 0, queue(0, false, 2, 1), 0, { QStringLiteral("1 didn't file") } },
+        { "every tally", 1, queue(0, true, 1, 2), 1,
+            { QStringLiteral("1 visit filed"), QStringLiteral("1 being written"), QStringLiteral("1 needs a deal"),
+                QStringLiteral("2 didn't file") } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

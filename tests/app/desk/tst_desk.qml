@@ -16,6 +16,7 @@ TestCase {
     Component { id: panelComponent; RecordPanel { width: 560; session: DeskFixture.session } }
     Component { id: stripComponent; CustomerStrip { width: 560; session: DeskFixture.session } }
     Component { id: failureComponent; FailureCard { width: 420; session: DeskFixture.session } }
+    Component { id: todayComponent; TodayPanel { width: 560; session: DeskFixture.session } }
     Component { id: cardComponent; CarCard { width: 560; session: DeskFixture.session; deal: DeskFixture.currentDeal() } }
 
     function init() {
@@ -184,6 +185,22 @@ TestCase {
         verify(top("symbol") < top("message"))
         verify(top("dismiss") < top("message"))
         verify(Math.abs(top("dismiss") - top("title")) < 8)
+    }
+
+    // The visits that did not file open the sheet where they are tried again; the other tallies
+    // open nothing.
+    function test_theVisitsThatDidNotFileOpenTheSheetToTryThemAgain() {
+        DeskFixture.filing(2, 0, false, 0, "")
+        DeskFixture.failed(1)
+        const panel = createTemporaryObject(todayComponent, suite)
+        const tallies = findChild(panel, "tallies")
+        compare(tallies.count, 2)
+        compare(tallies.itemAt(0).Accessible.name, "2 visits filed")
+        compare(tallies.itemAt(1).Accessible.name, "1 didn't file")
+        mouseClick(tallies.itemAt(0))
+        verify(!DeskFixture.showingUnplaced())
+        mouseClick(tallies.itemAt(1))
+        verify(DeskFixture.showingUnplaced())
     }
 
     function test_dismissEndsTheFailure() {

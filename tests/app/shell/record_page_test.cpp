@@ -43,6 +43,8 @@ TEST(RecordPage, ItemsFollowTheDesksState)
             { .failed = true }, { Item::recordPanel, Item::builder, Item::failureCard, Item::quietState } },
         { "a filed visit today ends the quiet state",
             { .filedToday = 1 }, { Item::recordPanel, Item::builder, Item::todayPanel } },
+        { "a visit that did not file shows the today panel and ends the quiet state",
+            { .queue = { .failed = 1 } }, { Item::recordPanel, Item::builder, Item::todayPanel } },
         { "a visit needing a deal shows the today panel and its card",
             { .queue = { .needingConfirmation = 1 }, .confirmations = 1 },
             { Item::recordPanel, Item::builder, Item::todayPanel, Item::confirmCards } },

@@ -82,8 +82,13 @@ TEST(DeskRecord, AFileThatDoesNotReadWholeIsKeptAsideAndWhatReadsIsKept)
         QList<ActiveCustomer> kept;
     };
     const QByteArray oneBad = QJsonDocument(QJsonArray { good.toJson(), QJsonObject { { "id", "not an id" } } }).toJson();
+    // Cut inside the second customer's list of stints, whose names hold brackets and braces.
+    const ActiveCustomer second = customer("b", { "/r/session-[2].m4a", "/r/session-{3}.m4a" });
+    const QByteArray both = QJsonDocument(QJsonArray { good.toJson(), second.toJson() }).toJson();
+    const QByteArray cut = both.left(both.indexOf("session-{3}") + 9);
     for (const Case& row : { Case { "not JSON", "[{\"id\": ", {} }, Case { "not a list", "{}", {} },
-             Case { "one customer unreadable", oneBad, { good } } }) {
+             Case { "one customer unreadable", oneBad, { good } },
+             Case { "cut inside the second customer", cut, { good } } }) {
         SCOPED_TRACE(row.name);
         const QString folder = QDir(dataRoot()).filePath(QString::fromLatin1(row.name));
         ASSERT_TRUE(AtomicFile::write(recordPath(folder), row.bytes));
@@ -96,6 +101,36 @@ TEST(DeskRecord, AFileThatDoesNotReadWholeIsKeptAsideAndWhatReadsIsKept)
         // What did read is on disk again at once.
         EXPECT_EQ(onDisk(folder), row.kept);
     }
+}
+
+TEST(DeskRecord, AWriteThatFailsIsSaidUntilAChangeIsWrittenWhole)
+{
+    bool refusing = false;
+    int told = 0;
+    DeskRecord record(recordPath(), [&](const QString& path, const QByteArray& bytes) {
+        return !refusing && AtomicFile::write(path, bytes);
+    });
+    record.setOnSavedChanged([&] { ++told; });
+    const ActiveCustomer a = customer("a", { "/r/session-1.m4a" });
+    const ActiveCustomer b = customer("b", { "/r/session-2.m4a" });
+    record.setAtDesk({ a });
+    EXPECT_TRUE(record.isSaved());
+
+    refusing = true;
+    testing::internal::CaptureStderr();
+    record.setAtDesk({ a, b });
+    record.setLeaving(a);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(record.isSaved());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(onDisk(), (QList<ActiveCustomer> { a }));
+
+    // The next change writes everything the record holds.
+    refusing = false;
+    record.setAtDesk({ b });
+    EXPECT_TRUE(record.isSaved());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(onDisk(), (QList<ActiveCustomer> { b, a }));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "synthetic_input.h"
 
 #include "audio/customer_bench.h"
+#include "audio/desk_record.h"
 #include "boards/vas_watch.h"
 #include "deal/deal_extras.h"
 #include "deal/drive_away.h"
@@ -99,6 +100,7 @@ void clearDesk(Scene& scene)
     desk->setManualEntry(QString());
     session.build()->setSalesPromise(QString());
     session.readiness()->setSetupProblem(std::nullopt);
+    desk->setRecordProblem(std::nullopt);
 }
 
 // Starts a customer (none, a typed reference or a walk-up) and waits until the recorder runs for it.
@@ -329,6 +331,17 @@ const Add desk({
             return record(scene);
         },
         clearDesk },
+    // Who is at the desk could not be saved, above the setup problem.
+    { QStringLiteral("desk-record-not-saved"),
+        [](Scene& scene) {
+            if (!startWithDeal(scene))
+                return static_cast<QQuickWindow*>(nullptr);
+            scene.session().desk()->setRecordProblem(DeskRecord::notSaved);
+            scene.session().readiness()->setSetupProblem(
+                QStringLiteral("The speech model is still downloading — recordings wait until it is ready."));
+            return record(scene);
+        },
+        clearDesk },
 
     // Five customers: the strip at its limit, without the add control.
     { QStringLiteral("desk-five-customers"),
@@ -353,10 +366,10 @@ const Add desk({
             clearDesk(scene);
         } },
 
-    // The today panel above the quiet state: visits being written, the last one filed.
+    // The today panel: visits being written, one that did not file, the last one filed.
     { QStringLiteral("desk-today"),
         [](Scene& scene) {
-            scene.session().filing()->setQueue({ 2, true, 0, 0 });
+            scene.session().filing()->setQueue({ 2, true, 0, 1 });
             scene.session().filing()->setLastFiledName(QStringLiteral("Aroha Ngata"));
             return recordEnd(scene);
         },
