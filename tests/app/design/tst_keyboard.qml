@@ -156,15 +156,16 @@ TestCase {
         const untitled = Accessibility.describe(createTemporaryObject(untitledComponent, suite))
         compare([untitled.role, untitled.name], [Accessible.ComboBox, "Gold Coast"])
 
+        // A group named by what it chooses, read with the segment chosen, as the pop-up is.
         const modes = Accessibility.describe(form.modes)
-        compare(modes.role, Accessible.Grouping)
-        compare(modes.name, "Mode")
+        compare([modes.role, modes.name, modes.description], [Accessible.Grouping, "Mode", "Single"])
         const single = Accessibility.describe(findChild(form.modes, "segment0"))
         const compareSegment = Accessibility.describe(findChild(form.modes, "segment1"))
         compare([single.role, single.name, single.checked], [Accessible.RadioButton, "Single", true])
         compare([compareSegment.name, compareSegment.checked], ["Compare", false])
         form.comparing = true
         verify(Accessibility.describe(findChild(form.modes, "segment1")).checked)
+        compare(Accessibility.describe(form.modes).description, "Compare")
     }
 
     Component { id: untitledComponent; PopUpPicker { choices: ["Brisbane North", "Gold Coast"]; value: "Gold Coast" } }
