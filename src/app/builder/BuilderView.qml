@@ -70,6 +70,7 @@ Item {
                 text: view.reference
                 onEdited: (text) => view.reference = text
                 onAccepted: view.load()
+                label: "Deal reference"
                 placeholder: model.referencePlaceholder
                 fontSize: 12.5
                 weight: Font.Medium
@@ -171,6 +172,7 @@ Item {
                         text: view.reference
                         onEdited: (text) => view.reference = text
                         onAccepted: view.load()
+                        label: "Deal reference"
                         placeholder: "Ref, appointment or stock"
                         fontSize: 12.5
                         weight: Font.Medium

@@ -52,6 +52,7 @@ ColumnLayout {
         FieldBox {
             objectName: "nameField"
             Layout.fillWidth: true
+            label: "Your name"
             placeholder: "Your name"
             fontSize: 14
             verticalPadding: 10
@@ -64,6 +65,7 @@ ColumnLayout {
             id: ownerField
             objectName: "ownerField"
             Layout.fillWidth: true
+            label: "HubSpot user ID"
             placeholder: "HubSpot user ID"
             fontSize: 13
             weight: Font.Medium
@@ -111,6 +113,7 @@ ColumnLayout {
             id: search
             objectName: "search"
             Layout.fillWidth: true
+            label: "Find your name"
             placeholder: "Type your name"
             fontSize: 14
             verticalPadding: 10
@@ -124,7 +127,9 @@ ColumnLayout {
                 color: Style.tertiary
             }
             trailing: PlainButton {
+                id: clear
                 objectName: "clear"
+                Accessible.name: "Cancel"
                 symbol: "xmark-circle"
                 symbolSize: 13
                 color: Style.tertiary

@@ -217,6 +217,7 @@ FocusScope {
                         minLines: 3
                         maxLines: 3
                         text: sheetModel.promise
+                        label: "Sales promise"
                         placeholder: "Full tank, tint before pickup, rego sorted…"
                         onEdited: (text) => sheetModel.setPromise(text)
                     }

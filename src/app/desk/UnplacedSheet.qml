@@ -204,6 +204,7 @@ FocusScope {
                                 visible: !entry.failed
                                 Layout.fillWidth: true
                                 text: entry.text
+                                label: "Deal reference"
                                 placeholder: "Deal reference"
                                 fontSize: 13
                                 weight: Font.Medium

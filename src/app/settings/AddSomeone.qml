@@ -42,6 +42,7 @@ SeatCard {
             objectName: "search"
             Layout.fillWidth: true
             enabled: !adding.seats.busy
+            label: "Search HubSpot's sales people"
             placeholder: adding.seats.searchPlaceholder
             radius: 8
             fill: Style.primary
@@ -165,6 +166,7 @@ SeatCard {
             FieldBox {
                 objectName: "name"
                 Layout.fillWidth: true
+                label: "Full name"
                 placeholder: "Full name"
                 radius: 8
                 fill: Style.primary
@@ -178,6 +180,7 @@ SeatCard {
             FieldBox {
                 objectName: "email"
                 Layout.fillWidth: true
+                label: "Email address"
                 placeholder: "name@dealership.com.au"
                 radius: 8
                 fill: Style.primary
@@ -258,13 +261,19 @@ SeatCard {
         }
     }
 
-    // A CRM person: name over e-mail, with "Add" or a tick box; the whole row takes the click.
+    // A CRM person: name over e-mail, with "Add" or a tick box; the whole row takes the click. A
+    // screen reader hears "Add" and the name, or the name as a button that is ticked or not, with
+    // the e-mail after it.
     component PersonRow: PlainButton {
         id: row
         property var person
         property string trailing
         property bool ticks: false
         property bool ticked: false
+        Accessible.name: person ? (ticks ? person.name : trailing + " " + person.name) : ""
+        Accessible.description: person ? person.email : ""
+        Accessible.checkable: ticks
+        Accessible.checked: ticks && ticked
         Layout.fillWidth: true
         leftPadding: 10
         rightPadding: 10

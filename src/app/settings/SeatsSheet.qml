@@ -80,6 +80,7 @@ Item {
     Sheet {
         id: takeBackSheet
         objectName: "takeBackSheet"
+        title: seatsModel.confirming === undefined ? "" : seatsModel.confirming.title
         width: 400
         height: 170
         shown: seatsModel.confirming !== undefined

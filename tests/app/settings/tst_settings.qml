@@ -192,6 +192,7 @@ TestCase {
         const problem = findChild(body, "problem")
         const takeBack = findChild(findChild(body, "seat-rick@northside.com.au"), "seatButton")
         compare(takeBack.text, "Take back")
+        compare(Accessibility.describe(takeBack).name, "Take back Rick Lee's seat")
         // A viewer who does not own the workspace has no menus, the owner's row included.
         verify(!findChild(findChild(body, "seat-olive@northside.com.au"), "personMenu").visible)
         takeBack.clicked()
