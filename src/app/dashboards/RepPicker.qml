@@ -27,6 +27,15 @@ ColumnLayout {
         return Qt.rgba(colour.r, colour.g, colour.b, colour.a * amount)
     }
 
+    // Runs `change`, which swaps the face; when `pressed` had the keyboard focus, it goes on to
+    // `next`, the control that took its place, not to a control that went or the window's top.
+    function handOver(pressed, change, next) {
+        const keyboard = pressed.activeFocus
+        change()
+        if (keyboard)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     StyledText {
         text: "Who's selling"
         color: Style.secondary
@@ -133,7 +142,7 @@ ColumnLayout {
                 symbol: "xmark-circle"
                 symbolSize: 13
                 color: Style.tertiary
-                onClicked: rules.close()
+                onClicked: picker.handOver(clear, () => rules.close(), chosen)
             }
         }
 
@@ -163,7 +172,7 @@ ColumnLayout {
                         rightPadding: 10
                         topPadding: 7
                         bottomPadding: 7
-                        onClicked: rules.choose(modelData.id)
+                        onClicked: picker.handOver(person, () => rules.choose(modelData.id), chosen)
 
                         contentItem: RowLayout {
                             spacing: Style.mediumSpacing
@@ -220,7 +229,7 @@ ColumnLayout {
         rightPadding: 12
         topPadding: 10
         bottomPadding: 10
-        onClicked: rules.choosing = true
+        onClicked: picker.handOver(chosen, () => rules.choosing = true, search)
         background: Rectangle {
             radius: 10
             color: picker.fade(Style.quaternary, 0.3)

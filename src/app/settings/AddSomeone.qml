@@ -102,16 +102,19 @@ SeatCard {
                     id: ticks
                     width: tickList.availableWidth
                     spacing: 3
+                    // Rows by place, not remade at each tick: a row ticked from the keyboard keeps
+                    // the focus.
                     Repeater {
-                        model: adding.seats.listedRows
+                        model: adding.seats.listedRows.length
                         delegate: PersonRow {
-                            required property var modelData
-                            objectName: "tick-" + modelData.key
-                            person: modelData
+                            required property int index
+                            readonly property string key: person ? person.key : ""
+                            objectName: "tick-" + key
+                            person: adding.seats.listedRows[index]
                             ticks: true
-                            ticked: modelData.ticked
+                            ticked: person ? person.ticked : false
                             enabled: !adding.seats.busy
-                            onClicked: adding.seats.tick(modelData.key)
+                            onClicked: adding.seats.tick(key)
                         }
                     }
                 }
