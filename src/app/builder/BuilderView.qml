@@ -56,6 +56,12 @@ Item {
         sourceComponent: view.embedded ? embeddedForm : standaloneForm
     }
 
+    // The stand-alone page follows the keyboard (across the compared cars too) and takes the page
+    // keys; embedded, the record page does.
+    ScrollFollow {
+        flickable: form.item && form.item.objectName === "standalone" ? form.item : null
+    }
+
     // The embedded form: the reference row, then the priced deal.
     Component {
         id: embeddedForm

@@ -152,7 +152,15 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(240, peopleColumn.implicitHeight)
             contentWidth: availableWidth
+            contentHeight: peopleColumn.implicitHeight
             C.ScrollBar.vertical.policy: C.ScrollBar.AsNeeded
+
+            // The keyboard's place in the list stays in view; the page around it takes the page
+            // keys.
+            ScrollFollow {
+                flickable: people.contentItem
+                pageKeys: false
+            }
 
             ColumnLayout {
                 id: peopleColumn

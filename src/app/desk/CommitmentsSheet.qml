@@ -303,6 +303,11 @@ FocusScope {
         }
     }
 
+    // The keyboard's place stays in view, and the page keys scroll.
+    ScrollFollow {
+        flickable: scroller.contentItem
+    }
+
     component Divider: Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1

@@ -299,4 +299,9 @@ FocusScope {
             }
         }
     }
+
+    // The keyboard's place stays in view, and the page keys scroll.
+    ScrollFollow {
+        flickable: scroller.contentItem
+    }
 }

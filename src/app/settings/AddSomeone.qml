@@ -98,6 +98,13 @@ SeatCard {
                 contentWidth: availableWidth
                 contentHeight: ticks.implicitHeight
                 clip: true
+
+                // The keyboard's place in the list stays in view; the sheet takes the page keys.
+                ScrollFollow {
+                    flickable: tickList.contentItem
+                    pageKeys: false
+                }
+
                 ColumnLayout {
                     id: ticks
                     width: tickList.availableWidth

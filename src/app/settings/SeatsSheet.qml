@@ -76,6 +76,12 @@ Item {
         }
     }
 
+    // The keyboard's place stays in view (in the list of people to tick too), and the page keys
+    // scroll.
+    ScrollFollow {
+        flickable: scroller.contentItem
+    }
+
     // The question before one's own seat or the owner's is taken back.
     Sheet {
         id: takeBackSheet

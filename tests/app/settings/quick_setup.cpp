@@ -7,6 +7,7 @@
 #include "accounts/keychain.h"
 #include "accounts/seat_session.h"
 #include "fake_backend.h"
+#include "hubspot/sales_person.h"
 #include "links.h"
 #include "support/network.h"
 #include "support/stored_json.h"
@@ -179,6 +180,15 @@ public:
         const std::optional<QString> item = fixture_.keychain->item(name);
         return item ? QVariant(*item) : QVariant();
     }
+    // The CRM's sales people by name, each at the dealership's address of their first name.
+    Q_INVOKABLE void salesPeople(const QStringList& names)
+    {
+        std::vector<SalesPerson> people;
+        for (const QString& name : names)
+            people.emplace_back(QString::number(people.size() + 11), name,
+                name.section(u' ', 0, 0).toLower() + QStringLiteral("@northside.com.au"));
+        fixture_.session->readiness()->setSalesPeople(std::move(people));
+    }
     // What the controller keeps across runs: the accent's raw value and the rep's owner id.
     Q_INVOKABLE int accent() const { return int(fixture_.session->settings()->accent()); }
     Q_INVOKABLE QString ownerID() const { return fixture_.session->settings()->ownerID(); }
@@ -191,6 +201,7 @@ public:
         settings.setSolidBackground(true);
         settings.setAppearance(Style::Appearance::system);
         settings.setAccent(Style::Accent::kestrove);
+        fixture_.session->readiness()->setSalesPeople({});
         fixture_.backend.clearRequests();
     }
 
