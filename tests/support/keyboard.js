@@ -1,13 +1,20 @@
 .pragma library
 // The keyboard walks of the QML tests: `test` is the TestCase (its key presses), `probe` the
-// singleton `Accessibility` of `Kestrove.TestSupport`.
+// singleton `Accessibility` of `Kestrove.TestSupport`. Each Tab waits for the window's layouts
+// first, as a person's next key comes after the screen has settled.
+
+// Presses Tab in `item`'s window once its layouts have placed their items.
+function tab(test, probe, item) {
+    probe.settle(item)
+    test.keyClick(Qt.Key_Tab)
+}
 
 // Presses Tab `steps` times and returns, step by step, the accessible name of the control that
 // then holds the focus in `item`'s window ("" where the focus left every control).
 function tabWalk(test, probe, item, steps) {
     const names = []
     for (let i = 0; i < steps; ++i) {
-        test.keyClick(Qt.Key_Tab)
+        tab(test, probe, item)
         const focused = probe.focusItem(item)
         names.push(focused ? (probe.describe(focused).name || "") : "")
     }
@@ -18,7 +25,7 @@ function tabWalk(test, probe, item, steps) {
 // that control, or null.
 function tabTo(test, probe, item, name, steps) {
     for (let i = 0; i < (steps || 40); ++i) {
-        test.keyClick(Qt.Key_Tab)
+        tab(test, probe, item)
         const focused = probe.focusItem(item)
         if (focused && probe.describe(focused).name === name)
             return focused
@@ -67,8 +74,9 @@ function walkFaults(test, probe, item, steps) {
     const found = []
     let first = null
     for (let i = 0; i < (steps || 60); ++i) {
-        test.keyClick(Qt.Key_Tab)
+        tab(test, probe, item)
         const focused = probe.focusItem(item)
+        probe.settle(item)
         if (!focused)
             return found.concat(["step " + i + ": the focus left every control"])
         if (focused === first)
