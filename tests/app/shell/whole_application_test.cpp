@@ -128,13 +128,6 @@ protected:
     }
     QQuickItem* find(const QString& name) const { return find(window->contentItem(), name); }
 
-    // A click in the middle of `item`, as the rep's mouse gives it.
-    static void click(QQuickWindow* window, QQuickItem* item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, { }, centre.toPoint());
-    }
-
     // Keys typed into the window's focused item.
     // Presses Tab in `window` until the item with its keyboard focus is `target` or lies in it, at
     // most forty times; whether it got there.
@@ -247,8 +240,8 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     ASSERT_EQ(window->activeFocusItem(), record);
     QTest::keyClick(window, Qt::Key_Space);
 
-    // The commitments sheet: "Sold" chosen (its outcome tiles take no keyboard focus: a click), a
-    // promise typed in the field Tab reaches, then Escape, which commits them.
+    // The commitments sheet: "Sold" chosen with its key, 1 (the outcome tiles take no keyboard
+    // focus), a promise typed in the field Tab reaches, then Escape, which commits them.
     QQuickWindow* sheet = sheetNamed("commitmentsSheet");
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->isExposed() && session->build()->confirming(); }));
@@ -259,7 +252,7 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
         sold = find(sheet->contentItem(), QStringLiteral("tile-sold"));
         return sold && sold->width() > 0;
     }));
-    click(sheet, sold);
+    QTest::keyClick(sheet, Qt::Key_1);
     ASSERT_TRUE(test::waitUntil([&] { return sold->property("chosen").toBool(); }));
     auto* promise = find(sheet->contentItem(), QStringLiteral("promise"));
     ASSERT_TRUE(promise);
