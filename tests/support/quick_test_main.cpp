@@ -48,6 +48,13 @@ public:
                 {"checked", bool(state.checked)}};
     }
 
+    // Waits until every layout of `item`'s window has placed its items (no polish pending): a key
+    // pressed before then would find controls where they were, not where they show.
+    Q_INVOKABLE bool settle(QQuickItem* item) const
+    {
+        return item && item->window() && QQuickTest::qWaitForPolish(item->window());
+    }
+
     // The item that holds the keyboard focus in `item`'s window.
     Q_INVOKABLE QQuickItem* focusItem(QQuickItem* item) const
     {

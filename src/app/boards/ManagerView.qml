@@ -31,6 +31,11 @@ C.ScrollView {
 
     Component.onCompleted: board.shown()
 
+    // The keyboard's place stays in view, and the page keys scroll.
+    ScrollFollow {
+        flickable: view.contentItem
+    }
+
     ColumnLayout {
         id: column
         width: Math.min(view.availableWidth - 60, board.columnWidth)

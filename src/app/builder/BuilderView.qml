@@ -56,6 +56,12 @@ Item {
         sourceComponent: view.embedded ? embeddedForm : standaloneForm
     }
 
+    // The stand-alone page follows the keyboard (across the compared cars too) and takes the page
+    // keys; embedded, the record page does.
+    ScrollFollow {
+        flickable: form.item && form.item.objectName === "standalone" ? form.item : null
+    }
+
     // The embedded form: the reference row, then the priced deal.
     Component {
         id: embeddedForm
@@ -70,6 +76,7 @@ Item {
                 text: view.reference
                 onEdited: (text) => view.reference = text
                 onAccepted: view.load()
+                label: "Deal reference"
                 placeholder: model.referencePlaceholder
                 fontSize: 12.5
                 weight: Font.Medium
@@ -171,6 +178,7 @@ Item {
                         text: view.reference
                         onEdited: (text) => view.reference = text
                         onAccepted: view.load()
+                        label: "Deal reference"
                         placeholder: "Ref, appointment or stock"
                         fontSize: 12.5
                         weight: Font.Medium

@@ -86,6 +86,12 @@ ColumnLayout {
         clip: contentWidth > width
         C.ScrollBar.horizontal: C.ScrollBar { policy: strip.contentWidth > strip.width ? C.ScrollBar.AlwaysOn : C.ScrollBar.AlwaysOff }
 
+        // The column the keyboard is in slides into view; the page around takes the page keys.
+        ScrollFollow {
+            flickable: strip
+            pageKeys: false
+        }
+
         Row {
             id: row
             y: 8

@@ -111,6 +111,7 @@ RowLayout {
         symbol: "waveform"
         symbolSize: 9.5
         text: "Start"
+        Accessible.name: "Start " + row.booking.name
         fontSize: 11
         weight: Font.Medium
         color: "white"

@@ -157,4 +157,9 @@ Item {
             }
         }
     }
+
+    // The keyboard's place stays in view, and the page keys scroll.
+    ScrollFollow {
+        flickable: scroller
+    }
 }

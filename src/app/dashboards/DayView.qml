@@ -254,6 +254,7 @@ Item {
                             symbol: "mic"
                             symbolSize: 10
                             text: "Record"
+                            Accessible.name: "Record " + card.modelData.name
                             fontSize: 11.5
                             weight: Font.Medium
                             color: "white"
@@ -271,5 +272,10 @@ Item {
                 }
             }
         }
+    }
+
+    // The keyboard's place stays in view, and the page keys scroll.
+    ScrollFollow {
+        flickable: scroller
     }
 }

@@ -36,12 +36,15 @@ Item {
             Layout.bottomMargin: 8
             spacing: 6
 
+            // Buttons by place, not remade when the page changes: the one pressed from the keyboard
+            // keeps the focus.
             Repeater {
-                model: rules.buttons
+                model: rules.buttons.length
 
                 PlainButton {
                     id: button
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: rules.buttons[index] ?? { page: "", title: "", symbol: "", selected: false }
                     objectName: "page_" + modelData.page
                     text: modelData.title
                     symbol: modelData.symbol

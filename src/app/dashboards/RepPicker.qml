@@ -27,6 +27,15 @@ ColumnLayout {
         return Qt.rgba(colour.r, colour.g, colour.b, colour.a * amount)
     }
 
+    // Runs `change`, which swaps the face; when `pressed` had the keyboard focus, it goes on to
+    // `next`, the control that took its place, not to a control that went or the window's top.
+    function handOver(pressed, change, next) {
+        const keyboard = pressed.activeFocus
+        change()
+        if (keyboard)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     StyledText {
         text: "Who's selling"
         color: Style.secondary
@@ -52,6 +61,7 @@ ColumnLayout {
         FieldBox {
             objectName: "nameField"
             Layout.fillWidth: true
+            label: "Your name"
             placeholder: "Your name"
             fontSize: 14
             verticalPadding: 10
@@ -64,6 +74,7 @@ ColumnLayout {
             id: ownerField
             objectName: "ownerField"
             Layout.fillWidth: true
+            label: "HubSpot user ID"
             placeholder: "HubSpot user ID"
             fontSize: 13
             weight: Font.Medium
@@ -111,6 +122,7 @@ ColumnLayout {
             id: search
             objectName: "search"
             Layout.fillWidth: true
+            label: "Find your name"
             placeholder: "Type your name"
             fontSize: 14
             verticalPadding: 10
@@ -124,11 +136,13 @@ ColumnLayout {
                 color: Style.tertiary
             }
             trailing: PlainButton {
+                id: clear
                 objectName: "clear"
+                Accessible.name: "Cancel"
                 symbol: "xmark-circle"
                 symbolSize: 13
                 color: Style.tertiary
-                onClicked: rules.close()
+                onClicked: picker.handOver(clear, () => rules.close(), chosen)
             }
         }
 
@@ -138,7 +152,15 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(240, peopleColumn.implicitHeight)
             contentWidth: availableWidth
+            contentHeight: peopleColumn.implicitHeight
             C.ScrollBar.vertical.policy: C.ScrollBar.AsNeeded
+
+            // The keyboard's place in the list stays in view; the page around it takes the page
+            // keys.
+            ScrollFollow {
+                flickable: people.contentItem
+                pageKeys: false
+            }
 
             ColumnLayout {
                 id: peopleColumn
@@ -158,7 +180,7 @@ ColumnLayout {
                         rightPadding: 10
                         topPadding: 7
                         bottomPadding: 7
-                        onClicked: rules.choose(modelData.id)
+                        onClicked: picker.handOver(person, () => rules.choose(modelData.id), chosen)
 
                         contentItem: RowLayout {
                             spacing: Style.mediumSpacing
@@ -215,7 +237,7 @@ ColumnLayout {
         rightPadding: 12
         topPadding: 10
         bottomPadding: 10
-        onClicked: rules.choosing = true
+        onClicked: picker.handOver(chosen, () => rules.choosing = true, search)
         background: Rectangle {
             radius: 10
             color: picker.fade(Style.quaternary, 0.3)

@@ -171,6 +171,7 @@ Item {
             visible: !rules.greeted
             enabled: rules.canStart
             text: "Start"
+            Accessible.name: "Start " + rules.name
             fontSize: 11.5
             weight: Font.DemiBold
             color: "white"

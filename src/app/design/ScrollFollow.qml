@@ -3,12 +3,18 @@ import QtQuick.Window
 
 // Keeps the keyboard's place in view on a scrolling page: a control inside `flickable` that takes
 // the focus is scrolled into view, and Page Up and Page Down scroll by a page while the page shows.
+// A scrolling area inside the page (a list, a row of columns, a long field) first scrolls to show
+// the control, and the page then shows what of it that area shows, so the order in which the
+// followers of both hear of the focus does not matter. An area that may stand inside a page has a
+// follower of its own, without the page keys, for where it stands alone.
 Item {
     id: follow
 
     property Flickable flickable
     // Room kept between a revealed control and the page's edge.
     property real margin: 12
+    // Page Up and Page Down scroll it; off for an area inside a page, whose follower takes them.
+    property bool pageKeys: true
     readonly property Item focusItem: Window.activeFocusItem
 
     // The furthest the page scrolls down.
@@ -23,14 +29,48 @@ Item {
         return false
     }
 
+    // The scrolling area whose content `content` is, or null.
+    function areaOf(content) {
+        const area = content.parent
+        return area && area.contentItem === content && area.flickableDirection !== undefined ? area : null
+    }
+
+    // Where a view `size` long at `at` along one axis goes to show `start` to `start + length`: the
+    // least move, the start first; a control that already fills the view leaves it where it is.
+    function along(start, length, at, size, origin, extent) {
+        const last = Math.max(origin, origin + extent - size)
+        if (start <= at && start + length >= at + size)
+            return at
+        if (start - margin < at)
+            return Math.max(origin, start - margin)
+        if (start + length + margin > at + size)
+            return Math.min(last, start + length + margin - size)
+        return at
+    }
+
     function reveal(item) {
         if (!flickable || !item || !flickable.visible || !inside(item))
             return
-        const r = item.mapToItem(flickable.contentItem, 0, 0, item.width, item.height)
-        if (r.y - margin < flickable.contentY)
-            flickable.contentY = Math.max(flickable.originY, r.y - margin)
-        else if (r.y + r.height + margin > flickable.contentY + flickable.height)
-            flickable.contentY = Math.min(furthest, r.y + r.height + margin - flickable.height)
+        // The part to show, in the coordinates of `from`: the control, then what of it each
+        // scrolling area around it shows.
+        let from = item
+        let shown = Qt.rect(0, 0, item.width, item.height)
+        for (let at = item.parent; at; at = at.parent) {
+            const area = areaOf(at)
+            if (!area)
+                continue
+            const r = from.mapToItem(at, shown.x, shown.y, shown.width, shown.height)
+            area.contentY = along(r.y, r.height, area.contentY, area.height, area.originY, area.contentHeight)
+            area.contentX = along(r.x, r.width, area.contentX, area.width, area.originX, area.contentWidth)
+            if (area === flickable)
+                return
+            const v = at.mapToItem(area, r.x, r.y, r.width, r.height)
+            const left = Math.max(0, v.x)
+            const top = Math.max(0, v.y)
+            shown = Qt.rect(left, top, Math.max(0, Math.min(area.width, v.x + v.width) - left),
+                            Math.max(0, Math.min(area.height, v.y + v.height) - top))
+            from = area
+        }
     }
 
     // Scrolls a page down (1) or up (-1), keeping a line of the page before in view.
@@ -43,12 +83,12 @@ Item {
 
     Shortcut {
         sequences: [StandardKey.MoveToNextPage]
-        enabled: follow.flickable !== null && follow.flickable.visible
+        enabled: follow.pageKeys && follow.flickable !== null && follow.flickable.visible
         onActivated: follow.page(1)
     }
     Shortcut {
         sequences: [StandardKey.MoveToPreviousPage]
-        enabled: follow.flickable !== null && follow.flickable.visible
+        enabled: follow.pageKeys && follow.flickable !== null && follow.flickable.visible
         onActivated: follow.page(-1)
     }
 }

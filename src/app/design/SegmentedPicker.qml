@@ -32,6 +32,8 @@ FocusScope {
     activeFocusOnTab: true
     Accessible.role: Accessible.Grouping
     Accessible.name: title.length > 0 ? title : choices.map((choice) => Choices.label(choice)).join(", ")
+    // The chosen segment, read after the group's name as a pop-up picker reads its choice.
+    Accessible.description: currentIndex >= 0 ? Choices.label(choices[currentIndex]) : ""
     Accessible.focusable: true
     implicitWidth: count * (widest + 24) + 4
     implicitHeight: 24

@@ -217,6 +217,7 @@ FocusScope {
                         minLines: 3
                         maxLines: 3
                         text: sheetModel.promise
+                        label: "Sales promise"
                         placeholder: "Full tank, tint before pickup, rego sorted…"
                         onEdited: (text) => sheetModel.setPromise(text)
                     }
@@ -300,6 +301,11 @@ FocusScope {
                 onClicked: sheetModel.confirm()
             }
         }
+    }
+
+    // The keyboard's place stays in view, and the page keys scroll.
+    ScrollFollow {
+        flickable: scroller.contentItem
     }
 
     component Divider: Rectangle {

@@ -204,6 +204,7 @@ FocusScope {
                                 visible: !entry.failed
                                 Layout.fillWidth: true
                                 text: entry.text
+                                label: "Deal reference"
                                 placeholder: "Deal reference"
                                 fontSize: 13
                                 weight: Font.Medium
@@ -297,5 +298,10 @@ FocusScope {
                 }
             }
         }
+    }
+
+    // The keyboard's place stays in view, and the page keys scroll.
+    ScrollFollow {
+        flickable: scroller.contentItem
     }
 }

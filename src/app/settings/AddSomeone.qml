@@ -42,6 +42,7 @@ SeatCard {
             objectName: "search"
             Layout.fillWidth: true
             enabled: !adding.seats.busy
+            label: "Search HubSpot's sales people"
             placeholder: adding.seats.searchPlaceholder
             radius: 8
             fill: Style.primary
@@ -97,20 +98,30 @@ SeatCard {
                 contentWidth: availableWidth
                 contentHeight: ticks.implicitHeight
                 clip: true
+
+                // The keyboard's place in the list stays in view; the sheet takes the page keys.
+                ScrollFollow {
+                    flickable: tickList.contentItem
+                    pageKeys: false
+                }
+
                 ColumnLayout {
                     id: ticks
                     width: tickList.availableWidth
                     spacing: 3
+                    // Rows by place, not remade at each tick: a row ticked from the keyboard keeps
+                    // the focus.
                     Repeater {
-                        model: adding.seats.listedRows
+                        model: adding.seats.listedRows.length
                         delegate: PersonRow {
-                            required property var modelData
-                            objectName: "tick-" + modelData.key
-                            person: modelData
+                            required property int index
+                            readonly property string key: person ? person.key : ""
+                            objectName: "tick-" + key
+                            person: adding.seats.listedRows[index]
                             ticks: true
-                            ticked: modelData.ticked
+                            ticked: person ? person.ticked : false
                             enabled: !adding.seats.busy
-                            onClicked: adding.seats.tick(modelData.key)
+                            onClicked: adding.seats.tick(key)
                         }
                     }
                 }
@@ -165,6 +176,7 @@ SeatCard {
             FieldBox {
                 objectName: "name"
                 Layout.fillWidth: true
+                label: "Full name"
                 placeholder: "Full name"
                 radius: 8
                 fill: Style.primary
@@ -178,6 +190,7 @@ SeatCard {
             FieldBox {
                 objectName: "email"
                 Layout.fillWidth: true
+                label: "Email address"
                 placeholder: "name@dealership.com.au"
                 radius: 8
                 fill: Style.primary
@@ -258,13 +271,19 @@ SeatCard {
         }
     }
 
-    // A CRM person: name over e-mail, with "Add" or a tick box; the whole row takes the click.
+    // A CRM person: name over e-mail, with "Add" or a tick box; the whole row takes the click. A
+    // screen reader hears "Add" and the name, or the name as a button that is ticked or not, with
+    // the e-mail after it.
     component PersonRow: PlainButton {
         id: row
         property var person
         property string trailing
         property bool ticks: false
         property bool ticked: false
+        Accessible.name: person ? (ticks ? person.name : trailing + " " + person.name) : ""
+        Accessible.description: person ? person.email : ""
+        Accessible.checkable: ticks
+        Accessible.checked: ticks && ticked
         Layout.fillWidth: true
         leftPadding: 10
         rightPadding: 10

@@ -136,6 +136,7 @@ SeatCard {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.person.action
+                        Accessible.name: entry.person.actionName
                         fontSize: 11
                         weight: Font.Medium
                         color: Style.secondary

@@ -76,10 +76,17 @@ Item {
         }
     }
 
+    // The keyboard's place stays in view (in the list of people to tick too), and the page keys
+    // scroll.
+    ScrollFollow {
+        flickable: scroller.contentItem
+    }
+
     // The question before one's own seat or the owner's is taken back.
     Sheet {
         id: takeBackSheet
         objectName: "takeBackSheet"
+        title: seatsModel.confirming === undefined ? "" : seatsModel.confirming.title
         width: 400
         height: 170
         shown: seatsModel.confirming !== undefined

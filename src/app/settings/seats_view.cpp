@@ -89,6 +89,14 @@ Action action(bool viewerOwns, bool active)
     return viewerOwns ? Action::menu : Action::takeBack;
 }
 
+QString actionName(Action action, const Team::Person& person)
+{
+    if (action == Action::menu)
+        return {};
+    const QString verb = action == Action::takeBack ? QStringLiteral("Take back") : QStringLiteral("Give back");
+    return verb + u' ' + person.known() + QStringLiteral("'s seat");
+}
+
 std::optional<Confirmation> confirmation(const Team::Person& person, const std::optional<QString>& holderEmail)
 {
     const QString own = lowered(sendable(holderEmail.value_or(QString())));
@@ -343,6 +351,7 @@ QVariantList SeatsModel::rows() const
                 act == SeatsView::Action::menu           ? QStringLiteral("menu")
                     : act == SeatsView::Action::takeBack ? QStringLiteral("Take back")
                                                          : QStringLiteral("Give back") },
+            { QStringLiteral("actionName"), SeatsView::actionName(act, person) },
             { QStringLiteral("role"), person.role() },
             { QStringLiteral("manageText"),
                 person.manages ? QStringLiteral("Stop them managing seats") : QStringLiteral("Let them manage seats") },

@@ -42,6 +42,9 @@ bool lastSeenWarns(const Team::Person& person);
 QString planText(const QString& plan);
 bool showsPlanMenu(bool viewerOwns, bool active, bool hasTiers);
 Action action(bool viewerOwns, bool active);
+// "Take back" or "Give back" as a screen reader hears it, saying whose seat: "Take back Priya's
+// seat" (the e-mail when the seat has no name); empty for the menu.
+QString actionName(Action action, const Team::Person& person);
 // Whether switching off this seat first asks: the signed-in holder's own (by e-mail, trimmed
 // and lower-cased) or the owner's.
 std::optional<Confirmation> confirmation(const Team::Person& person, const std::optional<QString>& holderEmail);
@@ -95,7 +98,8 @@ class SeatsModel : public ScreenModel {
     Q_PROPERTY(int onFloor READ onFloor NOTIFY changed)
     Q_PROPERTY(int neverOpened READ neverOpened NOTIFY changed)
     // One entry per person in roster order: { id, name, email, active, plan, planMenu, lastSeen,
-    // lastSeenWarns, action ("menu", "Take back" or "Give back"), role, manageText, last }.
+    // lastSeenWarns, action ("menu", "Take back" or "Give back"), actionName (the action saying
+    // whose seat), role, manageText, last }.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY changed) // "Loading" or "Nobody yet."
     Q_PROPERTY(QStringList tiers READ tierNames NOTIFY changed)

@@ -3,6 +3,7 @@ import QtTest
 import Kestrove.Boards
 import Kestrove.TestFixtures
 import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -178,6 +179,32 @@ TestCase {
         tryVerify(() => findChild(view, "periodPicker") !== null && findChild(view, "periodPicker").visible)
         compare(Accessibility.faults(view), [])
         const period = Accessibility.describe(findChild(view, "periodPicker"))
-        compare([period.role, period.name], [Accessible.Grouping, "Period"])
+        compare([period.role, period.name, period.description], [Accessible.Grouping, "Period", "Today"])
+    }
+
+    // On a board shorter than its content, each control Tab reaches is named and scrolled into
+    // view: the diary's at the foot too.
+    function test_theKeyboardReachesEveryControlInView() {
+        BoardsFixture.sellCars()
+        BoardsFixture.bookDrives()
+        const view = createTemporaryObject(shortComponent, suite)
+        tryVerify(() => findChild(view, "periodPicker") !== null && findChild(view, "periodPicker").visible)
+        tryVerify(() => view.contentHeight > view.height)
+        view.forceActiveFocus()
+        compare(Keyboard.walkFaults(suite, Accessibility, view), [])
+        keyClick(Qt.Key_Backtab)
+        verify(view.contentItem.contentY > 0)
+        verify(Keyboard.inView(Accessibility.focusItem(view)))
+    }
+
+    Component {
+        id: shortComponent
+        ManagerView {
+            width: 900
+            height: 360
+            session: BoardsFixture.session
+            site: "qld"
+            period: "today"
+        }
     }
 }

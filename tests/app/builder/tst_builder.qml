@@ -318,4 +318,41 @@ TestCase {
         keyClick(Qt.Key_Right)
         fuzzyCompare(view.builder.share, 0.125, 1e-9)
     }
+
+    // On a page shorter than the deal, and across three compared cars wider than the page, each
+    // control Tab reaches is named and scrolled into view.
+    function test_theKeyboardReachesEveryControlInView_data() {
+        return [ { tag: "one car", comparing: false }, { tag: "three compared", comparing: true } ]
+    }
+
+    function test_theKeyboardReachesEveryControlInView(data) {
+        if (data.comparing) {
+            BuilderFixture.compareDeal("101", "AB12CD - Cy Dow", 20000)
+            BuilderFixture.compareDeal("202", "EF34GH - Di Ray", 30000)
+            BuilderFixture.compareDeal("303", "JK56LM - Bo Lee", 25000)
+        } else {
+            BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 35000)
+        }
+        const view = createTemporaryObject(shortComponent, suite)
+        if (data.comparing)
+            findChild(view, "mode").pickAt(1)
+        const page = findChild(view, "standalone")
+        tryVerify(() => page.contentHeight > page.height)
+        const columns = findChild(view, "columns")
+        if (data.comparing)
+            tryVerify(() => columns.contentWidth > columns.width)
+        view.forceActiveFocus()
+        compare(Keyboard.walkFaults(suite, Accessibility, view, 120), [])
+        if (data.comparing)
+            verify(columns.contentX > 0)
+    }
+
+    Component {
+        id: shortComponent
+        BuilderView {
+            width: 560
+            height: 360
+            session: BuilderFixture.session
+        }
+    }
 }

@@ -317,6 +317,41 @@ TestCase {
         compare(Accessibility.faults(view), [])
     }
 
+    // On a dashboard shorter than its content Tab reaches every control, named and scrolled into
+    // view; each Start says whom it starts.
+    function test_theKeyboardWalksTheDashboardInView() {
+        suite.session.setChosenSiteValue("QLD")
+        DashboardFixture.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 25, state: "QLD" }])
+        const view = createTemporaryObject(dashboardComponent, suite, { session: suite.session, height: 320 })
+        openFloor(view)
+        tryVerify(() => findAll(view, "start").length === 3)
+        view.forceActiveFocus()
+        compare(Keyboard.walkFaults(suite, Accessibility, view), [])
+        const starts = findAll(view, "start").map((button) => Accessibility.describe(button).name)
+        compare(starts.sort(), ["Start Jo Smith", "Start Mia Chen", "Start Sam Ng"])
+        const start = Keyboard.tabTo(suite, Accessibility, view, "Start Sam Ng")
+        verify(start)
+        verify(findChild(view, "scroller").contentY > 0)
+        verify(Keyboard.inView(start))
+    }
+
+    // The day's bookings below the fold scroll into view as Tab reaches them; "Record" says whom
+    // it records.
+    function test_theKeyboardWalksTheDayInView() {
+        const names = []
+        for (let i = 0; i < 8; ++i)
+            names.push("AB12" + i + "0 - Customer " + i)
+        DashboardFixture.dayAnswers(names, false, names)
+        const view = createTemporaryObject(dayComponent, suite, { session: suite.session, height: 400 })
+        tryVerify(() => findAll(view, "record").length === 8)
+        view.forceActiveFocus()
+        compare(Keyboard.walkFaults(suite, Accessibility, view), [])
+        const last = Keyboard.tabTo(suite, Accessibility, view, "Record Customer 7")
+        verify(last)
+        verify(Keyboard.inView(last))
+        verify(last.mapToItem(view, 0, 0).y > 0)
+    }
+
     // The follow-ups header reads as open or closed with its list.
     function test_theFollowUpsHeaderReadsWhetherItIsOpen() {
         const section = createTemporaryObject(followUpsComponent, suite)

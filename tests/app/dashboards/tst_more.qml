@@ -3,6 +3,8 @@ import QtTest
 import Kestrove.Design
 import Kestrove.Dashboards
 import Kestrove.TestFixtures
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -54,5 +56,25 @@ TestCase {
         PayFixture.seat("bridgetop")
         tryCompare(more.model, "shown", "pay")
         verify(more.model.buttons[1].selected)
+    }
+
+    // The page pressed from the keyboard keeps the focus, drawn, on its own button.
+    function test_theKeyboardKeepsItsPlaceAcrossThePages() {
+        const session = PayFixture.make("91")
+        PayFixture.seat("bridgetop")
+        const more = createTemporaryObject(moreComponent, suite, { session: session })
+        more.forceActiveFocus()
+        const pay = Keyboard.tabTo(suite, Accessibility, more, "Pay")
+        verify(pay)
+        keyClick(Qt.Key_Space)
+        compare(more.model.shown, "pay")
+        compare(Accessibility.focusItem(more), pay)
+        verify(pay.visible)
+        verify(findChild(pay, "focusRing").visible)
+        keyClick(Qt.Key_Backtab)
+        compare(Accessibility.describe(Accessibility.focusItem(more)).name, "My day")
+        keyClick(Qt.Key_Space)
+        compare(more.model.shown, "day")
+        compare(Accessibility.describe(Accessibility.focusItem(more)).name, "My day")
     }
 }

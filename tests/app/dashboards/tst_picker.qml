@@ -3,6 +3,8 @@ import QtTest
 import Kestrove.Design
 import Kestrove.Dashboards
 import Kestrove.TestFixtures
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -117,5 +119,43 @@ TestCase {
         owner.edit("915")
         findChild(rep, "nameField").forceActiveFocus()
         compare(PayFixture.ownerID(), "915")
+    }
+
+    // From the keyboard: "Change from …" hands the focus to the search that takes its place, and
+    // choosing someone or the clear control hands it back; the list's controls are named, and a
+    // person below the list's fold scrolls into view.
+    function test_theKeyboardKeepsItsPlaceAsTheFacesChange() {
+        const session = PayFixture.make("")
+        const rep = picker(session)
+        const names = ["Ava Brooks", "Ben Ortiz", "Cal Dune", "Dan Avery", "Eve Fox", "Fay Gale", "Gus Hart",
+                       "Ivy Jones", "Jo King", "Kim Lane"]
+        PayFixture.people(names)
+        const chosen = findChild(rep, "chosen")
+        rep.forceActiveFocus()
+        verify(Keyboard.tabTo(suite, Accessibility, rep, "Choose your name", 4))
+        keyClick(Qt.Key_Space)
+        compare(rep.model.face, "list")
+        const search = Accessibility.focusItem(rep)
+        compare(Accessibility.describe(search).name, "Find your name")
+        verify(search.visible)
+
+        compare(Keyboard.walkFaults(suite, Accessibility, rep), [])
+        const last = Keyboard.tabTo(suite, Accessibility, rep, "Kim Lane")
+        verify(last)
+        verify(findChild(rep, "people").contentItem.contentY > 0)
+        verify(Keyboard.inView(last))
+
+        verify(Keyboard.tabTo(suite, Accessibility, rep, "Cancel"))
+        keyClick(Qt.Key_Space)
+        compare(rep.model.face, "chosen")
+        compare(Accessibility.focusItem(rep), chosen)
+        verify(findChild(chosen, "focusRing").visible)
+
+        keyClick(Qt.Key_Space)
+        verify(Keyboard.tabTo(suite, Accessibility, rep, "Ben Ortiz"))
+        keyClick(Qt.Key_Space)
+        compare(PayFixture.repName(), "Ben Ortiz")
+        compare(Accessibility.focusItem(rep), chosen)
+        compare(Accessibility.describe(chosen).name, "Change from Ben Ortiz")
     }
 }

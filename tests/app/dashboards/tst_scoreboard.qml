@@ -3,6 +3,8 @@ import QtTest
 import Kestrove.Design
 import Kestrove.Dashboards
 import Kestrove.TestFixtures
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -119,6 +121,15 @@ TestCase {
         verify(!findChild(sheet, "spinner").visible)
         compare(findChild(sheet, "count").children[0].text, "1")
         compare(findChild(sheet, "name").text, "Mia Chen")
+
+        // Tab reaches "Done" and the deal, each named and in view; its title names the sheet.
+        compare(sheet.model.title, "Sold today")
+        sheet.forceActiveFocus()
+        compare(Keyboard.walkFaults(suite, Accessibility, sheet), [])
+        sheet.forceActiveFocus()
+        verify(Keyboard.tabTo(suite, Accessibility, sheet, "Done"))
+        const deal = Keyboard.tabWalk(suite, Accessibility, sheet, 1)[0]
+        verify(deal.startsWith("Mia Chen"), deal)
 
         // Return is "Done".
         sheet.forceActiveFocus()

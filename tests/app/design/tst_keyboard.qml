@@ -156,15 +156,16 @@ TestCase {
         const untitled = Accessibility.describe(createTemporaryObject(untitledComponent, suite))
         compare([untitled.role, untitled.name], [Accessible.ComboBox, "Gold Coast"])
 
+        // A group named by what it chooses, read with the segment chosen, as the pop-up is.
         const modes = Accessibility.describe(form.modes)
-        compare(modes.role, Accessible.Grouping)
-        compare(modes.name, "Mode")
+        compare([modes.role, modes.name, modes.description], [Accessible.Grouping, "Mode", "Single"])
         const single = Accessibility.describe(findChild(form.modes, "segment0"))
         const compareSegment = Accessibility.describe(findChild(form.modes, "segment1"))
         compare([single.role, single.name, single.checked], [Accessible.RadioButton, "Single", true])
         compare([compareSegment.name, compareSegment.checked], ["Compare", false])
         form.comparing = true
         verify(Accessibility.describe(findChild(form.modes, "segment1")).checked)
+        compare(Accessibility.describe(form.modes).description, "Compare")
     }
 
     Component { id: untitledComponent; PopUpPicker { choices: ["Brisbane North", "Gold Coast"]; value: "Gold Coast" } }
@@ -255,6 +256,80 @@ TestCase {
         compare(flick.contentY, 0)
         keyClick(Qt.Key_PageUp) // already at the top
         compare(flick.contentY, 0)
+    }
+
+    // A page of the same kind with scrolling areas of its own: a list a few rows high and a strip
+    // that scrolls sideways, and the page's one follower.
+    Component {
+        id: nestedComponent
+        Item {
+            width: 300
+            height: 200
+            property alias flick: flick
+            property alias list: list
+            property alias strip: strip
+            Flickable {
+                id: flick
+                anchors.fill: parent
+                contentHeight: column.height
+                clip: true
+                Column {
+                    id: column
+                    width: flick.width
+                    spacing: 10
+                    BorderedButton { text: "Top" }
+                    Flickable {
+                        id: list
+                        width: parent.width
+                        height: 90
+                        contentHeight: rows.height
+                        clip: true
+                        Column {
+                            id: rows
+                            spacing: 10
+                            Repeater {
+                                model: 8
+                                BorderedButton { required property int index; text: "Row " + index }
+                            }
+                        }
+                    }
+                    Flickable {
+                        id: strip
+                        width: parent.width
+                        height: 40
+                        contentWidth: cars.width
+                        clip: true
+                        Row {
+                            id: cars
+                            spacing: 10
+                            Repeater {
+                                model: 6
+                                BorderedButton { required property int index; text: "Car " + index }
+                            }
+                        }
+                    }
+                    Repeater {
+                        model: 4
+                        BorderedButton { required property int index; text: "After " + index }
+                    }
+                }
+            }
+            ScrollFollow { flickable: flick }
+        }
+    }
+
+    // Each control Tab reaches shows whole, inside the areas around it as well as on the page.
+    function test_theScrollingAreasInsideAPageFollowToo() {
+        const page = createTemporaryObject(nestedComponent, suite)
+        page.forceActiveFocus()
+        compare(Keyboard.walkFaults(suite, Accessibility, page), [])
+        // The walk came round to the top; the list and the strip stay at their ends.
+        compare(page.flick.contentY, 0)
+        verify(page.list.contentY > 0)
+        verify(page.strip.contentX > 0)
+        // Round again, the first row comes back into its list.
+        verify(Keyboard.tabTo(suite, Accessibility, page, "Row 0"))
+        compare(page.list.contentY, 0)
     }
 
     // Read-only text a user may copy, between two buttons, and a field to paste into.

@@ -3,6 +3,8 @@ import QtTest
 import Kestrove.Design
 import Kestrove.Desk
 import Kestrove.TestFixtures
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -124,6 +126,25 @@ TestCase {
         keyClick(Qt.Key_Space)
         verify(!placeholder.visible)
         compare(ResultsFixture.confirming().promise, " ")
+    }
+
+    // Tab reaches every field of the sheet, each named by its label and scrolled into view, the
+    // numbers below the fold too; the buttons under the list stay where they are.
+    function test_theKeyboardReachesEveryFieldInView() {
+        const s = opened([ { label: "Tint", amount: 450 } ])
+        const flick = findChild(s.sheet, "scroller").contentItem
+        s.sheet.forceActiveFocus()
+        compare(Keyboard.walkFaults(suite, Accessibility, s.sheet), [])
+        // The walk came round to the first field.
+        compare(Accessibility.describe(Accessibility.focusItem(s.sheet)).name, "Sales promise")
+        compare(Keyboard.tabWalk(suite, Accessibility, s.sheet, 6),
+                ["Trade-in", "Discount", "Full tank", "Additional", "Nothing to add", "Confirm"])
+        const additional = Keyboard.tabTo(suite, Accessibility, s.sheet, "Additional")
+        verify(additional)
+        verify(flick.contentY > 0)
+        verify(Keyboard.inView(additional))
+        verify(Keyboard.tabTo(suite, Accessibility, s.sheet, "Sales promise"))
+        verify(Keyboard.inView(Accessibility.focusItem(s.sheet)))
     }
 
     function test_onTheCarShowsOnlyWithBuildLines_data() {

@@ -4,6 +4,8 @@ import QtTest
 import Kestrove.Design
 import Kestrove.Desk
 import Kestrove.TestFixtures
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -71,6 +73,23 @@ TestCase {
         loader.item.finished()
         verify(!filed.reading)
         compare(loader.item, null)
+    }
+
+    // The write-up's sheet is titled with the customer, and Tab reaches each of its controls,
+    // named and in view.
+    function test_theWriteUpSheetIsTitledAndItsControlsNamed() {
+        const session = ResultsFixture.make(false)
+        const filed = card(session, ResultsFixture.filed("Where it stands\n- Tint before pickup", "Sold"))
+        mouseClick(findChild(filed, "readWriteUp"))
+        const loader = findChild(filed, "writeUpSheet")
+        tryVerify(() => loader.item !== null && loader.item.visible)
+        const sheet = loader.item
+        compare(sheet.title, "Mia Chen")
+        sheet.requestActivate()
+        tryVerify(() => sheet.activeFocusItem !== null)
+        compare(Keyboard.walkFaults(suite, Accessibility, sheet.contentItem), [])
+        compare(Keyboard.tabWalk(suite, Accessibility, sheet.contentItem, 3), ["Done", "Open in HubSpot", "AB1234"])
+        loader.item.finished()
     }
 
     function test_noCrmAccountNoLink() {

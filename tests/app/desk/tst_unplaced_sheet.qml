@@ -164,6 +164,24 @@ TestCase {
         verify(!ResultsFixture.showingUnplaced())
     }
 
+    // Every row's controls are named, and those Tab reaches below the fold scroll into view.
+    function test_theKeyboardReachesEveryRowInView() {
+        const session = ResultsFixture.make(true)
+        for (let i = 0; i < 12; ++i)
+            ResultsFixture.queue("needsConfirmation", 2 + i, 8000)
+        const sheet = shown(session)
+        tryCompare(findChild(sheet, "count"), "text", "12")
+        rows(sheet)
+        const flick = findChild(sheet, "scroller").contentItem
+        verify(flick.contentHeight > flick.height)
+        sheet.forceActiveFocus()
+        compare(Keyboard.walkFaults(suite, Accessibility, sheet), [])
+        // Round to the first again, then back to the last: the last row shows.
+        keyClick(Qt.Key_Backtab)
+        verify(flick.contentY > 0)
+        verify(Keyboard.inView(Accessibility.focusItem(sheet)))
+    }
+
     // From the keyboard alone: Tab reaches a row's field, then its "File", which Space presses.
     function test_theKeyboardTypesAReferenceAndFilesTheRow() {
         const session = ResultsFixture.make(true, "nothing")

@@ -7,6 +7,7 @@
 #include "accounts/keychain.h"
 #include "accounts/seat_session.h"
 #include "fake_backend.h"
+#include "hubspot/sales_person.h"
 #include "links.h"
 #include "support/network.h"
 #include "support/stored_json.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlEngine>
@@ -179,6 +181,23 @@ public:
         const std::optional<QString> item = fixture_.keychain->item(name);
         return item ? QVariant(*item) : QVariant();
     }
+    // The CRM's sales people by name, each at the dealership's address of their first name: the
+    // controller holds them, and the CRM gives the same to a read of the team that a sign-in set
+    // off, whenever it answers.
+    Q_INVOKABLE void salesPeople(const QStringList& names)
+    {
+        std::vector<SalesPerson> people;
+        QJsonArray owners;
+        for (const QString& name : names) {
+            const QString id = QString::number(people.size() + 11);
+            const QString email = name.section(u' ', 0, 0).toLower() + QStringLiteral("@northside.com.au");
+            people.emplace_back(id, name, email);
+            owners.append(QJsonObject { { "id", id }, { "firstName", name.section(u' ', 0, 0) },
+                { "lastName", name.section(u' ', 1) }, { "email", email } });
+        }
+        owned(owners);
+        fixture_.session->readiness()->setSalesPeople(std::move(people));
+    }
     // What the controller keeps across runs: the accent's raw value and the rep's owner id.
     Q_INVOKABLE int accent() const { return int(fixture_.session->settings()->accent()); }
     Q_INVOKABLE QString ownerID() const { return fixture_.session->settings()->ownerID(); }
@@ -191,10 +210,19 @@ public:
         settings.setSolidBackground(true);
         settings.setAppearance(Style::Appearance::system);
         settings.setAccent(Style::Accent::kestrove);
+        owned({});
+        fixture_.session->readiness()->setSalesPeople({});
         fixture_.backend.clearRequests();
     }
 
 private:
+    // The CRM's answer to a read of its owners; a read already answered with others is waited for.
+    void owned(const QJsonArray& owners)
+    {
+        fixture_.hubspot.script("GET", fakes::FakeHubSpot::owners, Answer::json(QJsonObject { { "results", owners } }));
+        ControllerFixture::waitUntil([] { return Network::manager().findChildren<QNetworkReply*>().isEmpty(); });
+    }
+
     mutable ControllerFixture fixture_;
 };
 

@@ -208,13 +208,17 @@ TEST_F(SeatsModelTest, TheRosterRowsAndTheirControls)
     QVariantList rows = view.rows();
     ASSERT_EQ(rows.size(), 3);
     QStringList actions;
+    QStringList names;
     int dividers = 0;
     for (const QVariant& row : rows) {
         actions.append(row.toMap()["action"].toString());
+        names.append(row.toMap()["actionName"].toString());
         dividers += row.toMap()["last"].toBool() ? 0 : 1;
         EXPECT_FALSE(row.toMap()["planMenu"].toBool());
     }
     EXPECT_EQ(actions, (QStringList { "Take back", "Give back", "Take back" }));
+    // A screen reader hears whose seat each is; a seat without a name is its address's.
+    EXPECT_EQ(names, (QStringList { "Take back Olive's seat", "Give back rick@n.com's seat", "Take back Sam's seat" }));
     EXPECT_EQ(dividers, 2);
     EXPECT_EQ(rows[1].toMap()["name"].toString(), "\u2014");
     EXPECT_EQ(rows[0].toMap()["plan"].toString(), "Manager");
@@ -227,6 +231,7 @@ TEST_F(SeatsModelTest, TheRosterRowsAndTheirControls)
     EXPECT_EQ(rows[0].toMap()["action"].toString(), "menu");
     EXPECT_TRUE(rows[0].toMap()["planMenu"].toBool());
     EXPECT_EQ(rows[0].toMap()["manageText"].toString(), "Let them manage seats");
+    EXPECT_EQ(rows[0].toMap()["actionName"].toString(), "");
     EXPECT_EQ(rows[1].toMap()["action"].toString(), "Give back");
     EXPECT_FALSE(rows[1].toMap()["planMenu"].toBool());
     EXPECT_EQ(view.tierNames(), (QStringList { "Recorder", "Bridgetop" }));

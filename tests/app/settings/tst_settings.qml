@@ -170,6 +170,64 @@ TestCase {
         compare(SettingsFixture.lastSent("seat_stop").on_off, false)
     }
 
+    // The question is a sheet titled with it, its buttons named.
+    function test_theTakeBackSheetIsTitledAndItsButtonsNamed() {
+        SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
+        const view = makeSettings()
+        const body = openSeats(view).contentItem
+        const question = findChild(body, "seatsContent").question
+        clickMenuEntry(findChild(findChild(body, "seat-Sam@Northside.com.au"), "personMenu"), "Take the seat back")
+        tryVerify(() => question.visible)
+        compare(question.title, "Take back your own seat?")
+        question.requestActivate()
+        tryVerify(() => question.activeFocusItem !== null)
+        compare(Keyboard.walkFaults(suite, Accessibility, question.contentItem), [])
+        compare(Keyboard.tabWalk(suite, Accessibility, question.contentItem, 2), ["Take the seat back", "Cancel"])
+        keyClick(Qt.Key_Space)
+        tryVerify(() => !question.visible)
+        compare(SettingsFixture.sent("seat_stop"), 0)
+    }
+
+    // The seats sheet is titled, and each control Tab reaches in it is named and in view, the
+    // people to tick in their list too, each read as ticked or not; Space ticks one and the focus
+    // stays on it.
+    function test_theKeyboardWalksTheSeatsSheet() {
+        SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsFixture.salesPeople(["Ava Brooks", "Ben Ortiz", "Cal Dune", "Dan Avery", "Eve Fox", "Fay Gale",
+                                     "Gus Hart", "Ivy Jones"])
+        const view = makeSettings()
+        const sheet = openSeats(view)
+        compare(sheet.title, "Seats and keys")
+        const body = sheet.contentItem
+        sheet.requestActivate()
+        tryVerify(() => sheet.activeFocusItem !== null)
+        const mode = findChild(body, "mode")
+        mode.pickAt(1)
+        compare(Accessibility.describe(mode).description, "Several at once")
+        tryVerify(() => findChild(body, "tick-ivy@northside.com.au") !== null)
+        compare(Keyboard.walkFaults(suite, Accessibility, body), [])
+
+        const row = Keyboard.tabTo(suite, Accessibility, body, "Ivy Jones")
+        verify(row)
+        verify(Keyboard.inView(row))
+        const read = Accessibility.describe(row)
+        compare([read.role, read.checkable, read.checked, read.description],
+                [Accessible.Button, true, false, "ivy@northside.com.au"])
+        keyClick(Qt.Key_Space)
+        compare(Accessibility.focusItem(body), row)
+        verify(Accessibility.describe(row).checked)
+        verify(findChild(row, "focusRing").visible)
+        keyClick(Qt.Key_Space)
+        verify(!Accessibility.describe(row).checked)
+
+        // By hand, the address is named by its label, not by its example.
+        findChild(body, "byHand").clicked()
+        const email = findChild(body, "email")
+        tryVerify(() => email.visible)
+        compare(Keyboard.walkFaults(suite, Accessibility, body), [])
+        verify(Keyboard.tabTo(suite, Accessibility, body, "Email address"))
+    }
+
     function test_theOwnersPlanEntrySendsTheTierLowerCased() {
         SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
         SettingsFixture.answer("seat_plan", ['{"ok": true}'])
@@ -192,6 +250,7 @@ TestCase {
         const problem = findChild(body, "problem")
         const takeBack = findChild(findChild(body, "seat-rick@northside.com.au"), "seatButton")
         compare(takeBack.text, "Take back")
+        compare(Accessibility.describe(takeBack).name, "Take back Rick Lee's seat")
         // A viewer who does not own the workspace has no menus, the owner's row included.
         verify(!findChild(findChild(body, "seat-olive@northside.com.au"), "personMenu").visible)
         takeBack.clicked()

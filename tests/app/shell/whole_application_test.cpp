@@ -128,13 +128,6 @@ protected:
     }
     QQuickItem* find(const QString& name) const { return find(window->contentItem(), name); }
 
-    // A click in the middle of `item`, as the rep's mouse gives it.
-    static void click(QQuickWindow* window, QQuickItem* item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, { }, centre.toPoint());
-    }
-
     // Keys typed into the window's focused item.
     // Presses Tab in `window` until the item with its keyboard focus is `target` or lies in it, at
     // most forty times; whether it got there.
@@ -247,8 +240,8 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     ASSERT_EQ(window->activeFocusItem(), record);
     QTest::keyClick(window, Qt::Key_Space);
 
-    // The commitments sheet: "Sold" chosen (its outcome tiles take no keyboard focus: a click), a
-    // promise typed in the field Tab reaches, then Escape, which commits them.
+    // The commitments sheet: "Sold" chosen with its key, 1 (the outcome tiles take no keyboard
+    // focus), a promise typed in the field Tab reaches, then Escape, which commits them.
     QQuickWindow* sheet = sheetNamed("commitmentsSheet");
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->isExposed() && session->build()->confirming(); }));
@@ -259,7 +252,7 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
         sold = find(sheet->contentItem(), QStringLiteral("tile-sold"));
         return sold && sold->width() > 0;
     }));
-    click(sheet, sold);
+    QTest::keyClick(sheet, Qt::Key_1);
     ASSERT_TRUE(test::waitUntil([&] { return sold->property("chosen").toBool(); }));
     auto* promise = find(sheet->contentItem(), QStringLiteral("promise"));
     ASSERT_TRUE(promise);
@@ -296,6 +289,48 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
                         << filed->opacity() << ", the record button's foot at "
                         << record->mapToScene(QPointF(0, record->height())).y();
 
+    // A visit recorded without a reference waits for the rep: the header's pill, reached with Tab
+    // and pressed with Space, opens the sheet of those waiting, where the reference is typed into
+    // the visit's row and "File" pressed, all from the keyboard.
+    ASSERT_TRUE(session->desk()->manualEntry().isEmpty());
+    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(tabTo(window, record));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return session->recorder().isRecording() && session->recorder().elapsed() >= 2; }));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->isExposed() && session->build()->confirming(); }));
+    sheet->requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->activeFocusItem() != nullptr; }));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));
+    QQuickItem* pill = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        pill = find(QStringLiteral("queuePill"));
+        return pill && pill->isVisible() && pill->isEnabled() && pill->width() > 0;
+    }, std::chrono::minutes(3)));
+    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(tabTo(window, pill));
+    QTest::keyClick(window, Qt::Key_Space);
+    QQuickWindow* unplaced = sheetNamed("unplacedSheet");
+    ASSERT_TRUE(unplaced);
+    ASSERT_TRUE(test::waitUntil([&] { return unplaced->isExposed(); }));
+    QQuickItem* reference = nullptr;
+    QQuickItem* file = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        reference = find(unplaced->contentItem(), QStringLiteral("reference"));
+        file = find(unplaced->contentItem(), QStringLiteral("file"));
+        return reference && file && reference->isVisible() && reference->width() > 0;
+    }));
+    ASSERT_TRUE(activate(unplaced));
+    ASSERT_TRUE(tabTo(unplaced, reference));
+    type(unplaced, Stage::demoReference);
+    QTest::keyClick(unplaced, Qt::Key_Tab);
+    ASSERT_EQ(unplaced->activeFocusItem(), file);
+    QTest::keyClick(unplaced, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return stage->crm().notesOn(Stage::demoDeal).size() == 2; }, std::chrono::minutes(3)));
+    QTest::keyClick(unplaced, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !unplaced->isVisible(); }));
+
     // A customer still recording at quit is queued by the quit sequence, and the engine stops.
     ASSERT_TRUE(session->desk()->manualEntry().isEmpty());
     ASSERT_TRUE(activate(window));
@@ -310,7 +345,8 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     QFile queue(QDir(DataRoot::path()).filePath(QStringLiteral("queue.json")));
     ASSERT_TRUE(queue.open(QIODevice::ReadOnly));
     const QByteArray stored = queue.readAll();
-    EXPECT_EQ(QJsonDocument::fromJson(stored).array().size(), 2) << "both visits: " << stored.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(stored).array().size(), 3)
+        << "the two visits filed and the one recording at quit: " << stored.toStdString();
 }
 
 } // namespace
