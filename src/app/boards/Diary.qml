@@ -23,12 +23,10 @@ ColumnLayout {
             color: Style.primary
         }
         Item { Layout.fillWidth: true }
-        C.BusyIndicator {
+        Spinner {
             objectName: "floorSpinner"
             visible: diary.board.floorLoading
-            running: visible && Motion.animating
-            Layout.preferredWidth: 16
-            Layout.preferredHeight: 16
+            size: 16
         }
         StyledText {
             objectName: "badge"
@@ -114,12 +112,12 @@ ColumnLayout {
                             color: Style.secondary
                         }
                     }
-                    C.BusyIndicator {
+                    // As wide as the owner's menu it stands in for.
+                    Spinner {
                         objectName: "assignSpinner"
                         visible: diary.board.assigning === drive.modelData.id
-                        running: visible && Motion.animating
+                        size: 18
                         Layout.preferredWidth: 120
-                        Layout.preferredHeight: 18
                     }
                     MenuButton {
                         id: owner

@@ -84,12 +84,10 @@ C.ScrollView {
                 value: board.site
                 onPicked: (value) => board.site = value
             }
-            C.BusyIndicator {
+            Spinner {
                 objectName: "vasSpinner"
                 visible: board.vasLoading
-                running: visible && Motion.animating
-                Layout.preferredWidth: 18
-                Layout.preferredHeight: 18
+                size: 18
             }
         }
 

@@ -223,12 +223,10 @@ Item {
                         }
                     }
 
-                    C.BusyIndicator {
+                    Spinner {
                         objectName: "loading"
                         visible: model.loading
-                        running: visible && Motion.animating
-                        Layout.preferredWidth: 16
-                        Layout.preferredHeight: 16
+                        size: 16
                     }
                 }
 

@@ -64,12 +64,10 @@ Item {
 
                 Item { Layout.fillWidth: true }
 
-                C.BusyIndicator {
+                Spinner {
                     objectName: "spinner"
                     visible: rules.loading
-                    running: visible && Motion.animating
-                    implicitWidth: 18
-                    implicitHeight: 18
+                    size: 18
                 }
 
                 Row {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls as C
 import Kestrove.Controller
 import Kestrove.Design
 import Kestrove.Desk
@@ -110,9 +109,9 @@ Card {
             visible: card.lookingUp
             implicitWidth: 20
             implicitHeight: 20
-            C.BusyIndicator {
-                anchors.fill: parent
-                running: parent.visible
+            Spinner {
+                anchors.centerIn: parent
+                size: 20
             }
         }
 

@@ -53,6 +53,7 @@ Item {
                     }
                     StyledText {
                         anchors.verticalCenter: parent.verticalCenter
+                        decorative: true
                         text: tally.modelData.text
                         color: Style.secondary
                         size: Style.body

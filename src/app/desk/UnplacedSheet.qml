@@ -225,11 +225,9 @@ FocusScope {
                                          && rules.isPlacing(rules.placing, entry.modelData)
                                 implicitWidth: 46
                                 implicitHeight: 20
-                                C.BusyIndicator {
+                                Spinner {
                                     anchors.centerIn: parent
-                                    width: 20
-                                    height: 20
-                                    running: parent.visible && Motion.animating
+                                    size: 20
                                 }
                             }
 

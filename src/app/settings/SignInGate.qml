@@ -41,12 +41,10 @@ Item {
             spacing: Style.largeSpacing
             visible: model.waiting
 
-            BusyIndicator {
+            Spinner {
                 objectName: "indicator"
                 anchors.horizontalCenter: parent.horizontalCenter
-                running: parent.visible && Motion.animating
-                width: 28
-                height: 28
+                size: 28
             }
 
             StyledText {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls as C
 import Kestrove.Design
 
 // The Status pane: the local note-writing engine with a retry, the readiness checks and a re-check.
@@ -32,15 +31,11 @@ ColumnLayout {
                 onClicked: pane.vm.tryAgain()
             }
             // Beside the headline, so the row keeps its height while the engine starts.
-            C.BusyIndicator {
+            Spinner {
                 objectName: "engineWaiting"
                 visible: pane.stage === "waiting" || pane.stage === "starting"
-                running: visible && Motion.animating
                 anchors.verticalCenter: parent.verticalCenter
-                width: 16
-                height: 16
-                padding: 0
-                palette.dark: Style.secondary
+                size: 16
                 Accessible.name: pane.vm.engineHeadline
             }
             StyledText {
@@ -88,13 +83,9 @@ ColumnLayout {
             text: "Check again"
             onClicked: pane.vm.checkAgain()
         }
-        C.BusyIndicator {
+        Spinner {
             visible: pane.vm.checking
-            running: visible && Motion.animating
-            Layout.preferredWidth: 16
-            Layout.preferredHeight: 16
-            padding: 0
-            palette.dark: Style.secondary
+            size: 16
         }
         StyledText {
             objectName: "checking"

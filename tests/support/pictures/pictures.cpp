@@ -212,10 +212,6 @@ QStringList unsettled(QQuickWindow* window, SessionViewModel* session, bool load
         } else if (object->inherits("QQuickImageBase") || object->inherits("QQuickLoader")) {
             if (object->property("status").toInt() == loadingStatus)
                 found << QStringLiteral("loading ") + describe(object);
-        } else if (object->inherits("QQuickBusyIndicator") && !loadingShown) {
-            const auto* item = qobject_cast<QQuickItem*>(object);
-            if (item && item->isVisible() && object->property("running").toBool())
-                found << QStringLiteral("spinner ") + describe(object);
         }
     });
     if (session && !loadingShown) {

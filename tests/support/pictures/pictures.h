@@ -115,8 +115,8 @@ struct Shot {
 
 // What in `window` still moves or loads: an animation or transition that ends running, a
 // property still on its way to the value its Behavior animates it to, an image or a page still
-// loading, a turning spinner, or one of the controller's reads under way. With `loadingShown`,
-// spinners and reads are part of the state. Each entry names what it is.
+// loading, or one of the controller's reads under way. With `loadingShown`, the reads are part of
+// the state. Each entry names what it is.
 QStringList unsettled(QQuickWindow* window, SessionViewModel* session, bool loadingShown);
 
 // Draws every state, light and dark, each once the window has settled (or, when it never does,
