@@ -305,6 +305,7 @@ SeatCard {
                 Layout.fillWidth: true
                 spacing: 1
                 StyledText {
+                    decorative: true
                     Layout.fillWidth: true
                     text: row.person ? row.person.name : ""
                     elide: Text.ElideRight
@@ -313,6 +314,7 @@ SeatCard {
                     color: Style.primary
                 }
                 StyledText {
+                    decorative: true
                     Layout.fillWidth: true
                     text: row.person ? row.person.email : ""
                     elide: Text.ElideRight
@@ -321,6 +323,7 @@ SeatCard {
                 }
             }
             StyledText {
+                decorative: true
                 visible: !row.ticks
                 text: row.trailing
                 size: Style.body
