@@ -36,6 +36,7 @@ ColumnLayout {
                     StyledText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Follow ups"
+                        decorative: true
                         color: Style.primary
                         size: Style.subheadline
                         font.weight: Font.Medium
@@ -52,6 +53,7 @@ ColumnLayout {
                             id: pillText
                             anchors.centerIn: parent
                             text: section.model ? section.model.count : ""
+                            decorative: true
                             color: Style.warning
                             mono: true
                             size: Style.footnote
