@@ -50,7 +50,9 @@ ColumnLayout {
         color: Style.secondary
     }
 
-    ColumnLayout {
+    // A positioner, not a layout: its rows are made anew when the list changes.
+    Column {
+        id: driveColumn
         Layout.fillWidth: true
         spacing: 0
         Repeater {
@@ -58,7 +60,7 @@ ColumnLayout {
             ColumnLayout {
                 id: drive
                 required property var modelData
-                Layout.fillWidth: true
+                width: driveColumn.width
                 spacing: 0
 
                 RowLayout {

@@ -153,14 +153,23 @@ ColumnLayout {
                 header: true
                 cells: ["", "cars", "VAS margin", "per car", "finance", "bare"]
             }
-            Repeater {
-                model: board.sites
-                StateRow {
-                    required property var modelData
-                    objectName: "siteRow"
-                    cells: [modelData.state, modelData.cars, modelData.vas, modelData.perCar, modelData.finance,
-                        modelData.bare]
-                    bareColour: Style[modelData.bareColour]
+            // A positioner, not a layout: its rows are made anew when the list changes.
+            Column {
+                id: siteRows
+                visible: siteRowsRepeater.count > 0
+                Layout.fillWidth: true
+                spacing: Style.spacing
+                Repeater {
+                    id: siteRowsRepeater
+                    model: board.sites
+                    StateRow {
+                        required property var modelData
+                        width: siteRows.width
+                        objectName: "siteRow"
+                        cells: [modelData.state, modelData.cars, modelData.vas, modelData.perCar, modelData.finance,
+                            modelData.bare]
+                        bareColour: Style[modelData.bareColour]
+                    }
                 }
             }
         }
@@ -185,7 +194,9 @@ ColumnLayout {
                 color: Style.secondary
             }
         }
-        ColumnLayout {
+        // A positioner, not a layout: its rows are made anew when the list changes.
+        Column {
+            id: productRows
             Layout.fillWidth: true
             spacing: Style.spacing
             Repeater {
@@ -193,7 +204,7 @@ ColumnLayout {
                 RowLayout {
                     required property var modelData
                     objectName: "product"
-                    Layout.fillWidth: true
+                    width: productRows.width
                     spacing: Style.mediumSpacing
                     StyledText {
                         Layout.preferredWidth: 118

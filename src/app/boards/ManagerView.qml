@@ -151,7 +151,9 @@ C.ScrollView {
                         color: Style.secondary
                     }
                 }
-                ColumnLayout {
+                // A positioner, not a layout: its rows are made anew when the list changes.
+                Column {
+                    id: productRows
                     Layout.fillWidth: true
                     spacing: 7
                     visible: board.products.length > 0
@@ -159,7 +161,7 @@ C.ScrollView {
                         model: board.products
                         RowLayout {
                             required property var modelData
-                            Layout.fillWidth: true
+                            width: productRows.width
                             spacing: Style.mediumSpacing
                             StyledText {
                                 Layout.preferredWidth: 118
@@ -219,7 +221,9 @@ C.ScrollView {
                     font.weight: Font.DemiBold
                     color: Style.primary
                 }
-                ColumnLayout {
+                // A positioner, not a layout: its rows are made anew when the list changes.
+                Column {
+                    id: repRows
                     Layout.fillWidth: true
                     spacing: Style.spacing
                     Repeater {
@@ -227,7 +231,7 @@ C.ScrollView {
                         RowLayout {
                             required property var modelData
                             objectName: "rep"
-                            Layout.fillWidth: true
+                            width: repRows.width
                             spacing: 11
                             StyledText {
                                 Layout.preferredWidth: 16

@@ -13,7 +13,9 @@ Card {
 
     SectionTitle { text: "Trade-in and adjustments" }
 
-    ColumnLayout {
+    // A positioner, not a layout: its rows are made anew when the list changes.
+    Column {
+        id: worksheetRows
         Layout.fillWidth: true
         spacing: 7
 
@@ -26,7 +28,7 @@ Card {
                 required property int index
                 readonly property var line: card.builder.worksheet[index]
                 objectName: "line" + index
-                Layout.fillWidth: true
+                width: worksheetRows.width
                 spacing: Style.mediumSpacing
 
                 StyledText {

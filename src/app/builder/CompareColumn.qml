@@ -114,13 +114,16 @@ Card {
         }
     }
 
-    ColumnLayout {
+    // A positioner, not a layout: its rows are made anew when the list changes.
+    Column {
+        id: amountRows
         Layout.fillWidth: true
         spacing: 3
         Repeater {
             model: card.column.rows ?? []
             AmountRow {
                 required property var modelData
+                width: amountRows.width
                 row: modelData
             }
         }
@@ -134,7 +137,9 @@ Card {
         opacity: 0.4
     }
 
-    ColumnLayout {
+    // A positioner, not a layout: its rows are made anew when the list changes.
+    Column {
+        id: specificationRows
         objectName: "specifications"
         visible: (card.column.specifications ?? []).length > 0
         Layout.fillWidth: true
@@ -143,7 +148,7 @@ Card {
             model: card.column.specifications ?? []
             RowLayout {
                 required property var modelData
-                Layout.fillWidth: true
+                width: specificationRows.width
                 StyledText {
                     text: modelData.name
                     size: Style.caption

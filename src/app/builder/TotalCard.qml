@@ -134,7 +134,9 @@ Card {
         opacity: 0.4
     }
 
-    ColumnLayout {
+    // A positioner, not a layout: its rows are made anew when the list changes.
+    Column {
+        id: buildUpRows
         objectName: "buildUp"
         Layout.fillWidth: true
         spacing: Style.tightSpacing
@@ -142,6 +144,7 @@ Card {
             model: card.total.rows ?? []
             AmountRow {
                 required property var modelData
+                width: buildUpRows.width
                 row: modelData
             }
         }

@@ -126,7 +126,9 @@ Card {
         opacity: 0.4
     }
 
-    ColumnLayout {
+    // A positioner, not a layout: its rows are made anew when the list changes.
+    Column {
+        id: chargeRows
         objectName: "charges"
         visible: card.charges.length > 0
         Layout.fillWidth: true
@@ -135,6 +137,7 @@ Card {
             model: card.charges
             AmountRow {
                 required property var modelData
+                width: chargeRows.width
                 row: modelData
             }
         }

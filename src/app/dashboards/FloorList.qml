@@ -21,7 +21,7 @@ Item {
 
     implicitHeight: open ? openHeight : 0
     implicitWidth: panel.implicitWidth
-    visible: height > 0
+    visible: open || height > 0
     clip: true
 
     Behavior on implicitHeight { NumberAnimation { duration: 220; easing.type: Easing.InOutQuad } }
@@ -151,7 +151,8 @@ Item {
                 }
             }
 
-            ColumnLayout {
+            Column {
+                id: waitingRows
                 objectName: "floorRows"
                 visible: list.model !== null && !list.model.needsSite && list.model.rows.length > 0
                 Layout.fillWidth: true
@@ -165,7 +166,7 @@ Item {
 
                     WaitingRow {
                         required property var modelData
-                        Layout.fillWidth: true
+                        width: waitingRows.width
                         session: list.session
                         person: modelData
                         now: list.now

@@ -31,7 +31,9 @@ Card {
             subtitle: "best first"
         }
 
-        ColumnLayout {
+        // A positioner, not a layout: its rows are made anew when the list changes.
+        Column {
+            id: dealRows
             Layout.fillWidth: true
             spacing: 0
 
@@ -43,7 +45,7 @@ Card {
                     required property var modelData
                     required property int index
                     readonly property bool isOpen: card.opened === modelData.id
-                    Layout.fillWidth: true
+                    width: dealRows.width
                     spacing: 0
 
                     PayDealRow {

@@ -30,7 +30,9 @@ Card {
             subtitle: "your pay, and the margin behind it"
         }
 
-        ColumnLayout {
+        // A positioner, not a layout: its rows are made anew when the list changes.
+        Column {
+            id: earnerRows
             Layout.fillWidth: true
             spacing: Style.mediumSpacing
 
@@ -42,7 +44,7 @@ Card {
                     required property var modelData
                     required property int index
                     objectName: "earner"
-                    Layout.fillWidth: true
+                    width: earnerRows.width
                     spacing: 11
 
                     Row {

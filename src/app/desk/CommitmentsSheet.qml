@@ -244,14 +244,16 @@ FocusScope {
                     visible: sheetModel.onTheCar.length > 0
                     title: "On the car"
 
-                    ColumnLayout {
+                    // A positioner, not a layout: its rows are made anew when the list changes.
+                    Column {
+                        id: onTheCarRows
                         Layout.fillWidth: true
                         spacing: 7
                         Repeater {
                             model: sheetModel.onTheCar
                             delegate: RowLayout {
                                 required property var modelData
-                                Layout.fillWidth: true
+                                width: onTheCarRows.width
                                 StyledText {
                                     Layout.fillWidth: true
                                     text: modelData.label

@@ -70,7 +70,9 @@ Card {
         }
     }
 
-    ColumnLayout {
+    // A positioner, not a layout: its rows are made anew when the list changes.
+    Column {
+        id: candidateRows
         objectName: "candidates"
         Layout.fillWidth: true
         visible: card.candidates.length > 0
@@ -79,7 +81,7 @@ Card {
             model: card.candidates
             delegate: DealRow {
                 required property var modelData
-                Layout.fillWidth: true
+                width: candidateRows.width
                 deal: modelData
                 onClicked: card.session.confirm(modelData, card.confirmation)
             }

@@ -144,7 +144,8 @@ FocusScope {
             contentHeight: rows.implicitHeight
             C.ScrollBar.vertical.policy: C.ScrollBar.AsNeeded
 
-            ColumnLayout {
+            // A positioner, not a layout: its rows are made anew when the list changes.
+            Column {
                 id: rows
                 width: scroller.availableWidth
                 spacing: 0
@@ -159,7 +160,7 @@ FocusScope {
                         readonly property string text: sheet.typedFor(modelData)
 
                         objectName: "row"
-                        Layout.fillWidth: true
+                        width: rows.width
                         spacing: 0
 
                         RowLayout {
