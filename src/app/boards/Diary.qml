@@ -50,9 +50,7 @@ ColumnLayout {
         color: Style.secondary
     }
 
-    // A positioner, not a layout: its rows are made anew when the list changes.
-    Column {
-        id: driveColumn
+    ColumnLayout {
         Layout.fillWidth: true
         spacing: 0
         Repeater {
@@ -60,7 +58,7 @@ ColumnLayout {
             ColumnLayout {
                 id: drive
                 required property var modelData
-                width: driveColumn.width
+                Layout.fillWidth: true
                 spacing: 0
 
                 RowLayout {

@@ -153,23 +153,14 @@ ColumnLayout {
                 header: true
                 cells: ["", "cars", "VAS margin", "per car", "finance", "bare"]
             }
-            // A positioner, not a layout: its rows are made anew when the list changes.
-            Column {
-                id: siteRows
-                visible: siteRowsRepeater.count > 0
-                Layout.fillWidth: true
-                spacing: Style.spacing
-                Repeater {
-                    id: siteRowsRepeater
-                    model: board.sites
-                    StateRow {
-                        required property var modelData
-                        width: siteRows.width
-                        objectName: "siteRow"
-                        cells: [modelData.state, modelData.cars, modelData.vas, modelData.perCar, modelData.finance,
-                            modelData.bare]
-                        bareColour: Style[modelData.bareColour]
-                    }
+            Repeater {
+                model: board.sites
+                StateRow {
+                    required property var modelData
+                    objectName: "siteRow"
+                    cells: [modelData.state, modelData.cars, modelData.vas, modelData.perCar, modelData.finance,
+                        modelData.bare]
+                    bareColour: Style[modelData.bareColour]
                 }
             }
         }
@@ -194,9 +185,7 @@ ColumnLayout {
                 color: Style.secondary
             }
         }
-        // A positioner, not a layout: its rows are made anew when the list changes.
-        Column {
-            id: productRows
+        ColumnLayout {
             Layout.fillWidth: true
             spacing: Style.spacing
             Repeater {
@@ -204,7 +193,7 @@ ColumnLayout {
                 RowLayout {
                     required property var modelData
                     objectName: "product"
-                    width: productRows.width
+                    Layout.fillWidth: true
                     spacing: Style.mediumSpacing
                     StyledText {
                         Layout.preferredWidth: 118

@@ -151,9 +151,7 @@ C.ScrollView {
                         color: Style.secondary
                     }
                 }
-                // A positioner, not a layout: its rows are made anew when the list changes.
-                Column {
-                    id: productRows
+                ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 7
                     visible: board.products.length > 0
@@ -161,7 +159,7 @@ C.ScrollView {
                         model: board.products
                         RowLayout {
                             required property var modelData
-                            width: productRows.width
+                            Layout.fillWidth: true
                             spacing: Style.mediumSpacing
                             StyledText {
                                 Layout.preferredWidth: 118
@@ -221,9 +219,7 @@ C.ScrollView {
                     font.weight: Font.DemiBold
                     color: Style.primary
                 }
-                // A positioner, not a layout: its rows are made anew when the list changes.
-                Column {
-                    id: repRows
+                ColumnLayout {
                     Layout.fillWidth: true
                     spacing: Style.spacing
                     Repeater {
@@ -231,7 +227,7 @@ C.ScrollView {
                         RowLayout {
                             required property var modelData
                             objectName: "rep"
-                            width: repRows.width
+                            Layout.fillWidth: true
                             spacing: 11
                             StyledText {
                                 Layout.preferredWidth: 16

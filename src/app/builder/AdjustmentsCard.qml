@@ -13,9 +13,7 @@ Card {
 
     SectionTitle { text: "Trade-in and adjustments" }
 
-    // A positioner, not a layout: its rows are made anew when the list changes.
-    Column {
-        id: worksheetRows
+    ColumnLayout {
         Layout.fillWidth: true
         spacing: 7
 
@@ -28,7 +26,7 @@ Card {
                 required property int index
                 readonly property var line: card.builder.worksheet[index]
                 objectName: "line" + index
-                width: worksheetRows.width
+                Layout.fillWidth: true
                 spacing: Style.mediumSpacing
 
                 StyledText {

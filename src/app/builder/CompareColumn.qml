@@ -114,16 +114,13 @@ Card {
         }
     }
 
-    // A positioner, not a layout: its rows are made anew when the list changes.
-    Column {
-        id: amountRows
+    ColumnLayout {
         Layout.fillWidth: true
         spacing: 3
         Repeater {
             model: card.column.rows ?? []
             AmountRow {
                 required property var modelData
-                width: amountRows.width
                 row: modelData
             }
         }
@@ -137,9 +134,7 @@ Card {
         opacity: 0.4
     }
 
-    // A positioner, not a layout: its rows are made anew when the list changes.
-    Column {
-        id: specificationRows
+    ColumnLayout {
         objectName: "specifications"
         visible: (card.column.specifications ?? []).length > 0
         Layout.fillWidth: true
@@ -148,7 +143,7 @@ Card {
             model: card.column.specifications ?? []
             RowLayout {
                 required property var modelData
-                width: specificationRows.width
+                Layout.fillWidth: true
                 StyledText {
                     text: modelData.name
                     size: Style.caption

@@ -64,18 +64,10 @@ ColumnLayout {
                 size: Style.callout
                 color: Style.secondary
             }
-            // A positioner, not a layout: its rows are made anew when the list changes.
-            Column {
-                id: emptyProblemLines
-                visible: emptyProblemLinesRepeater.count > 0
-                Layout.fillWidth: true
-                spacing: Style.spacing
-                Repeater {
-                    id: emptyProblemLinesRepeater
-                    model: comparison.columns.length === 0 ? comparison.problems : []
-                    // Inside the card's 20 points each side.
-                    ProblemLine { x: (emptyProblemLines.width - width) / 2; room: comparison.width - 40 }
-                }
+            Repeater {
+                model: comparison.columns.length === 0 ? comparison.problems : []
+                // Inside the card's 20 points each side.
+                ProblemLine { Layout.alignment: Qt.AlignHCenter; room: comparison.width - 40 }
             }
         }
     }
@@ -100,7 +92,6 @@ ColumnLayout {
             pageKeys: false
         }
 
-        // A positioner, not a layout: its rows are made anew when the list changes.
         Row {
             id: row
             y: 8
@@ -122,16 +113,14 @@ ColumnLayout {
     }
 
     // With cars in the comparison, the failed adds under them.
-    // A positioner, not a layout: its rows are made anew when the list changes.
-    Column {
-        id: problemLines
+    ColumnLayout {
         visible: comparison.columns.length > 0 && comparison.problems.length > 0
         Layout.fillWidth: true
         spacing: Style.tightSpacing
 
         Repeater {
             model: comparison.columns.length > 0 ? comparison.problems : []
-            ProblemLine { width: problemLines.width }
+            ProblemLine { }
         }
     }
 

@@ -17,27 +17,18 @@ Card {
         Layout.fillWidth: true
         spacing: 8
 
-        // A positioner, not a layout: its rows are made anew when the list changes.
-        Column {
-            id: categoryRows
-            visible: categoryRowsRepeater.count > 0
-            Layout.fillWidth: true
-            spacing: 8
-            Repeater {
-                id: categoryRowsRepeater
-                model: card.builder ? card.builder.categories.length : 0
+        Repeater {
+            model: card.builder ? card.builder.categories.length : 0
 
-                PickerRow {
-                    required property int index
-                    width: categoryRows.width
-                    readonly property var category: card.builder.categories[index]
-                    objectName: "category" + index
-                    title: category.name
-                    covered: category.covered
-                    choices: category.choices
-                    value: category.value
-                    onPicked: (id) => card.session.build.chooseOption(category.name, card.builder.option(category.name, id))
-                }
+            PickerRow {
+                required property int index
+                readonly property var category: card.builder.categories[index]
+                objectName: "category" + index
+                title: category.name
+                covered: category.covered
+                choices: category.choices
+                value: category.value
+                onPicked: (id) => card.session.build.chooseOption(category.name, card.builder.option(category.name, id))
             }
         }
 

@@ -134,9 +134,7 @@ Card {
         opacity: 0.4
     }
 
-    // A positioner, not a layout: its rows are made anew when the list changes.
-    Column {
-        id: buildUpRows
+    ColumnLayout {
         objectName: "buildUp"
         Layout.fillWidth: true
         spacing: Style.tightSpacing
@@ -144,7 +142,6 @@ Card {
             model: card.total.rows ?? []
             AmountRow {
                 required property var modelData
-                width: buildUpRows.width
                 row: modelData
             }
         }

@@ -126,9 +126,7 @@ Card {
         opacity: 0.4
     }
 
-    // A positioner, not a layout: its rows are made anew when the list changes.
-    Column {
-        id: chargeRows
+    ColumnLayout {
         objectName: "charges"
         visible: card.charges.length > 0
         Layout.fillWidth: true
@@ -137,7 +135,6 @@ Card {
             model: card.charges
             AmountRow {
                 required property var modelData
-                width: chargeRows.width
                 row: modelData
             }
         }

@@ -155,124 +155,116 @@ Item {
                 }
             }
 
-            // A positioner, not a layout: its rows are made anew when the list changes.
-            Column {
-                id: dayRows
-                visible: dayRowsRepeater.count > 0
-                Layout.fillWidth: true
-                spacing: Style.largeSpacing
-                Repeater {
-                    id: dayRowsRepeater
-                    model: rules.rows
+            Repeater {
+                model: rules.rows
 
-                    Card {
-                        id: card
-                        required property var modelData
-                        objectName: "booking"
-                        width: dayRows.width
-                        tint: modelData.arrived ? Style.good : undefined
+                Card {
+                    id: card
+                    required property var modelData
+                    objectName: "booking"
+                    Layout.fillWidth: true
+                    tint: modelData.arrived ? Style.good : undefined
 
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 12
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
 
-                            ColumnLayout {
-                                Layout.preferredWidth: 66
-                                Layout.maximumWidth: 66
-                                spacing: Style.hairSpacing
-                                StyledText {
-                                    objectName: "slot"
-                                    Layout.fillWidth: true
-                                    horizontalAlignment: Text.AlignHCenter
-                                    text: card.modelData.slot
-                                    fontSizeMode: Text.HorizontalFit
-                                    minimumPixelSize: 7
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    color: Style.primary
-                                    size: Style.body
-                                    font.weight: Font.DemiBold
-                                }
-                                Icon {
-                                    objectName: "status"
-                                    Layout.alignment: Qt.AlignHCenter
-                                    name: card.modelData.arrived ? "checkmark-circle" : "clock"
-                                    size: 11
-                                    color: card.modelData.arrived ? Style.good : Style.secondary
-                                }
-                            }
-
-                            CarThumbnail {
-                                url: card.modelData.image
-                                size: 62
-                            }
-
-                            ColumnLayout {
+                        ColumnLayout {
+                            Layout.preferredWidth: 66
+                            Layout.maximumWidth: 66
+                            spacing: Style.hairSpacing
+                            StyledText {
+                                objectName: "slot"
                                 Layout.fillWidth: true
-                                spacing: 3
+                                horizontalAlignment: Text.AlignHCenter
+                                text: card.modelData.slot
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: 7
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: Style.primary
+                                size: Style.body
+                                font.weight: Font.DemiBold
+                            }
+                            Icon {
+                                objectName: "status"
+                                Layout.alignment: Qt.AlignHCenter
+                                name: card.modelData.arrived ? "checkmark-circle" : "clock"
+                                size: 11
+                                color: card.modelData.arrived ? Style.good : Style.secondary
+                            }
+                        }
+
+                        CarThumbnail {
+                            url: card.modelData.image
+                            size: 62
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 3
+                            StyledText {
+                                objectName: "name"
+                                Layout.fillWidth: true
+                                text: card.modelData.name
+                                elide: Text.ElideRight
+                                color: Style.primary
+                                size: Style.subheadline
+                                font.weight: Font.DemiBold
+                            }
+                            StyledText {
+                                objectName: "description"
+                                Layout.fillWidth: true
+                                visible: card.modelData.description !== undefined
+                                text: card.modelData.description ?? ""
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: Style.secondary
+                                size: 11.5
+                            }
+                            RowLayout {
+                                spacing: Style.smallSpacing
                                 StyledText {
-                                    objectName: "name"
-                                    Layout.fillWidth: true
-                                    text: card.modelData.name
-                                    elide: Text.ElideRight
-                                    color: Style.primary
-                                    size: Style.subheadline
-                                    font.weight: Font.DemiBold
+                                    text: card.modelData.reference
+                                    color: Style.secondary
+                                    mono: true
+                                    size: 10.5
+                                    font.weight: Font.Medium
                                 }
                                 StyledText {
-                                    objectName: "description"
+                                    objectName: "sold"
                                     Layout.fillWidth: true
-                                    visible: card.modelData.description !== undefined
-                                    text: card.modelData.description ?? ""
+                                    visible: card.modelData.sold.length > 0
+                                    text: card.modelData.sold
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    color: Style.secondary
-                                    size: 11.5
-                                }
-                                RowLayout {
-                                    spacing: Style.smallSpacing
-                                    StyledText {
-                                        text: card.modelData.reference
-                                        color: Style.secondary
-                                        mono: true
-                                        size: 10.5
-                                        font.weight: Font.Medium
-                                    }
-                                    StyledText {
-                                        objectName: "sold"
-                                        Layout.fillWidth: true
-                                        visible: card.modelData.sold.length > 0
-                                        text: card.modelData.sold
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
-                                        color: Style.good
-                                        size: 9.5
-                                    }
+                                    color: Style.good
+                                    size: 9.5
                                 }
                             }
+                        }
 
-                            Item { Layout.minimumWidth: 4 }
+                        Item { Layout.minimumWidth: 4 }
 
-                            PlainButton {
-                                objectName: "record"
-                                enabled: rules.canStart
-                                symbol: "mic"
-                                symbolSize: 10
-                                text: "Record"
-                                Accessible.name: "Record " + card.modelData.name
-                                fontSize: 11.5
-                                weight: Font.Medium
-                                color: "white"
-                                leftPadding: 10
-                                rightPadding: 10
-                                topPadding: 7
-                                bottomPadding: 7
-                                background: Rectangle {
-                                    radius: height / 2
-                                    color: Style.accent
-                                }
-                                onClicked: rules.start(card.modelData.deal)
+                        PlainButton {
+                            objectName: "record"
+                            enabled: rules.canStart
+                            symbol: "mic"
+                            symbolSize: 10
+                            text: "Record"
+                            Accessible.name: "Record " + card.modelData.name
+                            fontSize: 11.5
+                            weight: Font.Medium
+                            color: "white"
+                            leftPadding: 10
+                            rightPadding: 10
+                            topPadding: 7
+                            bottomPadding: 7
+                            background: Rectangle {
+                                radius: height / 2
+                                color: Style.accent
                             }
+                            onClicked: rules.start(card.modelData.deal)
                         }
                     }
                 }

@@ -98,51 +98,45 @@ FocusScope {
                 Layout.fillWidth: true
                 spacing: Style.spacing
 
-                // A positioner, not the layout, holds the tallies: they are made anew at each change.
-                Row {
-                    visible: tallyRepeater.count > 0
-                    spacing: Style.spacing
-                    Repeater {
-                        id: tallyRepeater
-                        model: rules.tallies
+                Repeater {
+                    model: rules.tallies
 
-                        Rectangle {
-                            id: tally
-                            required property var modelData
-                            readonly property bool counted: modelData.count >= 1
-                            readonly property color tone: Style[modelData.tone]
-                            objectName: "tally"
-                            implicitWidth: tallyRow.implicitWidth + 18
-                            implicitHeight: tallyRow.implicitHeight + 8
-                            radius: height / 2
-                            color: sheet.fade(Style.quaternary, 0.25)
+                    Rectangle {
+                        id: tally
+                        required property var modelData
+                        readonly property bool counted: modelData.count >= 1
+                        readonly property color tone: Style[modelData.tone]
+                        objectName: "tally"
+                        implicitWidth: tallyRow.implicitWidth + 18
+                        implicitHeight: tallyRow.implicitHeight + 8
+                        radius: height / 2
+                        color: sheet.fade(Style.quaternary, 0.25)
 
-                            Row {
-                                id: tallyRow
-                                anchors.centerIn: parent
-                                spacing: 5
-                                Rectangle {
-                                    objectName: "dot"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 7
-                                    height: 7
-                                    radius: 3.5
-                                    color: tally.counted ? tally.tone : sheet.fade(Style.secondary, 0.3)
-                                }
-                                StyledText {
-                                    objectName: "tallyCount"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: tally.modelData.count
-                                    color: tally.counted ? tally.tone : Style.secondary
-                                    size: Style.callout
-                                    font.weight: Font.DemiBold
-                                }
-                                StyledText {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: tally.modelData.label
-                                    color: Style.secondary
-                                    size: Style.footnote
-                                }
+                        Row {
+                            id: tallyRow
+                            anchors.centerIn: parent
+                            spacing: 5
+                            Rectangle {
+                                objectName: "dot"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 7
+                                height: 7
+                                radius: 3.5
+                                color: tally.counted ? tally.tone : sheet.fade(Style.secondary, 0.3)
+                            }
+                            StyledText {
+                                objectName: "tallyCount"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: tally.modelData.count
+                                color: tally.counted ? tally.tone : Style.secondary
+                                size: Style.callout
+                                font.weight: Font.DemiBold
+                            }
+                            StyledText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: tally.modelData.label
+                                color: Style.secondary
+                                size: Style.footnote
                             }
                         }
                     }

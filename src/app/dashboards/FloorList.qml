@@ -21,7 +21,7 @@ Item {
 
     implicitHeight: open ? openHeight : 0
     implicitWidth: panel.implicitWidth
-    visible: open || height > 0
+    visible: height > 0
     clip: true
 
     Behavior on implicitHeight { NumberAnimation { duration: 220; easing.type: Easing.InOutQuad } }
@@ -151,8 +151,7 @@ Item {
                 }
             }
 
-            Column {
-                id: waitingRows
+            ColumnLayout {
                 objectName: "floorRows"
                 visible: list.model !== null && !list.model.needsSite && list.model.rows.length > 0
                 Layout.fillWidth: true
@@ -166,7 +165,7 @@ Item {
 
                     WaitingRow {
                         required property var modelData
-                        width: waitingRows.width
+                        Layout.fillWidth: true
                         session: list.session
                         person: modelData
                         now: list.now

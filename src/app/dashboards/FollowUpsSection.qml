@@ -88,7 +88,7 @@ ColumnLayout {
         objectName: "followUpRows"
         Layout.fillWidth: true
         implicitHeight: section.open ? rows.implicitHeight : 0
-        visible: section.open || height > 0
+        visible: height > 0
         clip: true
         Behavior on implicitHeight { NumberAnimation { duration: 220; easing.type: Easing.InOutQuad } }
 
@@ -97,55 +97,47 @@ ColumnLayout {
             width: body.width
             spacing: 0
 
-            // A positioner, not a layout: its rows are made anew when the list changes.
-            Column {
-                id: followUpRows
-                visible: followUpRowsRepeater.count > 0
-                Layout.fillWidth: true
-                spacing: 0
-                Repeater {
-                    id: followUpRowsRepeater
-                    model: section.model ? section.model.rows : []
+            Repeater {
+                model: section.model ? section.model.rows : []
 
-                    ColumnLayout {
-                        id: entry
-                        required property var modelData
-                        width: followUpRows.width
-                        spacing: 0
+                ColumnLayout {
+                    id: entry
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 0
 
-                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Style.quaternary; opacity: 0.5 }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Style.quaternary; opacity: 0.5 }
 
-                        // A contact with a page to open is a button; without one the row is plain
-                        // text: no chevron, no press, nothing a screen reader hears as a button.
-                        Loader {
-                            Layout.fillWidth: true
-                            sourceComponent: entry.modelData.linked ? linkedRow : plainRow
+                    // A contact with a page to open is a button; without one the row is plain
+                    // text: no chevron, no press, nothing a screen reader hears as a button.
+                    Loader {
+                        Layout.fillWidth: true
+                        sourceComponent: entry.modelData.linked ? linkedRow : plainRow
+                    }
+                    Component {
+                        id: linkedRow
+                        PlainButton {
+                            objectName: "followUp"
+                            Accessible.name: entry.modelData.name
+                            help: entry.modelData.help
+                            topPadding: 10
+                            bottomPadding: 10
+                            contentItem: FollowUpLine { person: entry.modelData }
+                            onClicked: Links.open(entry.modelData.page)
                         }
-                        Component {
-                            id: linkedRow
-                            PlainButton {
-                                objectName: "followUp"
-                                Accessible.name: entry.modelData.name
-                                help: entry.modelData.help
-                                topPadding: 10
-                                bottomPadding: 10
-                                contentItem: FollowUpLine { person: entry.modelData }
-                                onClicked: Links.open(entry.modelData.page)
-                            }
-                        }
-                        Component {
-                            id: plainRow
-                            Item {
-                                objectName: "followUp"
-                                Accessible.role: Accessible.Grouping
-                                Accessible.name: entry.modelData.name
-                                implicitHeight: line.implicitHeight + 20
-                                FollowUpLine {
-                                    id: line
-                                    y: 10
-                                    width: parent.width
-                                    person: entry.modelData
-                                }
+                    }
+                    Component {
+                        id: plainRow
+                        Item {
+                            objectName: "followUp"
+                            Accessible.role: Accessible.Grouping
+                            Accessible.name: entry.modelData.name
+                            implicitHeight: line.implicitHeight + 20
+                            FollowUpLine {
+                                id: line
+                                y: 10
+                                width: parent.width
+                                person: entry.modelData
                             }
                         }
                     }

@@ -31,9 +31,7 @@ Card {
             subtitle: "best first"
         }
 
-        // A positioner, not a layout: its rows are made anew when the list changes.
-        Column {
-            id: dealRows
+        ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
 
@@ -45,7 +43,7 @@ Card {
                     required property var modelData
                     required property int index
                     readonly property bool isOpen: card.opened === modelData.id
-                    width: dealRows.width
+                    Layout.fillWidth: true
                     spacing: 0
 
                     PayDealRow {

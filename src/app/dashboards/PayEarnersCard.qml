@@ -30,9 +30,7 @@ Card {
             subtitle: "your pay, and the margin behind it"
         }
 
-        // A positioner, not a layout: its rows are made anew when the list changes.
-        Column {
-            id: earnerRows
+        ColumnLayout {
             Layout.fillWidth: true
             spacing: Style.mediumSpacing
 
@@ -44,7 +42,7 @@ Card {
                     required property var modelData
                     required property int index
                     objectName: "earner"
-                    width: earnerRows.width
+                    Layout.fillWidth: true
                     spacing: 11
 
                     Row {

@@ -47,59 +47,51 @@ Item {
             width: parent.width - 24
             spacing: Style.smallSpacing
 
-            // A positioner, not a layout: its rows are made anew when the list changes.
-            Column {
-                id: workingLines
-                visible: workingLinesRepeater.count > 0
-                Layout.fillWidth: true
-                spacing: Style.smallSpacing
-                Repeater {
-                    id: workingLinesRepeater
-                    model: panel.working.lines
+            Repeater {
+                model: panel.working.lines
 
-                    RowLayout {
-                        id: workingLine
-                        required property var modelData
-                        objectName: "workingLine"
-                        width: workingLines.width
-                        spacing: Style.spacing
-                        StyledText {
-                            Layout.preferredWidth: 104
-                            Layout.maximumWidth: 104
-                            text: workingLine.modelData.label
-                            elide: Text.ElideRight
-                            color: Style.primary
-                            size: Style.body
-                            font.weight: workingLine.modelData.largest ? Font.DemiBold : Font.Normal
-                        }
-                        Item {
-                            id: workingTrack
-                            Layout.fillWidth: true
-                            implicitHeight: 9
-                            Rectangle {
-                                objectName: "workingBar"
-                                height: parent.height
-                                radius: height / 2
-                                width: Math.max(3, workingTrack.width * workingLine.modelData.fraction)
-                                color: panel.fade(Style.accent, 0.45)
-                                gradient: workingLine.modelData.largest ? largestGradient : null
-                                Gradient {
-                                    id: largestGradient
-                                    orientation: Gradient.Horizontal
-                                    GradientStop { position: 0; color: Style.good }
-                                    GradientStop { position: 1; color: Style.inHouse }
-                                }
+                RowLayout {
+                    id: workingLine
+                    required property var modelData
+                    objectName: "workingLine"
+                    Layout.fillWidth: true
+                    spacing: Style.spacing
+                    StyledText {
+                        Layout.preferredWidth: 104
+                        Layout.maximumWidth: 104
+                        text: workingLine.modelData.label
+                        elide: Text.ElideRight
+                        color: Style.primary
+                        size: Style.body
+                        font.weight: workingLine.modelData.largest ? Font.DemiBold : Font.Normal
+                    }
+                    Item {
+                        id: workingTrack
+                        Layout.fillWidth: true
+                        implicitHeight: 9
+                        Rectangle {
+                            objectName: "workingBar"
+                            height: parent.height
+                            radius: height / 2
+                            width: Math.max(3, workingTrack.width * workingLine.modelData.fraction)
+                            color: panel.fade(Style.accent, 0.45)
+                            gradient: workingLine.modelData.largest ? largestGradient : null
+                            Gradient {
+                                id: largestGradient
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: Style.good }
+                                GradientStop { position: 1; color: Style.inHouse }
                             }
                         }
-                        StyledText {
-                            Layout.preferredWidth: 58
-                            horizontalAlignment: Text.AlignRight
-                            text: workingLine.modelData.amount
-                            color: Style.primary
-                            mono: true
-                            size: Style.body
-                            font.weight: Font.Medium
-                        }
+                    }
+                    StyledText {
+                        Layout.preferredWidth: 58
+                        horizontalAlignment: Text.AlignRight
+                        text: workingLine.modelData.amount
+                        color: Style.primary
+                        mono: true
+                        size: Style.body
+                        font.weight: Font.Medium
                     }
                 }
             }

@@ -167,52 +167,44 @@ ColumnLayout {
                 width: people.availableWidth
                 spacing: Style.smallSpacing
 
-                // A positioner, not a layout: its rows are made anew when the list changes.
-                Column {
-                    id: personRows
-                    visible: personRowsRepeater.count > 0
-                    Layout.fillWidth: true
-                    spacing: Style.smallSpacing
-                    Repeater {
-                        id: personRowsRepeater
-                        model: rules.matches
+                Repeater {
+                    model: rules.matches
 
-                        PlainButton {
-                            id: person
-                            required property var modelData
-                            objectName: "person"
-                            Accessible.name: modelData.name
-                            width: personRows.width
-                            leftPadding: 10
-                            rightPadding: 10
-                            topPadding: 7
-                            bottomPadding: 7
-                            onClicked: picker.handOver(person, () => rules.choose(modelData.id), chosen)
+                    PlainButton {
+                        id: person
+                        required property var modelData
+                        objectName: "person"
+                        Accessible.name: modelData.name
+                        Layout.fillWidth: true
+                        leftPadding: 10
+                        rightPadding: 10
+                        topPadding: 7
+                        bottomPadding: 7
+                        onClicked: picker.handOver(person, () => rules.choose(modelData.id), chosen)
 
-                            contentItem: RowLayout {
-                                spacing: Style.mediumSpacing
-                                Avatar {
-                                    letters: person.modelData.initials
-                                }
-                                ColumnLayout {
+                        contentItem: RowLayout {
+                            spacing: Style.mediumSpacing
+                            Avatar {
+                                letters: person.modelData.initials
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 1
+                                StyledText {
                                     Layout.fillWidth: true
-                                    spacing: 1
-                                    StyledText {
-                                        Layout.fillWidth: true
-                                        text: person.modelData.name
-                                        decorative: true
-                                        elide: Text.ElideRight
-                                        color: Style.primary
-                                        size: Style.callout
-                                    }
-                                    StyledText {
-                                        visible: person.modelData.email !== undefined
-                                        Layout.fillWidth: true
-                                        text: visible ? person.modelData.email : ""
-                                        elide: Text.ElideRight
-                                        color: Style.secondary
-                                        size: Style.footnote
-                                    }
+                                    text: person.modelData.name
+                                    decorative: true
+                                    elide: Text.ElideRight
+                                    color: Style.primary
+                                    size: Style.callout
+                                }
+                                StyledText {
+                                    visible: person.modelData.email !== undefined
+                                    Layout.fillWidth: true
+                                    text: visible ? person.modelData.email : ""
+                                    elide: Text.ElideRight
+                                    color: Style.secondary
+                                    size: Style.footnote
                                 }
                             }
                         }

@@ -58,59 +58,46 @@ ColumnLayout {
         size: Style.body
     }
 
-    // A positioner, not a layout: its rows are made anew when the list changes.
-    Column {
-        id: hourGroups
-        visible: hourGroupsRepeater.count > 0
-        Layout.fillWidth: true
-        spacing: 0
-        Repeater {
-            id: hourGroupsRepeater
-            model: section.model ? section.model.hours : []
+    Repeater {
+        model: section.model ? section.model.hours : []
 
-            ColumnLayout {
-                id: group
-                required property var modelData
-                objectName: "hour" + modelData.hour
-                width: hourGroups.width
-                spacing: 0
+        ColumnLayout {
+            id: group
+            required property var modelData
+            objectName: "hour" + modelData.hour
+            Layout.fillWidth: true
+            spacing: 0
 
-                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Style.quaternary; opacity: 0.5 }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Style.quaternary; opacity: 0.5 }
 
-                RowLayout {
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                StyledText {
+                    objectName: "hourLabel"
+                    Layout.preferredWidth: 52
+                    Layout.alignment: Qt.AlignTop
+                    topPadding: 12
+                    text: group.modelData.label
+                    color: group.modelData.now ? Style.accent : Style.secondary
+                    size: Style.footnote
+                    font.weight: Font.Medium
+                }
+
+                ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 12
+                    spacing: 0
 
-                    StyledText {
-                        objectName: "hourLabel"
-                        Layout.preferredWidth: 52
-                        Layout.alignment: Qt.AlignTop
-                        topPadding: 12
-                        text: group.modelData.label
-                        color: group.modelData.now ? Style.accent : Style.secondary
-                        size: Style.footnote
-                        font.weight: Font.Medium
-                    }
-
-                    // A positioner, not a layout: its rows are made anew when the list changes.
-                    Column {
-                        id: bookingRows
-                        Layout.fillWidth: true
-                        // 9 points above and below each row.
-                        topPadding: 9
-                        bottomPadding: 9
-                        spacing: 18
-
-                        Repeater {
-                            model: group.modelData.rows
-                            BookingRow {
-                                required property var modelData
-                                width: bookingRows.width
-                                session: section.session
-                                booking: modelData
-                                canStart: section.model !== null && section.model.canStart
-                                onStart: section.model.start(modelData.deal)
-                            }
+                    Repeater {
+                        model: group.modelData.rows
+                        BookingRow {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            session: section.session
+                            booking: modelData
+                            canStart: section.model !== null && section.model.canStart
+                            onStart: section.model.start(modelData.deal)
                         }
                     }
                 }

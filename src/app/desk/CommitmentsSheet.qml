@@ -244,16 +244,14 @@ FocusScope {
                     visible: sheetModel.onTheCar.length > 0
                     title: "On the car"
 
-                    // A positioner, not a layout: its rows are made anew when the list changes.
-                    Column {
-                        id: onTheCarRows
+                    ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 7
                         Repeater {
                             model: sheetModel.onTheCar
                             delegate: RowLayout {
                                 required property var modelData
-                                width: onTheCarRows.width
+                                Layout.fillWidth: true
                                 StyledText {
                                     Layout.fillWidth: true
                                     text: modelData.label

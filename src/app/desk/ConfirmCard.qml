@@ -70,9 +70,7 @@ Card {
         }
     }
 
-    // A positioner, not a layout: its rows are made anew when the list changes.
-    Column {
-        id: candidateRows
+    ColumnLayout {
         objectName: "candidates"
         Layout.fillWidth: true
         visible: card.candidates.length > 0
@@ -81,7 +79,7 @@ Card {
             model: card.candidates
             delegate: DealRow {
                 required property var modelData
-                width: candidateRows.width
+                Layout.fillWidth: true
                 deal: modelData
                 onClicked: card.session.confirm(modelData, card.confirmation)
             }

@@ -26,46 +26,40 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: Style.largeSpacing
 
-        // A positioner, not the layout, holds the tallies: they are made anew at each change.
-        Row {
-            visible: tallyRepeater.count > 0
-            spacing: Style.largeSpacing
-            Repeater {
-                id: tallyRepeater
-                objectName: "tallies"
-                model: rules.tallies
+        Repeater {
+            objectName: "tallies"
+            model: rules.tallies
 
-                // Each tally is a button that can be pressed only where it opens something: the visits
-                // that did not file open the sheet where they are tried again, as the header's pill does.
-                PlainButton {
-                    id: tally
-                    required property var modelData
-                    objectName: "tally"
-                    enabled: modelData.opensUnplaced
-                    // Every tally keeps its look; a press shows on the one that opens.
-                    opacity: down ? 0.6 : 1
-                    help: enabled ? "Recordings still waiting for a deal" : ""
-                    Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
-                    Accessible.name: modelData.text
-                    contentItem: Row {
-                        spacing: Style.smallSpacing
+            // Each tally is a button that can be pressed only where it opens something: the visits
+            // that did not file open the sheet where they are tried again, as the header's pill does.
+            PlainButton {
+                id: tally
+                required property var modelData
+                objectName: "tally"
+                enabled: modelData.opensUnplaced
+                // Every tally keeps its look; a press shows on the one that opens.
+                opacity: down ? 0.6 : 1
+                help: enabled ? "Recordings still waiting for a deal" : ""
+                Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
+                Accessible.name: modelData.text
+                contentItem: Row {
+                    spacing: Style.smallSpacing
 
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: tally.modelData.symbol
-                            size: 12
-                            color: Style[tally.modelData.tone]
-                        }
-                        StyledText {
-                            anchors.verticalCenter: parent.verticalCenter
-                            decorative: true
-                            text: tally.modelData.text
-                            color: Style.secondary
-                            size: Style.body
-                        }
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: tally.modelData.symbol
+                        size: 12
+                        color: Style[tally.modelData.tone]
                     }
-                    onClicked: rules.showUnplaced()
+                    StyledText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        decorative: true
+                        text: tally.modelData.text
+                        color: Style.secondary
+                        size: Style.body
+                    }
                 }
+                onClicked: rules.showUnplaced()
             }
         }
 

@@ -144,8 +144,7 @@ FocusScope {
             contentHeight: rows.implicitHeight
             C.ScrollBar.vertical.policy: C.ScrollBar.AsNeeded
 
-            // A positioner, not a layout: its rows are made anew when the list changes.
-            Column {
+            ColumnLayout {
                 id: rows
                 width: scroller.availableWidth
                 spacing: 0
@@ -160,7 +159,7 @@ FocusScope {
                         readonly property string text: sheet.typedFor(modelData)
 
                         objectName: "row"
-                        width: rows.width
+                        Layout.fillWidth: true
                         spacing: 0
 
                         RowLayout {

@@ -251,21 +251,13 @@ Item {
                         color: Style.secondary
                     }
 
-                    // A positioner, not a layout: its rows are made anew when the list changes.
-                    Column {
-                        id: lossRows
-                        visible: lossRowsRepeater.count > 0
-                        Layout.fillWidth: true
-                        spacing: Style.mediumSpacing
-                        Repeater {
-                            id: lossRowsRepeater
-                            model: header.model.vasLosses
-                            delegate: VASLossCard {
-                                required property var modelData
-                                width: lossRows.width
-                                session: header.session
-                                loss: modelData
-                            }
+                    Repeater {
+                        model: header.model.vasLosses
+                        delegate: VASLossCard {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            session: header.session
+                            loss: modelData
                         }
                     }
                 }

@@ -68,6 +68,16 @@ void leaveBoard(Scene& scene)
     scene.session().boards()->setVas({ });
 }
 
+// Lays out `item` and everything in it at once, the layouts inside first.
+void laidOut(QQuickItem* item)
+{
+    if (!item)
+        return;
+    for (QQuickItem* child : item->childItems())
+        laidOut(child);
+    item->ensurePolished();
+}
+
 // The manager page scrolled to its foot, the rows just set laid out first.
 bool toFoot(Scene& scene)
 {
@@ -75,16 +85,10 @@ bool toFoot(Scene& scene)
     QObject* flickable = page ? page->property("contentItem").value<QObject*>() : nullptr;
     if (!flickable)
         return false;
-    // Rows in positioners settle a frame after the layouts around them: scrolled again until the
-    // foot stays put.
-    return Scene::waitFor([&] {
-        laidOut(qobject_cast<QQuickItem*>(page));
-        const double foot = flickable->property("contentHeight").toDouble() - flickable->property("height").toDouble();
-        if (flickable->property("contentY").toDouble() == foot)
-            return true;
-        flickable->setProperty("contentY", foot);
-        return false;
-    });
+    laidOut(qobject_cast<QQuickItem*>(page));
+    flickable->setProperty("contentY",
+        flickable->property("contentHeight").toDouble() - flickable->property("height").toDouble());
+    return true;
 }
 
 // The live showroom on a good day, its diary from the stage's CRM with two drives still to give

@@ -18,8 +18,6 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <algorithm>
 #include <QTimeZone>
 
 #include <memory>
@@ -258,17 +256,8 @@ const Add dashboards({
             QQuickWindow* window = dashboard(scene);
             if (window)
                 scene.page()->setProperty("now", QDateTime(QDate::currentDate(), QTime(14, 10)));
-            // Again until the rows have settled and the page keeps it.
             if (QQuickItem* scroller = within(scene.page(), QStringLiteral("scroller")))
-                Scene::waitFor([&scene, scroller] {
-                    laidOut(qobject_cast<QQuickItem*>(scene.page()));
-                    const double end = scroller->property("contentHeight").toDouble() - scroller->property("height").toDouble();
-                    const double y = std::clamp<double>(180, 0, std::max<double>(0, end));
-                    if (scroller->property("contentY").toDouble() == y)
-                        return true;
-                    scroller->setProperty("contentY", y);
-                    return false;
-                });
+                scroller->setProperty("contentY", 180);
             return window;
         },
         back },

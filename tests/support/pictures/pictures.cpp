@@ -184,15 +184,6 @@ bool Scene::waitFor(const std::function<bool()>& done, int milliseconds)
     return test::waitUntil(done, std::chrono::milliseconds(milliseconds));
 }
 
-void laidOut(QQuickItem* item)
-{
-    if (!item)
-        return;
-    for (QQuickItem* child : item->childItems())
-        laidOut(child);
-    item->ensurePolished();
-}
-
 QStringList unsettled(QQuickWindow* window, SessionViewModel* session, bool loadingShown)
 {
     // Qt Quick's value for an image or a loader loading.

@@ -119,9 +119,6 @@ struct Shot {
 // the state. Each entry names what it is.
 QStringList unsettled(QQuickWindow* window, SessionViewModel* session, bool loadingShown);
 
-// Lays out `item` and everything in it at once, the layouts and positioners inside first.
-void laidOut(QQuickItem* item);
-
 // Draws every state, light and dark, each once the window has settled (or, when it never does,
 // with what had not: Shot::unsettled). The stage and the application run in this process, in a
 // temporary home with an in-memory keychain, first signed out and then signed in as the stage's
