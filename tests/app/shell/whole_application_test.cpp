@@ -296,7 +296,12 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     ASSERT_TRUE(activate(window));
     ASSERT_TRUE(tabTo(window, record));
     QTest::keyClick(window, Qt::Key_Space);
-    ASSERT_TRUE(test::waitUntil([&] { return session->recorder().isRecording() && session->recorder().elapsed() >= 2; }));
+    // Long enough, and with the tone heard: under load the input's first buffer can come late, and
+    // a recording with none has no audio to file.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return session->recorder().isRecording() && session->recorder().elapsed() >= 3
+            && session->recorder().level() > SessionRecorder::kQuietLevel;
+    }));
     QTest::keyClick(window, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->isExposed() && session->build()->confirming(); }));
     sheet->requestActivate();
@@ -320,7 +325,8 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
         reference = find(unplaced->contentItem(), QStringLiteral("reference"));
         file = find(unplaced->contentItem(), QStringLiteral("file"));
         return reference && file && reference->isVisible() && reference->width() > 0;
-    }));
+    })) << "the visits waiting: "
+        << QJsonDocument(QJsonArray::fromVariantList(session->filing()->unplacedValue())).toJson().toStdString();
     ASSERT_TRUE(activate(unplaced));
     ASSERT_TRUE(tabTo(unplaced, reference));
     type(unplaced, Stage::demoReference);
