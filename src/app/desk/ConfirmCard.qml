@@ -104,15 +104,10 @@ Card {
             onAccepted: card.file()
         }
 
-        Item {
+        Spinner {
             objectName: "spinner"
             visible: card.lookingUp
-            implicitWidth: 20
-            implicitHeight: 20
-            Spinner {
-                anchors.centerIn: parent
-                size: 20
-            }
+            size: 20
         }
 
         BorderedButton {
