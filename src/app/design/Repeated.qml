@@ -45,7 +45,9 @@ Item {
         // Rows are placed the moment the list or a row's size changes, not at the next frame: a
         // press right after a list appears lands on the row drawn under it.
         function place() {
-            placer.forceLayout()
+            // A row may still change as the list is torn down.
+            if (placer)
+                placer.forceLayout()
         }
     }
 

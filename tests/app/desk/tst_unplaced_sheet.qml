@@ -36,9 +36,7 @@ TestCase {
         const list = findChild(sheet, "rows")
         for (let i = 0; i < list.count; ++i)
             found.push(list.itemAt(i))
-        // Rows come with a reload; clicks must wait for the layout to place them.
-        for (const row of found)
-            tryVerify(() => row.width > 0 && row.height > 0)
+        // Pressed in the first frame that shows them: they stand where that frame draws them.
         waitForRendering(suite)
         return found
     }
