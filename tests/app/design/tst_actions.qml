@@ -27,6 +27,7 @@ TestCase {
             property alias bordered: bordered
             property alias menuButton: menuButton
             property alias checkable: checkable
+            property alias tickRow: tickRow
             property alias terms: terms
             property alias modes: modes
             property alias record: record
@@ -39,6 +40,15 @@ TestCase {
                 C.Action { text: "Choose"; onTriggered: menuButton.parent.chosen += 1 }
             }
             PlainButton { id: checkable; text: "Follow ups"; checkable: true }
+            // A row read as a check box whose click ticks what it shows, as the seats' rows do.
+            PlainButton {
+                id: tickRow
+                property bool ticked: false
+                text: "Ann Lee"
+                Accessible.checkable: true
+                Accessible.checked: ticked
+                onClicked: ticked = !ticked
+            }
             PopUpPicker {
                 id: terms
                 title: "Term"
@@ -110,6 +120,16 @@ TestCase {
         verify(Accessibility.act(form.checkable, "Toggle"))
         verify(!form.checkable.checked)
         compare(spy.count, 2)
+    }
+
+    function test_aRowReadAsCheckedTicksByPressAndByToggle() {
+        const form = createTemporaryObject(formComponent, suite)
+        verify(Accessibility.act(form.tickRow, "Toggle"))
+        verify(form.tickRow.ticked)
+        verify(Accessibility.describe(form.tickRow).checked)
+        verify(Accessibility.act(form.tickRow, "Press"))
+        verify(!form.tickRow.ticked)
+        verify(!Accessibility.describe(form.tickRow).checked)
     }
 
     function test_aDisabledButtonDoesNothing() {
