@@ -227,7 +227,7 @@ TEST(ChangingLists, NeverBringTheApplicationDown)
     // From the moment the screen appears, during its first arrangement, and once it has settled.
     visitor.appeared = [&](Pictures::Scene&, QQuickWindow* window) {
         Churn churn(window);
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 16 && churn.size() > 0; ++i)
             churn.round(i);
     };
     visitor.settled = [&](Pictures::Scene&, QQuickWindow* window) {
@@ -236,7 +236,7 @@ TEST(ChangingLists, NeverBringTheApplicationDown)
         Churn churn(window);
         churned += churn.size();
         ++states;
-        for (int i = 0; i < rounds; ++i)
+        for (int i = 0; i < rounds && churn.size() > 0; ++i)
             churn.round(i);
         qInfo() << "churned" << churn.size() << "lists in" << timer.elapsed() << "ms";
     };
