@@ -59,7 +59,8 @@ public:
     // Ends the worker's work for good, as the application quits: no visit is claimed from now on,
     // the processing under way is stopped, and the visit being worked on goes back to waiting as it
     // stood, its attempt given back, to be worked on at the next start. A filing step already sent
-    // to the CRM is let finish and recorded first. Done when no drain runs.
+    // to the CRM is let finish and recorded first; a visit whose note is on the deal is filed, and
+    // its deal's properties are written or left owed to a later drain. Done when no drain runs.
     QCoro::Task<> stop();
     // The quit's deadline has come with a drain still under way, and the process is about to end
     // holding the data folder: the worker stops, the visit in hand goes back to waiting as it stood
