@@ -261,6 +261,9 @@ public:
     // Stops the processing for good, as the application quits: the desk's speech and language
     // model, and the worker (SessionWorker::stop()). Ends once the worker has no drain running.
     QCoro::Task<> stopWork();
+    // The process is about to end at the quit's deadline: the worker's drain, when it still runs,
+    // gives its visit back and writes nothing more (SessionWorker::abandon()). True when it ran.
+    bool abandonWork();
 
     // MARK: Filing results
 

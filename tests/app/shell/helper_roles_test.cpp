@@ -16,10 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 namespace kestrove {
 namespace {
+
+// The quit's deadline of the application roles, shorter than the program's.
+constexpr std::chrono::seconds quitDeadline { 4 };
 
 void say(const QByteArray& line)
 {
@@ -67,26 +72,62 @@ TEST(ShellHelper, Run)
         QCoreApplication::exec();
         std::_Exit(0);
     }
-    if (role == u"application" || role == u"application-deaf") {
-        // The application on the data folder given, with a controller on fakes of its own: its
-        // processor transcribes on the thread pool until stopped (or, deaf, never), and says so.
+    if (role.startsWith(u"application")) {
+        // The application on the data folder given, with a controller on fakes of its own, its
+        // quit's deadline shortened. Its visit (deal 101) is held where the role says, and the
+        // role's line is said once it is there:
+        //   application: transcribing on the thread pool until stopped ("transcribing");
+        //   application-deaf: the same, deaf to the stop;
+        //   application-upload: processed, its audio upload never answered ("uploading");
+        //   application-borrow: processed, the CRM token it borrows to file never lent ("borrowing").
         DataRoot::setPath(argument);
         test::ControllerFixture fixture;
-        fixture.keychain->put("hubspot-token", "pat-1");
-        fixture.processorSpeech.transcriber->block(role == u"application");
-        QObject::connect(fixture.processorSpeech.transcriber.get(), &test::ScriptedTranscriber::called,
-            [] { say("transcribing"); });
+        if (role == u"application" || role == u"application-deaf") {
+            fixture.processorSpeech.transcriber->block(role == u"application");
+            QObject::connect(fixture.processorSpeech.transcriber.get(), &test::ScriptedTranscriber::called,
+                [] { say("transcribing"); });
+        } else {
+            fixture.hearAVisit();
+            fixture.hubspot.putDeal(QStringLiteral("101"), { { "dealname", "Jo Smith" }, { "hs_is_closed", "false" } });
+        }
+        const fakes::Answer never = fakes::Answer::dropped().after(std::chrono::minutes(10));
+        if (role == u"application-borrow") {
+            // The seat's key borrows the token; the seat itself is never settled, so the key stays.
+            fixture.keychain->put("seat-key", "seat-key-1");
+            fixture.backend.script("POST", fakes::FakeBackend::mySeat, never);
+            // The first token (for the customer's name) lasts too little to be lent again.
+            auto lent = std::make_shared<std::atomic<int>>(0);
+            fixture.backend.handle("POST", fakes::FakeBackend::hubspotToken, [lent, never](const fakes::RecordedRequest&) {
+                if ((*lent)++ == 0)
+                    return fakes::FakeBackend::tokenAnswer(QStringLiteral("pat-1"),
+                        QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate));
+                say("borrowing");
+                return never;
+            });
+        } else {
+            fixture.keychain->put("hubspot-token", "pat-1");
+        }
+        if (role == u"application-upload") {
+            fixture.hubspot.handle("POST", fakes::FakeHubSpot::files, [never](const fakes::RecordedRequest&) {
+                say("uploading");
+                return never;
+            });
+        }
         ApplicationHooks hooks;
         hooks.options = [&fixture](KestroveApp::Options& options) {
             options.keychain = fixture.keychain;
             options.seatSession = fixture.seat.get();
             options.tasks = QList<StartupTasks::Entry> {};
             options.makeController = [&fixture](QObject*) { return &fixture.make(); };
+            options.quit.deadline = quitDeadline;
         };
         hooks.windowMade = [](QQuickWindow&) { KestroveApp::instance()->session(); };
         const int code = runApplication(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()), hooks);
         say("ended " + QByteArray::number(code));
-        // As the program's application object does when its main returns.
+        // As the program goes on once its main returns: the controller goes with the application's
+        // object, then the CRM broker with the Qt application, ending a borrow still waited on.
+        fixture.session.reset();
+        fixture.crm.reset();
         QThreadPool::globalInstance()->waitForDone();
         std::_Exit(code);
     }
