@@ -436,12 +436,12 @@ QCoro::Task<> SessionViewModel::checkInFromOpeningIfNeeded()
     const QString clip = recorder_->openingClipURL();
     if (clip.isEmpty() || desk_->handledOpeningClip == clip)
         co_return;
+    desk_->handledOpeningClip = clip;
     // The clip is of the customer in hand. One whose deal is known (checked in by a typed
     // reference) is listened for no more.
     const QUuid customerID = inHand();
     if (dealOf(customerID))
         co_return;
-    desk_->handledOpeningClip = clip;
 
     const QPointer<SessionViewModel> self(this);
     // After each wait: the customer's deal became known meanwhile, and what the clip gave goes.

@@ -283,6 +283,24 @@ INSTANTIATE_TEST_SUITE_P(Moments, TypedCheckInWhileListening,
             1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The clip of a customer checked in by a typed reference stays unheard, also once the customer
+// has left and the recorder has stopped.
+TEST_F(CheckIn, TheClipOfACustomerCheckedInByReferenceIsNotHeardWhenTheyLeave)
+{
+    session->recorder().setOpeningSeconds(0.2);
+    ASSERT_TRUE(session->addCustomer(QStringLiteral("B8FNSA"), false));
+    ASSERT_TRUE(statusBegins(QStringLiteral("Checked in ")));
+    speak(3);
+    session->recorder().tick();
+    ASSERT_FALSE(session->recorder().openingClipURL().isEmpty());
+    ControllerFixture::settle();
+    session->finish(bench().currentID());
+    ASSERT_TRUE(queuedCount(1));
+    ControllerFixture::settle();
+    EXPECT_TRUE(fixture.deskSpeech.transcriber->calls().empty());
+    EXPECT_EQ(status(), std::nullopt);
+}
+
 struct OpeningCase {
     const char* name;
     QString spoken;
