@@ -1,6 +1,7 @@
 #include "row_placer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrove {
 
@@ -122,31 +123,40 @@ void RowPlacer::place()
     const bool filling = fill();
     const double count = double(std::max<std::size_t>(list.size(), 1));
     const double share = std::max(0.0, (width() - (count - 1) * spacing_) / count);
-    double tallest = 0;
-    for (QQuickItem* row : list)
-        tallest = std::max(tallest, row->implicitHeight());
-    // A list not given its width yet leaves its rows at their own.
-    for (QQuickItem* row : list) {
-        if (filling && width() > 0)
-            row->setWidth(horizontal_ ? share : width());
-        if (horizontal_ && equalHeights_)
-            row->setHeight(tallest);
-    }
-    std::vector<QSizeF> sizes;
-    sizes.reserve(list.size());
+    // Each row is sized as a layout sizes it: to its own implicit size, or to the list's width or
+    // its share of it, on whole pixels (a share of a fraction would wrap a label that a layout
+    // leaves on one line). A list not given its width yet leaves its rows at their own.
     double implicitAcross = 0;
     double implicitAlong = 0;
-    for (QQuickItem* row : list) {
-        sizes.emplace_back(row->width(), row->height());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        QQuickItem* row = list[i];
         implicitAcross = std::max(implicitAcross, row->implicitWidth());
         implicitAlong += row->implicitWidth();
+        double rowWidth = std::ceil(row->implicitWidth());
+        if (filling && width() > 0) {
+            const double left = double(i) * (share + spacing_);
+            rowWidth = horizontal_ ? std::round(left + share) - std::round(left) : std::round(width());
+        }
+        row->setWidth(rowWidth);
+    }
+    // Heights are read once the widths are set: a row that wraps is taller for a narrower width.
+    double tallest = 0;
+    for (QQuickItem* row : list)
+        tallest = std::max(tallest, std::ceil(row->implicitHeight()));
+    std::vector<QSizeF> sizes;
+    sizes.reserve(list.size());
+    for (QQuickItem* row : list) {
+        row->setHeight(horizontal_ && equalHeights_ ? tallest : std::ceil(row->implicitHeight()));
+        sizes.emplace_back(row->width(), row->height());
     }
     const RowPlacing::Placed placed = RowPlacing::place(sizes, { horizontal_, spacing_, alignment() });
-    for (std::size_t i = 0; i < list.size(); ++i)
-        list[i]->setPosition(placed.rows[i].topLeft());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const QPointF corner = placed.rows[i].topLeft();
+        list[i]->setPosition({ std::round(corner.x()), std::round(corner.y()) });
+    }
     // A layout is offered the rows' own widths, never the width it gave them.
     if (horizontal_)
-        setImplicitSize(implicitAlong + std::max(0.0, count - 1) * spacing_, placed.size.height());
+        setImplicitSize(implicitAlong + (count - 1) * spacing_, placed.size.height());
     else
         setImplicitSize(implicitAcross, placed.size.height());
     placing_ = false;

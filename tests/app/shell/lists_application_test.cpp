@@ -39,9 +39,7 @@ bool isList(const QQuickItem* repeater)
     if (!repeater->inherits("QQuickRepeater"))
         return false;
     const QQuickItem* parent = repeater->parentItem();
-    const QQuickItem* holder = parent ? parent->parentItem() : nullptr;
-    return (parent && parent->inherits("QQuickLayout"))
-        || (holder && QByteArray(holder->metaObject()->className()).startsWith("Repeated"));
+    return parent && (parent->inherits("QQuickLayout") || parent->inherits("kestrove::RowPlacer"));
 }
 
 void findLists(QQuickItem* item, std::vector<QQuickItem*>& found)
