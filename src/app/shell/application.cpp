@@ -4,6 +4,8 @@
 #include "data_folder_lock.h"
 #include "single_instance.h"
 
+#include "support/background.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -82,14 +84,14 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
         open(kestrove, engine, arguments, std::move(hooks));
         code = application.exec();
     }
-    // Work still on the thread pool may yet write to the data folder: the folder, the visit
+    // Work still on the background pool may yet write to the data folder: the folder, the visit
     // queue's lock and the socket stay held until it has ended. Work that outlives the quit's
     // deadline ends with the process, holding them; the next start takes over locks whose process
     // has gone.
     QDeadlineTimer leaveBy = kestrove.delegate()->leaveBy();
     if (leaveBy.isForever())
         leaveBy = QDeadlineTimer(options.quit.deadline);
-    if (!QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(leaveBy.remainingTime(), 0)))) {
+    if (!backgroundPool().waitForDone(int(std::max<qint64>(leaveBy.remainingTime(), 0)))) {
         say(QStringLiteral("Kestrove left work unfinished at quit; it is picked up at the next start."));
         std::fflush(nullptr);
         std::_Exit(code);

@@ -22,7 +22,7 @@ struct ApplicationHooks {
 // the keychain, opens the window and runs the event loop until the quit sequence ends. Gives the
 // exit code. Work of the run that did not end with the quit's deadline ends with the process, which
 // then never returns from here: the data folder is not let go while something may still write to it.
-// A caller shares the one thread pool with the application.
+// A caller shares the background pool with the application.
 int runApplication(QGuiApplication& application, ApplicationHooks hooks = {});
 
 } // namespace kestrove

@@ -6,6 +6,7 @@
 #include "data_folder_lock.h"
 #include "single_instance.h"
 
+#include "support/background.h"
 #include "support/data_root.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ TEST(ShellHelper, Run)
     }
     if (role == u"application" || role == u"application-deaf") {
         // The application on the data folder given, with a controller on fakes of its own: its
-        // processor transcribes on the thread pool until stopped (or, deaf, never), and says so.
+        // processor transcribes on the background pool until stopped (or, deaf, never), and says so.
         DataRoot::setPath(argument);
         test::ControllerFixture fixture;
         fixture.keychain->put("hubspot-token", "pat-1");
@@ -87,7 +88,7 @@ TEST(ShellHelper, Run)
         const int code = runApplication(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()), hooks);
         say("ended " + QByteArray::number(code));
         // As the program's application object does when its main returns.
-        QThreadPool::globalInstance()->waitForDone();
+        backgroundPool().waitForDone();
         std::_Exit(code);
     }
     FAIL() << "unknown helper role " << role.toStdString();
