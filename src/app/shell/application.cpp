@@ -19,7 +19,8 @@ namespace kestrove {
 
 namespace {
 
-// How much longer than a quitting instance's deadline a start waits for it to be gone.
+// How much longer than the quit's deadline a start waits for a holder of the data folder that has
+// not said it is leaving (one that is, it waits for however long).
 constexpr std::chrono::seconds leavingGrace { 5 };
 
 void say(const QString& text)
@@ -38,6 +39,8 @@ QCoro::Task<> open(KestroveApp& kestrove, QQmlApplicationEngine& engine, QString
     }
     if (hooks.windowMade)
         hooks.windowMade(*window);
+    if (hooks.taking)
+        hooks.taking(arguments);
     kestrove.take(arguments);
 }
 
@@ -49,7 +52,7 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kestrove.Kestrove"));
     // The application quits through its delegate, never by losing its last window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    const QStringList arguments = application.arguments().mid(1);
+    QStringList arguments = application.arguments().mid(1);
 
     SingleInstance instance;
     switch (instance.claim(arguments)) {
@@ -65,16 +68,27 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
     if (hooks.options)
         hooks.options(options);
     // Checked before anything reads or writes the data folder. An instance that is quitting no
-    // longer takes hand-overs, but holds the folder until it is gone: this start waits for that.
+    // longer takes hand-overs, but holds the folder until it is gone, however long finishing the
+    // customers at the desk takes: this start waits for that, and meanwhile is the instance that
+    // later starts hand their arguments to.
+    QStringList handedOver;
+    const QMetaObject::Connection waiting = QObject::connect(
+        &instance, &SingleInstance::received, [&handedOver](const QStringList& more) { handedOver << more; });
     DataFolderLock folder;
-    if (!folder.take(options.quit.deadline + leavingGrace)) {
+    if (!folder.takeOnceLeft(options.quit.deadline + leavingGrace)) {
         say(folder.problem());
         return 1;
     }
+    QObject::disconnect(waiting);
+    arguments << handedOver;
 
     KestroveApp kestrove(options);
     QObject::connect(&instance, &SingleInstance::received, &kestrove, &KestroveApp::takeFromLaterStart);
-    QObject::connect(kestrove.delegate(), &AppDelegate::quittingChanged, &instance, &SingleInstance::stopListening);
+    // From the quit on, a start becomes the instance itself and waits for this process to be gone.
+    QObject::connect(kestrove.delegate(), &AppDelegate::quittingChanged, &instance, [&folder, &instance] {
+        folder.leaving();
+        instance.stopListening();
+    });
     kestrove.delegate()->catchSignals();
 
     int code = 0;
