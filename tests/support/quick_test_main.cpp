@@ -48,6 +48,18 @@ public:
                 {"checked", bool(state.checked)}};
     }
 
+    // Does the item's accessible action `action` ("Press", "Toggle"), as a screen reader does it;
+    // false when the item does not offer it.
+    Q_INVOKABLE bool act(QQuickItem* item, const QString& action) const
+    {
+        QAccessibleInterface* face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        QAccessibleActionInterface* actions = face ? face->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(action))
+            return false;
+        actions->doAction(action);
+        return true;
+    }
+
     // Waits until every layout of `item`'s window has placed its items (no polish pending): a key
     // pressed before then would find controls where they were, not where they show.
     Q_INVOKABLE bool settle(QQuickItem* item) const

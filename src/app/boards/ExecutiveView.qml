@@ -28,25 +28,23 @@ ColumnLayout {
 
     Component.onCompleted: board.shown()
 
-    RowLayout {
+    Repeated {
         objectName: "headline"
         Layout.fillWidth: true
         spacing: 12
-        Repeater {
-            model: board.tiles
-            BoardTile {
-                required property var modelData
-                objectName: "tile"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredWidth: 1
-                value: modelData.value
-                label: modelData.label
-                colour: Style[modelData.colour]
-                valueSize: 24
-                labelSize: 10
-                smallest: 0.5
-            }
+        horizontal: true
+        fill: true
+        equalHeights: true
+        model: board.tiles
+        BoardTile {
+            required property var modelData
+            objectName: "tile"
+            value: modelData.value
+            label: modelData.label
+            colour: Style[modelData.colour]
+            valueSize: 24
+            labelSize: 10
+            smallest: 0.5
         }
     }
 
@@ -74,55 +72,53 @@ ColumnLayout {
         Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 148
-            RowLayout {
+            Repeated {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 spacing: Style.tightSpacing
-                Repeater {
-                    model: board.bars
-                    ColumnLayout {
-                        required property var modelData
+                horizontal: true
+                fill: true
+                alignment: Qt.AlignBottom
+                model: board.bars
+                ColumnLayout {
+                    required property var modelData
+                    spacing: Style.tightSpacing
+                    StyledText {
+                        Layout.alignment: Qt.AlignHCenter
+                        opacity: modelData.carsShown ? 1 : 0
+                        text: modelData.cars
+                        size: 8.5
+                        color: Style.secondary
+                    }
+                    Rectangle {
+                        objectName: "bar"
+                        readonly property bool peak: modelData.peak
                         Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.alignment: Qt.AlignBottom
-                        spacing: Style.tightSpacing
-                        StyledText {
-                            Layout.alignment: Qt.AlignHCenter
-                            opacity: modelData.carsShown ? 1 : 0
-                            text: modelData.cars
-                            size: 8.5
-                            color: Style.secondary
+                        Layout.preferredHeight: board.appeared ? modelData.height : board.least
+                        radius: 3
+                        Behavior on Layout.preferredHeight {
+                            enabled: view.springing
+                            SpringAnimation { spring: 4; damping: 0.35; epsilon: 0.25 }
                         }
-                        Rectangle {
-                            objectName: "bar"
-                            readonly property bool peak: modelData.peak
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: board.appeared ? modelData.height : board.least
-                            radius: 3
-                            Behavior on Layout.preferredHeight {
-                                enabled: view.springing
-                                SpringAnimation { spring: 4; damping: 0.35; epsilon: 0.25 }
+                        gradient: Gradient {
+                            GradientStop {
+                                position: 0
+                                color: modelData.peak ? Style.good
+                                    : Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.8)
                             }
-                            gradient: Gradient {
-                                GradientStop {
-                                    position: 0
-                                    color: modelData.peak ? Style.good
-                                        : Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.8)
-                                }
-                                GradientStop {
-                                    position: 1
-                                    color: modelData.peak ? Style.inHouse
-                                        : Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.4)
-                                }
+                            GradientStop {
+                                position: 1
+                                color: modelData.peak ? Style.inHouse
+                                    : Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.4)
                             }
                         }
-                        StyledText {
-                            Layout.alignment: Qt.AlignHCenter
-                            text: modelData.day
-                            size: 8.5
-                            color: Style.secondary
-                        }
+                    }
+                    StyledText {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: modelData.day
+                        size: 8.5
+                        color: Style.secondary
                     }
                 }
             }
@@ -153,7 +149,10 @@ ColumnLayout {
                 header: true
                 cells: ["", "cars", "VAS margin", "per car", "finance", "bare"]
             }
-            Repeater {
+            Repeated {
+                Layout.fillWidth: true
+                visible: count > 0
+                spacing: Style.spacing
                 model: board.sites
                 StateRow {
                     required property var modelData
@@ -185,63 +184,60 @@ ColumnLayout {
                 color: Style.secondary
             }
         }
-        ColumnLayout {
+        Repeated {
             Layout.fillWidth: true
             spacing: Style.spacing
-            Repeater {
-                model: board.products
-                RowLayout {
-                    required property var modelData
-                    objectName: "product"
+            model: board.products
+            RowLayout {
+                required property var modelData
+                objectName: "product"
+                spacing: Style.mediumSpacing
+                StyledText {
+                    Layout.preferredWidth: 118
+                    text: modelData.product
+                    elide: Text.ElideRight
+                    size: 12.5
+                    color: Style.primary
+                }
+                Item {
+                    id: area
                     Layout.fillWidth: true
-                    spacing: Style.mediumSpacing
-                    StyledText {
-                        Layout.preferredWidth: 118
-                        text: modelData.product
-                        elide: Text.ElideRight
-                        size: 12.5
-                        color: Style.primary
-                    }
-                    Item {
-                        id: area
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 11
-                        Rectangle {
-                            height: parent.height
-                            width: board.appeared ? Math.max(board.least, modelData.share * area.width) : board.least
-                            radius: height / 2
-                            Behavior on width {
-                                enabled: view.springing
-                                SpringAnimation { spring: 4; damping: 0.35; epsilon: 0.25 }
-                            }
-                            color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.5)
-                            gradient: modelData.top ? topGradient : null
-                            Gradient {
-                                id: topGradient
-                                orientation: Gradient.Horizontal
-                                GradientStop { position: 0; color: Style.good }
-                                GradientStop { position: 1; color: Style.inHouse }
-                            }
+                    Layout.preferredHeight: 11
+                    Rectangle {
+                        height: parent.height
+                        width: board.appeared ? Math.max(board.least, modelData.share * area.width) : board.least
+                        radius: height / 2
+                        Behavior on width {
+                            enabled: view.springing
+                            SpringAnimation { spring: 4; damping: 0.35; epsilon: 0.25 }
+                        }
+                        color: Qt.rgba(Style.accent.r, Style.accent.g, Style.accent.b, 0.5)
+                        gradient: modelData.top ? topGradient : null
+                        Gradient {
+                            id: topGradient
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: Style.good }
+                            GradientStop { position: 1; color: Style.inHouse }
                         }
                     }
-                    StyledText {
-                        Layout.preferredWidth: 42
-                        horizontalAlignment: Text.AlignRight
-                        text: modelData.attach
-                        mono: true
-                        size: Style.footnote
-                        font.weight: Font.Medium
-                        color: Style.secondary
-                    }
-                    StyledText {
-                        Layout.preferredWidth: 70
-                        horizontalAlignment: Text.AlignRight
-                        text: modelData.margin
-                        mono: true
-                        size: Style.body
-                        font.weight: Font.Medium
-                        color: Style.good
-                    }
+                }
+                StyledText {
+                    Layout.preferredWidth: 42
+                    horizontalAlignment: Text.AlignRight
+                    text: modelData.attach
+                    mono: true
+                    size: Style.footnote
+                    font.weight: Font.Medium
+                    color: Style.secondary
+                }
+                StyledText {
+                    Layout.preferredWidth: 70
+                    horizontalAlignment: Text.AlignRight
+                    text: modelData.margin
+                    mono: true
+                    size: Style.body
+                    font.weight: Font.Medium
+                    color: Style.good
                 }
             }
         }

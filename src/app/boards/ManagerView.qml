@@ -99,35 +99,30 @@ C.ScrollView {
             spacing: Style.sectionSpacing
 
             // The headline tiles: two rows sharing their width.
-            ColumnLayout {
+            Repeated {
                 Layout.fillWidth: true
                 spacing: 12
                 // By position, so a tile stays and its figure rolls to a new value.
-                Repeater {
-                    model: board.tiles.length
-                    RowLayout {
-                        id: tileRow
+                model: board.tiles.length
+                Repeated {
+                    id: tileRow
+                    required property int index
+                    readonly property var tiles: board.tiles[index] ?? []
+                    spacing: 12
+                    horizontal: true
+                    fill: true
+                    equalHeights: true
+                    model: tileRow.tiles.length
+                    BoardTile {
                         required property int index
-                        readonly property var tiles: board.tiles[index] ?? []
-                        Layout.fillWidth: true
-                        spacing: 12
-                        Repeater {
-                            model: tileRow.tiles.length
-                            BoardTile {
-                                required property int index
-                                readonly property var modelData: tileRow.tiles[index] ?? ({})
-                                objectName: "tile-" + (modelData.label ?? "")
-                                Layout.fillWidth: true
-                                Layout.fillHeight: true
-                                Layout.preferredWidth: 1
-                                value: modelData.value ?? ""
-                                label: modelData.label ?? ""
-                                colour: Style[modelData.colour ?? "primary"]
-                                rolls: true
-                                valueSize: 26
-                                labelSize: 11
-                            }
-                        }
+                        readonly property var modelData: tileRow.tiles[index] ?? ({})
+                        objectName: "tile-" + (modelData.label ?? "")
+                        value: modelData.value ?? ""
+                        label: modelData.label ?? ""
+                        colour: Style[modelData.colour ?? "primary"]
+                        rolls: true
+                        valueSize: 26
+                        labelSize: 11
                     }
                 }
             }
@@ -151,58 +146,55 @@ C.ScrollView {
                         color: Style.secondary
                     }
                 }
-                ColumnLayout {
+                Repeated {
                     Layout.fillWidth: true
                     spacing: 7
                     visible: board.products.length > 0
-                    Repeater {
-                        model: board.products
-                        RowLayout {
-                            required property var modelData
+                    model: board.products
+                    RowLayout {
+                        required property var modelData
+                        spacing: Style.mediumSpacing
+                        StyledText {
+                            Layout.preferredWidth: 118
+                            text: modelData.product
+                            elide: Text.ElideRight
+                            size: 12.5
+                            color: Style[modelData.nameColour]
+                        }
+                        Item {
+                            id: track
                             Layout.fillWidth: true
-                            spacing: Style.mediumSpacing
-                            StyledText {
-                                Layout.preferredWidth: 118
-                                text: modelData.product
-                                elide: Text.ElideRight
-                                size: 12.5
-                                color: Style[modelData.nameColour]
+                            Layout.preferredHeight: 8
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: height / 2
+                                color: Style.quaternary
+                                opacity: 0.4
                             }
-                            Item {
-                                id: track
-                                Layout.fillWidth: true
-                                Layout.preferredHeight: 8
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: height / 2
-                                    color: Style.quaternary
-                                    opacity: 0.4
-                                }
-                                Rectangle {
-                                    height: parent.height
-                                    width: parent.width * modelData.fill
-                                    radius: height / 2
-                                    color: modelData.fillColour === "" ? "transparent" : Style[modelData.fillColour]
-                                }
+                            Rectangle {
+                                height: parent.height
+                                width: parent.width * modelData.fill
+                                radius: height / 2
+                                color: modelData.fillColour === "" ? "transparent" : Style[modelData.fillColour]
                             }
-                            StyledText {
-                                Layout.preferredWidth: 42
-                                horizontalAlignment: Text.AlignRight
-                                text: modelData.figure
-                                mono: true
-                                size: Style.footnote
-                                font.weight: Font.Medium
-                                color: Style[modelData.figureColour]
-                            }
-                            StyledText {
-                                Layout.preferredWidth: 66
-                                horizontalAlignment: Text.AlignRight
-                                text: modelData.revenue
-                                mono: true
-                                size: Style.footnote
-                                font.weight: Font.Medium
-                                color: Style.secondary
-                            }
+                        }
+                        StyledText {
+                            Layout.preferredWidth: 42
+                            horizontalAlignment: Text.AlignRight
+                            text: modelData.figure
+                            mono: true
+                            size: Style.footnote
+                            font.weight: Font.Medium
+                            color: Style[modelData.figureColour]
+                        }
+                        StyledText {
+                            Layout.preferredWidth: 66
+                            horizontalAlignment: Text.AlignRight
+                            text: modelData.revenue
+                            mono: true
+                            size: Style.footnote
+                            font.weight: Font.Medium
+                            color: Style.secondary
                         }
                     }
                 }
@@ -219,57 +211,54 @@ C.ScrollView {
                     font.weight: Font.DemiBold
                     color: Style.primary
                 }
-                ColumnLayout {
+                Repeated {
                     Layout.fillWidth: true
                     spacing: Style.spacing
-                    Repeater {
-                        model: board.reps
-                        RowLayout {
-                            required property var modelData
-                            objectName: "rep"
+                    model: board.reps
+                    RowLayout {
+                        required property var modelData
+                        objectName: "rep"
+                        spacing: 11
+                        StyledText {
+                            Layout.preferredWidth: 16
+                            horizontalAlignment: Text.AlignHCenter
+                            text: modelData.place
+                            mono: true
+                            size: Style.footnote
+                            font.weight: Font.Medium
+                            color: Style.secondary
+                        }
+                        StyledText {
                             Layout.fillWidth: true
-                            spacing: 11
-                            StyledText {
-                                Layout.preferredWidth: 16
-                                horizontalAlignment: Text.AlignHCenter
-                                text: modelData.place
-                                mono: true
-                                size: Style.footnote
-                                font.weight: Font.Medium
-                                color: Style.secondary
-                            }
-                            StyledText {
-                                Layout.fillWidth: true
-                                text: modelData.name
-                                elide: Text.ElideRight
-                                size: Style.callout
-                                color: Style.primary
-                            }
-                            Pill {
-                                objectName: "inHousePill"
-                                visible: modelData.inHouse !== ""
-                                text: modelData.inHouse
-                                colour: Style.inHouse
-                                fontSize: 10
-                                fill: 0.13
-                            }
-                            StyledText {
-                                Layout.preferredWidth: 74
-                                horizontalAlignment: Text.AlignRight
-                                text: modelData.vas
-                                mono: true
-                                size: Style.body
-                                font.weight: Font.Medium
-                                color: Style.good
-                            }
-                            StyledText {
-                                Layout.preferredWidth: 26
-                                horizontalAlignment: Text.AlignRight
-                                text: modelData.cars
-                                size: Style.headline
-                                font.weight: Font.DemiBold
-                                color: Style.primary
-                            }
+                            text: modelData.name
+                            elide: Text.ElideRight
+                            size: Style.callout
+                            color: Style.primary
+                        }
+                        Pill {
+                            objectName: "inHousePill"
+                            visible: modelData.inHouse !== ""
+                            text: modelData.inHouse
+                            colour: Style.inHouse
+                            fontSize: 10
+                            fill: 0.13
+                        }
+                        StyledText {
+                            Layout.preferredWidth: 74
+                            horizontalAlignment: Text.AlignRight
+                            text: modelData.vas
+                            mono: true
+                            size: Style.body
+                            font.weight: Font.Medium
+                            color: Style.good
+                        }
+                        StyledText {
+                            Layout.preferredWidth: 26
+                            horizontalAlignment: Text.AlignRight
+                            text: modelData.cars
+                            size: Style.headline
+                            font.weight: Font.DemiBold
+                            color: Style.primary
                         }
                     }
                 }

@@ -15,22 +15,27 @@ RowLayout {
 
     Layout.fillWidth: true
 
-    Repeater {
-        model: row.cells.length
-        StyledText {
-            required property int index
-            Layout.preferredWidth: row.widths[index] < 0 ? -1 : row.widths[index]
-            Layout.fillWidth: row.widths[index] < 0
-            horizontalAlignment: index === 0 ? Text.AlignLeft : Text.AlignRight
-            text: row.cells[index]
-            mono: !row.header && index !== 0
-            size: row.header ? Style.caption : index === 0 ? Style.callout : Style.body
-            font.weight: row.header ? Font.Medium : index === 0 ? Font.DemiBold : Font.Medium
-            color: row.header ? Style.secondary
-                : index === 2 ? Style.good
-                : index === 4 ? Style.inHouse
-                : index === 5 ? row.bareColour
-                : Style.primary
-        }
+    // The table's columns are fixed: one cell each, none repeated.
+    component Cell: StyledText {
+        required property int column
+        Layout.preferredWidth: row.widths[column] < 0 ? -1 : row.widths[column]
+        Layout.fillWidth: row.widths[column] < 0
+        horizontalAlignment: column === 0 ? Text.AlignLeft : Text.AlignRight
+        text: row.cells[column] ?? ""
+        mono: !row.header && column !== 0
+        size: row.header ? Style.caption : column === 0 ? Style.callout : Style.body
+        font.weight: row.header ? Font.Medium : column === 0 ? Font.DemiBold : Font.Medium
+        color: row.header ? Style.secondary
+            : column === 2 ? Style.good
+            : column === 4 ? Style.inHouse
+            : column === 5 ? row.bareColour
+            : Style.primary
     }
+
+    Cell { column: 0 }
+    Cell { column: 1 }
+    Cell { column: 2 }
+    Cell { column: 3 }
+    Cell { column: 4 }
+    Cell { column: 5 }
 }

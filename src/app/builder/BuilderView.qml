@@ -7,9 +7,9 @@ import Kestrove.Builder
 
 // The deal builder: a car priced for the customer in front of the rep, or cars side by side.
 // Stand-alone (the tool "deal") it has a header with the mode, the reference field and the pay
-// button; embedded on the record page it is a reference row and, once there is a deal, the priced
-// deal. Everything it shows comes from the controller; it keeps only what is being typed, the mode,
-// whether the pay panel is open and the share on it.
+// button; embedded on the record page it is a reference row, what went wrong loading one and, once
+// there is a deal, the priced deal. Everything it shows comes from the controller; it keeps only
+// what is being typed, the mode, whether the pay panel is open and the share on it.
 Item {
     id: view
 
@@ -62,7 +62,19 @@ Item {
         flickable: form.item && form.item.objectName === "standalone" ? form.item : null
     }
 
-    // The embedded form: the reference row, then the priced deal.
+    // What went wrong with the last look-up, said wherever the builder shows a car or none: a car
+    // still priced under it is not the reference typed.
+    component ProblemLine: StyledText {
+        property var problem
+        property bool shown: true
+        visible: shown && typeof problem === "string"
+        text: visible ? problem : ""
+        wrapMode: Text.Wrap
+        size: Style.body
+        color: Style.warning
+    }
+
+    // The embedded form: the reference row, what went wrong, then the priced deal.
     Component {
         id: embeddedForm
         ColumnLayout {
@@ -110,6 +122,12 @@ Item {
                     }
                     onClicked: view.load()
                 }
+            }
+
+            ProblemLine {
+                objectName: "embeddedProblem"
+                Layout.fillWidth: true
+                problem: model.problem
             }
 
             Loader {
@@ -238,6 +256,13 @@ Item {
                     builder: model
                 }
 
+                ProblemLine {
+                    objectName: "dealProblem"
+                    Layout.fillWidth: true
+                    shown: !view.comparing && model.hasDeal
+                    problem: model.problem
+                }
+
                 Loader {
                     objectName: "standaloneDeal"
                     Layout.fillWidth: true
@@ -273,16 +298,11 @@ Item {
                             size: Style.callout
                             color: Style.secondary
                         }
-                        StyledText {
+                        ProblemLine {
                             objectName: "problem"
-                            readonly property var problem: model.problem
-                            visible: typeof problem === "string"
                             Layout.fillWidth: true
-                            text: visible ? problem : ""
-                            wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
-                            size: Style.body
-                            color: Style.warning
+                            problem: model.problem
                         }
                     }
                 }

@@ -114,15 +114,13 @@ Card {
         }
     }
 
-    ColumnLayout {
+    Repeated {
         Layout.fillWidth: true
         spacing: 3
-        Repeater {
-            model: card.column.rows ?? []
-            AmountRow {
-                required property var modelData
-                row: modelData
-            }
+        model: card.column.rows ?? []
+        AmountRow {
+            required property var modelData
+            row: modelData
         }
     }
 
@@ -134,30 +132,27 @@ Card {
         opacity: 0.4
     }
 
-    ColumnLayout {
+    Repeated {
         objectName: "specifications"
         visible: (card.column.specifications ?? []).length > 0
         Layout.fillWidth: true
         spacing: 3
-        Repeater {
-            model: card.column.specifications ?? []
-            RowLayout {
-                required property var modelData
-                Layout.fillWidth: true
-                StyledText {
-                    text: modelData.name
-                    size: Style.caption
-                    color: Style.secondary
-                }
-                Item { Layout.fillWidth: true }
-                StyledText {
-                    Layout.maximumWidth: 120
-                    text: modelData.value
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    size: Style.caption
-                    color: Style.primary
-                }
+        model: card.column.specifications ?? []
+        RowLayout {
+            required property var modelData
+            StyledText {
+                text: modelData.name
+                size: Style.caption
+                color: Style.secondary
+            }
+            Item { Layout.fillWidth: true }
+            StyledText {
+                Layout.maximumWidth: 120
+                text: modelData.value
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                size: Style.caption
+                color: Style.primary
             }
         }
     }

@@ -64,10 +64,15 @@ ColumnLayout {
                 size: Style.callout
                 color: Style.secondary
             }
-            Repeater {
+            Repeated {
+                Layout.alignment: Qt.AlignHCenter
+                visible: count > 0
+                spacing: Style.spacing
+                fill: false
+                alignment: Qt.AlignHCenter
                 model: comparison.columns.length === 0 ? comparison.problems : []
                 // Inside the card's 20 points each side.
-                ProblemLine { Layout.alignment: Qt.AlignHCenter; room: comparison.width - 40 }
+                ProblemLine { room: comparison.width - 40 }
             }
         }
     }
@@ -113,15 +118,13 @@ ColumnLayout {
     }
 
     // With cars in the comparison, the failed adds under them.
-    ColumnLayout {
+    Repeated {
         visible: comparison.columns.length > 0 && comparison.problems.length > 0
         Layout.fillWidth: true
         spacing: Style.tightSpacing
-
-        Repeater {
-            model: comparison.columns.length > 0 ? comparison.problems : []
-            ProblemLine { }
-        }
+        fill: false
+        model: comparison.columns.length > 0 ? comparison.problems : []
+        ProblemLine { }
     }
 
     // One failed add: its message, and a cross that lets it go.

@@ -17,7 +17,10 @@ Card {
         Layout.fillWidth: true
         spacing: 8
 
-        Repeater {
+        Repeated {
+            Layout.fillWidth: true
+            visible: count > 0
+            spacing: 8
             model: card.builder ? card.builder.categories.length : 0
 
             PickerRow {

@@ -134,16 +134,14 @@ Card {
         opacity: 0.4
     }
 
-    ColumnLayout {
+    Repeated {
         objectName: "buildUp"
         Layout.fillWidth: true
         spacing: Style.tightSpacing
-        Repeater {
-            model: card.total.rows ?? []
-            AmountRow {
-                required property var modelData
-                row: modelData
-            }
+        model: card.total.rows ?? []
+        AmountRow {
+            required property var modelData
+            row: modelData
         }
     }
 

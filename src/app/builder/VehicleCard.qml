@@ -126,17 +126,15 @@ Card {
         opacity: 0.4
     }
 
-    ColumnLayout {
+    Repeated {
         objectName: "charges"
         visible: card.charges.length > 0
         Layout.fillWidth: true
         spacing: 5
-        Repeater {
-            model: card.charges
-            AmountRow {
-                required property var modelData
-                row: modelData
-            }
+        model: card.charges
+        AmountRow {
+            required property var modelData
+            row: modelData
         }
     }
 }

@@ -31,6 +31,11 @@ void FloorState::setFollowUpProblem(std::optional<QString> value)
     assign(this, followUpProblem_, std::move(value), &FloorState::followUpProblemChanged);
 }
 
+void FloorState::setFollowUpsOf(std::optional<QString> value)
+{
+    assign(this, followUpsOf_, std::move(value), &FloorState::followUpsOfChanged);
+}
+
 void FloorState::setWaiting(std::vector<WaitingCustomer> value)
 {
     replace(this, waiting_, std::move(value), &FloorState::waitingChanged);

@@ -36,6 +36,10 @@ public:
     void setFollowUpsLoading(bool value);
     const std::optional<QString>& followUpProblem() const { return followUpProblem_; }
     void setFollowUpProblem(std::optional<QString> value);
+    // The rep whose follow-ups are held, or who was told why there are none: none before the
+    // first read, and after another rep is chosen until that rep's read ends.
+    const std::optional<QString>& followUpsOf() const { return followUpsOf_; }
+    void setFollowUpsOf(std::optional<QString> value);
     const std::vector<WaitingCustomer>& waiting() const { return waiting_; }
     void setWaiting(std::vector<WaitingCustomer> value);
     const QMap<QString, Team::Greeting>& greeted() const { return greeted_; }
@@ -68,6 +72,7 @@ Q_SIGNALS:
     void followUpTotalChanged();
     void followUpsLoadingChanged();
     void followUpProblemChanged();
+    void followUpsOfChanged();
     void waitingChanged();
     void greetedChanged();
     void waitingLoadingChanged();
@@ -82,6 +87,7 @@ private:
     int followUpTotal_ = 0;
     bool followUpsLoading_ = false;
     std::optional<QString> followUpProblem_;
+    std::optional<QString> followUpsOf_;
     std::vector<WaitingCustomer> waiting_;
     QMap<QString, Team::Greeting> greeted_;
     bool waitingLoading_ = false;

@@ -69,6 +69,7 @@ QCoro::Task<> SessionViewModel::loadFollowUps(bool force)
     if (readiness_->hubSpotToken().isEmpty() || owner.isEmpty()) {
         floor_->setFollowUps({}, 0);
         floor_->setFollowUpProblem(QStringLiteral("Pick your name in Settings first."));
+        floor_->setFollowUpsOf(owner);
         co_return;
     }
     floor_->setFollowUpsLoading(true);
@@ -89,6 +90,7 @@ QCoro::Task<> SessionViewModel::loadFollowUps(bool force)
         // The list stays on screen, but it is not fresh: the next call reads again.
         floor_->followUpsRead.reset();
         floor_->setFollowUpProblem(QStringLiteral("Couldn't read your contacts: ") + failure);
+        floor_->setFollowUpsOf(owner);
         co_return;
     }
     const bool nobody = found->people.empty();
@@ -97,6 +99,7 @@ QCoro::Task<> SessionViewModel::loadFollowUps(bool force)
     floor_->setFollowUpProblem(nobody
             ? std::optional<QString>(QStringLiteral("Nobody to chase. Everyone who came in this week is booked."))
             : std::nullopt);
+    floor_->setFollowUpsOf(owner);
     floor_->followUpsRead = now();
 }
 

@@ -33,14 +33,21 @@ void SessionViewModel::ownerChanged()
     pay_->payRead.reset();
     // The figures are the previous rep's: none shows until this rep's are read.
     pay_->clearScore();
-    // The day and the follow-ups held are the previous rep's: the next showing reads this rep's,
-    // and a read still running for the previous rep publishes nothing.
+    pay_->setVasLosses({});
+    pay_->setMonthMargin(0);
+    floor_->setMySite(std::nullopt);
+    // The day and the follow-ups held are the previous rep's, and so is what went wrong reading
+    // them: the screens show them as still to be read, the next showing reads this rep's, and a
+    // read still running for the previous rep publishes nothing.
     ++floor_->dayRequest;
     floor_->dayShown.reset();
     floor_->setDayLoading(false);
     floor_->setDayBookings({});
     floor_->setDayOfBookings(std::nullopt);
+    floor_->setDayProblem(std::nullopt);
     floor_->setFollowUps({}, 0);
+    floor_->setFollowUpProblem(std::nullopt);
+    floor_->setFollowUpsOf(std::nullopt);
     floor_->followUpsRead.reset();
 }
 

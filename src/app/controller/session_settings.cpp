@@ -72,6 +72,9 @@ QCoro::Task<> SessionViewModel::ownerTaken()
     if (!self)
         co_return;
     co_await loadPay(true);
+    if (!self)
+        co_return;
+    co_await watchVAS();
 }
 
 QCoro::Task<> SessionViewModel::takeTask(SeatSession::Holder holder)
@@ -116,18 +119,33 @@ QCoro::Task<> SessionViewModel::settleOwner(SeatSession::Holder holder)
     if (!self)
         co_return;
     co_await loadPay(true);
+    if (!self)
+        co_return;
+    co_await watchVAS();
 }
 
 void SessionViewModel::choose(const SalesPerson& person)
 {
     settings_->setOwnerID(person.id());
     settings_->setRepName(person.name);
-    pay_->setVasLosses({});
-    pay_->setMonthMargin(0);
-    floor_->setFollowUps({}, 0);
-    floor_->followUpsRead.reset();
-    floor_->setMySite(std::nullopt);
-    pay_->payRead.reset();
+    readChosenRep();
+}
+
+void SessionViewModel::chooseOwnerID(const QString& id)
+{
+    if (id == settings_->ownerID())
+        return;
+    settings_->setOwnerID(id);
+    readChosenRep();
+}
+
+bool SessionViewModel::repReadable() const
+{
+    return !settings_->ownerID().isEmpty() && !readiness_->hubSpotToken().isEmpty();
+}
+
+void SessionViewModel::readChosenRep()
+{
     later([this] { loadSite(); });
     later([this] { refreshScore(); });
     later([this] { watchVAS(); });
@@ -176,11 +194,14 @@ void SessionViewModel::forgetCRMData()
     boards_->setFloorLoading(false);
     floor_->setFollowUps({}, 0);
     floor_->setFollowUpProblem(std::nullopt);
+    floor_->setFollowUpsOf(std::nullopt);
     floor_->followUpsRead.reset();
     floor_->setWaiting({});
     floor_->setGreeted({});
     floor_->floorRead.reset();
     floor_->setDayBookings({});
+    floor_->setDayOfBookings(std::nullopt);
+    floor_->setDayProblem(std::nullopt);
     floor_->dayShown.reset();
     pay_->setPay(CommissionStatement());
     pay_->setPayProblem(std::nullopt);

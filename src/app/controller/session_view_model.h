@@ -185,8 +185,13 @@ public:
 
     // The rep picks who they are from the CRM's sales people.
     void choose(const SalesPerson& person);
+    // The rep types their CRM owner id by hand (no sales people to pick from): they are selling
+    // from now on, as after choose(), under the name typed beside it.
+    void chooseOwnerID(const QString& id);
     // The CRM account id for web links.
     QString portalID() const { return settings_->portalID(); }
+    // A rep is chosen and the CRM can be asked: the rep's figures and lists are there to be read.
+    bool repReadable() const;
 
     // MARK: CRM token, readiness and sales people
 
@@ -256,6 +261,9 @@ public:
     // Stops the processing for good, as the application quits: the desk's speech and language
     // model, and the worker (SessionWorker::stop()). Ends once the worker has no drain running.
     QCoro::Task<> stopWork();
+    // The process is about to end at the quit's deadline: the worker's drain, when it still runs,
+    // gives its visit back and writes nothing more (SessionWorker::abandon()). True when it ran.
+    bool abandonWork();
 
     // MARK: Filing results
 
@@ -455,8 +463,10 @@ private:
         SoldWindow window, std::function<void(const std::vector<HubSpotDeal>&)> preview);
     // Drops the cached lists of board windows that can no longer be asked for.
     void dropEndedWindows();
-    // Another rep is selling: the last rep's pay goes at once.
+    // Another rep is selling: every figure and list of the last rep goes at once.
     void ownerChanged();
+    // Reads the chosen rep's site, figures and value-added losses, each a task of its own.
+    void readChosenRep();
     // The start of the calendar day after the one that starts at `start` (a day is not always
     // 24 hours); `start` itself when there is none.
     static QDateTime dayAfter(const QDateTime& start);

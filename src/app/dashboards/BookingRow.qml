@@ -18,8 +18,6 @@ RowLayout {
 
     objectName: "booking"
     spacing: 11
-    Layout.topMargin: 9
-    Layout.bottomMargin: 9
 
     PlainButton {
         objectName: "thumbnail"

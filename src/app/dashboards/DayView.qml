@@ -155,14 +155,16 @@ Item {
                 }
             }
 
-            Repeater {
+            Repeated {
+                Layout.fillWidth: true
+                visible: count > 0
+                spacing: Style.largeSpacing
                 model: rules.rows
 
                 Card {
                     id: card
                     required property var modelData
                     objectName: "booking"
-                    Layout.fillWidth: true
                     tint: modelData.arrived ? Style.good : undefined
 
                     RowLayout {

@@ -98,7 +98,9 @@ FocusScope {
                 Layout.fillWidth: true
                 spacing: Style.spacing
 
-                Repeater {
+                Repeated {
+                    horizontal: true
+                    spacing: Style.spacing
                     model: rules.tallies
 
                     Rectangle {

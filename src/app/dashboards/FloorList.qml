@@ -151,7 +151,7 @@ Item {
                 }
             }
 
-            ColumnLayout {
+            Repeated {
                 objectName: "floorRows"
                 visible: list.model !== null && !list.model.needsSite && list.model.rows.length > 0
                 Layout.fillWidth: true
@@ -159,17 +159,13 @@ Item {
                 Layout.rightMargin: 6
                 Layout.bottomMargin: 8
                 spacing: Style.hairSpacing
+                model: list.model && !list.model.needsSite ? list.model.rows : []
 
-                Repeater {
-                    model: list.model && !list.model.needsSite ? list.model.rows : []
-
-                    WaitingRow {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        session: list.session
-                        person: modelData
-                        now: list.now
-                    }
+                WaitingRow {
+                    required property var modelData
+                    session: list.session
+                    person: modelData
+                    now: list.now
                 }
             }
         }

@@ -97,13 +97,13 @@ ColumnLayout {
             width: body.width
             spacing: 0
 
-            Repeater {
+            Repeated {
+                Layout.fillWidth: true
                 model: section.model ? section.model.rows : []
 
                 ColumnLayout {
                     id: entry
                     required property var modelData
-                    Layout.fillWidth: true
                     spacing: 0
 
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Style.quaternary; opacity: 0.5 }

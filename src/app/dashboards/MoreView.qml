@@ -38,7 +38,9 @@ Item {
 
             // Buttons by place, not remade when the page changes: the one pressed from the keyboard
             // keeps the focus.
-            Repeater {
+            Repeated {
+                horizontal: true
+                spacing: 6
                 model: rules.buttons.length
 
                 PlainButton {

@@ -31,36 +31,32 @@ Card {
             subtitle: "best first"
         }
 
-        ColumnLayout {
+        Repeated {
             Layout.fillWidth: true
             spacing: 0
+            model: card.deals
 
-            Repeater {
-                model: card.deals
+            ColumnLayout {
+                id: entry
+                required property var modelData
+                required property int index
+                readonly property bool isOpen: card.opened === modelData.id
+                spacing: 0
 
-                ColumnLayout {
-                    id: entry
-                    required property var modelData
-                    required property int index
-                    readonly property bool isOpen: card.opened === modelData.id
+                PayDealRow {
+                    deal: entry.modelData
+                    isOpen: entry.isOpen
+                    onTapped: card.toggled(entry.modelData.id)
+                }
+                PayWorking {
+                    working: entry.modelData.working
+                    open: entry.isOpen
+                }
+                Rectangle {
+                    visible: entry.index < card.deals.length - 1
                     Layout.fillWidth: true
-                    spacing: 0
-
-                    PayDealRow {
-                        deal: entry.modelData
-                        isOpen: entry.isOpen
-                        onTapped: card.toggled(entry.modelData.id)
-                    }
-                    PayWorking {
-                        working: entry.modelData.working
-                        open: entry.isOpen
-                    }
-                    Rectangle {
-                        visible: entry.index < card.deals.length - 1
-                        Layout.fillWidth: true
-                        implicitHeight: 1
-                        color: card.fade(Style.quaternary, 0.3)
-                    }
+                    implicitHeight: 1
+                    color: card.fade(Style.quaternary, 0.3)
                 }
             }
         }

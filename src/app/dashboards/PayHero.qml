@@ -175,53 +175,50 @@ Item {
             size: Style.callout
         }
 
-        RowLayout {
+        Repeated {
             objectName: "statistics"
             Layout.fillWidth: true
             Layout.topMargin: 14
             spacing: 0
+            horizontal: true
+            fill: true
+            model: hero.statistics
 
-            Repeater {
-                model: hero.statistics
+            RowLayout {
+                id: statistic
+                required property var modelData
+                required property int index
+                spacing: 0
 
-                RowLayout {
-                    id: statistic
-                    required property var modelData
-                    required property int index
+                Rectangle {
+                    visible: statistic.index > 0
+                    implicitWidth: 1
+                    implicitHeight: 26
+                    color: Style.quaternary
+                }
+                ColumnLayout {
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    spacing: 0
-
-                    Rectangle {
-                        visible: statistic.index > 0
-                        implicitWidth: 1
-                        implicitHeight: 26
-                        color: Style.quaternary
-                    }
-                    ColumnLayout {
+                    spacing: Style.hairSpacing
+                    StyledText {
+                        objectName: "statisticValue"
                         Layout.fillWidth: true
-                        spacing: Style.hairSpacing
-                        StyledText {
-                            objectName: "statisticValue"
-                            Layout.fillWidth: true
-                            Layout.leftMargin: 4
-                            Layout.rightMargin: 4
-                            text: statistic.modelData.value
-                            horizontalAlignment: Text.AlignHCenter
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 10
-                            elide: Text.ElideRight
-                            color: Style.primary
-                            size: 16
-                            font.weight: Font.DemiBold
-                        }
-                        StyledText {
-                            Layout.fillWidth: true
-                            text: statistic.modelData.label
-                            horizontalAlignment: Text.AlignHCenter
-                            color: Style.secondary
-                            size: Style.caption
-                        }
+                        Layout.leftMargin: 4
+                        Layout.rightMargin: 4
+                        text: statistic.modelData.value
+                        horizontalAlignment: Text.AlignHCenter
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 10
+                        elide: Text.ElideRight
+                        color: Style.primary
+                        size: 16
+                        font.weight: Font.DemiBold
+                    }
+                    StyledText {
+                        Layout.fillWidth: true
+                        text: statistic.modelData.label
+                        horizontalAlignment: Text.AlignHCenter
+                        color: Style.secondary
+                        size: Style.caption
                     }
                 }
             }

@@ -47,14 +47,16 @@ Item {
             width: parent.width - 24
             spacing: Style.smallSpacing
 
-            Repeater {
+            Repeated {
+                Layout.fillWidth: true
+                visible: count > 0
+                spacing: Style.smallSpacing
                 model: panel.working.lines
 
                 RowLayout {
                     id: workingLine
                     required property var modelData
                     objectName: "workingLine"
-                    Layout.fillWidth: true
                     spacing: Style.spacing
                     StyledText {
                         Layout.preferredWidth: 104

@@ -167,7 +167,10 @@ ColumnLayout {
                 width: people.availableWidth
                 spacing: Style.smallSpacing
 
-                Repeater {
+                Repeated {
+                    Layout.fillWidth: true
+                    visible: count > 0
+                    spacing: Style.smallSpacing
                     model: rules.matches
 
                     PlainButton {
@@ -175,7 +178,6 @@ ColumnLayout {
                         required property var modelData
                         objectName: "person"
                         Accessible.name: modelData.name
-                        Layout.fillWidth: true
                         leftPadding: 10
                         rightPadding: 10
                         topPadding: 7

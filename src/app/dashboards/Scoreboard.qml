@@ -22,63 +22,60 @@ Item {
         session: board.session
     }
 
-    RowLayout {
+    Repeated {
         id: row
         width: board.width
         spacing: 0
-
+        horizontal: true
+        fill: true
         // By position, so a tile stays and its figure rolls to a new value.
-        Repeater {
-            model: rules.tiles.length
+        model: rules.tiles.length
 
-            PlainButton {
-                id: tile
-                required property int index
-                readonly property var modelData: rules.tiles[index] ?? ({})
-                objectName: "tile"
-                Accessible.name: modelData.text + " " + modelData.label + (modelData.sublabel ? ", " + modelData.sublabel : "")
+        PlainButton {
+            id: tile
+            required property int index
+            readonly property var modelData: rules.tiles[index] ?? ({})
+            objectName: "tile"
+            Accessible.name: modelData.text + " " + modelData.label + (modelData.sublabel ? ", " + modelData.sublabel : "")
 
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                topPadding: 2
-                bottomPadding: 2
-                enabled: modelData.enabled === true
-                help: modelData.help ?? ""
-                // A disabled tile keeps its look: its grey figure says enough.
-                opacity: down ? 0.6 : 1
-                onClicked: rules.open(index)
+            topPadding: 2
+            bottomPadding: 2
+            enabled: modelData.enabled === true
+            help: modelData.help ?? ""
+            // A disabled tile keeps its look: its grey figure says enough.
+            opacity: down ? 0.6 : 1
+            onClicked: rules.open(index)
 
-                contentItem: Column {
-                    spacing: 7
+            contentItem: Column {
+                spacing: 7
 
-                    RollingText {
-                        objectName: "value"
-                        decorative: true
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: tile.modelData.text ?? ""
-                        color: Style[tile.modelData.tone ?? "primary"]
-                        size: 40
-                        font.weight: Font.Light
-                    }
-                    StyledText {
-                        objectName: "label"
-                        decorative: true
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: tile.modelData.label ?? ""
-                        color: Style.secondary
-                        size: Style.footnote
-                        font.weight: Font.DemiBold
-                        font.letterSpacing: 0.6
-                        font.capitalization: Font.AllUppercase
-                    }
-                    StyledText {
-                        objectName: "sublabel"
-                        decorative: true
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: tile.modelData.sublabel ?? ""
-                        color: Style.secondary
-                        size: Style.footnote
-                    }
+                RollingText {
+                    objectName: "value"
+                    decorative: true
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: tile.modelData.text ?? ""
+                    color: Style[tile.modelData.tone ?? "primary"]
+                    size: 40
+                    font.weight: Font.Light
+                }
+                StyledText {
+                    objectName: "label"
+                    decorative: true
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: tile.modelData.label ?? ""
+                    color: Style.secondary
+                    size: Style.footnote
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 0.6
+                    font.capitalization: Font.AllUppercase
+                }
+                StyledText {
+                    objectName: "sublabel"
+                    decorative: true
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: tile.modelData.sublabel ?? ""
+                    color: Style.secondary
+                    size: Style.footnote
                 }
             }
         }

@@ -58,14 +58,15 @@ ColumnLayout {
         size: Style.body
     }
 
-    Repeater {
+    Repeated {
+        Layout.fillWidth: true
+        visible: count > 0
         model: section.model ? section.model.hours : []
 
         ColumnLayout {
             id: group
             required property var modelData
             objectName: "hour" + modelData.hour
-            Layout.fillWidth: true
             spacing: 0
 
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Style.quaternary; opacity: 0.5 }
@@ -85,19 +86,25 @@ ColumnLayout {
                     font.weight: Font.Medium
                 }
 
-                ColumnLayout {
+                Repeated {
                     Layout.fillWidth: true
-                    spacing: 0
+                    model: group.modelData.rows
 
-                    Repeater {
-                        model: group.modelData.rows
+                    // Each booking with its room above and below.
+                    Item {
+                        id: entry
+                        required property var modelData
+                        implicitWidth: bookingRow.implicitWidth
+                        implicitHeight: bookingRow.implicitHeight + 18
+
                         BookingRow {
-                            required property var modelData
-                            Layout.fillWidth: true
+                            id: bookingRow
+                            y: 9
+                            width: entry.width
                             session: section.session
-                            booking: modelData
+                            booking: entry.modelData
                             canStart: section.model !== null && section.model.canStart
-                            onStart: section.model.start(modelData.deal)
+                            onStart: section.model.start(entry.modelData.deal)
                         }
                     }
                 }

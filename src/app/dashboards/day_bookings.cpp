@@ -102,9 +102,8 @@ DayBookings::Shown BookedDayModel::shown() const
     if (!session())
         return {};
     const FloorState& floor = *session()->floor();
-    const bool readable = repChosen() && !session()->readiness()->hubSpotToken().isEmpty();
-    return DayBookings::shown(
-        floor.dayBookings(), floor.dayOfBookings(), floor.dayLoading(), floor.dayProblem(), wantedDay(), readable);
+    return DayBookings::shown(floor.dayBookings(), floor.dayOfBookings(), floor.dayLoading(), floor.dayProblem(),
+        wantedDay(), session()->repReadable());
 }
 
 bool BookedDayModel::repChosen() const

@@ -85,9 +85,20 @@ bool FollowUpsModel::any() const
     return session() && !session()->floor()->followUps().empty();
 }
 
+bool FollowUpsModel::loading() const
+{
+    if (!session())
+        return false;
+    const FloorState& floor = *session()->floor();
+    // Until the chosen rep's are read, nothing held is theirs: not the last rep's lines, nor an
+    // empty list.
+    const bool unread = session()->repReadable() && floor.followUpsOf() != session()->settings()->ownerID();
+    return floor.followUpsLoading() || unread;
+}
+
 bool FollowUpsModel::checking() const
 {
-    return session() && session()->floor()->followUpsLoading() && !any();
+    return loading() && !any();
 }
 
 QString FollowUpsModel::subtitle() const
@@ -95,7 +106,7 @@ QString FollowUpsModel::subtitle() const
     if (!session())
         return FollowUps::subtitle({}, false, std::nullopt, now(), zone());
     const FloorState& floor = *session()->floor();
-    return FollowUps::subtitle(floor.followUps(), floor.followUpsLoading(), floor.followUpProblem(), now(), zone());
+    return FollowUps::subtitle(floor.followUps(), loading(), floor.followUpProblem(), now(), zone());
 }
 
 FollowUpsModel::FollowUpsModel(QObject* parent) : ClockedModel(parent)
@@ -139,6 +150,9 @@ void FollowUpsModel::follow(SessionViewModel& session, QObject* context)
     watch(floor, &FloorState::followUpTotalChanged, context);
     watch(floor, &FloorState::followUpsLoadingChanged, context);
     watch(floor, &FloorState::followUpProblemChanged, context);
+    watch(floor, &FloorState::followUpsOfChanged, context);
+    watch(session.settings(), &SettingsState::ownerIDChanged, context);
+    watch(session.readiness(), &ReadinessState::hubSpotTokenChanged, context);
 }
 
 } // namespace kestrove

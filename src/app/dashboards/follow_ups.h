@@ -49,7 +49,7 @@ class FollowUpsModel : public ClockedModel {
     QML_ELEMENT
     Q_PROPERTY(QString count READ count NOTIFY changed) // "100+"
     Q_PROPERTY(bool any READ any NOTIFY changed)
-    Q_PROPERTY(bool checking READ checking NOTIFY changed) // the first load runs
+    Q_PROPERTY(bool checking READ checking NOTIFY changed) // nothing listed while loading()
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // Objects with id, name, inactive, contact, age (text, or undefined), quiet, help, page and
     // linked (the page can be opened; without it help is empty).
@@ -75,6 +75,8 @@ protected:
     void follow(SessionViewModel& session, QObject* context) override;
 
 private:
+    // A read runs, or the chosen rep's follow-ups are still to be read.
+    bool loading() const;
     void refresh();
 
     QVariantList rows_;

@@ -133,7 +133,7 @@ QString RepPickerModel::ownerID() const
 void RepPickerModel::setOwnerID(const QString& id)
 {
     if (session())
-        session()->settings()->setOwnerID(id);
+        session()->chooseOwnerID(id);
 }
 
 QVariant RepPickerModel::salesPeopleProblem() const

@@ -25,7 +25,9 @@ FocusScope {
 
     property color fill: Style.quaternary
     property real fillOpacity: 0.3
-    property real focusedFillOpacity: fillOpacity
+    // Focused, the fill is half as strong again (the check-in field's 0.3 becomes 0.45); a field
+    // with no fill of its own takes that step over what it stands on.
+    property real focusedFillOpacity: fillOpacity > 0 ? fillOpacity * 1.5 : 0.15
     property real radius: 10
     property real horizontalPadding: 12
     property real verticalPadding: 9

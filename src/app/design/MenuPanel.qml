@@ -44,6 +44,16 @@ T.Menu {
         // An action that destroys or takes away something says so in its colour.
         readonly property bool destructive: action !== null && action.destructive === true
 
+        // A screen reader's press triggers the row as a click does; Qt Quick would not.
+        Accessible.onPressAction: {
+            if (!row.enabled)
+                return
+            if (row.action !== null)
+                row.action.trigger(row)
+            else
+                row.clicked()
+        }
+
         implicitWidth: leftPadding + label.implicitWidth + rightPadding
         implicitHeight: 24
         leftPadding: panel.marks ? 24 : 10

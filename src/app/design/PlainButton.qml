@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Templates as T
 import Kestrove.Design
 
 // A borderless button: a symbol, a text or both, with no chrome of its own; the whole padded area
 // takes the click. With `link` it reads as a link, in the accent colour with a pointing hand.
 // Clicking it leaves the keyboard focus where it was, so a field being typed in keeps it.
-T.AbstractButton {
+BareButton {
     id: button
 
     // One of the application's icons (icons/<name>.svg), or empty for none.

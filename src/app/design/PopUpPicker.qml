@@ -51,6 +51,15 @@ T.ComboBox {
     displayText: title.length > 0 ? title : chosenLabel
     Accessible.name: displayText
     Accessible.description: chosenLabel
+    // A screen reader's press opens and closes the list, as a click does; Qt Quick would not.
+    Accessible.onPressAction: {
+        if (!picker.enabled)
+            return
+        if (menu.visible)
+            menu.close()
+        else
+            menu.open()
+    }
 
     // The widest label, so the face keeps its width whatever is chosen.
     readonly property int widest: Choices.widest(picker.font, picker.choices)

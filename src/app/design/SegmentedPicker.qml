@@ -85,6 +85,7 @@ FocusScope {
             Accessible.checkable: true
             Accessible.checked: chosen
             Accessible.onPressAction: picker.pickAt(index)
+            Accessible.onToggleAction: picker.pickAt(index)
             x: 2 + index * picker.segmentWidth
             y: 2
             width: picker.segmentWidth

@@ -3,13 +3,14 @@ import QtQuick.Layouts
 import Kestrove.Design
 
 // One row per worksheet line: its label, its amount and the line as the visit note will read it.
-// The rows go straight into the caller's own column; only amounts are edited here.
-Repeater {
+// Only amounts are edited here.
+Repeated {
     id: rows
 
     property WorksheetLines lines
     property real labelWidth: 120
 
+    Layout.fillWidth: true
     model: lines
 
     delegate: RowLayout {
@@ -20,8 +21,6 @@ Repeater {
         required property real amount
         required property string readable
 
-        width: parent ? parent.width : implicitWidth
-        Layout.fillWidth: true
         spacing: Style.mediumSpacing
 
         // A label longer than its column wraps onto more lines; none is cut short.

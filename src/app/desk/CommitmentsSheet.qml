@@ -101,79 +101,77 @@ FocusScope {
                 Section {
                     title: "How did it end"
 
-                    RowLayout {
+                    Repeated {
                         objectName: "outcomes"
                         Layout.fillWidth: true
                         spacing: 9
-                        Repeater {
-                            model: sheetModel.outcomes
-                            // One outcome: its symbol, label and detail; chosen, it takes the outcome's
-                            // colour. A click on the chosen tile un-chooses it; tiles never take the
-                            // keyboard focus, but a screen reader can press them.
-                            delegate: Rectangle {
-                                id: tile
-                                required property var modelData
-                                readonly property bool chosen: sheetModel.chosen === modelData.value
-                                readonly property color tone: Style[modelData.colour]
-                                readonly property color ink: chosen ? tone : Style.secondary
+                        horizontal: true
+                        fill: true
+                        equalHeights: true
+                        model: sheetModel.outcomes
+                        // One outcome: its symbol, label and detail; chosen, it takes the outcome's
+                        // colour. A click on the chosen tile un-chooses it; tiles never take the
+                        // keyboard focus, but a screen reader can press them.
+                        delegate: Rectangle {
+                            id: tile
+                            required property var modelData
+                            readonly property bool chosen: sheetModel.chosen === modelData.value
+                            readonly property color tone: Style[modelData.colour]
+                            readonly property color ink: chosen ? tone : Style.secondary
 
-                                objectName: "tile-" + modelData.value
-                                Accessible.role: Accessible.RadioButton
-                                Accessible.name: modelData.label
-                                Accessible.description: modelData.detail
-                                Accessible.checkable: true
-                                Accessible.checked: chosen
-                                Accessible.focusable: false
-                                Accessible.onPressAction: sheetModel.choose(modelData.value)
-                                Accessible.onToggleAction: sheetModel.choose(modelData.value)
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
-                                Layout.fillHeight: true
-                                implicitHeight: tileColumn.implicitHeight + 26
-                                radius: 11
-                                antialiasing: true
-                                color: chosen ? Qt.rgba(tone.r, tone.g, tone.b, 0.14)
-                                              : Qt.rgba(Style.secondary.r, Style.secondary.g, Style.secondary.b, 0.07)
-                                border.width: chosen ? 1.5 : 0
-                                border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.55)
-                                Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                            objectName: "tile-" + modelData.value
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData.label
+                            Accessible.description: modelData.detail
+                            Accessible.checkable: true
+                            Accessible.checked: chosen
+                            Accessible.focusable: false
+                            Accessible.onPressAction: sheetModel.choose(modelData.value)
+                            Accessible.onToggleAction: sheetModel.choose(modelData.value)
+                            implicitHeight: tileColumn.implicitHeight + 26
+                            radius: 11
+                            antialiasing: true
+                            color: chosen ? Qt.rgba(tone.r, tone.g, tone.b, 0.14)
+                                          : Qt.rgba(Style.secondary.r, Style.secondary.g, Style.secondary.b, 0.07)
+                            border.width: chosen ? 1.5 : 0
+                            border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.55)
+                            Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
 
-                                ColumnLayout {
-                                    id: tileColumn
-                                    x: 6
-                                    width: parent.width - 12
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: Style.smallSpacing
-                                    Icon {
-                                        Layout.alignment: Qt.AlignHCenter
-                                        name: tile.modelData.icon
-                                        size: 17
-                                        color: tile.ink
-                                    }
-                                    StyledText {
-                                        Layout.fillWidth: true
-                                        horizontalAlignment: Text.AlignHCenter
-                                        text: tile.modelData.label
-                                        decorative: true
-                                        wrapMode: Text.Wrap
-                                        size: Style.callout
-                                        font.weight: Font.Medium
-                                        color: tile.ink
-                                    }
-                                    StyledText {
-                                        Layout.fillWidth: true
-                                        horizontalAlignment: Text.AlignHCenter
-                                        text: tile.modelData.detail
-                                        decorative: true
-                                        wrapMode: Text.Wrap
-                                        size: Style.footnote
-                                        color: tile.chosen ? tile.tone : Style.secondary
-                                    }
+                            ColumnLayout {
+                                id: tileColumn
+                                x: 6
+                                width: parent.width - 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: Style.smallSpacing
+                                Icon {
+                                    Layout.alignment: Qt.AlignHCenter
+                                    name: tile.modelData.icon
+                                    size: 17
+                                    color: tile.ink
                                 }
-
-                                TapHandler {
-                                    onTapped: sheetModel.choose(tile.modelData.value)
+                                StyledText {
+                                    Layout.fillWidth: true
+                                    horizontalAlignment: Text.AlignHCenter
+                                    text: tile.modelData.label
+                                    decorative: true
+                                    wrapMode: Text.Wrap
+                                    size: Style.callout
+                                    font.weight: Font.Medium
+                                    color: tile.ink
                                 }
+                                StyledText {
+                                    Layout.fillWidth: true
+                                    horizontalAlignment: Text.AlignHCenter
+                                    text: tile.modelData.detail
+                                    decorative: true
+                                    wrapMode: Text.Wrap
+                                    size: Style.footnote
+                                    color: tile.chosen ? tile.tone : Style.secondary
+                                }
+                            }
+
+                            TapHandler {
+                                onTapped: sheetModel.choose(tile.modelData.value)
                             }
                         }
                     }
@@ -233,6 +231,7 @@ FocusScope {
                         Layout.fillWidth: true
                         spacing: Style.spacing
                         WorksheetRows {
+                            spacing: Style.spacing
                             lines: sheetModel.numbers
                             labelWidth: 88
                         }
@@ -244,27 +243,24 @@ FocusScope {
                     visible: sheetModel.onTheCar.length > 0
                     title: "On the car"
 
-                    ColumnLayout {
+                    Repeated {
                         Layout.fillWidth: true
                         spacing: 7
-                        Repeater {
-                            model: sheetModel.onTheCar
-                            delegate: RowLayout {
-                                required property var modelData
+                        model: sheetModel.onTheCar
+                        delegate: RowLayout {
+                            required property var modelData
+                            StyledText {
                                 Layout.fillWidth: true
-                                StyledText {
-                                    Layout.fillWidth: true
-                                    text: modelData.label
-                                    wrapMode: Text.Wrap
-                                    size: Style.callout
-                                    color: Style.primary
-                                }
-                                StyledText {
-                                    text: modelData.amount
-                                    mono: true
-                                    size: Style.callout
-                                    color: Style.secondary
-                                }
+                                text: modelData.label
+                                wrapMode: Text.Wrap
+                                size: Style.callout
+                                color: Style.primary
+                            }
+                            StyledText {
+                                text: modelData.amount
+                                mono: true
+                                size: Style.callout
+                                color: Style.secondary
                             }
                         }
                     }

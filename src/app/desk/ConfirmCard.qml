@@ -70,19 +70,16 @@ Card {
         }
     }
 
-    ColumnLayout {
+    Repeated {
         objectName: "candidates"
         Layout.fillWidth: true
         visible: card.candidates.length > 0
         spacing: Style.smallSpacing
-        Repeater {
-            model: card.candidates
-            delegate: DealRow {
-                required property var modelData
-                Layout.fillWidth: true
-                deal: modelData
-                onClicked: card.session.confirm(modelData, card.confirmation)
-            }
+        model: card.candidates
+        delegate: DealRow {
+            required property var modelData
+            deal: modelData
+            onClicked: card.session.confirm(modelData, card.confirmation)
         }
     }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Kestrove.Design
 import Kestrove.Controller
 
@@ -37,7 +36,7 @@ Item {
     HoverHandler { id: hover }
 
     // A click anywhere but on the finish mark records a parked customer.
-    T.AbstractButton {
+    BareButton {
         id: switcher
         objectName: "switchTo"
         anchors.fill: parent

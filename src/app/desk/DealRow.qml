@@ -1,12 +1,11 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Kestrove.Design
 import Kestrove.Desk
 
 // One candidate deal on a needs-a-deal card: its reference, whom it is for, its stage; a click
 // picks it.
-T.AbstractButton {
+BareButton {
     id: row
 
     // A DealRecord.

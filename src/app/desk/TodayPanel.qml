@@ -26,8 +26,10 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: Style.largeSpacing
 
-        Repeater {
+        Repeated {
             objectName: "tallies"
+            horizontal: true
+            spacing: Style.largeSpacing
             model: rules.tallies
 
             // Each tally is a button that can be pressed only where it opens something: the visits

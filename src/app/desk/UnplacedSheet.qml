@@ -144,154 +144,150 @@ FocusScope {
             contentHeight: rows.implicitHeight
             C.ScrollBar.vertical.policy: C.ScrollBar.AsNeeded
 
-            ColumnLayout {
+            Repeated {
                 id: rows
                 width: scroller.availableWidth
                 spacing: 0
+                objectName: "rows"
+                model: sheet.visits
+                delegate: ColumnLayout {
+                    id: entry
+                    required property var modelData
+                    readonly property bool failed: modelData.state === "failed"
+                    readonly property string text: sheet.typedFor(modelData)
 
-                Repeater {
-                    objectName: "rows"
-                    model: sheet.visits
-                    delegate: ColumnLayout {
-                        id: entry
-                        required property var modelData
-                        readonly property bool failed: modelData.state === "failed"
-                        readonly property string text: sheet.typedFor(modelData)
+                    objectName: "row"
+                    spacing: 0
 
-                        objectName: "row"
+                    RowLayout {
                         Layout.fillWidth: true
-                        spacing: 0
+                        Layout.leftMargin: 18
+                        Layout.rightMargin: 18
+                        Layout.topMargin: 11
+                        Layout.bottomMargin: 11
+                        spacing: 11
 
-                        RowLayout {
-                            Layout.fillWidth: true
-                            Layout.leftMargin: 18
-                            Layout.rightMargin: 18
-                            Layout.topMargin: 11
-                            Layout.bottomMargin: 11
-                            spacing: 11
-
-                            ColumnLayout {
-                                Layout.preferredWidth: 132
-                                Layout.maximumWidth: 132
-                                spacing: 3
-                                StyledText {
-                                    objectName: "recorded"
-                                    Layout.fillWidth: true
-                                    text: ResultTexts.recorded(entry.modelData.recordedAt)
-                                    wrapMode: Text.Wrap
-                                    size: Style.callout
-                                    font.weight: Font.DemiBold
-                                    color: Style.primary
-                                }
-                                RowLayout {
-                                    spacing: Style.smallSpacing
-                                    Icon {
-                                        name: "waveform"
-                                        size: 9
-                                        color: Style.secondary
-                                    }
-                                    StyledText {
-                                        objectName: "length"
-                                        text: ResultTexts.length(entry.modelData)
-                                        size: Style.body
-                                        color: Style.secondary
-                                    }
-                                }
-                            }
-
-                            FieldBox {
-                                objectName: "reference"
-                                visible: !entry.failed
+                        ColumnLayout {
+                            Layout.preferredWidth: 132
+                            Layout.maximumWidth: 132
+                            spacing: 3
+                            StyledText {
+                                objectName: "recorded"
                                 Layout.fillWidth: true
-                                text: entry.text
-                                label: "Deal reference"
-                                placeholder: "Deal reference"
-                                fontSize: 13
-                                weight: Font.Medium
-                                mono: true
-                                radius: 9
-                                horizontalPadding: 11
-                                verticalPadding: 8
-                                fillOpacity: 0.3
-                                // Return files this row; the sheet stays, to show how it went.
-                                keepsReturn: true
-                                onEdited: (text) => sheet.type(entry.modelData, text)
-                                onAccepted: sheet.place(entry.modelData)
+                                text: ResultTexts.recorded(entry.modelData.recordedAt)
+                                wrapMode: Text.Wrap
+                                size: Style.callout
+                                font.weight: Font.DemiBold
+                                color: Style.primary
                             }
-
-                            Item {
-                                objectName: "spinner"
-                                visible: !entry.failed
-                                         && rules.isPlacing(rules.placing, entry.modelData)
-                                implicitWidth: 46
-                                implicitHeight: 20
-                                Spinner {
-                                    anchors.centerIn: parent
-                                    size: 20
-                                }
-                            }
-
-                            BorderedButton {
-                                objectName: "file"
-                                visible: !entry.failed
-                                         && !rules.isPlacing(rules.placing, entry.modelData)
-                                prominent: true
-                                text: "File"
-                                enabled: ResultTexts.canFile(entry.text)
-                                onClicked: sheet.place(entry.modelData)
-                            }
-
-                            ColumnLayout {
-                                visible: entry.failed
-                                Layout.fillWidth: true
-                                spacing: 3
-                                StyledText {
-                                    Layout.fillWidth: true
-                                    text: "Didn't file"
-                                    size: Style.body
-                                    font.weight: Font.Medium
-                                    color: Style.recording
+                            RowLayout {
+                                spacing: Style.smallSpacing
+                                Icon {
+                                    name: "waveform"
+                                    size: 9
+                                    color: Style.secondary
                                 }
                                 StyledText {
-                                    objectName: "detail"
-                                    Layout.fillWidth: true
-                                    text: entry.modelData.detail !== undefined ? entry.modelData.detail
-                                                                                : "The recording is still here."
-                                    wrapMode: Text.Wrap
-                                    maximumLineCount: 2
-                                    elide: Text.ElideRight
+                                    objectName: "length"
+                                    text: ResultTexts.length(entry.modelData)
                                     size: Style.body
                                     color: Style.secondary
                                 }
                             }
-
-                            BorderedButton {
-                                objectName: "tryAgain"
-                                visible: entry.failed
-                                prominent: true
-                                text: "Try again"
-                                onClicked: rules.tryAgain(entry.modelData)
-                            }
-
-                            PlainButton {
-                                objectName: "discard"
-                                Accessible.name: "Discard"
-                                symbol: "xmark"
-                                symbolSize: 11
-                                weight: Font.DemiBold
-                                color: Style.secondary
-                                padding: 5
-                                help: "Throw this one away — the recording stays on this computer"
-                                onClicked: sheet.session.tasks.discardUnplaced(entry.modelData)
-                            }
                         }
 
-                        Rectangle {
+                        FieldBox {
+                            objectName: "reference"
+                            visible: !entry.failed
                             Layout.fillWidth: true
-                            implicitHeight: 1
-                            color: Style.quaternary
-                            opacity: 0.4
+                            text: entry.text
+                            label: "Deal reference"
+                            placeholder: "Deal reference"
+                            fontSize: 13
+                            weight: Font.Medium
+                            mono: true
+                            radius: 9
+                            horizontalPadding: 11
+                            verticalPadding: 8
+                            fillOpacity: 0.3
+                            // Return files this row; the sheet stays, to show how it went.
+                            keepsReturn: true
+                            onEdited: (text) => sheet.type(entry.modelData, text)
+                            onAccepted: sheet.place(entry.modelData)
                         }
+
+                        Item {
+                            objectName: "spinner"
+                            visible: !entry.failed
+                                     && rules.isPlacing(rules.placing, entry.modelData)
+                            implicitWidth: 46
+                            implicitHeight: 20
+                            Spinner {
+                                anchors.centerIn: parent
+                                size: 20
+                            }
+                        }
+
+                        BorderedButton {
+                            objectName: "file"
+                            visible: !entry.failed
+                                     && !rules.isPlacing(rules.placing, entry.modelData)
+                            prominent: true
+                            text: "File"
+                            enabled: ResultTexts.canFile(entry.text)
+                            onClicked: sheet.place(entry.modelData)
+                        }
+
+                        ColumnLayout {
+                            visible: entry.failed
+                            Layout.fillWidth: true
+                            spacing: 3
+                            StyledText {
+                                Layout.fillWidth: true
+                                text: "Didn't file"
+                                size: Style.body
+                                font.weight: Font.Medium
+                                color: Style.recording
+                            }
+                            StyledText {
+                                objectName: "detail"
+                                Layout.fillWidth: true
+                                text: entry.modelData.detail !== undefined ? entry.modelData.detail
+                                                                            : "The recording is still here."
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                size: Style.body
+                                color: Style.secondary
+                            }
+                        }
+
+                        BorderedButton {
+                            objectName: "tryAgain"
+                            visible: entry.failed
+                            prominent: true
+                            text: "Try again"
+                            onClicked: rules.tryAgain(entry.modelData)
+                        }
+
+                        PlainButton {
+                            objectName: "discard"
+                            Accessible.name: "Discard"
+                            symbol: "xmark"
+                            symbolSize: 11
+                            weight: Font.DemiBold
+                            color: Style.secondary
+                            padding: 5
+                            help: "Throw this one away — the recording stays on this computer"
+                            onClicked: sheet.session.tasks.discardUnplaced(entry.modelData)
+                        }
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                        color: Style.quaternary
+                        opacity: 0.4
                     }
                 }
             }

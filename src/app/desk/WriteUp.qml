@@ -19,7 +19,9 @@ ColumnLayout {
         narrative: writeUp.narrative
     }
 
-    Repeater {
+    Repeated {
+        Layout.fillWidth: true
+        spacing: writeUp.spacing
         model: rowsModel.rows
 
         delegate: Item {
@@ -31,7 +33,6 @@ ColumnLayout {
             readonly property bool heading: kind === "heading"
 
             objectName: kind
-            Layout.fillWidth: true
             implicitHeight: kind === "gap" ? 1 : line.implicitHeight
 
             Rectangle {

@@ -62,7 +62,10 @@ SeatCard {
             NobodyLine {
                 visible: adding.seats.matchRows.length === 0
             }
-            Repeater {
+            Repeated {
+                Layout.fillWidth: true
+                visible: count > 0
+                spacing: Style.smallSpacing
                 model: adding.seats.matchRows
                 delegate: PersonRow {
                     required property var modelData
@@ -105,24 +108,22 @@ SeatCard {
                     pageKeys: false
                 }
 
-                ColumnLayout {
+                Repeated {
                     id: ticks
                     width: tickList.availableWidth
                     spacing: 3
                     // Rows by place, not remade at each tick: a row ticked from the keyboard keeps
                     // the focus.
-                    Repeater {
-                        model: adding.seats.listedRows.length
-                        delegate: PersonRow {
-                            required property int index
-                            readonly property string key: person ? person.key : ""
-                            objectName: "tick-" + key
-                            person: adding.seats.listedRows[index]
-                            ticks: true
-                            ticked: person ? person.ticked : false
-                            enabled: !adding.seats.busy
-                            onClicked: adding.seats.tick(key)
-                        }
+                    model: adding.seats.listedRows.length
+                    delegate: PersonRow {
+                        required property int index
+                        readonly property string key: person ? person.key : ""
+                        objectName: "tick-" + key
+                        person: adding.seats.listedRows[index]
+                        ticks: true
+                        ticked: person ? person.ticked : false
+                        enabled: !adding.seats.busy
+                        onClicked: adding.seats.tick(key)
                     }
                 }
             }

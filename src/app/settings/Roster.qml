@@ -24,14 +24,16 @@ SeatCard {
         color: Style.secondary
     }
 
-    Repeater {
+    Repeated {
+        Layout.fillWidth: true
+        visible: count > 0
+        spacing: roster.spacing
         model: roster.seats.rows
         delegate: ColumnLayout {
             id: entry
             required property var modelData
             readonly property var person: modelData
             objectName: "seat-" + person.email
-            Layout.fillWidth: true
             spacing: 0
 
             RowLayout {

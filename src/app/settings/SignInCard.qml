@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Kestrove.Design
 
 // The sign-in card: one step, signing in with the work account through Google.
@@ -54,7 +53,7 @@ Rectangle {
             color: Style.secondary
         }
 
-        T.AbstractButton {
+        BareButton {
             id: google
             objectName: "googleButton"
             Layout.fillWidth: true

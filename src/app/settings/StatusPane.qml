@@ -58,7 +58,8 @@ ColumnLayout {
 
     FormSection {
         objectName: "checks"
-        Repeater {
+        Repeated {
+            Layout.fillWidth: true
             model: pane.vm.checks
             delegate: FormRow {
                 required property var modelData

@@ -179,44 +179,39 @@ Item {
             }
         }
 
-        RowLayout {
+        Repeated {
             objectName: "promises"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 2
             spacing: 22
-
-            Repeater {
-                model: [
-                    { symbol: "waveform", caption: "Records anywhere" },
-                    { symbol: "no-signal", caption: "Works with no signal" },
-                    { symbol: "shield-lock", caption: "Nothing leaves the phone" }
-                ]
-                delegate: ColumnLayout {
-                    required property var modelData
-                    Layout.alignment: Qt.AlignVCenter
+            horizontal: true
+            model: [
+                { symbol: "waveform", caption: "Records anywhere" },
+                { symbol: "no-signal", caption: "Works with no signal" },
+                { symbol: "shield-lock", caption: "Nothing leaves the phone" }
+            ]
+            delegate: ColumnLayout {
+                required property var modelData
+                width: 110
+                spacing: 7
+                Icon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: modelData.symbol
+                    // The symbol's drawing fills about two thirds of its box: a 15-point glyph.
+                    size: 20
+                    color: Style.accent
+                }
+                StyledText {
+                    // Wrapped at the column's width from the start: a caption that wraps
+                    // only once laid out is left off the column's centre.
+                    width: 110
                     Layout.preferredWidth: 110
-                    Layout.minimumWidth: 110
-                    Layout.maximumWidth: 110
-                    spacing: 7
-                    Icon {
-                        Layout.alignment: Qt.AlignHCenter
-                        name: modelData.symbol
-                        // The symbol's drawing fills about two thirds of its box: a 15-point glyph.
-                        size: 20
-                        color: Style.accent
-                    }
-                    StyledText {
-                        // Wrapped at the column's width from the start: a caption that wraps
-                        // only once laid out is left off the column's centre.
-                        width: 110
-                        Layout.preferredWidth: 110
-                        text: modelData.caption
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignHCenter
-                        size: 11.5
-                        font.weight: Font.Medium
-                        color: Style.secondary
-                    }
+                    text: modelData.caption
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    size: 11.5
+                    font.weight: Font.Medium
+                    color: Style.secondary
                 }
             }
         }

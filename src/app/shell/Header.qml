@@ -251,11 +251,13 @@ Item {
                         color: Style.secondary
                     }
 
-                    Repeater {
+                    Repeated {
+                        Layout.fillWidth: true
+                        visible: count > 0
+                        spacing: Style.mediumSpacing
                         model: header.model.vasLosses
                         delegate: VASLossCard {
                             required property var modelData
-                            Layout.fillWidth: true
                             session: header.session
                             loss: modelData
                         }

@@ -112,6 +112,9 @@ Rectangle {
                         checked: selected
                         Accessible.checkable: true
                         Accessible.checked: selected
+                        // A screen reader's press or toggle opens the tool, as a click does.
+                        Accessible.onPressAction: tab.clicked()
+                        Accessible.onToggleAction: tab.clicked()
                         Keys.onLeftPressed: tabs.move(index, -1)
                         Keys.onRightPressed: tabs.move(index, 1)
                         onClicked: if (strip.contentView) strip.contentView.tool = tab.modelData

@@ -98,6 +98,9 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
         open(kestrove, engine, arguments, std::move(hooks));
         code = application.exec();
     }
+    // Filing the quit did not see end (an upload or a token borrow still awaited, work on the pool)
+    // gives its visit back now: nothing resumes it, and the process ends holding the folder.
+    const bool abandoned = kestrove.abandonWork();
     // Work still on the background pool may yet write to the data folder: the folder, the visit
     // queue's lock and the socket stay held until it has ended. Work that outlives the quit's
     // deadline ends with the process, holding them; the next start takes over locks whose process
@@ -107,6 +110,10 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
         leaveBy = QDeadlineTimer(options.quit.deadline);
     if (!backgroundPool().waitForDone(int(std::max<qint64>(leaveBy.remainingTime(), 0)))) {
         say(QStringLiteral("Kestrove left work unfinished at quit; it is picked up at the next start."));
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    if (abandoned) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -64,7 +64,8 @@ struct SessionProcessor {
     // The visit's record written again from other agreed lines, when those the note writer would
     // read (the lines with an amount) differ from those it was written from: only the questions
     // those lines reach are asked again, and the write-up file is written again. Otherwise the
-    // visit as it is, with no question asked. Throws what the note writer throws.
+    // visit as it is, with no question asked. Throws what the note writer throws, and Stopped
+    // once the processor is stopped: nothing is written from a rewrite the stop cut short.
     QCoro::Task<ProcessedSession> rewritten(ProcessedSession session, std::optional<QString> customer,
         std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled) const;
 

@@ -83,6 +83,12 @@ public:
             fakes::FakeHubSpot::searchAnswer({ fakes::FakeHubSpot::record(id, properties) }));
     }
 
+    // The CRM cannot be reached: every look-up's connection is dropped without an answer.
+    Q_INVOKABLE void crmDown()
+    {
+        fixture_.hubspot.script("POST", fakes::FakeHubSpot::dealSearch, fakes::Answer::dropped());
+    }
+
     Q_INVOKABLE QStringList chosenCategories() const { return fixture_.session->build()->chosenOptions().keys(); }
     // A look-up of a car is under way.
     Q_INVOKABLE bool builderLoading() const { return fixture_.session->build()->builderLoading(); }

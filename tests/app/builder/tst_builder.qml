@@ -164,6 +164,61 @@ TestCase {
         compare(problem.text, "Nothing in HubSpot matches ZZ99ZZ.")
     }
 
+    // On the record page, a reference that cannot be loaded says why, the CRM's outage once, and
+    // the car still priced under it is plainly not the reference typed.
+    function test_theEmbeddedBuilderSaysALoadThatFailed_data() {
+        return [
+            { tag: "no match", down: false, customer: false, said: "Nothing in HubSpot matches ZZ99ZZ." },
+            { tag: "no match over the customer's car", down: false, customer: true,
+              said: "Nothing in HubSpot matches ZZ99ZZ." },
+            { tag: "the CRM down", down: true, customer: false, said: "Could not reach HubSpot: " },
+            { tag: "the CRM down over the customer's car", down: true, customer: true, said: "Could not reach HubSpot: " }
+        ]
+    }
+
+    function test_theEmbeddedBuilderSaysALoadThatFailed(data) {
+        if (data.customer)
+            BuilderFixture.seatCustomer("7", "AB12CD - Cy Dow", 20000)
+        if (data.down)
+            BuilderFixture.crmDown()
+        const view = make(embeddedComponent)
+        const problem = findChild(view, "embeddedProblem")
+        verify(!problem.visible)
+        typeReference(view, "loader", "zz99zz")
+        mouseClick(findChild(view, "embeddedLoad"))
+        tryVerify(() => problem.visible, 10000)
+        tryCompare(view.builder, "loading", false)
+        verify(problem.text.startsWith(data.said), problem.text)
+        compare(problem.text.split("HubSpot").length, 2, problem.text)
+        compare(view.reference, "zz99zz")
+        compare(findChild(view, "embeddedDeal").visible, data.customer)
+        if (data.customer)
+            compare(findChild(findChild(view, "embeddedDeal"), "reference").text, "AB12CD")
+
+        // The next car found says nothing more.
+        BuilderFixture.willFind("101", "EF34GH - Di Ray")
+        typeReference(view, "loader", "ef34gh")
+        findChild(view, "loader").accepted()
+        tryVerify(() => !problem.visible)
+        tryCompare(findChild(findChild(view, "embeddedDeal"), "reference"), "text", "EF34GH")
+    }
+
+    // The stand-alone builder says it over a car still on screen too.
+    function test_aFailedLoadIsSaidOverTheCarStillPriced() {
+        BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 20000)
+        const view = make()
+        const problem = findChild(view, "dealProblem")
+        verify(!problem.visible)
+        typeReference(view, "reference", "zz99zz")
+        findChild(view, "reference").accepted()
+        tryVerify(() => problem.visible)
+        compare(problem.text, "Nothing in HubSpot matches ZZ99ZZ.")
+        verify(findChild(view, "standaloneDeal").visible)
+        verify(!findChild(view, "empty").visible)
+        findChild(view, "mode").pickAt(1)
+        verify(!problem.visible)
+    }
+
     function test_theEmbeddedPlaceholderSwitchesWithADeal() {
         const view = make(embeddedComponent)
         const loader = findChild(view, "loader")

@@ -1,5 +1,6 @@
 #include "controller_fixture.h"
 
+#include "controller_test_crm.h"
 #include "fake_hubspot.h"
 
 #include <QJsonArray>
@@ -109,6 +110,47 @@ TEST(WhoIsSelling, AChosenRepIsNeverReplacedByAnEmailMatch)
     ASSERT_TRUE(adopted(session));
     EXPECT_EQ(session.settings()->ownerID(), "42");
     EXPECT_EQ(session.settings()->repName(), "Cy Dow");
+}
+
+// The seat's rep is another rep: the last rep's value-added losses go at once and the new rep's
+// are read, as when a rep chooses themselves.
+TEST(WhoIsSelling, TheSeatsRepHasTheirOwnValueAddedLossesRead)
+{
+    const struct {
+        const char* name;
+        const char* before; // the rep chosen before the seat's
+        SeatSession::Holder holder;
+    } cases[] = {
+        { "by owner id", "10", holder("Ann Lee", std::nullopt, "11") },
+        { "by e-mail", nullptr, holder(std::nullopt, "ann@dealer.com.au", std::nullopt) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ControllerFixture fixture;
+        fixture.hubspot.script("GET", FakeHubSpot::owners, ownersAnswer({ { "11", "Ann", "Lee", "ann@dealer.com.au" } }));
+        // A CRM key of the rep's own, so that the CRM can be asked as soon as the seat's rep is taken.
+        fixture.keychain->put("hubspot-token", "pat-1");
+        if (c.before)
+            fixture.keychain->put("owner-id", c.before);
+        SessionViewModel& session = fixture.make();
+        test::ControllerFixture::settle();
+        session.pay()->setVasLosses({ VASWatch::Loss { .id = "d1|Tint", .dealID = "d1", .product = "Tint" } });
+        fixture.signIn(c.holder);
+        ASSERT_TRUE(adopted(session));
+        EXPECT_EQ(session.settings()->ownerID(), "11");
+        EXPECT_TRUE(session.pay()->vasLosses().empty());
+        // The watch lists the rep's cancelled deals, latest first (the scoreboard only counts them).
+        const auto cancelledRead = [&] {
+            for (const fakes::RecordedRequest& request : fixture.hubspot.requests("POST", FakeHubSpot::dealSearch)) {
+                const QJsonObject body = request.json();
+                if (test::filterShape(body).contains("cancelled___return_date GTE") && !body["sorts"].toArray().isEmpty()
+                    && test::filterValue(body, "ticket_owner", "EQ") == QJsonValue("11"))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(test::ControllerFixture::waitUntil(cancelledRead));
+    }
 }
 
 TEST(WhoIsSelling, AHolderAlreadySignedInIsTakenOnceRightAfterConstruction)

@@ -82,6 +82,7 @@ TestCase {
         findChild(rep, "search").edit("ben")
         const people = findChild(rep, "people")
         tryVerify(() => findChild(people, "person") !== null)
+        // Pressed in the first frame that shows the row.
         waitForRendering(rep)
         const row = findChild(people, "person")
         mouseClick(row)

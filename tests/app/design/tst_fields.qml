@@ -292,6 +292,33 @@ TestCase {
         verify(box.focused)
     }
 
+    // Every boxed field shows its focus by its fill, as the check-in field does: the fill grows
+    // half as strong again, and a field without a fill of its own takes one.
+    function test_aFocusedFieldBoxDrawsItsFocusedFill_data() {
+        return [
+            { tag: "plain", properties: {}, resting: 0.3, focused: 0.45 },
+            { tag: "reference row", properties: { fillOpacity: 0.25 }, resting: 0.25, focused: 0.375 },
+            { tag: "form", properties: { fill: Style.primary, fillOpacity: 0.05 }, resting: 0.05, focused: 0.075 },
+            { tag: "in a chip", properties: { fillOpacity: 0 }, resting: 0, focused: 0.15 },
+            { tag: "its own", properties: { fillOpacity: 0.3, focusedFillOpacity: 0.6 }, resting: 0.3, focused: 0.6 }
+        ]
+    }
+
+    function test_aFocusedFieldBoxDrawsItsFocusedFill(data) {
+        const page = createTemporaryObject(committingComponent, suite)
+        for (const name in data.properties)
+            page.field[name] = data.properties[name]
+        const box = findChild(page.field, "box")
+        fuzzyCompare(box.opacity, data.resting, 0.0001)
+        mouseClick(page.field)
+        verify(page.field.focused)
+        fuzzyCompare(box.opacity, data.focused, 0.0001)
+        keyClick(Qt.Key_Tab)
+        verify(page.other.focused)
+        fuzzyCompare(box.opacity, data.resting, 0.0001)
+        fuzzyCompare(findChild(page.other, "box").opacity, 0.45, 0.0001)
+    }
+
     function test_maskedFieldHidesItsCharacters() {
         const field = createTemporaryObject(loneFieldComponent, suite, { masked: true, text: "pat-123" })
         compare(input(field).echoMode, TextInput.Password)

@@ -58,7 +58,7 @@ TestCase {
     function test_pickingACandidateTakesTheCardAway() {
         const s = waiting(false, "nothing", 2)
         const rows = findChild(s.card, "candidates")
-        mouseClick(rows.children[1])
+        mouseClick(rows.itemAt(1))
         compare(ResultsFixture.confirmations.length, 0)
         tryVerify(() => ResultsFixture.queued(s.id).dealID === "202")
     }
@@ -103,7 +103,7 @@ TestCase {
         mouseClick(fileIt)
         tryVerify(() => ResultsFixture.searches() === 1)
         // The rep picks the listed deal before the answer comes: that choice stands.
-        mouseClick(findChild(s.card, "candidates").children[0])
+        mouseClick(findChild(s.card, "candidates").itemAt(0))
         compare(ResultsFixture.confirmations.length, 0)
         compare(ResultsFixture.queued(s.id).dealID, "201")
         ResultsFixture.answerSearches()
@@ -126,14 +126,14 @@ TestCase {
         const s = waiting(false, "nothing", 2)
         compare(Accessibility.faults(s.card), [])
         const rows = findChild(s.card, "candidates")
-        const first = Accessibility.describe(rows.children[0]).name
-        const second = Accessibility.describe(rows.children[1]).name
+        const first = Accessibility.describe(rows.itemAt(0)).name
+        const second = Accessibility.describe(rows.itemAt(1)).name
         verify(first.length > 0 && second.length > 0 && first !== second)
         s.card.forceActiveFocus()
         const walk = Keyboard.tabWalk(suite, Accessibility, s.card, 3)
         compare(walk, [first, second, "Type the deal reference"])
         keyClick(Qt.Key_Backtab)
-        verify(findChild(rows.children[1], "focusRing").visible)
+        verify(findChild(rows.itemAt(1), "focusRing").visible)
         keyClick(Qt.Key_Space)
         compare(ResultsFixture.confirmations.length, 0)
         tryVerify(() => ResultsFixture.queued(s.id).dealID === "202")

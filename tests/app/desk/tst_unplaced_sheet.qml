@@ -33,13 +33,10 @@ TestCase {
 
     function rows(sheet) {
         const found = []
-        const column = findChild(sheet, "rows").parent
-        for (let i = 0; i < column.children.length; ++i)
-            if (column.children[i].objectName === "row")
-                found.push(column.children[i])
-        // Rows come with a reload; clicks must wait for the layout to place them.
-        for (const row of found)
-            tryVerify(() => row.width > 0 && row.height > 0)
+        const list = findChild(sheet, "rows")
+        for (let i = 0; i < list.count; ++i)
+            found.push(list.itemAt(i))
+        // Pressed in the first frame that shows them: they stand where that frame draws them.
         waitForRendering(suite)
         return found
     }

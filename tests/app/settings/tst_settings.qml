@@ -288,6 +288,23 @@ TestCase {
         verify(!view.showingSeats)
     }
 
+    // A match is pressed as soon as the search shows it: the press lands on the person aimed at.
+    function test_aPressOnAMatchAddsThatPerson() {
+        SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
+        SettingsFixture.salesPeople(["Ava Brooks", "Ben Ortiz", "Cal Dune", "Dan Avery"])
+        SettingsFixture.answer("seat_add", ['{"ok": true, "key": "k-new", "name": "Dan Avery"}'])
+        const view = makeSettings()
+        const body = openSeats(view).contentItem
+        findChild(body, "search").edit("av")
+        tryVerify(() => findChild(body, "match-dan@northside.com.au") !== null)
+        verify(findChild(body, "match-ava@northside.com.au") !== null)
+        // Pressed in the first frame that shows the rows.
+        waitForRendering(body)
+        mouseClick(findChild(body, "match-dan@northside.com.au"))
+        tryVerify(() => SettingsFixture.sent("seat_add") === 1)
+        compare(SettingsFixture.lastSent("seat_add").mail, "dan@northside.com.au")
+    }
+
     function test_theSeatCountsShareTheCardsWidth() {
         SettingsFixture.signIn("sam@northside.com.au", true, true, suite.roster)
         const view = makeSettings()

@@ -25,12 +25,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 #include <unistd.h>
 
 namespace kestrove {
 namespace {
+
+// The quit's deadline of the application roles, shorter than the program's.
+constexpr std::chrono::seconds quitDeadline { 4 };
 
 void say(const QByteArray& line)
 {
@@ -48,13 +53,16 @@ void onFakes(KestroveApp::Options& options, test::ControllerFixture& fixture)
     options.makeController = [&fixture](QObject*) { return &fixture.make(); };
 }
 
-// Runs the application in this process, says how it ended and ends the process as the program's
-// main does.
-[[noreturn]] void runAndEnd(ApplicationHooks hooks)
+// Runs the application in this process on the fixture's fakes, says how it ended and ends the
+// process as the program does once its main returns.
+[[noreturn]] void runAndEnd(ApplicationHooks hooks, test::ControllerFixture& fixture)
 {
     const int code = runApplication(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()), std::move(hooks));
     say("ended " + QByteArray::number(code));
-    // As the program's application object does when its main returns.
+    // The controller goes with the application's object, then the CRM broker with the Qt
+    // application, ending a borrow still waited on; then the background pool's work ends.
+    fixture.session.reset();
+    fixture.crm.reset();
     backgroundPool().waitForDone();
     std::_Exit(code);
 }
@@ -184,39 +192,6 @@ TEST(ShellHelper, Run)
         }
         std::_Exit(0);
     }
-    if (role == u"application" || role == u"application-deaf" || role == u"application-at-desk") {
-        // The application on the data folder given, with a controller on fakes of its own: its
-        // processor transcribes on the background pool until stopped (or, deaf, never), and says so.
-        // At the desk, a customer checked in on deal 101 is recorded in two stints, and the quit
-        // finishes them only once the test writes a line to the helper's input.
-        DataRoot::setPath(argument);
-        test::ControllerFixture fixture;
-        fixture.keychain->put("hubspot-token", "pat-1");
-        fixture.processorSpeech.transcriber->block(role != u"application-deaf");
-        QObject::connect(fixture.processorSpeech.transcriber.get(), &test::ScriptedTranscriber::called,
-            [] { say("transcribing"); });
-        const bool atDesk = role == u"application-at-desk";
-        if (atDesk) {
-            // Recorded now: a filed visit recorded long ago leaves the queue at the next start.
-            fixture.now = QDateTime::currentDateTime();
-            const QJsonObject deal { { "dealname", "B8FNSA - Jo Citizen" }, { "hs_is_closed", "false" } };
-            fixture.hubspot.script("POST", fakes::FakeHubSpot::dealSearch,
-                fakes::FakeHubSpot::searchAnswer({ fakes::FakeHubSpot::record(QStringLiteral("101"), deal) }));
-            fixture.hubspot.putDeal(QStringLiteral("101"), deal);
-        }
-        ApplicationHooks hooks;
-        hooks.options = [&fixture, atDesk](KestroveApp::Options& options) {
-            onFakes(options, fixture);
-            if (atDesk)
-                options.quit.finishCustomers = finishCustomersOnceLetGo;
-        };
-        hooks.windowMade = [&fixture, atDesk](QQuickWindow&) {
-            KestroveApp::instance()->session();
-            if (atDesk)
-                seatACustomer(fixture);
-        };
-        runAndEnd(hooks);
-    }
     if (role == u"application-reopened") {
         // A later start of the application on the data folder given, with fakes of its own that
         // know deal 101 and hear every visit: it says what it takes as it opens, and once every
@@ -236,7 +211,74 @@ TEST(ShellHelper, Run)
             say("taking " + QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact));
         };
         hooks.windowMade = [&fixture](QQuickWindow&) { reportFiling(*KestroveApp::instance()->session(), fixture); };
-        runAndEnd(hooks);
+        runAndEnd(hooks, fixture);
+    }
+    if (role.startsWith(u"application")) {
+        // The application on the data folder given, with a controller on fakes of its own, its
+        // quit's deadline shortened. Its visit (deal 101) is held where the role says, and the
+        // role's line is said once it is there:
+        //   application: transcribing on the background pool until stopped ("transcribing");
+        //   application-deaf: the same, deaf to the stop;
+        //   application-at-desk: the same, with a customer checked in on deal 101 and recorded in
+        //     two stints ("at the desk"), whom the quit finishes only once the test writes a line
+        //     to the helper's input;
+        //   application-upload: processed, its audio upload never answered ("uploading");
+        //   application-borrow: processed, the CRM token it borrows to file never lent ("borrowing").
+        DataRoot::setPath(argument);
+        test::ControllerFixture fixture;
+        const bool atDesk = role == u"application-at-desk";
+        if (role == u"application" || role == u"application-deaf" || atDesk) {
+            fixture.processorSpeech.transcriber->block(role != u"application-deaf");
+            QObject::connect(fixture.processorSpeech.transcriber.get(), &test::ScriptedTranscriber::called,
+                [] { say("transcribing"); });
+        } else {
+            fixture.hearAVisit();
+            fixture.hubspot.putDeal(QStringLiteral("101"), { { "dealname", "Jo Smith" }, { "hs_is_closed", "false" } });
+        }
+        if (atDesk) {
+            // Recorded now: a filed visit recorded long ago leaves the queue at the next start.
+            fixture.now = QDateTime::currentDateTime();
+            const QJsonObject deal { { "dealname", "B8FNSA - Jo Citizen" }, { "hs_is_closed", "false" } };
+            fixture.hubspot.script("POST", fakes::FakeHubSpot::dealSearch,
+                fakes::FakeHubSpot::searchAnswer({ fakes::FakeHubSpot::record(QStringLiteral("101"), deal) }));
+            fixture.hubspot.putDeal(QStringLiteral("101"), deal);
+        }
+        const fakes::Answer never = fakes::Answer::dropped().after(std::chrono::minutes(10));
+        if (role == u"application-borrow") {
+            // The seat's key borrows the token; the seat itself is never settled, so the key stays.
+            fixture.keychain->put("seat-key", "seat-key-1");
+            fixture.backend.script("POST", fakes::FakeBackend::mySeat, never);
+            // The first token (for the customer's name) lasts too little to be lent again.
+            auto lent = std::make_shared<std::atomic<int>>(0);
+            fixture.backend.handle("POST", fakes::FakeBackend::hubspotToken, [lent, never](const fakes::RecordedRequest&) {
+                if ((*lent)++ == 0)
+                    return fakes::FakeBackend::tokenAnswer(QStringLiteral("pat-1"),
+                        QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate));
+                say("borrowing");
+                return never;
+            });
+        } else {
+            fixture.keychain->put("hubspot-token", "pat-1");
+        }
+        if (role == u"application-upload") {
+            fixture.hubspot.handle("POST", fakes::FakeHubSpot::files, [never](const fakes::RecordedRequest&) {
+                say("uploading");
+                return never;
+            });
+        }
+        ApplicationHooks hooks;
+        hooks.options = [&fixture, atDesk](KestroveApp::Options& options) {
+            onFakes(options, fixture);
+            options.quit.deadline = quitDeadline;
+            if (atDesk)
+                options.quit.finishCustomers = finishCustomersOnceLetGo;
+        };
+        hooks.windowMade = [&fixture, atDesk](QQuickWindow&) {
+            KestroveApp::instance()->session();
+            if (atDesk)
+                seatACustomer(fixture);
+        };
+        runAndEnd(hooks, fixture);
     }
     FAIL() << "unknown helper role " << role.toStdString();
 }

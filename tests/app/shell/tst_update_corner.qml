@@ -108,8 +108,8 @@ TestCase {
         verify(sentence.lineCount > 1, "the sentence wraps")
         const promises = findChild(page, "promises")
         let promised = 0
-        for (let i = 0; i < promises.children.length; ++i)
-            promised += promises.children[i].width === 110 ? 1 : 0
+        for (let i = 0; i < promises.count; ++i)
+            promised += promises.itemAt(i).width === 110 ? 1 : 0
         compare(promised, 3)
     }
 }

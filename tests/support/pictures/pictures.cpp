@@ -243,7 +243,7 @@ std::vector<Screen> screens()
     return registry();
 }
 
-std::vector<Shot> render(const QString& folder, QString* error, const QStringList& only)
+std::vector<Shot> render(const QString& folder, QString* error, const QStringList& only, const Visitor& visitor)
 {
     std::vector<Shot> shots;
     const auto fail = [&](const QString& why) {
@@ -311,7 +311,11 @@ std::vector<Shot> render(const QString& folder, QString* error, const QStringLis
 
     const auto shoot = [&](const Screen& screen, Style::Appearance appearance) -> bool {
         QQuickWindow* drawn = screen.show(scene);
-        if (!drawn || !Scene::waitFor([drawn] { return drawn->isExposed(); }))
+        if (!drawn)
+            return false;
+        if (visitor.appeared)
+            visitor.appeared(scene, drawn);
+        if (!Scene::waitFor([drawn] { return drawn->isExposed(); }))
             return false;
         // Loaders, layouts, animations and reads finish first; a state that never settles is drawn
         // as it stands and says what had not.
@@ -320,6 +324,13 @@ std::vector<Shot> render(const QString& folder, QString* error, const QStringLis
             moving = unsettled(drawn, scene.app().session(), screen.loading);
             return moving.isEmpty();
         });
+        if (visitor.settled) {
+            visitor.settled(scene, drawn);
+            Scene::waitFor([&] {
+                moving = unsettled(drawn, scene.app().session(), screen.loading);
+                return moving.isEmpty();
+            });
+        }
         if (!moving.isEmpty())
             qWarning().noquote() << screen.name << "never settled:" << moving.join(QStringLiteral(", "));
         Shot shot { screen.name, appearance, { }, drawn->grabWindow(), { }, { }, moving };
@@ -344,6 +355,8 @@ std::vector<Shot> render(const QString& folder, QString* error, const QStringLis
                 && std::none_of(only.begin(), only.end(), [&](const QString& start) { return screen.name.startsWith(start); }))
                 continue;
             for (const Style::Appearance appearance : { Style::Appearance::light, Style::Appearance::dark }) {
+                if (visitor.lightOnly && appearance != Style::Appearance::light)
+                    continue;
                 appear(appearance);
                 if (!shoot(screen, appearance))
                     return QStringLiteral("cannot draw or save %1 (%2)").arg(screen.name, Style::raw(appearance));

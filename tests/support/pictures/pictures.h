@@ -119,13 +119,23 @@ struct Shot {
 // the state. Each entry names what it is.
 QStringList unsettled(QQuickWindow* window, SessionViewModel* session, bool loadingShown);
 
+// What a run does with each state besides drawing it: `appeared` as soon as the state's window is
+// given, before its first arrangement, and `settled` once it has settled, before it is drawn.
+// With `lightOnly`, each state is drawn once, light.
+struct Visitor {
+    std::function<void(Scene&, QQuickWindow*)> appeared;
+    std::function<void(Scene&, QQuickWindow*)> settled;
+    bool lightOnly = false;
+};
+
 // Draws every state, light and dark, each once the window has settled (or, when it never does,
 // with what had not: Shot::unsettled). The stage and the application run in this process, in a
 // temporary home with an in-memory keychain, first signed out and then signed in as the stage's
 // manager seat (every tool shows). Needs a display with OpenGL and the GUI thread; gives what it
 // drew so far and sets `error` when something failed. Writes nothing when `folder` is empty. With
 // `only`, draws just the states whose names start with one of its texts.
-std::vector<Shot> render(const QString& folder, QString* error, const QStringList& only = { });
+std::vector<Shot> render(const QString& folder, QString* error, const QStringList& only = { },
+    const Visitor& visitor = { });
 
 } // namespace Pictures
 

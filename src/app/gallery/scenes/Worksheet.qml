@@ -25,6 +25,7 @@ Frame {
             }
         }
         WorksheetRows {
+            spacing: 14
             lines: lines
             labelWidth: 110
         }
