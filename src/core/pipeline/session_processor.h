@@ -50,7 +50,7 @@ struct SessionProcessor {
 
     // Processes the recording into "<base>-trimmed.m4a", "<base>-transcript.txt" and
     // "<base>-writeup.txt" in `into` (base: the recording's name without its extension). Throws the
-    // failing step's own error. The blocking steps run on the thread pool; the processor must
+    // failing step's own error. The blocking steps run on the background pool; the processor must
     // outlive the task.
     QCoro::Task<ProcessedSession> process(QString recordingAt, QString into, std::optional<QString> customer,
         std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled, Progress progress = {}) const;

@@ -25,7 +25,7 @@ namespace kestrove {
 
 // Drains the visit queue one visit at a time: has each claimed visit processed, settles its CRM
 // deal and files it, and reports on the main thread. Lives on the main thread; the blocking parts
-// of the work run on the thread pool. At most one drain runs at a time, and a wake that comes while
+// of the work run on the background pool. At most one drain runs at a time, and a wake that comes while
 // one runs is never lost. A visit whose commitments are awaited (SessionQueue::awaitCommitments) is
 // processed, then waits, passed over, until they are committed and the worker is woken.
 class SessionWorker : public QObject {

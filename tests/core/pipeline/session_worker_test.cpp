@@ -594,7 +594,7 @@ TEST_F(DrainTest, AVisitWokenForDuringTheLastStepsIsStillDrained)
     crmHasDeal();
     makeWorker();
     worker->wake();
-    // With nothing to claim, the drain is tidying the disk on the thread pool, nearly always still
+    // With nothing to claim, the drain is tidying the disk on the background pool, nearly always still
     // (a sweep that is done before it is awaited ends the drain at once; the visit is filed then too).
     const QueuedSession late = queueVisit(QStringLiteral("late"));
     worker->wake();
