@@ -116,10 +116,31 @@ std::vector<QQuickItem*> RowPlacer::rows() const
 
 void RowPlacer::place()
 {
-    if (placing_ || leaving_ || !isComponentComplete())
+    if (leaving_ || !isComponentComplete())
         return;
+    // The list changed again while its rows were placed (whoever watches a row may replace
+    // the list): the rows standing now are placed once more.
+    if (placing_) {
+        again_ = true;
+        return;
+    }
     placing_ = true;
-    const std::vector<QQuickItem*> list = rows();
+    constexpr int passes = 8;
+    for (int pass = 0; pass < passes; ++pass) {
+        again_ = false;
+        placeOnce();
+        if (!again_ || leaving_)
+            break;
+    }
+    placing_ = false;
+}
+
+void RowPlacer::placeOnce()
+{
+    // Held weakly: a change a row makes as it is sized can take rows away while they are placed.
+    std::vector<QPointer<QQuickItem>> list;
+    for (QQuickItem* row : rows())
+        list.emplace_back(row);
     const bool filling = fill();
     const double count = double(std::max<std::size_t>(list.size(), 1));
     const double share = std::max(0.0, (width() - (count - 1) * spacing_) / count);
@@ -130,6 +151,8 @@ void RowPlacer::place()
     double implicitAlong = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         QQuickItem* row = list[i];
+        if (!row)
+            continue;
         implicitAcross = std::max(implicitAcross, row->implicitWidth());
         implicitAlong += row->implicitWidth();
         double rowWidth = std::ceil(row->implicitWidth());
@@ -141,42 +164,69 @@ void RowPlacer::place()
     }
     // Heights are read once the widths are set: a row that wraps is taller for a narrower width.
     double tallest = 0;
-    for (QQuickItem* row : list)
-        tallest = std::max(tallest, std::ceil(row->implicitHeight()));
+    for (QQuickItem* row : list) {
+        if (row)
+            tallest = std::max(tallest, std::ceil(row->implicitHeight()));
+    }
     std::vector<QSizeF> sizes;
     sizes.reserve(list.size());
     for (QQuickItem* row : list) {
-        row->setHeight(horizontal_ && equalHeights_ ? tallest : std::ceil(row->implicitHeight()));
-        sizes.emplace_back(row->width(), row->height());
+        if (row)
+            row->setHeight(horizontal_ && equalHeights_ ? tallest : std::ceil(row->implicitHeight()));
+        sizes.emplace_back(row ? row->size() : QSizeF());
     }
     const RowPlacing::Placed placed = RowPlacing::place(sizes, { horizontal_, spacing_, alignment() });
     for (std::size_t i = 0; i < list.size(); ++i) {
         const QPointF corner = placed.rows[i].topLeft();
-        list[i]->setPosition({ std::round(corner.x()), std::round(corner.y()) });
+        if (list[i])
+            list[i]->setPosition({ std::round(corner.x()), std::round(corner.y()) });
     }
     // A layout is offered the rows' own widths, never the width it gave them.
     if (horizontal_)
         setImplicitSize(implicitAlong + (count - 1) * spacing_, placed.size.height());
     else
         setImplicitSize(implicitAcross, placed.size.height());
-    placing_ = false;
+}
+
+void RowPlacer::updatePolish()
+{
+    place();
 }
 
 void RowPlacer::itemChange(ItemChange change, const ItemChangeData& data)
 {
-    if (change == ItemChildAddedChange && !data.item->inherits("QQuickRepeater")) {
+    if (change == ItemChildAddedChange && data.item->inherits("QQuickRepeater")) {
+        // The repeater has made the whole list when it says its count: the rows are placed then.
+        connect(data.item, SIGNAL(countChanged()), this, SLOT(place()));
+        connect(data.item, SIGNAL(modelChanged()), this, SLOT(place()));
+    } else if (change == ItemChildAddedChange) {
         QQuickItem* row = data.item;
         for (auto signal : { &QQuickItem::implicitWidthChanged, &QQuickItem::implicitHeightChanged,
                  &QQuickItem::widthChanged, &QQuickItem::heightChanged, &QQuickItem::visibleChanged })
-            connect(row, signal, this, &RowPlacer::place);
-        place();
+            connect(row, signal, this, &RowPlacer::rowChanged);
+        listChanged();
     } else if (change == ItemChildRemovedChange) {
         disconnect(data.item, nullptr, this, nullptr);
-        place();
+        listChanged();
     } else if (change == ItemVisibleHasChanged) {
         place();
     }
     QQuickItem::itemChange(change, data);
+}
+
+void RowPlacer::listChanged()
+{
+    if (placing_)
+        again_ = true;
+    else if (!leaving_)
+        polish();
+}
+
+void RowPlacer::rowChanged()
+{
+    // What placing does to a row is read as it places.
+    if (!placing_ && !leaving_)
+        polish();
 }
 
 void RowPlacer::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
 #include <QSizeF>
@@ -31,9 +32,10 @@ Placed place(const std::vector<QSizeF>& sizes, const Options& options);
 } // namespace RowPlacing
 
 // The item under the design system's Repeated: it places the rows its repeater makes the moment
-// the list, a row or its own width changes, never a frame later, and offers a layout the room
-// they ask for. Its rows never reach a layout's engine, which Qt 6.4 lets read a row a repeater
-// has freed.
+// the list or its own width changes, never a frame later, and offers a layout the room they ask
+// for. Its rows never reach a layout's engine, which Qt 6.4 lets read a row a repeater has freed.
+// A row that changes on its own is placed before the next frame: it may change while the
+// repeater is still making the list, which must not be handed back to whoever changes the list.
 class RowPlacer : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -70,11 +72,17 @@ protected:
     void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData& data) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void updatePolish() override;
+
+private Q_SLOTS:
+    void place();
 
 private:
     std::vector<QQuickItem*> rows() const;
     void changed();
-    void place();
+    void placeOnce();
+    void listChanged();
+    void rowChanged();
 
     double spacing_ = 0;
     bool horizontal_ = false;
@@ -82,6 +90,7 @@ private:
     bool equalHeights_ = false;
     std::optional<Qt::Alignment> alignment_;
     bool placing_ = false;
+    bool again_ = false;
     bool leaving_ = false;
 };
 

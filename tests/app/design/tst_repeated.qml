@@ -99,6 +99,36 @@ TestCase {
         }
     }
 
+    // Whoever watches a row may change the list while its rows are being placed.
+    Component {
+        id: restlessComponent
+        ColumnLayout {
+            id: restless
+            property int changes: 0
+            property alias list: list
+            width: 200
+            spacing: 0
+
+            Repeated {
+                id: list
+                Layout.fillWidth: true
+                spacing: 2
+                model: [1, 2, 3]
+
+                Rectangle {
+                    required property var modelData
+                    implicitHeight: 10 + modelData
+                    onYChanged: {
+                        if (restless.changes > 0) {
+                            --restless.changes
+                            list.model = list.count > 2 ? [4, 5] : [6, 7, 8, 9]
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     function init() {
         pressed = []
     }
@@ -191,5 +221,34 @@ TestCase {
         line.tiles = [5, 15]
         compare(list.itemAt(1).x, (302 - 10) / 2 + 10)
         compare(list.implicitHeight, 15)
+    }
+
+    function test_aListChangedWhileItsRowsArePlacedEndsPlaced_data() {
+        return [
+            { tag: "once", changes: 1 },
+            { tag: "again and again", changes: 7 },
+        ]
+    }
+
+    function test_aListChangedWhileItsRowsArePlacedEndsPlaced(data) {
+        const restless = createTemporaryObject(restlessComponent, suite)
+        waitForRendering(restless)
+        restless.changes = data.changes
+        const list = restless.list
+        list.model = [1, 2, 3, 4, 5]
+        // Whatever list it ended with, its rows stand one under another, all of them.
+        verify(restless.changes < data.changes)
+        compare(list.count, list.model.length)
+        let bottom = 0
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAt(i)
+            compare(row.parent, list)
+            compare(row.y, i === 0 ? 0 : bottom + 2)
+            compare(row.width, 200)
+            bottom = row.y + row.height
+        }
+        compare(list.implicitHeight, bottom)
+        waitForRendering(restless)
+        compare(restless.implicitHeight, bottom)
     }
 }

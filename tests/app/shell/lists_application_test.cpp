@@ -203,7 +203,8 @@ private:
 
     void replace(List& list)
     {
-        if (!list.repeater || !list.binding)
+        // A list whose holder is going (its parent item already let it go) is left to go.
+        if (!list.repeater || !list.binding || !list.repeater->parentItem())
             return;
         list.binding->setProperty("value", list.values[list.next++ % list.values.size()]);
         list.binding->setProperty("when", true);

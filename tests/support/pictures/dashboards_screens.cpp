@@ -8,9 +8,11 @@
 #include "stage.h"
 
 #include "accounts/seat_session.h"
+#include "support/network.h"
 
 #include <QCursor>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QCoro/QCoroTask>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <memory>
 
 namespace kestrove::Pictures {
@@ -69,8 +72,10 @@ void readAs(Scene& scene, const QString& id)
     SettingsState& settings = *scene.session().settings();
     keptOwner() = settings.ownerID();
     if (settings.ownerID() != id) {
+        // As a rep change in the application reads: the figures and the rep's site.
         settings.setOwnerID(id);
         QCoro::waitFor(scene.session().refreshScore());
+        QCoro::waitFor(scene.session().loadSite());
     }
     QCoro::waitFor(scene.session().loadDay(QDateTime::currentDateTime(), false));
     QCoro::waitFor(scene.session().loadFollowUps(false));
@@ -83,6 +88,7 @@ void readAsSeat(Scene& scene)
     if (settings.ownerID() != keptOwner()) {
         settings.setOwnerID(keptOwner());
         QCoro::waitFor(scene.session().refreshScore());
+        QCoro::waitFor(scene.session().loadSite());
     }
 }
 
@@ -236,8 +242,12 @@ const Add dashboards({
             if (!window || !model)
                 return static_cast<QQuickWindow*>(nullptr);
             model->setProperty("seatSession", QVariant::fromValue<QObject*>(&plainSeat()));
-            // The site the showing asks for lands first, then goes.
-            Scene::waitFor([&] { return floor(scene).mySite().has_value(); }, 5000);
+            // The site the showing asks for lands first (nothing is still being read), then goes.
+            Scene::waitFor([&] {
+                const QList<QNetworkReply*> replies = Network::manager().findChildren<QNetworkReply*>();
+                return floor(scene).mySite().has_value()
+                    && std::none_of(replies.begin(), replies.end(), [](QNetworkReply* reply) { return reply->isRunning(); });
+            }, 5000);
             keptSite() = floor(scene).mySite();
             floor(scene).setMySite(std::nullopt);
             scene.page()->setProperty("showingFloor", true);
