@@ -1,0 +1,120 @@
+#include "focus.h"
+
+#include <QAccessible>
+#include <QJSEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace kestrove {
+
+namespace {
+
+// A control the Tab key stops at: where a user put the focus, not where it fell.
+bool control(const QQuickItem* item)
+{
+    return item && item->activeFocusOnTab();
+}
+
+// Whether `item` can take the focus in `window` now.
+bool ready(const QQuickItem* item, const QQuickWindow* window)
+{
+    return item && window && item->window() == window && item->isVisible() && item->isEnabled();
+}
+
+} // namespace
+
+Focus* Focus::create(QQmlEngine*, QJSEngine*)
+{
+    return new Focus;
+}
+
+void Focus::announce(QQuickItem* item)
+{
+    if (!QAccessible::isActive())
+        return;
+    for (QQuickItem* at = item; at; at = at->parentItem()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(at);
+        // An item with no accessible role of its own (a focus scope) is no node of the tree.
+        if (face && face->role() != QAccessible::NoRole && face->role() != QAccessible::Client) {
+            QAccessibleEvent event(at, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+            return;
+        }
+    }
+}
+
+FocusHandOver::FocusHandOver(QObject* parent) : QObject(parent) { }
+
+void FocusHandOver::setFrom(QQuickItem* from)
+{
+    if (from_ == from)
+        return;
+    QObject::disconnect(windowWatch_);
+    from_ = from;
+    holder_ = nullptr;
+    holding_ = false;
+    if (from_)
+        windowWatch_ = connect(from_, &QQuickItem::windowChanged, this, &FocusHandOver::watch);
+    watch();
+    Q_EMIT fromChanged();
+}
+
+void FocusHandOver::setTo(const QJSValue& to)
+{
+    to_ = to;
+    Q_EMIT toChanged();
+}
+
+void FocusHandOver::watch()
+{
+    QQuickWindow* window = from_ ? from_->window() : nullptr;
+    if (window == window_)
+        return;
+    QObject::disconnect(focusWatch_);
+    window_ = window;
+    if (window_)
+        focusWatch_ = connect(window_, &QQuickWindow::activeFocusItemChanged, this, &FocusHandOver::focusMoved);
+}
+
+bool FocusHandOver::holds(QQuickItem* item) const
+{
+    return item && from_ && (item == from_ || from_->isAncestorOf(item));
+}
+
+void FocusHandOver::focusMoved()
+{
+    QQuickItem* now = window_ ? window_->activeFocusItem() : nullptr;
+    if (holds(now)) {
+        holder_ = now;
+        holding_ = true;
+        return;
+    }
+    if (!holding_)
+        return;
+    holding_ = false;
+    // The control is still there to go back to: the user moved on, or the window lost the focus.
+    if (holder_ && holds(holder_) && ready(holder_, window_))
+        return;
+    if (control(now))
+        return;
+    // A list made anew may not have made the row that takes over yet, nor a binding shown the
+    // control: the change is done by the next turn of the event loop.
+    if (!to_.isCallable() && handOver())
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        if (window_ && !control(window_->activeFocusItem()))
+            handOver();
+    }, Qt::QueuedConnection);
+}
+
+bool FocusHandOver::handOver()
+{
+    QJSValue target = to_.isCallable() ? to_.call() : to_;
+    auto* item = qobject_cast<QQuickItem*>(target.toQObject());
+    if (!ready(item, window_))
+        return false;
+    item->forceActiveFocus(Qt::TabFocusReason);
+    return true;
+}
+
+} // namespace kestrove

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QJSValue>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace kestrove {
+
+// Where the keyboard focus stands, as a screen reader is told it.
+class Focus : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static Focus* create(QQmlEngine*, QJSEngine*);
+
+    // Tells a screen reader again that `item`, or the nearest item around it that a screen reader
+    // can name, holds the focus: Qt tells it as a window takes the focus, before the window says
+    // that it is active, and a reader may let a focus in a window that is not yet active go.
+    Q_INVOKABLE static void announce(QQuickItem* item);
+
+private:
+    using QObject::QObject;
+};
+
+// Keeps the keyboard's place when a control it presses goes: while a control inside `from` holds
+// the focus and is hidden, disabled or taken away (its list made anew), the focus goes on to `to`,
+// the control that takes over, instead of falling back to the window's top. Nothing is done when
+// the focus leaves for another control, nor when the window loses it.
+//
+//     FocusHandOver { from: checkInBox; to: promiseField }
+//     FocusHandOver { from: messages; to: () => messages.itemAt(gone) ?? addField }
+class FocusHandOver : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QQuickItem* from READ from WRITE setFrom NOTIFY fromChanged)
+    // An item, or a function that gives one once the change is made (a row made anew), or null.
+    Q_PROPERTY(QJSValue to READ to WRITE setTo NOTIFY toChanged)
+
+public:
+    explicit FocusHandOver(QObject* parent = nullptr);
+
+    QQuickItem* from() const { return from_; }
+    void setFrom(QQuickItem* from);
+    QJSValue to() const { return to_; }
+    void setTo(const QJSValue& to);
+
+Q_SIGNALS:
+    void fromChanged();
+    void toChanged();
+
+private:
+    void watch();
+    void focusMoved();
+    bool holds(QQuickItem* item) const;
+    // Gives the focus to `to` when it is there to take it.
+    bool handOver();
+
+    QPointer<QQuickItem> from_;
+    QJSValue to_;
+    QPointer<QQuickWindow> window_;
+    QMetaObject::Connection windowWatch_;
+    QMetaObject::Connection focusWatch_;
+    // The control inside `from` that holds the focus, while one does.
+    QPointer<QQuickItem> holder_;
+    bool holding_ = false;
+};
+
+} // namespace kestrove
