@@ -236,7 +236,7 @@ Item {
                     FieldBox {
                         id: liveReference
                         objectName: "liveReference"
-                        label: "Deal reference"
+                        label: "Deal reference to check in"
                         width: parent.width - checkIn.width - parent.spacing
                         anchors.verticalCenter: parent.verticalCenter
                         text: rules.liveReference
@@ -281,7 +281,7 @@ Item {
 
             UnderlinedField {
                 objectName: "manualEntry"
-                label: "Deal reference"
+                label: "Deal reference to check in"
                 width: parent.width
                 text: rules.manualEntry
                 placeholder: "e.g. LFCYDJ"
