@@ -29,7 +29,7 @@ std::vector<int> allowedProcessors();
 // it could not. Allocates nothing, so a child process may call it between fork and exec.
 bool keepTo(const std::vector<int>& processors);
 // Keeps the process (and every thread and child it starts later) on the first `count` processors
-// it may use; call it before the thread pool is first used, so the pool sizes itself to them.
+// it may use; call it before the background pool is first used, so the pool sizes itself to them.
 // Gives the number of processors it now has.
 int useProcessors(int count);
 

@@ -21,6 +21,7 @@
 #include "bench_report.h"
 #include "pipeline/session_processor.h"
 #include "scripted_model.h"
+#include "support/background.h"
 #include "support/data_root.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ int main(int argc, char** argv)
         processor.transcriber.reset();
         desk.reset();
         transcriber.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        backgroundPool().waitForDone();
     }
 
     const QString visitName = QStringLiteral("%1 min visit%2").arg(minutes).arg(runs == 1 ? ", one run" : "");

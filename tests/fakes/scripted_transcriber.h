@@ -18,7 +18,7 @@ namespace kestrove::test {
 // A transcriber that answers from a script instead of a speech engine. Answers set for a file name
 // win; otherwise queued answers are given in call order; with neither, an empty English
 // transcript. Every call is recorded. While held, calls wait until release(). While blocking,
-// calls wait on the thread pool, as the engine's work does, until release(). stop() ends the calls
+// calls wait on the background pool, as the engine's work does, until release(). stop() ends the calls
 // waiting either way with Stopped, and every later call, as the engine does; unless blocking
 // was asked deaf to it: then only release() ends them.
 class ScriptedTranscriber : public QObject, public Transcriber {

@@ -79,7 +79,7 @@ ColumnLayout {
                 spacing: Style.tightSpacing
                 horizontal: true
                 fill: true
-                verticalItemAlignment: Grid.AlignBottom
+                alignment: Qt.AlignBottom
                 model: board.bars
                 ColumnLayout {
                     required property var modelData

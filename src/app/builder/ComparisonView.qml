@@ -69,7 +69,7 @@ ColumnLayout {
                 visible: count > 0
                 spacing: Style.spacing
                 fill: false
-                horizontalItemAlignment: Grid.AlignHCenter
+                alignment: Qt.AlignHCenter
                 model: comparison.columns.length === 0 ? comparison.problems : []
                 // Inside the card's 20 points each side.
                 ProblemLine { room: comparison.width - 40 }

@@ -132,13 +132,7 @@ void SessionViewModel::switchTo(const QUuid& id)
         desk_->setState(AppState::failed(describeError(error)));
         return;
     }
-    std::optional<HubSpotDeal> deal;
-    for (const ActiveCustomer& customer : bench_->customers()) {
-        if (customer.id == id) {
-            deal = customer.deal;
-            break;
-        }
-    }
+    const std::optional<HubSpotDeal> deal = dealOf(id);
     desk_->setCurrentDeal(deal);
     desk_->setCheckIn(checkedInText(deal));
     desk_->setLiveReference(QString());
@@ -153,6 +147,15 @@ void SessionViewModel::finish(const QUuid& id)
 QUuid SessionViewModel::inHand() const
 {
     return bench_->currentID().isNull() ? bench_->pausedID() : bench_->currentID();
+}
+
+std::optional<HubSpotDeal> SessionViewModel::dealOf(const QUuid& id) const
+{
+    for (const ActiveCustomer& customer : bench_->customers()) {
+        if (customer.id == id)
+            return customer.deal;
+    }
+    return std::nullopt;
 }
 
 bool SessionViewModel::finishCustomer(const QUuid& id, Leaving leaving)
@@ -434,8 +437,20 @@ QCoro::Task<> SessionViewModel::checkInFromOpeningIfNeeded()
     if (clip.isEmpty() || desk_->handledOpeningClip == clip)
         co_return;
     desk_->handledOpeningClip = clip;
+    // The clip is of the customer in hand. One whose deal is known (checked in by a typed
+    // reference) is listened for no more.
+    const QUuid customerID = inHand();
+    if (dealOf(customerID))
+        co_return;
 
     const QPointer<SessionViewModel> self(this);
+    // After each wait: the customer's deal became known meanwhile, and what the clip gave goes.
+    const auto settled = [this, customerID] { return dealOf(customerID).has_value(); };
+    // What the clip gave shows only while its customer is the one in hand.
+    const auto show = [this, customerID](const std::optional<QString>& line) {
+        if (inHand() == customerID)
+            desk_->setCheckIn(line);
+    };
     const std::shared_ptr<Transcriber> transcriber = speech_.transcriber;
     const RoutingExtractor extractor { model_, openingCharacters };
     const DealResolver resolver { client() };
@@ -450,16 +465,18 @@ QCoro::Task<> SessionViewModel::checkInFromOpeningIfNeeded()
     QDateTime at;
     try {
         opening = co_await transcriber->transcribe(clip);
+        if (!self || settled())
+            co_return;
         openingText = opening.text();
         heard = co_await extractor.extract(openingText);
-        if (!self)
+        if (!self || settled())
             co_return;
         if (!heard.dealReference && !heard.phone) {
-            desk_->setCheckIn(listening);
+            show(listening);
             co_return;
         }
         resolution = co_await resolver.resolve(heard);
-        if (!self)
+        if (!self || settled())
             co_return;
         deal = resolution.deal;
         if (resolution.kind == DealResolution::Kind::needsConfirmation && resolution.candidates.size() == 1)
@@ -473,15 +490,16 @@ QCoro::Task<> SessionViewModel::checkInFromOpeningIfNeeded()
             if (!self)
                 co_return;
             desk_->checkedInDeal = deal;
-            desk_->setCheckIn(checkedInText(deal));
+            if (!settled())
+                show(checkedInText(deal));
         } else if (resolution.kind == DealResolution::Kind::needsConfirmation) {
-            desk_->setCheckIn(heardText(heard.heard));
+            show(heardText(heard.heard));
         } else {
-            desk_->setCheckIn(resolution.reason);
+            show(resolution.reason);
         }
     } catch (const std::exception&) {
-        if (self)
-            desk_->setCheckIn(listening);
+        if (self && !settled())
+            show(listening);
     }
 }
 

@@ -201,6 +201,11 @@ QCoro::Task<> SessionViewModel::stopWork()
     co_await worker_->stop();
 }
 
+bool SessionViewModel::abandonWork()
+{
+    return worker_->abandon();
+}
+
 void SessionViewModel::later(std::function<void()> work)
 {
     QTimer::singleShot(0, this, std::move(work));

@@ -261,6 +261,9 @@ public:
     // Stops the processing for good, as the application quits: the desk's speech and language
     // model, and the worker (SessionWorker::stop()). Ends once the worker has no drain running.
     QCoro::Task<> stopWork();
+    // The process is about to end at the quit's deadline: the worker's drain, when it still runs,
+    // gives its visit back and writes nothing more (SessionWorker::abandon()). True when it ran.
+    bool abandonWork();
 
     // MARK: Filing results
 
@@ -412,6 +415,8 @@ private:
     bool finishCustomer(const QUuid& id, Leaving leaving);
     // The customer being served: the one recorded, else the paused one; null when none.
     QUuid inHand() const;
+    // The deal of the customer with that id at the desk; none when it has none or is not there.
+    std::optional<HubSpotDeal> dealOf(const QUuid& id) const;
     // The queue entry of a customer's visit without the recording and the build: who, when, on what.
     QueuedSession visitEntry(const ActiveCustomer& customer) const;
     QCoro::Task<> queueVisit(FinishedVisit visit);

@@ -55,6 +55,8 @@ Item {
         TextInput {
             id: input
             objectName: "input"
+            // Out of sight it takes no keys (an item keeps the keyboard when it is hidden).
+            enabled: field.visible
             activeFocusOnTab: true
             Accessible.role: Accessible.EditableText
             Accessible.name: field.label

@@ -113,6 +113,10 @@ FocusScope {
         TextInput {
             objectName: "input"
             focus: true
+            // Out of sight it takes no keys: an item keeps the keyboard when it is hidden, so a
+            // field hidden while it had it would go on taking what is typed. Disabled, it hands the
+            // keyboard to its scope, and takes it back when shown again.
+            enabled: entry.visible
             activeFocusOnTab: true
             Accessible.role: Accessible.EditableText
             Accessible.name: entry.accessibleName
@@ -172,6 +176,7 @@ FocusScope {
                     objectName: "input"
                     width: scroller.width
                     focus: true
+                    enabled: entry.visible // out of sight it takes no keys, as the one-line entry
                     activeFocusOnTab: true
                     Accessible.role: Accessible.EditableText
                     Accessible.name: entry.accessibleName

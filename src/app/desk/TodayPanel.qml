@@ -41,7 +41,7 @@ Item {
                 enabled: modelData.opensUnplaced
                 // Every tally keeps its look; a press shows on the one that opens.
                 opacity: down ? 0.6 : 1
-                help: enabled ? "Recordings still waiting for a deal" : ""
+                help: modelData.help
                 Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
                 Accessible.name: modelData.text
                 contentItem: Row {

@@ -63,6 +63,7 @@ FocusScope {
             spacing: 9
 
             StyledText {
+                objectName: "title"
                 text: "Waiting on you"
                 size: Style.title
                 font.weight: Font.DemiBold
@@ -112,22 +113,30 @@ FocusScope {
             color: Style.quaternary
         }
 
+        // Centred in the sheet, within the insets of its other content. Its text fills the width:
+        // a layout grows no wider than its items let it, and only an item that fills lets it.
         ColumnLayout {
             objectName: "empty"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
             visible: sheet.visits.length === 0
             spacing: 7
             Item { Layout.fillHeight: true }
             Icon {
+                objectName: "emptySymbol"
                 Layout.alignment: Qt.AlignHCenter
                 name: "check-circle-outline"
                 size: 26
                 color: Style.good
             }
             StyledText {
-                Layout.alignment: Qt.AlignHCenter
+                objectName: "emptyText"
+                Layout.fillWidth: true
                 text: "Everything has a deal."
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 size: Style.callout
                 color: Style.secondary
             }

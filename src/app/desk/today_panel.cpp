@@ -15,13 +15,15 @@ std::vector<Tally> tallies(qint64 filedToday, const QueueStatus& queue, qint64 c
         const char* symbol;
         const char* tone;
         bool opensUnplaced;
+        const char* help;
     };
     const Kind kinds[] = {
-        { filedToday, "visit filed", "visits filed", "checkmark-circle", "good", false },
+        { filedToday, "visit filed", "visits filed", "checkmark-circle", "good", false, "" },
         { qint64(queue.waiting) + (queue.working ? 1 : 0), "being written", "being written", "pencil-circle",
-            "accent", false },
-        { confirmations, "needs a deal", "need a deal", "questionmark-circle", "warning", false },
-        { queue.failed, "didn't file", "didn't file", "exclamationmark-circle", "recording", true },
+            "accent", false, "" },
+        { confirmations, "needs a deal", "need a deal", "questionmark-circle", "warning", false, "" },
+        { queue.failed, "didn't file", "didn't file", "exclamationmark-circle", "recording", true,
+            "Visits that didn't file — try them again" },
     };
     std::vector<Tally> shown;
     for (const Kind& kind : kinds) {
@@ -30,7 +32,8 @@ std::vector<Tally> tallies(qint64 filedToday, const QueueStatus& queue, qint64 c
         const char* words = kind.count == 1 ? kind.singular : kind.plural;
         shown.push_back(
             { kind.count, QString::asprintf("%lld ", static_cast<long long>(kind.count)) + QString::fromUtf8(words),
-                QString::fromUtf8(kind.symbol), QString::fromUtf8(kind.tone), kind.opensUnplaced });
+                QString::fromUtf8(kind.symbol), QString::fromUtf8(kind.tone), kind.opensUnplaced,
+                QString::fromUtf8(kind.help) });
     }
     return shown;
 }
@@ -70,6 +73,7 @@ QVariantList TodayPanelModel::tallies() const
             { QStringLiteral("symbol"), tally.symbol },
             { QStringLiteral("tone"), tally.tone },
             { QStringLiteral("opensUnplaced"), tally.opensUnplaced },
+            { QStringLiteral("help"), tally.help },
         });
     }
     return list;

@@ -25,6 +25,7 @@ struct Tally {
     QString tone; // a colour of `Style`: "good", "accent", "warning", "recording"
     // Opens the sheet of the visits that need the rep, where they are tried again.
     bool opensUnplaced = false;
+    QString help; // the tip of a tally that opens something: what it counts; empty for the others
 
     friend bool operator==(const Tally&, const Tally&) = default;
 };
@@ -42,7 +43,7 @@ std::optional<QString> last(const std::optional<QString>& lastFiledName);
 class TodayPanelModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    // Objects with `text`, `symbol`, `tone` and `opensUnplaced`.
+    // Objects with `text`, `symbol`, `tone`, `opensUnplaced` and `help`.
     Q_PROPERTY(QVariantList tallies READ tallies NOTIFY changed)
     Q_PROPERTY(QString last READ last NOTIFY changed) // empty before the first filing
 

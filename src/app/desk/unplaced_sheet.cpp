@@ -90,6 +90,12 @@ void UnplacedSheetModel::follow(SessionViewModel& session, QObject* context)
     connect(filing, &FilingState::unplacedChanged, context, [this] { Q_EMIT visitsChanged(); });
     connect(filing, &FilingState::unplacedProblemChanged, context, [this] { Q_EMIT problemChanged(); });
     connect(filing, &FilingState::placingChanged, context, [this] { Q_EMIT placingChanged(); });
+    // While the sheet is open it follows the queue: a visit tried again that fails again comes
+    // back, one that files goes.
+    connect(filing, &FilingState::queueChanged, context, [&session] {
+        if (session.filing()->showingUnplaced())
+            session.loadUnplaced();
+    });
 }
 
 } // namespace kestrove

@@ -29,7 +29,8 @@ QString typed(const QString& text);
 } // namespace UnplacedSheet
 
 // The sheet's visits and what it asks of the controller beyond its operations. Each value has a
-// signal of its own: the list handed to QML again would make its rows anew.
+// signal of its own: the list handed to QML again would make its rows anew. While the sheet is
+// open, every change of the queue's counts reads the list again.
 class UnplacedSheetModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT

@@ -4,6 +4,8 @@
 #include "data_folder_lock.h"
 #include "single_instance.h"
 
+#include "support/background.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -17,7 +19,8 @@ namespace kestrove {
 
 namespace {
 
-// How much longer than a quitting instance's deadline a start waits for it to be gone.
+// How much longer than the quit's deadline a start waits for a holder of the data folder that has
+// not said it is leaving (one that is, it waits for however long).
 constexpr std::chrono::seconds leavingGrace { 5 };
 
 void say(const QString& text)
@@ -36,6 +39,8 @@ QCoro::Task<> open(KestroveApp& kestrove, QQmlApplicationEngine& engine, QString
     }
     if (hooks.windowMade)
         hooks.windowMade(*window);
+    if (hooks.taking)
+        hooks.taking(arguments);
     kestrove.take(arguments);
 }
 
@@ -47,7 +52,7 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kestrove.Kestrove"));
     // The application quits through its delegate, never by losing its last window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    const QStringList arguments = application.arguments().mid(1);
+    QStringList arguments = application.arguments().mid(1);
 
     SingleInstance instance;
     switch (instance.claim(arguments)) {
@@ -63,16 +68,27 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
     if (hooks.options)
         hooks.options(options);
     // Checked before anything reads or writes the data folder. An instance that is quitting no
-    // longer takes hand-overs, but holds the folder until it is gone: this start waits for that.
+    // longer takes hand-overs, but holds the folder until it is gone, however long finishing the
+    // customers at the desk takes: this start waits for that, and meanwhile is the instance that
+    // later starts hand their arguments to.
+    QStringList handedOver;
+    const QMetaObject::Connection waiting = QObject::connect(
+        &instance, &SingleInstance::received, [&handedOver](const QStringList& more) { handedOver << more; });
     DataFolderLock folder;
-    if (!folder.take(options.quit.deadline + leavingGrace)) {
+    if (!folder.takeOnceLeft(options.quit.deadline + leavingGrace)) {
         say(folder.problem());
         return 1;
     }
+    QObject::disconnect(waiting);
+    arguments << handedOver;
 
     KestroveApp kestrove(options);
     QObject::connect(&instance, &SingleInstance::received, &kestrove, &KestroveApp::takeFromLaterStart);
-    QObject::connect(kestrove.delegate(), &AppDelegate::quittingChanged, &instance, &SingleInstance::stopListening);
+    // From the quit on, a start becomes the instance itself and waits for this process to be gone.
+    QObject::connect(kestrove.delegate(), &AppDelegate::quittingChanged, &instance, [&folder, &instance] {
+        folder.leaving();
+        instance.stopListening();
+    });
     kestrove.delegate()->catchSignals();
 
     int code = 0;
@@ -82,15 +98,22 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
         open(kestrove, engine, arguments, std::move(hooks));
         code = application.exec();
     }
-    // Work still on the thread pool may yet write to the data folder: the folder, the visit
+    // Filing the quit did not see end (an upload or a token borrow still awaited, work on the pool)
+    // gives its visit back now: nothing resumes it, and the process ends holding the folder.
+    const bool abandoned = kestrove.abandonWork();
+    // Work still on the background pool may yet write to the data folder: the folder, the visit
     // queue's lock and the socket stay held until it has ended. Work that outlives the quit's
     // deadline ends with the process, holding them; the next start takes over locks whose process
     // has gone.
     QDeadlineTimer leaveBy = kestrove.delegate()->leaveBy();
     if (leaveBy.isForever())
         leaveBy = QDeadlineTimer(options.quit.deadline);
-    if (!QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(leaveBy.remainingTime(), 0)))) {
+    if (!backgroundPool().waitForDone(int(std::max<qint64>(leaveBy.remainingTime(), 0)))) {
         say(QStringLiteral("Kestrove left work unfinished at quit; it is picked up at the next start."));
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    if (abandoned) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -15,14 +15,17 @@ struct ApplicationHooks {
     std::function<void(QQuickWindow&)> windowMade;
     // Changes the application object's options before it is made (a test's keychain, controller).
     std::function<void(KestroveApp::Options&)> options;
+    // The arguments the window takes as it opens: the start's own, then those of the starts that
+    // handed theirs over while it waited for the data folder.
+    std::function<void(const QStringList&)> taking;
 };
 
 // Runs Kestrove in this process: hands the arguments to a running instance and leaves, or becomes
-// the instance, takes the data folder (waiting for an instance that is quitting to be gone), reads
+// the instance, takes the data folder (as the instance, waiting for one quitting to be gone), reads
 // the keychain, opens the window and runs the event loop until the quit sequence ends. Gives the
 // exit code. Work of the run that did not end with the quit's deadline ends with the process, which
 // then never returns from here: the data folder is not let go while something may still write to it.
-// A caller shares the one thread pool with the application.
+// A caller shares the background pool with the application.
 int runApplication(QGuiApplication& application, ApplicationHooks hooks = {});
 
 } // namespace kestrove

@@ -108,6 +108,11 @@ SessionViewModel* KestroveApp::session()
     return session_;
 }
 
+bool KestroveApp::abandonWork()
+{
+    return session_ && session_->abandonWork();
+}
+
 QList<StartupTasks::Entry> KestroveApp::defaultTasks()
 {
     return {

@@ -74,6 +74,11 @@ public:
     UpdateFacility* updates() const { return updates_; }
     UpdateCheck* updateCheck() const { return updates_->check(); }
 
+    // Once the event loop is left: the controller's work that the quit did not see end (its
+    // deadline came first) gives back what it had in hand and writes nothing more. True when there
+    // was such work: the process must then end holding the data folder, never letting it go.
+    bool abandonWork();
+
     // Reads the keychain and sets the seat session settling who is signed in; the window is
     // loaded once this is done, so every screen finds the stored settings in place.
     QCoro::Task<> prepare();

@@ -38,7 +38,7 @@ struct AudioTrimmer {
     double sampleRate = 44100.0;
     int bitRate = 64000;
 
-    // On the thread pool. Throws AudioTrimmerError, or the audio layer's AudioFileError when the
+    // On the background pool. Throws AudioTrimmerError, or the audio layer's AudioFileError when the
     // source cannot be opened, or Stopped once `stop` is asked. The target is replaced only by a
     // complete file.
     QCoro::Task<void> write(TrimPlan plan, QString source, QString target, std::stop_token stop = {}) const;

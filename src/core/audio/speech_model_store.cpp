@@ -1,5 +1,6 @@
 #include "audio/speech_model_store.h"
 
+#include "support/background.h"
 #include "support/data_root.h"
 #include "support/download.h"
 #include "support/error.h"
@@ -13,7 +14,6 @@
 #include <QHash>
 #include <QPromise>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
@@ -124,13 +124,14 @@ QCoro::Task<QString> ensure(QString modelName, Source source, std::function<void
     };
 
     const QString part = path + QStringLiteral(".download");
+    const auto check = [part] { return Download::fileDigest(part, QCryptographicHash::Sha1); };
     try {
         removeLeftovers(source.folder, QFileInfo(part).fileName());
         const QUrl address = Network::address(source.base, QString::fromLatin1(QUrl::toPercentEncoding(name)));
         co_await Download::toFile(address, part, report);
 
         // Only a file that is exactly the published model is kept under the model's name.
-        digest = co_await QtConcurrent::run(Download::fileDigest, part, QCryptographicHash::Sha1);
+        digest = co_await inBackground(check);
         if (digest != sha1)
             throw Error(QStringLiteral("The speech model download was damaged. Try again."));
         if (!QFile::rename(part, path))

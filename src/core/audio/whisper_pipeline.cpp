@@ -1,6 +1,7 @@
 #include "audio/whisper_pipeline.h"
 
 #include "audio/audio_decoder.h"
+#include "support/background.h"
 #include "support/error.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QThread>
 
 #include <whisper.h>
 
@@ -23,7 +23,6 @@ namespace kestrove::WhisperPipeline {
 namespace {
 
 constexpr int kSampleRate = WHISPER_SAMPLE_RATE; // 16 kHz mono float, what the engine reads
-constexpr int kMostThreads = 8;
 constexpr int kNarrowestModelState = 384; // the "tiny" model's width
 
 // The engine says only what went wrong; its progress chatter would drown the application's log.
@@ -128,14 +127,14 @@ void logWork(const std::deque<WindowWork>& work, double seconds)
     std::fflush(stderr);
 }
 
-// The machine's cores, up to 8: decoding gains little beyond that. A model narrower than the
-// smallest published one (only a test's toy model) runs on one thread, as sharing out its tiny
-// matrices costs more than it saves.
+// The machine's cores, up to 8 (coresForOneJob(), which the background pool is sized by). A
+// model narrower than the smallest published one (only a test's toy model) runs on one thread,
+// as sharing out its tiny matrices costs more than it saves.
 int threadCount(whisper_context* context)
 {
     if (whisper_model_n_audio_state(context) < kNarrowestModelState)
         return 1;
-    return std::clamp(QThread::idealThreadCount(), 1, kMostThreads);
+    return coresForOneJob();
 }
 
 // The decoding settings, mapped onto the engine's parameters as closely as it allows. These have

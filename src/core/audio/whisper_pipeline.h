@@ -14,7 +14,7 @@ inline constexpr bool kFlashAttention = true;
 // Loads a Whisper model file (the engine's ggml format) into a pipeline on whisper.cpp. Every
 // caller of one file shares one loaded copy, which stays loaded while any of them holds it; each
 // transcription on it has a working state of its own, so they may run at once. Blocks: call it
-// from the thread pool. Gives nothing when the engine cannot load the file.
+// from the background pool. Gives nothing when the engine cannot load the file.
 std::shared_ptr<SpeechPipeline> load(const QString& modelPath);
 
 // How many models are loaded now.

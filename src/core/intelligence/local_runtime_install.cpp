@@ -3,6 +3,7 @@
 #include "intelligence/archive_check.h"
 #include "intelligence/local_runtime.h"
 #include "support/atomic_file.h"
+#include "support/background.h"
 #include "support/download.h"
 #include "support/network.h"
 #include "support/process_start.h"
@@ -19,7 +20,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -186,7 +186,8 @@ QCoro::Task<> LocalRuntime::ensureEngine()
     checkAlive(self);
 
     // Downloaded code runs only when it is exactly the package this build was made for.
-    const QByteArray digest = co_await QtConcurrent::run(Download::fileDigest, package, QCryptographicHash::Sha256);
+    const auto check = [package] { return Download::fileDigest(package, QCryptographicHash::Sha256); };
+    const QByteArray digest = co_await inBackground(check);
     checkAlive(self);
     if (digest.isEmpty() || digest != settings_.engineSha256.trimmed().toLower()) {
         QFile::remove(package);
@@ -253,6 +254,7 @@ QCoro::Task<> LocalRuntime::ensureBrain()
 
     const QString archive = file(QStringLiteral("brain.tar"));
     const QString piece = file(QStringLiteral("part"));
+    const auto appendPiece = [piece, archive] { return append(piece, archive); };
     QFile::remove(archive);
     {
         QFile created(archive);
@@ -269,7 +271,7 @@ QCoro::Task<> LocalRuntime::ensureBrain()
             };
             co_await Download::toFile(bucketFile(part), piece, progress);
             checkAlive(self);
-            const Appended appended = co_await QtConcurrent::run(append, piece, archive);
+            const Appended appended = co_await inBackground(appendPiece);
             checkAlive(self);
             if (!appended.failure.isEmpty())
                 throw Error(appended.failure);

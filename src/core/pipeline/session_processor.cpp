@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
@@ -108,12 +107,18 @@ SummaryGenerator noteWriter(
     return writer;
 }
 
-QCoro::Task<ProcessedSession> rewrittenWith(
-    SummaryGenerator writer, ProcessedSession session, SummaryGenerator::Settled facts, bool alsoToDownloads)
+QCoro::Task<ProcessedSession> rewrittenWith(SummaryGenerator writer, ProcessedSession session,
+    SummaryGenerator::Settled facts, bool alsoToDownloads, std::stop_token stop)
 {
     if (!session.groundwork || session.groundwork->settled == facts)
         co_return session;
+    if (stop.stop_requested())
+        throw Stopped();
     SummaryGenerator::Written written = co_await writer.rewriting(*session.groundwork, std::move(facts));
+    // As in processing: the note writer may have made do without its model, and a record made so
+    // must replace nothing.
+    if (stop.stop_requested())
+        throw Stopped();
     session.summary = std::move(written.summary);
     session.groundwork = std::move(written.groundwork);
     session.writeUpURL = SessionProcessor::saveWriteUp(
@@ -127,7 +132,7 @@ QCoro::Task<ProcessedSession> SessionProcessor::rewritten(ProcessedSession sessi
     std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled) const
 {
     return rewrittenWith(noteWriter(model, std::move(customer), std::move(rep)), std::move(session),
-        settledFacts(settled), savesWriteUpToDownloads);
+        settledFacts(settled), savesWriteUpToDownloads, stops.get_token());
 }
 
 QCoro::Task<ProcessedSession> SessionProcessor::process(QString recordingAt, QString into,

@@ -50,7 +50,7 @@ struct SessionProcessor {
 
     // Processes the recording into "<base>-trimmed.m4a", "<base>-transcript.txt" and
     // "<base>-writeup.txt" in `into` (base: the recording's name without its extension). Throws the
-    // failing step's own error. The blocking steps run on the thread pool; the processor must
+    // failing step's own error. The blocking steps run on the background pool; the processor must
     // outlive the task.
     QCoro::Task<ProcessedSession> process(QString recordingAt, QString into, std::optional<QString> customer,
         std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled, Progress progress = {}) const;
@@ -64,7 +64,8 @@ struct SessionProcessor {
     // The visit's record written again from other agreed lines, when those the note writer would
     // read (the lines with an amount) differ from those it was written from: only the questions
     // those lines reach are asked again, and the write-up file is written again. Otherwise the
-    // visit as it is, with no question asked. Throws what the note writer throws.
+    // visit as it is, with no question asked. Throws what the note writer throws, and Stopped
+    // once the processor is stopped: nothing is written from a rewrite the stop cut short.
     QCoro::Task<ProcessedSession> rewritten(ProcessedSession session, std::optional<QString> customer,
         std::optional<QString> rep, std::vector<QueuedSession::WorksheetLine> settled) const;
 

@@ -134,6 +134,8 @@ SessionQueue::Saved SessionQueue::save()
 {
     if (refusal_)
         return Saved { refusal_ };
+    if (closed_)
+        return Saved { QStringLiteral("The visit queue %1 was closed.").arg(file_) };
     QJsonArray array;
     for (const QueuedSession& session : sessions_)
         array.append(session.toJson());
@@ -274,6 +276,15 @@ SessionQueue::Saved SessionQueue::commit(const QUuid& id, std::optional<QString>
     return save();
 }
 
+SessionQueue::Saved SessionQueue::recordFiled(const QUuid& id, const QueuedSession::Filing& filing)
+{
+    QueuedSession* session = find(id);
+    if (!session)
+        return {};
+    session->filing = filing;
+    return update(id, State::filed, std::nullopt);
+}
+
 SessionQueue::Saved SessionQueue::update(const QUuid& id, State state, std::optional<QString> detail)
 {
     QueuedSession* session = find(id);
@@ -390,6 +401,11 @@ SessionQueue::Saved SessionQueue::forgetFiled(double olderThan, const QDateTime&
         return session.state == State::filed && age > olderThan;
     });
     return removed > 0 ? save() : Saved {};
+}
+
+void SessionQueue::close()
+{
+    closed_ = true;
 }
 
 } // namespace kestrove

@@ -71,6 +71,9 @@ public:
     Saved putBack(const QUuid& id, std::optional<QString> detail);
     // Keeps what filing has done so far.
     Saved recordFiling(const QUuid& id, const QueuedSession::Filing& filing);
+    // The visit's note is on its deal: filed, with what filing did and what it still owes, in one
+    // write, so that no restart finds the note there and the visit unfiled. As update() to filed.
+    Saved recordFiled(const QUuid& id, const QueuedSession::Filing& filing);
     // The visit's commitments sheet is open: what the rep confirms there is still to come, so its
     // filing waits for commit. Kept in memory only: a new run has no sheet open, and files the
     // visit with what it holds.
@@ -104,6 +107,9 @@ public:
     Saved recoverInterrupted(); // working entries back to waiting
     // Removes filed entries recorded more than `olderThan` seconds before `now`.
     Saved forgetFiled(double olderThan, const QDateTime& now);
+    // Nothing is written from now on: the file stays as it is and every change reports itself
+    // unwritten. For a process that ends holding the folder with work still under way.
+    void close();
 
     static inline const QString couldNotWriteUp = QStringLiteral("Couldn't write this one up. The recording is still here.");
 
@@ -124,6 +130,7 @@ private:
     Writer writer_;
     std::unique_ptr<QLockFile> lock_;
     std::optional<QString> refusal_;
+    bool closed_ = false;
     std::vector<QueuedSession> sessions_;
     std::vector<QueuedSession> onDisk_;
     QSet<QUuid> awaitingCommitments_;

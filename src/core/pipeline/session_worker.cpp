@@ -33,6 +33,7 @@ struct SessionWorker::Shared {
     bool claiming = false; // the drain is in its claim loop: whatever is added will be claimed
     bool wakeAgain = false; // a wake came after the claim loop: look again before ending
     QSet<QUuid> heldBack; // put back for the writing engine during this drain; a wake lets them in again
+    std::optional<QueuedSession> inHand; // as claimed, while the drain works on it
     QHash<QUuid, ProcessedSession> processed; // processed in this run and not yet filed
 };
 
@@ -184,6 +185,19 @@ QCoro::Task<> SessionWorker::stop()
         co_await qCoro(this, &SessionWorker::drainEnded);
 }
 
+bool SessionWorker::abandon()
+{
+    if (!state_->running)
+        return false;
+    state_->stopping = true;
+    state_->processor.stop();
+    if (state_->inHand)
+        giveBack(*state_, *state_->inHand);
+    // The drain may yet resume (pool work ending, a CRM answer): the queue it would write is closed.
+    state_->queue->close();
+    return true;
+}
+
 void SessionWorker::giveBack(Shared& state, const QueuedSession& claimed)
 {
     const QueuedSession now = standing(*state.queue, claimed);
@@ -256,6 +270,7 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
             const auto claimed = state->queue->claimNext(maximumAttempts, passingOver, &claimSaved);
             if (!claimed)
                 break;
+            state->inHand = claimed;
             report(*state);
             Ending ending = Ending::done;
             std::exception_ptr failure;
@@ -268,6 +283,7 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
                     failure = std::current_exception(); // from a token provider, say: the visit must not stay working
                 }
             }
+            state->inHand.reset();
             if (state->stopping) {
                 // Whatever this attempt got to, the visit waits for the next start as it stood.
                 giveBack(*state, *claimed);
@@ -349,18 +365,36 @@ QCoro::Task<> SessionWorker::writeOutstandingProperties(std::shared_ptr<Shared> 
     for (const QueuedSession& session : outstanding) {
         const bool again = co_await SessionProcessor::writeProperties(
             client, *session.filing.settledDealID, *session.filing.propertiesToWrite);
-        if (again)
-            continue;
-        // Written (or never to be): the entry as it stands now no longer owes them.
-        QueuedSession::Filing filing = standing(*state->queue, session).filing;
-        if (filing.settledDealID != session.filing.settledDealID)
-            continue;
-        filing.propertiesToWrite.reset();
-        if (!state->queue->recordFiling(session.id, filing)) {
-            state->unsaved = true;
+        if (!again && !propertiesSettled(*state, session.id, *session.filing.settledDealID))
             co_return;
-        }
     }
+}
+
+bool SessionWorker::propertiesSettled(Shared& state, const QUuid& id, const QString& dealID)
+{
+    for (const QueuedSession& now : state.queue->all()) {
+        // Moved to another deal meanwhile, the entry owes that deal's.
+        if (now.id != id || now.state != State::filed || now.filing.settledDealID != dealID)
+            continue;
+        QueuedSession::Filing filing = now.filing;
+        filing.propertiesToWrite.reset();
+        if (filing == now.filing || state.queue->recordFiling(id, filing))
+            return true;
+        // A restart writes them once more, which does no harm; the visit stays filed.
+        state.unsaved = true;
+        return false;
+    }
+    return true;
+}
+
+SessionWorker::Ending SessionWorker::filedBefore(Shared& state, const QueuedSession& claimed)
+{
+    // Written again, it would come from another write-up than the note's: what the entry kept is
+    // all it still owes, written at the end of the drain.
+    if (!state.queue->recordFiled(claimed.id, claimed.filing))
+        stopUnsaved(state, claimed.id);
+    state.processed.remove(claimed.id);
+    return Ending::done;
 }
 
 QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> state, QueuedSession claimed)
@@ -390,6 +424,10 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         return Ending::done;
     };
     const SessionProcessor processor = state->processor;
+
+    // The note is on the deal already: nothing is processed or sent again.
+    if (claimed.filing.noteID)
+        co_return filedBefore(*state, claimed);
 
     // 1. The customer's name, from a deal known before processing.
     std::optional<QString> customer;
@@ -595,6 +633,9 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     // 12. The local archive, best effort.
     co_await SessionProcessor::archiveQuietly(asFiled, *deal, state->archiveRoot);
 
+    // 14's properties, made now: once the note is on the deal they are what the visit still owes.
+    const QJsonObject properties = SessionProcessor::dealProperties(disposition, commitments.salesPromise);
+
     // 13. The note: the rep's confirmed commitments, then the record, then the visit's mark.
     if (!filing.noteID) {
         const QString mark = SessionProcessor::noteMark(id);
@@ -608,6 +649,9 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             failure = std::current_exception();
         }
         if (!failure && !filing.noteID) {
+            // A quit stops the road before a note is sent, never between its sending and its record.
+            if (state->stopping)
+                co_return Ending::done;
             filing.noteStarted = true;
             if (!record())
                 co_return Ending::done;
@@ -621,24 +665,25 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             fail(textOf(failure));
             co_return Ending::done;
         }
-        if (!record())
-            co_return Ending::done;
     }
+
+    // 15. Filed as soon as the note is on the deal, owing the properties of 14 until they are
+    // written: from here a quit stops nothing, and what it cuts short a later drain writes.
+    const FiledSession filed { *deal, *filing.noteID, *filing.audioFileID, *filing.transcriptFileID, told };
+    if (!properties.isEmpty())
+        filing.propertiesToWrite = properties;
+    if (!kept(queue.recordFiled(id, filing)))
+        co_return Ending::done;
+    state->processed.remove(id);
 
     // 14. The deal's follow-up properties; a failure here does not unfile the visit, and one that
     // may pass is written at a later drain.
-    const QJsonObject properties = SessionProcessor::dealProperties(disposition, commitments.salesPromise);
-    if (!properties.isEmpty() && co_await SessionProcessor::writeProperties(client, deal->id(), properties)) {
-        filing.propertiesToWrite = properties;
-        if (!record())
-            co_return Ending::done;
+    if (!properties.isEmpty()) {
+        const bool again = co_await SessionProcessor::writeProperties(client, deal->id(), properties);
+        if (!again)
+            propertiesSettled(*state, id, deal->id());
     }
 
-    // 15. Filed.
-    const FiledSession filed { *deal, *filing.noteID, *filing.audioFileID, *filing.transcriptFileID, told };
-    if (!kept(queue.update(id, State::filed, std::nullopt)))
-        co_return Ending::done;
-    state->processed.remove(id);
     if (state->owner)
         Q_EMIT state->owner->filed(current(), filed);
     co_return Ending::done;

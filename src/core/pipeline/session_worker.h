@@ -25,7 +25,7 @@ namespace kestrove {
 
 // Drains the visit queue one visit at a time: has each claimed visit processed, settles its CRM
 // deal and files it, and reports on the main thread. Lives on the main thread; the blocking parts
-// of the work run on the thread pool. At most one drain runs at a time, and a wake that comes while
+// of the work run on the background pool. At most one drain runs at a time, and a wake that comes while
 // one runs is never lost. A visit whose commitments are awaited (SessionQueue::awaitCommitments) is
 // processed, then waits, passed over, until they are committed and the worker is woken.
 class SessionWorker : public QObject {
@@ -59,8 +59,15 @@ public:
     // Ends the worker's work for good, as the application quits: no visit is claimed from now on,
     // the processing under way is stopped, and the visit being worked on goes back to waiting as it
     // stood, its attempt given back, to be worked on at the next start. A filing step already sent
-    // to the CRM is let finish and recorded first. Done when no drain runs.
+    // to the CRM is let finish and recorded first; a visit whose note is on the deal is filed, and
+    // its deal's properties are written or left owed to a later drain. Done when no drain runs.
     QCoro::Task<> stop();
+    // The quit's deadline has come with a drain still under way, and the process is about to end
+    // holding the data folder: the worker stops, the visit in hand goes back to waiting as it stood
+    // (its attempt given back), and whatever the drain still has under way (work on the thread
+    // pool, a CRM answer awaited) writes nothing to the queue from now on. False, and nothing
+    // done, when no drain runs.
+    bool abandon();
     bool isDraining() const;
 
     // Places a visit on a deal (only its id is used) and drains. The rep's actions on a visit being
@@ -106,6 +113,12 @@ private:
     static QCoro::Task<> sweepDisk(std::shared_ptr<Shared> state);
     // The deal properties of filed visits that the CRM did not take when they were filed.
     static QCoro::Task<> writeOutstandingProperties(std::shared_ptr<Shared> state);
+    // The properties a filed visit owed on the deal are written, or never will be: the entry, when
+    // it is still filed on that deal, no longer owes them. False when that could not be saved.
+    static bool propertiesSettled(Shared& state, const QUuid& id, const QString& dealID);
+    // A visit claimed with its note already on the deal (left so by an earlier version, or by a
+    // filed write the disk refused): it is filed, and owes no more than the properties it kept.
+    static Ending filedBefore(Shared& state, const QueuedSession& claimed);
     // A change to the visit could not be written: the drain stops before its next CRM write.
     static void stopUnsaved(Shared& state, const QUuid& id);
     static QCoro::Task<Ending> work(std::shared_ptr<Shared> state, QueuedSession claimed);

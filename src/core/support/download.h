@@ -19,7 +19,7 @@ namespace kestrove::Download {
 QCoro::Task<> toFile(QUrl url, QString destination, std::function<void(double)> progress);
 
 // The lower-case hex digest of a file's content; empty when it cannot be read. It reads the whole
-// file: run it on the thread pool.
+// file: run it on the background pool.
 QByteArray fileDigest(const QString& path, QCryptographicHash::Algorithm algorithm);
 
 } // namespace kestrove::Download

@@ -212,6 +212,95 @@ TEST_F(CheckIn, WithoutATokenATypedReferenceStaysOnTheCustomerAndNothingIsAsked)
     EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::dealSearch), 0);
 }
 
+class TypedCheckInWhileListening;
+
+struct TypedWhileListening {
+    const char* name;
+    // Starts recording with the opening clip at 0.2 s, and has the typed check-in of Jo Citizen
+    // land before the clip is taken or while it is transcribed.
+    std::function<void(TypedCheckInWhileListening&, SessionViewModel&)> record;
+    size_t transcriptions;
+};
+
+class TypedCheckInWhileListening : public CheckIn, public ::testing::WithParamInterface<TypedWhileListening> {
+public:
+    using CheckIn::statusBegins;
+
+    // The desk's transcriber holds its answer (an empty opening) until released.
+    void recordUntilTheClipIsTaken()
+    {
+        fixture.deskSpeech.transcriber->hold();
+        session->recorder().setOpeningSeconds(0.2);
+        ASSERT_TRUE(session->addCustomer(QString(), true));
+        speak(3);
+        session->recorder().tick();
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return fixture.deskSpeech.transcriber->calls().size() == 1; }));
+    }
+};
+
+// The customer checked in by a typed reference is listened for no more: its opening is not
+// transcribed, or what it gave is dropped, and the desk keeps saying whom it checked in.
+TEST_P(TypedCheckInWhileListening, EndsTheListening)
+{
+    GetParam().record(*this, *session);
+    ASSERT_FALSE(HasFatalFailure());
+    fixture.deskSpeech.transcriber->release();
+    ControllerFixture::settle();
+    EXPECT_EQ(fixture.deskSpeech.transcriber->calls().size(), GetParam().transcriptions);
+    EXPECT_EQ(status(), QStringLiteral("Checked in Jo Citizen"));
+    EXPECT_EQ(dealUpdates().size(), 1u);
+    EXPECT_EQ(session->desk()->checkedInDeal, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, TypedCheckInWhileListening,
+    ::testing::Values(
+        TypedWhileListening { "before_the_clip",
+            [](TypedCheckInWhileListening& test, SessionViewModel& session) {
+                session.recorder().setOpeningSeconds(0.2);
+                ASSERT_TRUE(session.addCustomer(QStringLiteral("B8FNSA"), false));
+                ASSERT_TRUE(test.statusBegins(QStringLiteral("Checked in ")));
+                test.speak(3);
+                session.recorder().tick();
+                ASSERT_FALSE(session.recorder().openingClipURL().isEmpty());
+            },
+            0 },
+        TypedWhileListening { "while_the_clip_is_transcribed",
+            [](TypedCheckInWhileListening& test, SessionViewModel& session) {
+                test.recordUntilTheClipIsTaken();
+                session.desk()->setLiveReference(QStringLiteral("b8fnsa"));
+                session.attachTypedReference();
+                ASSERT_TRUE(test.statusBegins(QStringLiteral("Checked in ")));
+            },
+            1 },
+        // The walk-up's clip is still transcribed when the rep starts the next customer by a
+        // reference: what the walk-up's opening gave is not said of the customer in hand.
+        TypedWhileListening { "another_customer_started_by_reference",
+            [](TypedCheckInWhileListening& test, SessionViewModel& session) {
+                test.recordUntilTheClipIsTaken();
+                ASSERT_TRUE(session.addCustomer(QStringLiteral("B8FNSA"), false));
+                ASSERT_TRUE(test.statusBegins(QStringLiteral("Checked in ")));
+            },
+            1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The clip of a customer checked in by a typed reference stays unheard, also once the customer
+// has left and the recorder has stopped.
+TEST_F(CheckIn, TheClipOfACustomerCheckedInByReferenceIsNotHeardWhenTheyLeave)
+{
+    session->recorder().setOpeningSeconds(0.2);
+    ASSERT_TRUE(session->addCustomer(QStringLiteral("B8FNSA"), false));
+    ASSERT_TRUE(statusBegins(QStringLiteral("Checked in ")));
+    speak(3);
+    session->recorder().tick();
+    ASSERT_FALSE(session->recorder().openingClipURL().isEmpty());
+    ControllerFixture::settle();
+    session->finish(bench().currentID());
+    ASSERT_TRUE(queuedCount(1));
+    ControllerFixture::settle();
+    EXPECT_TRUE(fixture.deskSpeech.transcriber->calls().empty());
+    EXPECT_EQ(status(), std::nullopt);
+}
+
 struct OpeningCase {
     const char* name;
     QString spoken;

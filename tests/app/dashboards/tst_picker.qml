@@ -110,7 +110,8 @@ TestCase {
         compare(PayFixture.payReads(), before)
         keyClick(Qt.Key_Return)
         compare(PayFixture.ownerID(), "91")
-        tryVerify(() => PayFixture.payReads() === before + 1)
+        // The month is read for the rep, and so are their value-added losses: one read or more.
+        tryVerify(() => PayFixture.payReads() > before)
 
         // The name is taken as it is typed.
         findChild(rep, "nameField").edit("Ava")

@@ -144,6 +144,39 @@ TestCase {
         }
     }
 
+    // Each field look in a holder that can be hidden, with the caller's text bound in.
+    Component {
+        id: hiddenFieldsComponent
+        Column {
+            property string reference: ""
+            property string promise: ""
+            property string query: ""
+            property real price: 0
+            property alias underlined: underlined
+            property alias promiseField: promiseField
+            property alias box: box
+            property alias amount: amount
+            Item {
+                width: 300; height: 40
+                UnderlinedField { id: underlined; width: 300; text: reference; onEdited: (text) => reference = text }
+            }
+            Item {
+                width: 300; height: 60
+                UnderlinedField {
+                    id: promiseField; width: 300; maxLines: 3; text: promise; onEdited: (text) => promise = text
+                }
+            }
+            Item {
+                width: 300; height: 40
+                FieldBox { id: box; width: 300; text: query; onEdited: (text) => query = text }
+            }
+            Item {
+                width: 300; height: 30
+                AmountField { id: amount; amount: price; onAmountEdited: (value) => price = value }
+            }
+        }
+    }
+
     function input(field) { return findChild(field, "input") }
 
     function test_textFieldsBindTheirText_data() {
@@ -174,6 +207,37 @@ TestCase {
         compare(page[data.value], " ")
         verify(!findChild(field, "placeholder").visible)
         compare(findChild(field, "placeholder").textFormat, Text.PlainText)
+    }
+
+    function test_aHiddenFieldTakesNoKeys_data() {
+        return [{ tag: "underlined", field: "underlined", value: "reference", typed: "ab", kept: "ab", after: "abc" },
+                { tag: "multi-line", field: "promiseField", value: "promise", typed: "ab", kept: "ab", after: "abc" },
+                { tag: "box", field: "box", value: "query", typed: "ab", kept: "ab", after: "abc" },
+                { tag: "amount", field: "amount", value: "price", typed: "12", kept: 12, after: 123 }]
+    }
+
+    // A field put out of sight while it has the keyboard (its section hidden, say) lets every key
+    // pass; shown again with the keyboard still its own, it takes them again.
+    function test_aHiddenFieldTakesNoKeys(data) {
+        const page = createTemporaryObject(hiddenFieldsComponent, suite)
+        const field = page[data.field]
+        input(field).forceActiveFocus()
+        tryVerify(() => input(field).activeFocus)
+        for (const c of data.typed)
+            keyClick(c)
+        compare(page[data.value], data.kept)
+
+        field.parent.visible = false
+        verify(!input(field).activeFocus)
+        for (const c of "99")
+            keyClick(c)
+        compare(page[data.value], data.kept)
+        compare(input(field).text, data.typed)
+
+        field.parent.visible = true
+        verify(input(field).activeFocus)
+        keyClick(data.tag === "amount" ? "3" : "c")
+        compare(page[data.value], data.after)
     }
 
     function test_aFieldWithoutACallerKeepsWhatIsTyped() {

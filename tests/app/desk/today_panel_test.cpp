@@ -48,6 +48,20 @@ TEST(TodayPanel, TalliesInOrderEachOnlyWhenThereIsOne)
     }
 }
 
+// The tally that opens the sheet says what it counts; the others open nothing and have no tip.
+TEST(TodayPanel, TheTallyOfVisitsThatDidNotFileSaysWhatItCounts)
+{
+    const std::vector<TodayPanel::Tally> tallies = TodayPanel::tallies(1, queue(0, true, 1, 2), 1);
+    ASSERT_EQ(tallies.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(tallies[i].text.toStdString());
+        EXPECT_FALSE(tallies[i].opensUnplaced);
+        EXPECT_EQ(tallies[i].help, QString());
+    }
+    EXPECT_TRUE(tallies[3].opensUnplaced);
+    EXPECT_EQ(tallies[3].help, QStringLiteral("Visits that didn't file — try them again"));
+}
+
 TEST(TodayPanel, LastFiled)
 {
     EXPECT_FALSE(TodayPanel::last(std::nullopt));

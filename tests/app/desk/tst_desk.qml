@@ -86,6 +86,26 @@ TestCase {
         tryVerify(() => findChild(panel, "headline").text === "Ready when you are")
     }
 
+    // The reference typed, record clicked (which leaves the keyboard where it was): what is typed
+    // while the entry is hidden goes nowhere, and the next visit starts with nothing typed.
+    function test_keysTypedWhileRecordingReachNoHiddenField() {
+        const panel = createTemporaryObject(panelComponent, suite)
+        const entry = findChild(panel, "manualEntry")
+        const record = findChild(panel, "recordButton")
+        typeInto(entry, "ab12")
+        mouseClick(record)
+        compare(DeskFixture.references(), ["ab12"])
+        tryVerify(() => !entry.visible)
+        type("99")
+        compare(DeskFixture.manualEntry(), "")
+        mouseClick(record)
+        compare(DeskFixture.customers(), 0)
+        tryVerify(() => entry.visible)
+        compare(findChild(entry, "input").text, "")
+        mouseClick(record)
+        compare(DeskFixture.references(), [""])
+    }
+
     function test_anotherCustomerOpensFocusedAndAddsTheTrimmedReference() {
         DeskFixture.start(["first"])
         const strip = createTemporaryObject(stripComponent, suite)

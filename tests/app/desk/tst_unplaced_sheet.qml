@@ -41,10 +41,25 @@ TestCase {
         return found
     }
 
+    // The empty state stands centred in the sheet, inside the insets of the sheet's other content.
     function test_emptyItSaysEverythingHasADeal() {
         const sheet = shown(ResultsFixture.make(false))
         verify(findChild(sheet, "empty").visible)
         compare(findChild(sheet, "count").text, "0")
+        const symbol = findChild(sheet, "emptySymbol")
+        const text = findChild(sheet, "emptyText")
+        compare(text.text, "Everything has a deal.")
+        waitForRendering(suite)
+        const centre = (item) => item.mapToItem(sheet, item.width / 2, 0).x
+        fuzzyCompare(centre(symbol), sheet.width / 2, 1)
+        fuzzyCompare(centre(text), sheet.width / 2, 1)
+        const inset = findChild(sheet, "title").mapToItem(sheet, 0, 0).x
+        verify(inset > 0)
+        // The words themselves, centred in their line, and the line within the insets.
+        const words = text.mapToItem(sheet, (text.width - text.contentWidth) / 2, 0).x
+        fuzzyCompare(words + text.contentWidth / 2, sheet.width / 2, 1)
+        verify(text.mapToItem(sheet, 0, 0).x >= inset, text.mapToItem(sheet, 0, 0).x)
+        verify(text.mapToItem(sheet, text.width, 0).x <= sheet.width - inset)
     }
 
     function test_aWaitingRowAndAFailedRow() {

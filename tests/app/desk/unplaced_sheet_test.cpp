@@ -1,6 +1,12 @@
 #include "unplaced_sheet.h"
 
+#include "controller_fixture.h"
+#include "records.h"
 #include "test_support.h"
+
+#include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
+#include "support/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +55,44 @@ TEST(UnplacedSheet, TypedReferenceIsUpperCasedAndNeverTrimmed)
 {
     EXPECT_EQ(UnplacedSheet::typed(" ab12c "), " AB12C ");
     EXPECT_EQ(UnplacedSheet::typed("straße"), "STRASSE");
+}
+
+// Open, the sheet follows the queue: a visit tried again goes while it is worked on, and comes
+// back when it fails again.
+TEST(UnplacedSheetModel, FollowsTheQueueWhileOpen)
+{
+    test::ControllerFixture fixture;
+    fixture.keychain->put("hubspot-token", "pat-1");
+    fixture.processorSpeech.transcriber->fail(Error(QStringLiteral("The speech model would not load.")));
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle();
+
+    QueuedSession visit;
+    visit.id = QUuid::createUuid();
+    const QString recording = QDir(test::dataRoot()).filePath(QStringLiteral("visit.wav"));
+    ASSERT_TRUE(test::writeTone(recording));
+    visit.recordingURL = QUrl::fromLocalFile(recording);
+    visit.recordedAt = fixture.now;
+    visit.state = QueuedSession::State::failed;
+    visit.detail = QStringLiteral("Couldn't write this one up.");
+    visit.attempts = SessionWorker::maximumAttempts;
+    ASSERT_TRUE(session.queueStore().add(visit));
+
+    session.filing()->setShowingUnplaced(true);
+    UnplacedSheetModel model;
+    model.setSession(&session);
+    session.loadUnplaced();
+    ASSERT_EQ(model.visits().size(), 1);
+
+    model.tryAgain(model.visits().at(0));
+    EXPECT_TRUE(model.visits().isEmpty());
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return model.visits().size() == 1; }));
+    const std::optional<QueuedSession> again = recordOf<QueuedSessionRecord>(model.visits().at(0));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, visit.id);
+    EXPECT_EQ(again->state, QueuedSession::State::failed);
+    EXPECT_EQ(again->detail, QStringLiteral("The speech model would not load."));
+    EXPECT_EQ(session.filing()->queue().failed, 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,33 @@ TEST(DataFolderLock, ALockLeftByAKilledProcessIsTakenOver)
     ASSERT_TRUE(QFileInfo::exists(file)) << "a killed process leaves its lock file";
     DataFolderLock next;
     EXPECT_TRUE(next.take()) << next.problem().toStdString();
+}
+
+TEST(DataFolderLock, AStartWaitsForAHolderThatIsLeavingHoweverLongItTakes)
+{
+    const QString file = DataFolderLock::defaultFile();
+    test::HelperProcess leaving(QStringLiteral("lock-leaving"), file);
+    ASSERT_TRUE(leaving.start());
+    ASSERT_TRUE(leaving.waitForLine(QStringLiteral("leaving")));
+
+    // Let go only once this start has waited past its own bound, which is none.
+    QTimer::singleShot(500, &leaving.process(), [&] { leaving.process().write("go\n"); });
+    DataFolderLock next;
+    EXPECT_TRUE(next.takeOnceLeft({})) << next.problem().toStdString();
+    leaving.process().write("go\n");
+    EXPECT_EQ(leaving.waitForExit(), 0);
+}
+
+TEST(DataFolderLock, AStartGivesUpOnAHolderThatStaysAfterItsWait)
+{
+    const QString file = DataFolderLock::defaultFile();
+    test::HelperProcess staying(QStringLiteral("lock"), file);
+    ASSERT_TRUE(staying.start());
+    ASSERT_TRUE(staying.waitForLine(QStringLiteral("held")));
+
+    DataFolderLock next;
+    EXPECT_FALSE(next.takeOnceLeft(std::chrono::milliseconds(300)));
+    EXPECT_EQ(next.problem(), DataFolderLock::alreadyOpenText);
 }
 
 } // namespace

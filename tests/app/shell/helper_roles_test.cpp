@@ -5,27 +5,144 @@
 #include "controller_fixture.h"
 #include "data_folder_lock.h"
 #include "single_instance.h"
+#include "step_gate.h"
 
+#include "pipeline/session_queue.h"
+#include "support/background.h"
 #include "support/data_root.h"
+#include "synthetic_input.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QThreadPool>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QThreadPool>
+
+#include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
+
+#include <unistd.h>
 
 namespace kestrove {
 namespace {
+
+// The quit's deadline of the application roles, shorter than the program's.
+constexpr std::chrono::seconds quitDeadline { 4 };
 
 void say(const QByteArray& line)
 {
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// The application's options on the fixture's fakes.
+void onFakes(KestroveApp::Options& options, test::ControllerFixture& fixture)
+{
+    options.keychain = fixture.keychain;
+    options.seatSession = fixture.seat.get();
+    options.tasks = QList<StartupTasks::Entry> {};
+    options.makeController = [&fixture](QObject*) { return &fixture.make(); };
+}
+
+// Runs the application in this process on the fixture's fakes, says how it ended and ends the
+// process as the program does once its main returns.
+[[noreturn]] void runAndEnd(ApplicationHooks hooks, test::ControllerFixture& fixture)
+{
+    const int code = runApplication(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()), std::move(hooks));
+    say("ended " + QByteArray::number(code));
+    // The controller goes with the application's object, then the CRM broker with the Qt
+    // application, ending a borrow still waited on; then the background pool's work ends.
+    fixture.session.reset();
+    fixture.crm.reset();
+    backgroundPool().waitForDone();
+    std::_Exit(code);
+}
+
+// Blocks until the helper's input has a line or ends.
+void waitForInput()
+{
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0 && byte != '\n') {
+    }
+}
+
+// Until the helper's input has something to read, with the event loop running.
+QCoro::Task<> inputArrived()
+{
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    test::StepGate arrived;
+    QObject::connect(&input, &QSocketNotifier::activated, [&arrived] { arrived.release(); });
+    co_await arrived.passed();
+}
+
+// The quit's customer step, held until the test lets it go: it says so, and then finishes the
+// customers at the desk as the application does (their stints joined).
+QCoro::Task<> finishCustomersOnceLetGo()
+{
+    say("finishing");
+    co_await inputArrived();
+    QPointer<SessionViewModel> session = KestroveApp::instance()->session();
+    if (session)
+        co_await session->finishAll();
+}
+
+// A customer checked in on deal 101 by its reference and recorded in two stints (a pause between).
+QCoro::Task<> seatACustomer(test::ControllerFixture& fixture)
+{
+    SessionViewModel& session = *fixture.session;
+    qint64 spoken = 0;
+    const auto speak = [&] {
+        for (int i = 0; i < 3; ++i) {
+            fixture.input->push(test::sineBuffer(4096, 48000, 0.5, 1, spoken));
+            spoken += 4096;
+        }
+    };
+    if (!session.addCustomer(QStringLiteral("b8fnsa"), false)) {
+        say("no customer");
+        co_return;
+    }
+    for (int look = 0; !session.bench().customers().front().deal; ++look) {
+        if (look == 3000) {
+            say("not checked in");
+            co_return;
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+    speak();
+    session.togglePause();
+    session.togglePause();
+    speak();
+    say("at the desk");
+}
+
+// Says how the queue's visits ended once every one has.
+QCoro::Task<> reportFiling(SessionViewModel& session, test::ControllerFixture& fixture)
+{
+    for (;;) {
+        const std::vector<QueuedSession> visits = session.queueStore().all();
+        if (!visits.empty() && std::all_of(visits.begin(), visits.end(), [](const QueuedSession& visit) {
+                return visit.isFinished();
+            })) {
+            const auto filed = std::count_if(visits.begin(), visits.end(),
+                [](const QueuedSession& visit) { return visit.state == QueuedSession::State::filed; });
+            say(QStringLiteral("finished %1, filed %2, notes %3")
+                    .arg(visits.size())
+                    .arg(filed)
+                    .arg(fixture.hubspot.count("POST", fakes::FakeHubSpot::notes))
+                    .toUtf8());
+            co_return;
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    }
 }
 
 TEST(ShellHelper, Run)
@@ -57,38 +174,111 @@ TEST(ShellHelper, Run)
         QCoreApplication::exec();
         std::_Exit(0);
     }
-    if (role == u"lock") {
+    if (role == u"lock" || role == u"lock-leaving") {
+        // Holds the folder until killed; or, marked leaving as a quitting instance's hold is,
+        // until its input has a line.
         DataFolderLock lock(argument);
         if (!lock.take()) {
             say("refused: " + lock.problem().toUtf8());
             std::_Exit(3);
         }
-        say("held");
-        QCoreApplication::exec();
+        if (role == u"lock") {
+            say("held");
+            QCoreApplication::exec();
+        } else {
+            lock.leaving();
+            say("leaving");
+            waitForInput();
+        }
         std::_Exit(0);
     }
-    if (role == u"application" || role == u"application-deaf") {
-        // The application on the data folder given, with a controller on fakes of its own: its
-        // processor transcribes on the thread pool until stopped (or, deaf, never), and says so.
+    if (role == u"application-reopened") {
+        // A later start of the application on the data folder given, with fakes of its own that
+        // know deal 101 and hear every visit: it says what it takes as it opens, and once every
+        // visit in the queue has finished, how many filed and how many notes the CRM got.
         DataRoot::setPath(argument);
         test::ControllerFixture fixture;
         fixture.keychain->put("hubspot-token", "pat-1");
-        fixture.processorSpeech.transcriber->block(role == u"application");
-        QObject::connect(fixture.processorSpeech.transcriber.get(), &test::ScriptedTranscriber::called,
-            [] { say("transcribing"); });
+        fixture.hubspot.putDeal(QStringLiteral("101"), { { "dealname", "Jo Smith" }, { "hs_is_closed", "false" } });
+        fixture.hearAVisit();
         ApplicationHooks hooks;
         hooks.options = [&fixture](KestroveApp::Options& options) {
-            options.keychain = fixture.keychain;
-            options.seatSession = fixture.seat.get();
-            options.tasks = QList<StartupTasks::Entry> {};
-            options.makeController = [&fixture](QObject*) { return &fixture.make(); };
+            onFakes(options, fixture);
+            // A start waits for a holder that is not leaving this long and five seconds more.
+            options.quit.deadline = std::chrono::seconds(1);
         };
-        hooks.windowMade = [](QQuickWindow&) { KestroveApp::instance()->session(); };
-        const int code = runApplication(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()), hooks);
-        say("ended " + QByteArray::number(code));
-        // As the program's application object does when its main returns.
-        QThreadPool::globalInstance()->waitForDone();
-        std::_Exit(code);
+        hooks.taking = [](const QStringList& arguments) {
+            say("taking " + QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact));
+        };
+        hooks.windowMade = [&fixture](QQuickWindow&) { reportFiling(*KestroveApp::instance()->session(), fixture); };
+        runAndEnd(hooks, fixture);
+    }
+    if (role.startsWith(u"application")) {
+        // The application on the data folder given, with a controller on fakes of its own, its
+        // quit's deadline shortened. Its visit (deal 101) is held where the role says, and the
+        // role's line is said once it is there:
+        //   application: transcribing on the background pool until stopped ("transcribing");
+        //   application-deaf: the same, deaf to the stop;
+        //   application-at-desk: the same, with a customer checked in on deal 101 and recorded in
+        //     two stints ("at the desk"), whom the quit finishes only once the test writes a line
+        //     to the helper's input;
+        //   application-upload: processed, its audio upload never answered ("uploading");
+        //   application-borrow: processed, the CRM token it borrows to file never lent ("borrowing").
+        DataRoot::setPath(argument);
+        test::ControllerFixture fixture;
+        const bool atDesk = role == u"application-at-desk";
+        if (role == u"application" || role == u"application-deaf" || atDesk) {
+            fixture.processorSpeech.transcriber->block(role != u"application-deaf");
+            QObject::connect(fixture.processorSpeech.transcriber.get(), &test::ScriptedTranscriber::called,
+                [] { say("transcribing"); });
+        } else {
+            fixture.hearAVisit();
+            fixture.hubspot.putDeal(QStringLiteral("101"), { { "dealname", "Jo Smith" }, { "hs_is_closed", "false" } });
+        }
+        if (atDesk) {
+            // Recorded now: a filed visit recorded long ago leaves the queue at the next start.
+            fixture.now = QDateTime::currentDateTime();
+            const QJsonObject deal { { "dealname", "B8FNSA - Jo Citizen" }, { "hs_is_closed", "false" } };
+            fixture.hubspot.script("POST", fakes::FakeHubSpot::dealSearch,
+                fakes::FakeHubSpot::searchAnswer({ fakes::FakeHubSpot::record(QStringLiteral("101"), deal) }));
+            fixture.hubspot.putDeal(QStringLiteral("101"), deal);
+        }
+        const fakes::Answer never = fakes::Answer::dropped().after(std::chrono::minutes(10));
+        if (role == u"application-borrow") {
+            // The seat's key borrows the token; the seat itself is never settled, so the key stays.
+            fixture.keychain->put("seat-key", "seat-key-1");
+            fixture.backend.script("POST", fakes::FakeBackend::mySeat, never);
+            // The first token (for the customer's name) lasts too little to be lent again.
+            auto lent = std::make_shared<std::atomic<int>>(0);
+            fixture.backend.handle("POST", fakes::FakeBackend::hubspotToken, [lent, never](const fakes::RecordedRequest&) {
+                if ((*lent)++ == 0)
+                    return fakes::FakeBackend::tokenAnswer(QStringLiteral("pat-1"),
+                        QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate));
+                say("borrowing");
+                return never;
+            });
+        } else {
+            fixture.keychain->put("hubspot-token", "pat-1");
+        }
+        if (role == u"application-upload") {
+            fixture.hubspot.handle("POST", fakes::FakeHubSpot::files, [never](const fakes::RecordedRequest&) {
+                say("uploading");
+                return never;
+            });
+        }
+        ApplicationHooks hooks;
+        hooks.options = [&fixture, atDesk](KestroveApp::Options& options) {
+            onFakes(options, fixture);
+            options.quit.deadline = quitDeadline;
+            if (atDesk)
+                options.quit.finishCustomers = finishCustomersOnceLetGo;
+        };
+        hooks.windowMade = [&fixture, atDesk](QQuickWindow&) {
+            KestroveApp::instance()->session();
+            if (atDesk)
+                seatACustomer(fixture);
+        };
+        runAndEnd(hooks, fixture);
     }
     FAIL() << "unknown helper role " << role.toStdString();
 }

@@ -39,9 +39,7 @@ bool isList(const QQuickItem* repeater)
     if (!repeater->inherits("QQuickRepeater"))
         return false;
     const QQuickItem* parent = repeater->parentItem();
-    const QQuickItem* holder = parent ? parent->parentItem() : nullptr;
-    return (parent && parent->inherits("QQuickLayout"))
-        || (holder && QByteArray(holder->metaObject()->className()).startsWith("Repeated"));
+    return parent && (parent->inherits("QQuickLayout") || parent->inherits("kestrove::RowPlacer"));
 }
 
 void findLists(QQuickItem* item, std::vector<QQuickItem*>& found)
@@ -227,7 +225,7 @@ TEST(ChangingLists, NeverBringTheApplicationDown)
     // From the moment the screen appears, during its first arrangement, and once it has settled.
     visitor.appeared = [&](Pictures::Scene&, QQuickWindow* window) {
         Churn churn(window);
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 16 && churn.size() > 0; ++i)
             churn.round(i);
     };
     visitor.settled = [&](Pictures::Scene&, QQuickWindow* window) {
@@ -236,7 +234,7 @@ TEST(ChangingLists, NeverBringTheApplicationDown)
         Churn churn(window);
         churned += churn.size();
         ++states;
-        for (int i = 0; i < rounds; ++i)
+        for (int i = 0; i < rounds && churn.size() > 0; ++i)
             churn.round(i);
         qInfo() << "churned" << churn.size() << "lists in" << timer.elapsed() << "ms";
     };

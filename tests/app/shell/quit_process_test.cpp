@@ -1,5 +1,6 @@
-// Quitting while a visit is transcribed, in a process of the application's own: the process ends
-// within the quit's deadline, a start right after it gets the visit queue, and the visit files once.
+// Quitting while a visit is worked on, in a process of the application's own: the process ends
+// within the quit's deadline, holding the data folder to its end, the visit waits as it stood, a
+// start right after it gets the visit queue, and the visit files once.
 
 #include "controller_fixture.h"
 #include "data_folder_lock.h"
@@ -28,9 +29,8 @@ const QString dealID = QStringLiteral("101");
 
 struct QuitCase {
     const char* name;
-    const char* role;
-    QueuedSession::State left; // the visit in the queue the process left
-    int attempts;
+    const char* role; // the helper's (helper_roles_test.cpp)
+    const char* line; // said once the visit is held where the role holds it
 
     friend void PrintTo(const QuitCase& quit, std::ostream* out) { *out << quit.name; }
 };
@@ -64,15 +64,18 @@ TEST_P(QuitProcess, EndsWithinTheDeadlineAndTheNextStartFilesTheVisitOnce)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     first.process().setProcessEnvironment(environment);
     ASSERT_TRUE(first.start());
-    ASSERT_TRUE(first.waitForLine(QStringLiteral("transcribing"), std::chrono::minutes(2)));
+    ASSERT_TRUE(first.waitForLine(QString::fromLatin1(quit.line), std::chrono::minutes(2)));
     ::kill(pid_t(first.process().processId()), SIGTERM);
-    // The quit's deadline is ten seconds; a process kept by its transcription never ends.
+    // The helper's quit deadline is a few seconds; a process kept by its work never ends.
     EXPECT_EQ(first.waitForExit(std::chrono::minutes(1)), 0);
 
+    // Back to waiting as it stood when it was claimed, whatever the quit could not stop in time:
+    // the attempt the quit cut short is not the visit's.
     const std::vector<QueuedSession> left = SessionQueue(DataRoot::path()).onDisk();
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].state, quit.left);
-    EXPECT_EQ(left[0].attempts, quit.attempts);
+    EXPECT_EQ(left[0].state, QueuedSession::State::waiting) << left[0].detail.value_or("-").toStdString();
+    EXPECT_EQ(left[0].attempts, 0);
+    EXPECT_EQ(left[0].detail, std::nullopt);
 
     // The next start: the instance's socket, the data folder and the queue are its own.
     SingleInstance instance(QDir(runtime).filePath(QStringLiteral("com.kestrove.Kestrove.socket")));
@@ -96,13 +99,16 @@ TEST_P(QuitProcess, EndsWithinTheDeadlineAndTheNextStartFilesTheVisitOnce)
     EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::notes), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transcriptions, QuitProcess,
+INSTANTIATE_TEST_SUITE_P(HeldWork, QuitProcess,
     ::testing::Values(
-        // Stopped by the quit: the visit goes back as it stood.
-        QuitCase { "Stopped", "application", QueuedSession::State::waiting, 0 },
-        // Deaf to it: the process ends at the deadline without letting go of the folder, and the
-        // visit it was on is put back to waiting at the next start.
-        QuitCase { "DeafToTheStop", "application-deaf", QueuedSession::State::working, 1 }),
+        // Stopped by the quit.
+        QuitCase { "TranscriptionStopped", "application", "transcribing" },
+        // Deaf to it: the process ends at the deadline without letting go of the folder.
+        QuitCase { "TranscriptionDeafToTheStop", "application-deaf", "transcribing" },
+        // Waiting on this thread for what never comes by the deadline: nothing may resume the road
+        // once the folder could be let go.
+        QuitCase { "UploadNeverAnswered", "application-upload", "uploading" },
+        QuitCase { "TokenNeverLent", "application-borrow", "borrowing" }),
     [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
 
+#include "support/background.h"
+
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -116,7 +118,7 @@ TEST_F(Quit, CommitsEverySheetAsItsDismissalWouldThenQueuesTheCustomersStillAtTh
     EXPECT_TRUE(session->bench().customers().isEmpty());
 }
 
-// The processor's transcription works on the thread pool, as the speech engine does, until it is
+// The processor's transcription works on the background pool, as the speech engine does, until it is
 // stopped.
 class QuitWhileTranscribing : public Quit {
 protected:
@@ -135,7 +137,7 @@ TEST_F(QuitWhileTranscribing, StopsTheTranscriptionStartsNoOtherAndGivesTheVisit
     ASSERT_TRUE(ControllerFixture::waitUntil([&] { return left; }));
 
     EXPECT_FALSE(session->worker().isDraining());
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0)) << "the transcription goes on after the quit";
+    EXPECT_TRUE(backgroundPool().waitForDone(0)) << "the transcription goes on after the quit";
     EXPECT_EQ(fixture.processorSpeech.transcriber->calls().size(), 1u) << "the quit started processing";
     const std::vector<QueuedSession> visits = session->queueStore().onDisk();
     ASSERT_EQ(visits.size(), 2u);

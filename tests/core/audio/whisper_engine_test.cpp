@@ -2,6 +2,7 @@
 
 #include "audio/whisper_pipeline.h"
 #include "audio/whisper_transcriber.h"
+#include "support/background.h"
 
 #include "audio_fixture.h"
 #include "fake_bucket.h"
@@ -131,11 +132,11 @@ private:
     int arrived_ = 0;
 };
 
-// Loaded models are counted once the thread pool has let go of its finished work, which releases
+// Loaded models are counted once the background pool has let go of its finished work, which releases
 // its results on the pool's own threads.
 int loadedModels()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     return WhisperPipeline::loadedCount();
 }
 
@@ -171,16 +172,12 @@ TEST(WhisperEngine, TranscribersOfOneModelShareOneLoadedCopy)
 
     {
         SCOPED_TRACE("at once");
-        QThreadPool& pool = *QThreadPool::globalInstance();
-        const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(std::max(threads, 2));
         Meeting meeting;
         QCoro::Task<Transcript> visit = processor->transcribe(longer, meeting.arrival());
         QCoro::Task<Transcript> clip = desk->transcribe(shorter, meeting.arrival());
         EXPECT_EQ(test::await(std::move(visit)), aloneLonger);
         EXPECT_EQ(test::await(std::move(clip)), aloneShorter);
         EXPECT_TRUE(meeting.met());
-        pool.setMaxThreadCount(threads);
     }
     EXPECT_EQ(loadedModels(), 1);
 

@@ -1,6 +1,7 @@
 #include "fake_bucket.h"
 #include "fake_engine_process.h"
 #include "intelligence/local_runtime.h"
+#include "support/background.h"
 #include "support/network.h"
 
 #include "test_support.h"
@@ -655,9 +656,9 @@ TEST_F(Road, ARuntimeEndedDuringItsSetUpIsNotTouchedWhenTheSetUpResumes)
     runtime.reset();
     bucket.release();
     // The package arrives (reporting progress), the set-up resumes after it, and the digest it
-    // would take next on the thread pool gets its answer delivered.
+    // would take next on the background pool gets its answer delivered.
     ASSERT_TRUE(test::waitUntil([&] { return exists(QStringLiteral("engine.tgz")); }));
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 

@@ -36,9 +36,10 @@ const char* crmVariable = "KESTROVE_CRASH_CRM";
 const char* holdVariable = "KESTROVE_CRASH_HOLD_TRANSCRIBING";
 const char* killVariable = "KESTROVE_CRASH_KILL_AT_SAVE"; // "<visit id> <point> <phase>"
 
-// The points of the road where the queue is saved, in road order, by what the save changes.
+// The points of the road where the queue is saved, in road order, by what the save changes. The
+// note's id is saved with the visit filed.
 const QStringList savePoints { "claimed", "settled", "checkedIn", "audioStarted", "audioFileID", "transcriptStarted",
-    "transcriptFileID", "noteStarted", "noteID", "filed" };
+    "transcriptFileID", "noteStarted", "filed" };
 
 bool reached(const QString& point, const QueuedSession& entry)
 {
@@ -47,7 +48,7 @@ bool reached(const QString& point, const QueuedSession& entry)
         { "settled", f.settledDealID.has_value() }, { "checkedIn", f.checkedIn }, { "audioStarted", f.audioStarted },
         { "audioFileID", f.audioFileID.has_value() }, { "transcriptStarted", f.transcriptStarted },
         { "transcriptFileID", f.transcriptFileID.has_value() }, { "noteStarted", f.noteStarted },
-        { "noteID", f.noteID.has_value() }, { "filed", entry.state == QueuedSession::State::filed } };
+        { "filed", entry.state == QueuedSession::State::filed } };
     return at.at(point);
 }
 

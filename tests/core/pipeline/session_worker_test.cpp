@@ -274,14 +274,20 @@ protected:
         });
     }
 
+    // The visit, where tint came up at both prices.
+    static Transcript heard()
+    {
+        Transcript heard = test::visitTranscript();
+        heard.segments.push_back(
+            { 19.5, 24.0, QStringLiteral("The tint is $400 on its own, or $350 if you take the mats as well.") });
+        return heard;
+    }
+
     // Queued with $350 of tint, processed, and waiting for the sheet to be confirmed.
     QueuedSession processedWhileTheSheetIsOpen(const QString& name)
     {
         crmHasDeal();
-        Transcript heard = test::visitTranscript();
-        heard.segments.push_back(
-            { 19.5, 24.0, QStringLiteral("The tint is $400 on its own, or $350 if you take the mats as well.") });
-        const QueuedSession queued = queueVisit(name, heard);
+        const QueuedSession queued = queueVisit(name, heard());
         queue->commit(queued.id, std::nullopt, std::vector<Line> { Line { "Tint", 350, false } }, std::nullopt);
         queue->awaitCommitments(queued.id);
         drain();
@@ -383,6 +389,47 @@ TEST_F(AgreedLinesChanged, ANoteThatCannotBeWrittenAgainIsNotFiledFromTheOldLine
         EXPECT_EQ(transcriber->calls().size(), transcribed);
         EXPECT_EQ(crm.count("POST", FakeHubSpot::files), 2);
     }
+}
+
+// The quit comes while the note is written again: the model stopped, the note writer would make do
+// without it. Nothing is written from that record; the next start writes the note again.
+TEST_F(AgreedLinesChanged, AQuitDuringTheRewriteWritesNothingFromIt)
+{
+    const QueuedSession queued = processedWhileTheSheetIsOpen(QStringLiteral("quit"));
+    const QString writeUp = QDir(working).filePath(QStringLiteral("quit-writeup.txt"));
+    const QString written = QString::fromUtf8(test::readFile(writeUp));
+    ASSERT_FALSE(written.isEmpty());
+    std::optional<QCoro::Task<>> stopped;
+    model->handle(test::writeUpPrompt, [&](const fakes::ModelCall&) {
+        stopped = worker->stop();
+        return fakes::ModelReply::failure(Stopped()); // as the engine's client answers once stopped
+    });
+    confirm(queued.id, 400);
+    ASSERT_TRUE(stopped);
+    QCoro::waitFor(*stopped);
+
+    const QueuedSession left = entry(queued.id);
+    EXPECT_EQ(left.state, State::waiting);
+    EXPECT_EQ(left.attempts, 0);
+    EXPECT_FALSE(left.filing.noteStarted);
+    EXPECT_EQ(queue->onDisk(), queue->all());
+    EXPECT_EQ(QString::fromUtf8(test::readFile(writeUp)), written);
+    EXPECT_FALSE(QDir(archive).exists());
+    EXPECT_TRUE(noteBodies().isEmpty());
+
+    // The next start, its engines answering, writes the visit up from the confirmed lines and
+    // files it.
+    worker.reset();
+    queue.reset();
+    queue = std::make_shared<SessionQueue>(root);
+    transcriber = std::make_shared<test::ScriptedTranscriber>();
+    transcriber->answerFor(QStringLiteral("quit-trimmed.m4a"), heard());
+    SetUp();
+    drain();
+    EXPECT_EQ(entry(queued.id).state, State::filed);
+    const QStringList bodies = noteBodies();
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_TRUE(bodies[0].contains("The tint was agreed at $400.")) << bodies[0].toStdString();
 }
 
 TEST_F(SessionWorkerTest, AVisitWaitingForItsSheetIsFiledAfterARestartWithWhatItHolds)
@@ -547,7 +594,7 @@ TEST_F(DrainTest, AVisitWokenForDuringTheLastStepsIsStillDrained)
     crmHasDeal();
     makeWorker();
     worker->wake();
-    // With nothing to claim, the drain is tidying the disk on the thread pool, nearly always still
+    // With nothing to claim, the drain is tidying the disk on the background pool, nearly always still
     // (a sweep that is done before it is awaited ends the drain at once; the visit is filed then too).
     const QueuedSession late = queueVisit(QStringLiteral("late"));
     worker->wake();
