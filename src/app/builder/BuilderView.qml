@@ -255,6 +255,7 @@ Item {
                     Layout.fillWidth: true
                     session: view.session
                     builder: model
+                    addField: referenceField
                 }
 
                 ProblemLine {

@@ -51,8 +51,7 @@ void FocusHandOver::setFrom(QQuickItem* from)
         return;
     QObject::disconnect(windowWatch_);
     from_ = from;
-    holder_ = nullptr;
-    holding_ = false;
+    hold(nullptr);
     if (from_)
         windowWatch_ = connect(from_, &QQuickItem::windowChanged, this, &FocusHandOver::watch);
     watch();
@@ -81,28 +80,55 @@ bool FocusHandOver::holds(QQuickItem* item) const
     return item && from_ && (item == from_ || from_->isAncestorOf(item));
 }
 
+void FocusHandOver::hold(QQuickItem* item)
+{
+    for (const QMetaObject::Connection& watch : holderWatches_)
+        QObject::disconnect(watch);
+    holderWatches_.clear();
+    holder_ = item;
+    holding_ = item != nullptr;
+    if (!item)
+        return;
+    // Hidden, the control keeps the focus and no focus change is told: its own changes are.
+    holderWatches_.push_back(connect(item, &QQuickItem::visibleChanged, this, &FocusHandOver::check));
+    holderWatches_.push_back(connect(item, &QQuickItem::enabledChanged, this, &FocusHandOver::check));
+    holderWatches_.push_back(connect(item, &QQuickItem::parentChanged, this, &FocusHandOver::check));
+    holderWatches_.push_back(connect(item, &QObject::destroyed, this, &FocusHandOver::check));
+}
+
 void FocusHandOver::focusMoved()
 {
     QQuickItem* now = window_ ? window_->activeFocusItem() : nullptr;
     if (holds(now)) {
-        holder_ = now;
-        holding_ = true;
+        hold(now);
         return;
     }
+    if (holding_)
+        check();
+}
+
+bool FocusHandOver::lost() const
+{
+    QQuickItem* now = window_ ? window_->activeFocusItem() : nullptr;
+    return !control(now) || !ready(now, window_);
+}
+
+void FocusHandOver::check()
+{
     if (!holding_)
         return;
-    holding_ = false;
-    // The control is still there to go back to: the user moved on, or the window lost the focus.
+    // Still there to go back to: the user moved on, or the window lost the focus.
     if (holder_ && holds(holder_) && ready(holder_, window_))
         return;
-    if (control(now))
+    hold(nullptr);
+    if (!lost())
         return;
     // A list made anew may not have made the row that takes over yet, nor a binding shown the
     // control: the change is done by the next turn of the event loop.
     if (!to_.isCallable() && handOver())
         return;
     QMetaObject::invokeMethod(this, [this] {
-        if (window_ && !control(window_->activeFocusItem()))
+        if (lost())
             handOver();
     }, Qt::QueuedConnection);
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <vector>
+
 class QJSEngine;
 class QQmlEngine;
 class QQuickItem;
@@ -61,7 +63,13 @@ Q_SIGNALS:
 private:
     void watch();
     void focusMoved();
+    void hold(QQuickItem* item);
+    // The control held has gone (hidden, disabled, taken away): the focus goes on.
+    void check();
     bool holds(QQuickItem* item) const;
+    // Whether the focus stands nowhere a user would have put it: on no control, or still on the
+    // control that went (Qt leaves the focus on a control that is hidden).
+    bool lost() const;
     // Gives the focus to `to` when it is there to take it.
     bool handOver();
 
@@ -70,9 +78,10 @@ private:
     QPointer<QQuickWindow> window_;
     QMetaObject::Connection windowWatch_;
     QMetaObject::Connection focusWatch_;
-    // The control inside `from` that holds the focus, while one does.
+    // The control inside `from` that holds the focus, while one does, and its watches.
     QPointer<QQuickItem> holder_;
     bool holding_ = false;
+    std::vector<QMetaObject::Connection> holderWatches_;
 };
 
 } // namespace kestrove

@@ -266,6 +266,10 @@ Item {
             }
         }
 
+        // Checked in from the keyboard, the box goes: the promise, the visit's next step, takes
+        // the focus rather than the window's top.
+        FocusHandOver { from: whichDeal; to: promiseField }
+
         // Before recording: the reference the next visit starts with.
         Column {
             objectName: "dealReferenceEntry"
@@ -316,6 +320,7 @@ Item {
             }
 
             UnderlinedField {
+                id: promiseField
                 objectName: "promiseField"
                 label: "Sales promise"
                 width: parent.width

@@ -212,6 +212,79 @@ TestCase {
         verify(findChild(form.terms, "focusRing").visible)
     }
 
+    // Controls that go as they act, each with the control that takes over from it: Start is
+    // disabled, the check-in's box hides, a message's list is made anew without it.
+    Component {
+        id: handOverComponent
+        Column {
+            id: page
+            property var messages: ["A", "B", "C"]
+            property int gone: -1
+            property alias box: box
+            PlainButton { text: "Top" }
+            PlainButton { id: start; text: "Start"; onClicked: enabled = false }
+            PlainButton { id: menu; text: "More" }
+            Column {
+                id: box
+                PlainButton { text: "Check in"; onClicked: box.visible = false }
+            }
+            PlainButton { id: promise; text: "Promise" }
+            Repeated {
+                id: list
+                model: page.messages
+                PlainButton {
+                    required property var modelData
+                    required property int index
+                    text: "Dismiss " + modelData
+                    onClicked: {
+                        page.gone = index
+                        page.messages = page.messages.filter((message) => message !== modelData)
+                    }
+                }
+            }
+            PlainButton { id: add; text: "Add" }
+            FocusHandOver { from: start; to: menu }
+            FocusHandOver { from: box; to: promise }
+            FocusHandOver { from: list; to: () => list.itemAt(page.gone) ?? add }
+        }
+    }
+
+    function test_aControlThatGoesHandsTheFocusToTheOneThatTakesOver_data() {
+        return [
+            { tag: "disabled", pressed: "Start", then: "More", next: "Check in" },
+            { tag: "hidden", pressed: "Check in", then: "Promise", next: "Dismiss A" },
+            { tag: "a list made anew", pressed: "Dismiss B", then: "Dismiss C", next: "Add" },
+            { tag: "the last of a list made anew", pressed: "Dismiss C", then: "Add", next: "Top" },
+        ]
+    }
+
+    function test_aControlThatGoesHandsTheFocusToTheOneThatTakesOver(data) {
+        const page = createTemporaryObject(handOverComponent, suite)
+        page.forceActiveFocus()
+        verify(Keyboard.tabTo(suite, Accessibility, page, data.pressed))
+        keyClick(Qt.Key_Space)
+        tryVerify(() => Accessibility.describe(Accessibility.focusItem(page)).name === data.then, 5000,
+                  Accessibility.describe(Accessibility.focusItem(page)).name)
+        verify(findChild(Accessibility.focusItem(page), "focusRing").visible)
+        compare(Keyboard.tabWalk(suite, Accessibility, page, 1), [data.next])
+    }
+
+    // The focus the user took elsewhere stays there when the control it left goes.
+    function test_theFocusTakenElsewhereStays() {
+        const page = createTemporaryObject(handOverComponent, suite)
+        page.forceActiveFocus()
+        verify(Keyboard.tabTo(suite, Accessibility, page, "Check in"))
+        keyClick(Qt.Key_Tab)
+        page.box.visible = false
+        wait(0)
+        compare(Accessibility.describe(Accessibility.focusItem(page)).name, "Promise")
+        verify(Keyboard.tabTo(suite, Accessibility, page, "Dismiss A"))
+        keyClick(Qt.Key_Backtab)
+        page.messages = ["B"]
+        wait(0)
+        compare(Accessibility.describe(Accessibility.focusItem(page)).name, "Promise")
+    }
+
     // A long page: twenty buttons in a scrolling view a few buttons high.
     Component {
         id: pageComponent
