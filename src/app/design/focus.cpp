@@ -21,6 +21,14 @@ bool ready(const QQuickItem* item, const QQuickWindow* window)
     return item && window && item->window() == window && item->isVisible() && item->isEnabled();
 }
 
+// Whether `item` is what a scrolling area scrolls: its place changes as the area scrolls.
+bool scrolled(const QQuickItem* item)
+{
+    const QQuickItem* area = item->parentItem();
+    return area && area->property("flickableDirection").isValid()
+        && area->property("contentItem").value<QQuickItem*>() == item;
+}
+
 } // namespace
 
 Focus* Focus::create(QQmlEngine*, QJSEngine*)
@@ -141,6 +149,50 @@ bool FocusHandOver::handOver()
         return false;
     item->forceActiveFocus(Qt::TabFocusReason);
     return true;
+}
+
+PlaceWatch::PlaceWatch(QObject* parent) : QObject(parent) { }
+
+void PlaceWatch::setItem(QQuickItem* item)
+{
+    if (item_ == item)
+        return;
+    item_ = item;
+    rewatch();
+    Q_EMIT itemChanged();
+}
+
+void PlaceWatch::setWithin(QQuickItem* within)
+{
+    if (within_ == within)
+        return;
+    within_ = within;
+    rewatch();
+    Q_EMIT withinChanged();
+}
+
+void PlaceWatch::rewatch()
+{
+    for (const QMetaObject::Connection& watch : watches_)
+        QObject::disconnect(watch);
+    watches_.clear();
+    if (!item_ || !within_ || !within_->isAncestorOf(item_))
+        return;
+    watches_.push_back(connect(item_, &QQuickItem::widthChanged, this, &PlaceWatch::moved));
+    watches_.push_back(connect(item_, &QQuickItem::heightChanged, this, &PlaceWatch::moved));
+    for (QQuickItem* at = item_; at && at != within_; at = at->parentItem()) {
+        watches_.push_back(connect(at, &QQuickItem::parentChanged, this, &PlaceWatch::putElsewhere));
+        if (scrolled(at))
+            continue;
+        watches_.push_back(connect(at, &QQuickItem::xChanged, this, &PlaceWatch::moved));
+        watches_.push_back(connect(at, &QQuickItem::yChanged, this, &PlaceWatch::moved));
+    }
+}
+
+void PlaceWatch::putElsewhere()
+{
+    rewatch();
+    Q_EMIT moved();
 }
 
 } // namespace kestrove

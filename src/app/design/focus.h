@@ -84,4 +84,38 @@ private:
     std::vector<QMetaObject::Connection> holderWatches_;
 };
 
+// Tells when `item` takes another place within `within`, one of the items around it: when it is
+// resized, or it or an item between them moves or is put elsewhere. An area between them that
+// scrolls does not move what it holds; a page that scrolls is not watched at all.
+//
+//     PlaceWatch { item: focused; within: flickable.contentItem; onMoved: reveal(item) }
+class PlaceWatch : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QQuickItem* item READ item WRITE setItem NOTIFY itemChanged)
+    Q_PROPERTY(QQuickItem* within READ within WRITE setWithin NOTIFY withinChanged)
+
+public:
+    explicit PlaceWatch(QObject* parent = nullptr);
+
+    QQuickItem* item() const { return item_; }
+    void setItem(QQuickItem* item);
+    QQuickItem* within() const { return within_; }
+    void setWithin(QQuickItem* within);
+
+Q_SIGNALS:
+    void itemChanged();
+    void withinChanged();
+    void moved();
+
+private:
+    void rewatch();
+    void putElsewhere();
+
+    QPointer<QQuickItem> item_;
+    QPointer<QQuickItem> within_;
+    std::vector<QMetaObject::Connection> watches_;
+};
+
 } // namespace kestrove
