@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QtCore/qtestsupport_core.h>
 
 #include <algorithm>
 #include <functional>
@@ -149,6 +150,61 @@ QStringList unheardTexts(QQuickWindow* window)
     };
     walk(window->contentItem());
     return unheard;
+}
+
+namespace {
+
+HeardEvents*& listening()
+{
+    static HeardEvents* current = nullptr;
+    return current;
+}
+
+} // namespace
+
+HeardEvents::HeardEvents()
+{
+    Q_ASSERT(!listening());
+    listening() = this;
+    before_ = QAccessible::installUpdateHandler(&HeardEvents::handle);
+}
+
+HeardEvents::~HeardEvents()
+{
+    QAccessible::installUpdateHandler(before_);
+    listening() = nullptr;
+}
+
+bool HeardEvents::active()
+{
+    // The bridge turns itself on once it has found the bus, a turn of the event loop after start.
+    return QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000);
+}
+
+void HeardEvents::handle(QAccessibleEvent* event)
+{
+    HeardEvents* heard = listening();
+    if (heard) {
+        Event entry;
+        entry.type = event->type();
+        if (QAccessibleInterface* face = event->accessibleInterface()) {
+            entry.object = face->object();
+            entry.role = face->role();
+            entry.name = face->text(QAccessible::Name);
+            entry.description = face->text(QAccessible::Description);
+            for (QAccessibleInterface* at = face->parent(); at; at = at->parent()) {
+                if (at->role() == QAccessible::Dialog) {
+                    entry.dialog = at->text(QAccessible::Name);
+                    break;
+                }
+            }
+        }
+        if (event->type() == QAccessible::StateChanged)
+            entry.activated = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active;
+        heard->events_.push_back(entry);
+    }
+    if (heard && heard->before_)
+        heard->before_(event);
 }
 
 } // namespace kestrove::test

@@ -4,6 +4,7 @@
 // the order of the items.
 
 #include <QAccessible>
+#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -34,5 +35,41 @@ QStringList accessibleNames(const std::vector<AccessibleNode>& tree, QAccessible
 // words a control it is part of or drawn over says already; one left out as decorative that is
 // read all the same, or whose words no such control says. Each reads "<text>: <why>".
 QStringList unheardTexts(QQuickWindow* window);
+
+// What Qt tells a screen reader as it happens, from construction to destruction: each event it
+// would hand its bridge, with what the object it names says of itself at that moment (the bridge
+// then hears nothing). Qt makes these events only while a screen reader's bus is there
+// (tests/support/on_screen_reader): `active` waits for it. One at a time.
+class HeardEvents {
+public:
+    struct Event {
+        QAccessible::Event type = QAccessible::InvalidEvent;
+        QPointer<QObject> object;
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name;
+        QString description;
+        // A window's activation (StateChanged).
+        bool activated = false;
+        // The name of the dialog the object stands in, or empty.
+        QString dialog;
+    };
+
+    HeardEvents();
+    ~HeardEvents();
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+
+    // Waits (boundedly) until Qt's bridge to a screen reader is on.
+    static bool active();
+
+    const std::vector<Event>& events() const { return events_; }
+    void clear() { events_.clear(); }
+
+private:
+    static void handle(QAccessibleEvent* event);
+
+    std::vector<Event> events_;
+    QAccessible::UpdateHandler before_ = nullptr;
+};
 
 } // namespace kestrove::test

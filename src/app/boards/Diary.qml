@@ -125,6 +125,7 @@ ColumnLayout {
                     symbol: drive.modelData.ownerSymbol
                     symbolSize: 10
                     text: drive.modelData.owner
+                    Accessible.name: drive.modelData.ownerName
                     fontSize: 11.5
                     weight: Font.Medium
                     color: tint

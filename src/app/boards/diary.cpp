@@ -36,15 +36,19 @@ std::vector<DriveRow> drives(const std::vector<HubSpotDeal>& bookings,
         const bool assigned = isAssigned(deal);
         const auto image = deal.vehicle ? deal.vehicle->imageURL : std::nullopt;
         const auto vehicle = deal.vehicle ? deal.vehicle->description() : std::nullopt;
+        const QString customer = deal.customerName().value_or(deal.reference());
+        const QString owner = assigned ? nameFor(*deal.ownerID) : QStringLiteral("Assign");
+        const QString drive = customer + QStringLiteral("'s drive");
         rows.push_back({
             deal.id(),
             deal.bookingSlot.value_or(QStringLiteral("—")),
             image ? Links::web(image->toString()) : QString(),
-            deal.customerName().value_or(deal.reference()),
+            customer,
             deal.hasArrived(),
             vehicle.value_or(QString()),
             assigned,
-            assigned ? nameFor(*deal.ownerID) : QStringLiteral("Assign"),
+            owner,
+            assigned ? owner + QStringLiteral(" has ") + drive : owner + u' ' + drive,
             assigned ? QStringLiteral("accent") : QStringLiteral("warning"),
             assigned ? QStringLiteral("person") : QStringLiteral("person-plus"),
             index + 1 < bookings.size(),

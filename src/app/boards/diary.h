@@ -30,6 +30,9 @@ struct DriveRow {
     QString vehicle; // empty: no line
     bool assigned = false;
     QString owner; // the rep's name, or "Assign"
+    // The owner's control as a screen reader hears it, saying whose drive: "Assign Jo Bloggs's
+    // drive", or "Ava Quill has Jo Bloggs's drive".
+    QString ownerName;
     QString ownerColour;
     QString ownerSymbol;
     bool divider = false; // a divider follows the row

@@ -350,7 +350,8 @@ QVariantList ManagerModel::drives() const
     for (const ManagerView::DriveRow& row : ManagerView::drives(session()->boards()->floorBookings(), name)) {
         rows << QVariantMap { { "id", row.id }, { "slot", row.slot }, { "image", row.image },
             { "customer", row.customer }, { "arrived", row.arrived }, { "vehicle", row.vehicle },
-            { "assigned", row.assigned }, { "owner", row.owner }, { "ownerColour", row.ownerColour },
+            { "assigned", row.assigned }, { "owner", row.owner }, { "ownerName", row.ownerName },
+            { "ownerColour", row.ownerColour },
             { "ownerSymbol", row.ownerSymbol }, { "divider", row.divider } };
     }
     return rows;

@@ -124,7 +124,8 @@ class ManagerModel : public ScreenModel {
     Q_PROPERTY(QVariantList reps READ reps NOTIFY boardChanged)
     // { text, colour }, or empty for no badge.
     Q_PROPERTY(QVariantMap badge READ badge NOTIFY diaryChanged)
-    // { id, slot, image, customer, arrived, vehicle, assigned, owner, ownerColour, ownerSymbol, divider }.
+    // { id, slot, image, customer, arrived, vehicle, assigned, owner, ownerName, ownerColour,
+    // ownerSymbol, divider }.
     Q_PROPERTY(QVariantList drives READ drives NOTIFY diaryChanged)
     // In place of the rows: why the day could not be read, or that nothing is booked; else empty.
     Q_PROPERTY(QString diaryText READ diaryText NOTIFY diaryChanged)

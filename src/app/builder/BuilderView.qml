@@ -88,7 +88,8 @@ Item {
                 text: view.reference
                 onEdited: (text) => view.reference = text
                 onAccepted: view.load()
-                label: "Deal reference"
+                // Beside the desk's own reference field on the record page.
+                label: "Deal reference of the car to price"
                 placeholder: model.referencePlaceholder
                 fontSize: 12.5
                 weight: Font.Medium
@@ -254,6 +255,7 @@ Item {
                     Layout.fillWidth: true
                     session: view.session
                     builder: model
+                    addField: referenceField
                 }
 
                 ProblemLine {

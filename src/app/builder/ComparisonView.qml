@@ -11,6 +11,8 @@ ColumnLayout {
 
     property SessionViewModel session
     property BuilderModel builder
+    // The field that adds a car, which takes the focus when the last message is let go.
+    property Item addField
     readonly property var columns: builder ? builder.comparison : []
     // The adds that failed, each with its message until it is resolved, whatever other adds do.
     readonly property var problems: builder ? builder.comparisonProblems : []
@@ -18,10 +20,19 @@ ColumnLayout {
     // columns, which are made anew whenever the comparison changes (a check-in, new terms): a
     // column made during the shrink shrinks too, and the car still goes.
     property var leaving: []
+    // Where the message last let go stood in its list.
+    property int dismissedAt: -1
 
     function leave(id) {
         if (!leaving.includes(id))
             leaving = leaving.concat([id])
+    }
+
+    // The control that takes the focus from a message let go: the cross of the message now in its
+    // place, else the add field.
+    function afterDismissal(messages) {
+        const next = messages.itemAt(dismissedAt)
+        return next ? next.cross : addField
     }
 
     function gone(id) {
@@ -65,6 +76,7 @@ ColumnLayout {
                 color: Style.secondary
             }
             Repeated {
+                id: lonelyMessages
                 Layout.alignment: Qt.AlignHCenter
                 visible: count > 0
                 spacing: Style.spacing
@@ -119,6 +131,7 @@ ColumnLayout {
 
     // With cars in the comparison, the failed adds under them.
     Repeated {
+        id: messages
         visible: comparison.columns.length > 0 && comparison.problems.length > 0
         Layout.fillWidth: true
         spacing: Style.tightSpacing
@@ -127,10 +140,16 @@ ColumnLayout {
         ProblemLine { }
     }
 
+    // A message let go from the keyboard hands the focus on, as its list is made anew.
+    FocusHandOver { from: lonelyMessages; to: () => comparison.afterDismissal(lonelyMessages) }
+    FocusHandOver { from: messages; to: () => comparison.afterDismissal(messages) }
+
     // One failed add: its message, and a cross that lets it go.
     component ProblemLine: RowLayout {
         id: line
         required property var modelData
+        required property int index
+        readonly property Item cross: dismiss
         // The widest it may be; the message wraps within.
         property real room: comparison.width
         objectName: "comparisonProblem"
@@ -153,7 +172,10 @@ ColumnLayout {
             weight: Font.DemiBold
             color: Style.secondary
             padding: 3
-            onClicked: comparison.session.build.dismissComparisonProblem(line.modelData.reference)
+            onClicked: {
+                comparison.dismissedAt = line.index
+                comparison.session.build.dismissComparisonProblem(line.modelData.reference)
+            }
         }
     }
 }

@@ -47,6 +47,8 @@ Card {
                 spacing: 3
 
                 // The weekly figure in the accent's gradient; the new figure slides up into place.
+                // A screen reader reads it from the gradient, what is drawn; the text the gradient
+                // draws from is hidden.
                 Item {
                     id: weekly
                     implicitWidth: weeklyText.implicitWidth
@@ -57,6 +59,7 @@ Card {
                         id: weeklyText
                         objectName: "weekly"
                         visible: false
+                        decorative: true
                         text: card.total.weekly ?? ""
                         size: 48
                         font.weight: Font.Bold
@@ -67,6 +70,8 @@ Card {
                         id: weeklyFill
                         anchors.fill: weeklyText
                         source: weeklyText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: weeklyText.text
                         start: Qt.point(0, 0)
                         end: Qt.point(0, height)
                         gradient: Gradient {

@@ -104,6 +104,7 @@ RowLayout {
     Item { Layout.fillWidth: true }
 
     PlainButton {
+        id: start
         objectName: "start"
         enabled: row.canStart
         symbol: "waveform"
@@ -125,6 +126,10 @@ RowLayout {
         }
         onClicked: row.start()
     }
+
+    // Pressed from the keyboard, Start is disabled as the recording starts: the row's menu, the
+    // control after it, takes the focus rather than the window's top.
+    FocusHandOver { from: start; to: menu }
 
     MenuButton {
         id: menu

@@ -109,7 +109,8 @@ ColumnLayout {
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Style.quaternary; opacity: 0.5 }
 
                     // A contact with a page to open is a button; without one the row is plain
-                    // text: no chevron, no press, nothing a screen reader hears as a button.
+                    // text, heard text by text: no chevron, no press, nothing a screen reader
+                    // hears as a button.
                     Loader {
                         Layout.fillWidth: true
                         sourceComponent: entry.modelData.linked ? linkedRow : plainRow
@@ -178,7 +179,8 @@ ColumnLayout {
                 StyledText {
                     objectName: "name"
                     text: person.name
-                    decorative: true // the row says it
+                    // A linked row, a button, says it.
+                    decorative: person.linked
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: Style.primary

@@ -27,14 +27,10 @@ ColumnLayout {
         return Qt.rgba(colour.r, colour.g, colour.b, colour.a * amount)
     }
 
-    // Runs `change`, which swaps the face; when `pressed` had the keyboard focus, it goes on to
-    // `next`, the control that took its place, not to a control that went or the window's top.
-    function handOver(pressed, change, next) {
-        const keyboard = pressed.activeFocus
-        change()
-        if (keyboard)
-            next.forceActiveFocus(Qt.TabFocusReason)
-    }
+    // A face that goes with the keyboard's place in it hands the focus to the control that takes
+    // its place, not to the window's top: the list to the rep chosen, "Change" to the search.
+    FocusHandOver { from: list; to: chosen }
+    FocusHandOver { from: chosen; to: search }
 
     StyledText {
         text: "Who's selling"
@@ -113,6 +109,7 @@ ColumnLayout {
 
     // The search over the sales people.
     ColumnLayout {
+        id: list
         objectName: "list"
         visible: rules.face === "list"
         Layout.fillWidth: true
@@ -142,7 +139,7 @@ ColumnLayout {
                 symbol: "xmark-circle"
                 symbolSize: 13
                 color: Style.tertiary
-                onClicked: picker.handOver(clear, () => rules.close(), chosen)
+                onClicked: rules.close()
             }
         }
 
@@ -182,7 +179,7 @@ ColumnLayout {
                         rightPadding: 10
                         topPadding: 7
                         bottomPadding: 7
-                        onClicked: picker.handOver(person, () => rules.choose(modelData.id), chosen)
+                        onClicked: rules.choose(modelData.id)
 
                         contentItem: RowLayout {
                             spacing: Style.mediumSpacing
@@ -239,7 +236,7 @@ ColumnLayout {
         rightPadding: 12
         topPadding: 10
         bottomPadding: 10
-        onClicked: picker.handOver(chosen, () => rules.choosing = true, search)
+        onClicked: rules.choosing = true
         background: Rectangle {
             radius: 10
             color: picker.fade(Style.quaternary, 0.3)

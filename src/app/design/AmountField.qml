@@ -41,10 +41,14 @@ Item {
         id: row
         spacing: 5
 
-        StyledText {
+        // Part of the field, as its placeholder is: a Text, not a StyledText, which a screen
+        // reader would read on its own; the field says it.
+        Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "$"
-            size: Style.body
+            textFormat: Text.PlainText
+            font.family: Style.fontFamily
+            font.pixelSize: Math.round(Style.body)
             color: Style.secondary
         }
 
@@ -56,6 +60,7 @@ Item {
             activeFocusOnTab: true
             Accessible.role: Accessible.EditableText
             Accessible.name: field.label
+            Accessible.description: "Dollars"
             anchors.verticalCenter: parent.verticalCenter
             width: field.fieldWidth
             clip: true

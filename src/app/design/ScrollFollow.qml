@@ -1,12 +1,15 @@
 import QtQuick
 import QtQuick.Window
+import Kestrove.Design
 
 // Keeps the keyboard's place in view on a scrolling page: a control inside `flickable` that takes
 // the focus is scrolled into view, and Page Up and Page Down scroll by a page while the page shows.
 // A scrolling area inside the page (a list, a row of columns, a long field) first scrolls to show
 // the control, and the page then shows what of it that area shows, so the order in which the
-// followers of both hear of the focus does not matter. An area that may stand inside a page has a
-// follower of its own, without the page keys, for where it stands alone.
+// followers of both hear of the focus does not matter. A control that a late arrangement moves
+// (a layout placing it, a card coming in above it) is followed while it keeps the focus, until
+// the user scrolls the page. An area that may stand inside a page has a follower of its own,
+// without the page keys, for where it stands alone.
 Item {
     id: follow
 
@@ -75,11 +78,32 @@ Item {
 
     // Scrolls a page down (1) or up (-1), keeping a line of the page before in view.
     function page(direction) {
+        place.item = null
         const step = Math.max(flickable.height - 40, 20)
         flickable.contentY = Math.min(furthest, Math.max(flickable.originY, flickable.contentY + direction * step))
     }
 
-    onFocusItemChanged: reveal(focusItem)
+    onFocusItemChanged: {
+        place.item = focusItem
+        reveal(focusItem)
+    }
+
+    // The control with the focus, while it keeps it and the user leaves the page to us.
+    PlaceWatch {
+        id: place
+        within: follow.flickable ? follow.flickable.contentItem : null
+        onMoved: follow.reveal(item)
+    }
+
+    Connections {
+        target: follow.flickable
+        function onMovementStarted() { place.item = null }
+        // The page's size and how far it scrolls can come after the control's place.
+        function onHeightChanged() { follow.reveal(place.item) }
+        function onWidthChanged() { follow.reveal(place.item) }
+        function onContentHeightChanged() { follow.reveal(place.item) }
+        function onContentWidthChanged() { follow.reveal(place.item) }
+    }
 
     Shortcut {
         sequences: [StandardKey.MoveToNextPage]

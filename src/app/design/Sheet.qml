@@ -59,16 +59,22 @@ Window {
             requestActivate()
         }
     }
+    // Qt says where the focus stands before it says that the sheet is active; said again once
+    // it is, a screen reader meets the sheet's title and its focused control as it opens.
+    onActiveChanged: if (active) Focus.announce(activeFocusItem)
     onClosing: (close) => {
         close.accepted = false
         sheet.dismissed()
     }
 
+    // A screen reader meets it as a dialog named by its title, whatever window it stands in.
     FocusScope {
         id: body
         objectName: "body"
         anchors.fill: parent
         focus: true
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
 
         Keys.onReturnPressed: (event) => event.accepted = sheet.pressDefault()
         Keys.onEnterPressed: (event) => event.accepted = sheet.pressDefault()

@@ -3,7 +3,7 @@ import Kestrove.Design
 
 // Text as the screens draw it: plain, whatever the string holds, in the design's font at a size of
 // the type scale. A text that needs another format, family or size says so itself. A screen reader
-// reads it as static text, its words as its name.
+// reads it as static text, its words as its name; an empty one is no text to it.
 Text {
     // Pixels, usually a role of Style's type scale; drawn at the nearest whole pixel.
     property real size: Style.body
@@ -19,5 +19,5 @@ Text {
 
     Accessible.role: Accessible.StaticText
     Accessible.name: textFormat === Text.PlainText ? text : SpokenText.plain(text, textFormat)
-    Accessible.ignored: decorative
+    Accessible.ignored: decorative || text.length === 0
 }

@@ -9,7 +9,8 @@ import Kestrove.Desk
 // edited in place on the controller's `confirming`. The content of the window's sheet; Return
 // presses "Confirm" (the promise editor keeps Return as a new line). The outcome tiles take no
 // keyboard focus: with the focus anywhere but a text field, 1, 2 and 3 press a tile and ← and →
-// move the choice along them.
+// move the choice along them. The sheet opens with the focus on the row of tiles, and whatever the
+// keys act from says the filing line, so a screen reader speaks each choice.
 FocusScope {
     id: sheet
 
@@ -25,7 +26,7 @@ FocusScope {
         session: sheet.session
     }
 
-    Component.onCompleted: sheet.forceActiveFocus()
+    Component.onCompleted: outcomes.forceActiveFocus()
     Keys.onPressed: (event) => event.accepted = sheet.outcomeKey(event)
     Keys.onReturnPressed: (event) => event.accepted = sheet.pressConfirm()
     Keys.onEnterPressed: (event) => event.accepted = sheet.pressConfirm()
@@ -102,7 +103,16 @@ FocusScope {
                     title: "How did it end"
 
                     Repeated {
+                        id: outcomes
                         objectName: "outcomes"
+                        // Where the keys act from as the sheet opens: what a screen reader then
+                        // hears, and hears again as the choice changes.
+                        Accessible.role: Accessible.Grouping
+                        Accessible.name: "How did it end"
+                        Accessible.description: sheetModel.filingLine
+                        Accessible.focusable: true
+                        // Before the scroll view around it takes the arrows.
+                        Keys.onPressed: (event) => event.accepted = sheet.outcomeKey(event)
                         Layout.fillWidth: true
                         spacing: 9
                         horizontal: true
@@ -278,9 +288,11 @@ FocusScope {
             Layout.bottomMargin: 16
             spacing: 12
 
+            // The keys choose from the footer's buttons too: each says what the visit files as.
             BorderedButton {
                 id: nothing
                 objectName: "nothingToAdd"
+                Accessible.description: sheetModel.filingLine
                 large: true
                 text: "Nothing to add"
                 enabled: sheetModel.present && !sheetModel.committing
@@ -290,6 +302,7 @@ FocusScope {
             BorderedButton {
                 id: confirm
                 objectName: "confirm"
+                Accessible.description: sheetModel.filingLine
                 large: true
                 prominent: true
                 text: "Confirm"

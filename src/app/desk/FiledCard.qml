@@ -98,9 +98,10 @@ Card {
             }
         }
 
+        // Its controls say which visit, as several cards stand one under another.
         PlainButton {
             objectName: "close"
-            Accessible.name: "Close"
+            Accessible.name: "Close the visit for " + filedModel.displayName
             Layout.alignment: Qt.AlignTop
             symbol: "xmark"
             symbolSize: 11
@@ -134,6 +135,7 @@ Card {
             visible: filedModel.showsWriteUp
             symbol: "document"
             text: "Read the write-up"
+            Accessible.name: text + " for " + filedModel.displayName
             onClicked: card.reading = true
         }
 
@@ -142,6 +144,7 @@ Card {
             visible: filedModel.page.length > 0
             symbol: "open-in-browser"
             text: "Open in HubSpot"
+            Accessible.name: "Open the deal for " + filedModel.displayName + " in HubSpot"
             onClicked: filedModel.openPage()
         }
     }

@@ -236,7 +236,7 @@ Item {
                     FieldBox {
                         id: liveReference
                         objectName: "liveReference"
-                        label: "Deal reference"
+                        label: "Deal reference to check in"
                         width: parent.width - checkIn.width - parent.spacing
                         anchors.verticalCenter: parent.verticalCenter
                         text: rules.liveReference
@@ -266,6 +266,10 @@ Item {
             }
         }
 
+        // Checked in from the keyboard, the box goes: the promise, the visit's next step, takes
+        // the focus rather than the window's top.
+        FocusHandOver { from: whichDeal; to: promiseField }
+
         // Before recording: the reference the next visit starts with.
         Column {
             objectName: "dealReferenceEntry"
@@ -281,7 +285,7 @@ Item {
 
             UnderlinedField {
                 objectName: "manualEntry"
-                label: "Deal reference"
+                label: "Deal reference to check in"
                 width: parent.width
                 text: rules.manualEntry
                 placeholder: "e.g. LFCYDJ"
@@ -316,6 +320,7 @@ Item {
             }
 
             UnderlinedField {
+                id: promiseField
                 objectName: "promiseField"
                 label: "Sales promise"
                 width: parent.width

@@ -273,14 +273,18 @@ SeatCard {
     }
 
     // A CRM person: name over e-mail, with "Add" or a tick box; the whole row takes the click. A
-    // screen reader hears "Add" and the name, or the name as a button that is ticked or not, with
-    // the e-mail after it.
+    // screen reader hears a button, "Add" and the name, or the name as a check box, ticked or not,
+    // with the e-mail after it.
     component PersonRow: PlainButton {
         id: row
         property var person
         property string trailing
         property bool ticks: false
         property bool ticked: false
+        // A row that ticks is a checkable button, which a screen reader meets as a check box; its
+        // check follows the person's tick, which a click or Space changes.
+        checkable: ticks
+        checked: ticks && ticked
         Accessible.name: person ? (ticks ? person.name : trailing + " " + person.name) : ""
         Accessible.description: person ? person.email : ""
         Accessible.checkable: ticks

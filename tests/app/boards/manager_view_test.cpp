@@ -267,6 +267,16 @@ TEST(Diary, BadgeCountsBookingsWithoutAnOwner)
     EXPECT_EQ(diaryBadge({}), std::nullopt);
 }
 
+// The owner's control says whose drive it gives, the customer's name or else the deal's reference.
+TEST(Diary, TheOwnersControlSaysWhoseDrive)
+{
+    const auto rows = drives({ booking("1", "AB1 - Jo Bloggs", "11"), booking("2", "ab2", std::nullopt) },
+        [](const QString& id) { return "Rep " + id; });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].ownerName, "Rep 11 has Jo Bloggs's drive");
+    EXPECT_EQ(rows[1].ownerName, "Assign AB2's drive");
+}
+
 TEST(Diary, DividersSitBetweenRowsOnly)
 {
     const auto name = [](const QString& id) { return id; };

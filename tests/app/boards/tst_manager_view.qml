@@ -86,6 +86,9 @@ TestCase {
         compare(owners[0].text, "Ava Quill")
         compare(owners[1].text, "Assign")
         compare(owners[2].text, "Rep 77")
+        // Each says whose drive.
+        compare(owners.map((owner) => Accessibility.describe(owner).name),
+                ["Ava Quill has Jo Bloggs's drive", "Assign Sam Lee's drive", "Rep 77 has AB3's drive"])
         // Every sales person is offered.
         compare(owners[1].menu.count, 2)
         verify(!findChild(view, "diaryText").visible)

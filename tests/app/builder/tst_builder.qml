@@ -118,6 +118,30 @@ TestCase {
         tryVerify(() => message() === "")
     }
 
+    // A message let go from the keyboard hands the focus to the message that takes its place, and
+    // the last one to the field that adds a car; Tab goes on from there.
+    function test_lettingAMessageGoKeepsTheKeyboardsPlace() {
+        const view = make()
+        findChild(view, "mode").pickAt(1)
+        for (const reference of ["zz99zz", "yy88yy", "xx77xx"]) {
+            typeReference(view, "reference", reference)
+            findChild(view, "reference").accepted()
+            tryCompare(view.builder, "loading", false)
+        }
+        tryVerify(() => view.builder.comparisonProblems.length === 3)
+        view.forceActiveFocus()
+        const steps = [["Dismiss the message about YY88YY", "Dismiss the message about XX77XX"],
+                       ["Dismiss the message about XX77XX", "Deal reference"]]
+        for (const [pressed, then] of steps) {
+            verify(Keyboard.tabTo(suite, Accessibility, view, pressed), pressed)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => Accessibility.describe(Accessibility.focusItem(view)).name === then, 5000,
+                      "after " + pressed + ": " + Accessibility.describe(Accessibility.focusItem(view)).name)
+        }
+        compare(view.builder.comparisonProblems.length, 1)
+        compare(Keyboard.tabWalk(suite, Accessibility, view, 1), ["Add"])
+    }
+
     function test_aCarCrossedOutWhileTheColumnsRebuildStillGoes() {
         BuilderFixture.compareDeal("101", "AB12CD - Cy Dow", 20000)
         BuilderFixture.compareDeal("202", "EF34GH - Di Ray", 30000)

@@ -1,6 +1,11 @@
 #include "follow_ups.h"
 
+#include "accessible_tree.h"
+#include "controller_fixture.h"
 #include "dashboard_fixtures.h"
+#include "screen_window.h"
+
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +103,36 @@ TEST(FollowUps, RowTexts)
              { QStringLiteral("Active"), false }, { QStringLiteral("inactive "), false }, { std::nullopt, false } }) {
         person.status = status;
         EXPECT_EQ(FollowUps::inactive(person), inactive) << status.value_or("none").toStdString();
+    }
+}
+
+// The open list in a window, as a screen reader meets it: a contact with a page is a button that
+// says the name; without one, the row's texts are heard as they are, the name first.
+TEST(FollowUpsSection, AScreenReaderHearsEveryRowsName)
+{
+    for (const bool account : { true, false }) {
+        SCOPED_TRACE(account ? "with record links" : "without");
+        test::ControllerFixture fixture;
+        if (!account)
+            fixture.addresses.hubspotPortal.clear();
+        SessionViewModel& session = fixture.make();
+        FollowUpsModel model;
+        model.setSession(&session);
+        model.setNow(now);
+        FollowUp person = followUp("1", std::nullopt);
+        person.name = QStringLiteral("Mia Chen");
+        session.floor()->setFollowUps({ person }, 1);
+        test::ScreenWindow shown(QStringLiteral("Dashboards/FollowUpsSection"),
+            { { "model", QVariant::fromValue(&model) }, { "open", true } }, { 420, 400 });
+        ASSERT_TRUE(shown.item()) << shown.error();
+        ASSERT_TRUE(test::ControllerFixture::waitUntil([&] {
+            const std::vector<test::AccessibleNode> tree = test::accessibleTree(&shown.window());
+            return test::accessibleNames(tree, account ? QAccessible::Button : QAccessible::Grouping).contains("Mia Chen");
+        }));
+
+        const std::vector<test::AccessibleNode> tree = test::accessibleTree(&shown.window());
+        EXPECT_EQ(test::accessibleNames(tree, QAccessible::StaticText).contains("Mia Chen"), !account);
+        EXPECT_EQ(test::unheardTexts(&shown.window()).join(u'\n'), QString());
     }
 }
 

@@ -149,6 +149,22 @@ TestCase {
         compare(DashboardFixture.references(), ["AB1234"])
     }
 
+    // Start pressed from the keyboard is disabled as the recording starts: the focus goes to the
+    // row's menu, and Tab goes on from there, not from the window's top.
+    function test_startFromTheKeyboardKeepsItsPlaceInTheRow() {
+        const view = dashboard()
+        tryVerify(() => findAll(view, "booking").length === 2)
+        view.forceActiveFocus()
+        const walk = Keyboard.tabWalk(suite, Accessibility, view, 30)
+        const after = walk.slice(walk.indexOf("More for Mia Chen") + 1).find((name) => !name.startsWith("Start "))
+        verify(Keyboard.tabTo(suite, Accessibility, view, "Start Mia Chen"))
+        keyClick(Qt.Key_Space)
+        tryVerify(() => DashboardFixture.isRecording())
+        tryVerify(() => Accessibility.describe(Accessibility.focusItem(view)).name === "More for Mia Chen", 5000,
+                  Accessibility.describe(Accessibility.focusItem(view)).name)
+        compare(Keyboard.tabWalk(suite, Accessibility, view, 1), [after])
+    }
+
     function test_aBookingLinksItsDealOnlyWithACrmAccount_data() {
         return [ { tag: "account", account: true }, { tag: "no account", account: false } ]
     }

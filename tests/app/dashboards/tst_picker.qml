@@ -137,8 +137,8 @@ TestCase {
         verify(Keyboard.tabTo(suite, Accessibility, rep, "Choose your name", 4))
         keyClick(Qt.Key_Space)
         compare(rep.model.face, "list")
+        tryVerify(() => Accessibility.describe(Accessibility.focusItem(rep)).name === "Find your name")
         const search = Accessibility.focusItem(rep)
-        compare(Accessibility.describe(search).name, "Find your name")
         verify(search.visible)
 
         compare(Keyboard.walkFaults(suite, Accessibility, rep), [])
@@ -150,14 +150,14 @@ TestCase {
         verify(Keyboard.tabTo(suite, Accessibility, rep, "Cancel"))
         keyClick(Qt.Key_Space)
         compare(rep.model.face, "chosen")
-        compare(Accessibility.focusItem(rep), chosen)
+        tryVerify(() => Accessibility.focusItem(rep) === chosen)
         verify(findChild(chosen, "focusRing").visible)
 
         keyClick(Qt.Key_Space)
         verify(Keyboard.tabTo(suite, Accessibility, rep, "Ben Ortiz"))
         keyClick(Qt.Key_Space)
         compare(PayFixture.repName(), "Ben Ortiz")
-        compare(Accessibility.focusItem(rep), chosen)
+        tryVerify(() => Accessibility.focusItem(rep) === chosen)
         compare(Accessibility.describe(chosen).name, "Change from Ben Ortiz")
     }
 }

@@ -45,6 +45,8 @@ TestCase {
                 id: tickRow
                 property bool ticked: false
                 text: "Ann Lee"
+                checkable: true
+                checked: ticked
                 Accessible.checkable: true
                 Accessible.checked: ticked
                 onClicked: ticked = !ticked
@@ -124,6 +126,7 @@ TestCase {
 
     function test_aRowReadAsCheckedTicksByPressAndByToggle() {
         const form = createTemporaryObject(formComponent, suite)
+        compare(Accessibility.describe(form.tickRow).role, Accessible.CheckBox)
         verify(Accessibility.act(form.tickRow, "Toggle"))
         verify(form.tickRow.ticked)
         verify(Accessibility.describe(form.tickRow).checked)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtTest
 import Kestrove.Design
 import Kestrove.TestSupport
@@ -212,6 +213,79 @@ TestCase {
         verify(findChild(form.terms, "focusRing").visible)
     }
 
+    // Controls that go as they act, each with the control that takes over from it: Start is
+    // disabled, the check-in's box hides, a message's list is made anew without it.
+    Component {
+        id: handOverComponent
+        Column {
+            id: page
+            property var messages: ["A", "B", "C"]
+            property int gone: -1
+            property alias box: box
+            PlainButton { text: "Top" }
+            PlainButton { id: start; text: "Start"; onClicked: enabled = false }
+            PlainButton { id: menu; text: "More" }
+            Column {
+                id: box
+                PlainButton { text: "Check in"; onClicked: box.visible = false }
+            }
+            PlainButton { id: promise; text: "Promise" }
+            Repeated {
+                id: list
+                model: page.messages
+                PlainButton {
+                    required property var modelData
+                    required property int index
+                    text: "Dismiss " + modelData
+                    onClicked: {
+                        page.gone = index
+                        page.messages = page.messages.filter((message) => message !== modelData)
+                    }
+                }
+            }
+            PlainButton { id: add; text: "Add" }
+            FocusHandOver { from: start; to: menu }
+            FocusHandOver { from: box; to: promise }
+            FocusHandOver { from: list; to: () => list.itemAt(page.gone) ?? add }
+        }
+    }
+
+    function test_aControlThatGoesHandsTheFocusToTheOneThatTakesOver_data() {
+        return [
+            { tag: "disabled", pressed: "Start", then: "More", next: "Check in" },
+            { tag: "hidden", pressed: "Check in", then: "Promise", next: "Dismiss A" },
+            { tag: "a list made anew", pressed: "Dismiss B", then: "Dismiss C", next: "Add" },
+            { tag: "the last of a list made anew", pressed: "Dismiss C", then: "Add", next: "Top" },
+        ]
+    }
+
+    function test_aControlThatGoesHandsTheFocusToTheOneThatTakesOver(data) {
+        const page = createTemporaryObject(handOverComponent, suite)
+        page.forceActiveFocus()
+        verify(Keyboard.tabTo(suite, Accessibility, page, data.pressed))
+        keyClick(Qt.Key_Space)
+        tryVerify(() => Accessibility.describe(Accessibility.focusItem(page)).name === data.then, 5000,
+                  Accessibility.describe(Accessibility.focusItem(page)).name)
+        verify(findChild(Accessibility.focusItem(page), "focusRing").visible)
+        compare(Keyboard.tabWalk(suite, Accessibility, page, 1), [data.next])
+    }
+
+    // The focus the user took elsewhere stays there when the control it left goes.
+    function test_theFocusTakenElsewhereStays() {
+        const page = createTemporaryObject(handOverComponent, suite)
+        page.forceActiveFocus()
+        verify(Keyboard.tabTo(suite, Accessibility, page, "Check in"))
+        keyClick(Qt.Key_Tab)
+        page.box.visible = false
+        wait(0)
+        compare(Accessibility.describe(Accessibility.focusItem(page)).name, "Promise")
+        verify(Keyboard.tabTo(suite, Accessibility, page, "Dismiss A"))
+        keyClick(Qt.Key_Backtab)
+        page.messages = ["B"]
+        wait(0)
+        compare(Accessibility.describe(Accessibility.focusItem(page)).name, "Promise")
+    }
+
     // A long page: twenty buttons in a scrolling view a few buttons high.
     Component {
         id: pageComponent
@@ -256,6 +330,93 @@ TestCase {
         compare(flick.contentY, 0)
         keyClick(Qt.Key_PageUp) // already at the top
         compare(flick.contentY, 0)
+    }
+
+    // A page whose layout places its controls late: a card that comes in above "Late" pushes it
+    // down, and a list of its own a few rows high.
+    Component {
+        id: latePageComponent
+        Item {
+            id: latePage
+            width: 300
+            height: 200
+            property alias flick: flick
+            property alias list: list
+            property real above: 10
+            Flickable {
+                id: flick
+                anchors.fill: parent
+                contentHeight: column.implicitHeight
+                clip: true
+                ColumnLayout {
+                    id: column
+                    width: flick.width
+                    spacing: 10
+                    BorderedButton { text: "Top" }
+                    Item { Layout.preferredHeight: latePage.above }
+                    BorderedButton { text: "Late" }
+                    Flickable {
+                        id: list
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 60
+                        contentHeight: rows.height
+                        clip: true
+                        Column {
+                            id: rows
+                            spacing: 10
+                            Repeater {
+                                model: 6
+                                BorderedButton { required property int index; text: "Row " + index }
+                            }
+                        }
+                    }
+                    Repeated {
+                        model: 6
+                        BorderedButton { required property int index; text: "Below " + index }
+                    }
+                }
+            }
+            ScrollFollow { flickable: flick }
+        }
+    }
+
+    // The focused control is followed while a late arrangement moves it, until the focus leaves it
+    // or the user scrolls the page.
+    function test_aControlALateArrangementMovesIsFollowed_data() {
+        return [
+            { tag: "moved", leave: null, follows: true },
+            { tag: "focus taken back", leave: Qt.Key_Backtab, follows: false },
+            { tag: "page keys", leave: Qt.Key_PageDown, follows: false },
+        ]
+    }
+
+    function test_aControlALateArrangementMovesIsFollowed(data) {
+        const page = createTemporaryObject(latePageComponent, suite)
+        const flick = page.flick
+        page.forceActiveFocus()
+        const late = Keyboard.tabTo(suite, Accessibility, page, "Late")
+        verify(late)
+        verify(Keyboard.inView(late))
+        if (data.leave !== null)
+            keyClick(data.leave)
+        const scrolled = flick.contentY
+        page.above = 400
+        Accessibility.settle(page)
+        verify(late.mapToItem(flick.contentItem, 0, 0).y > 400)
+        if (data.follows)
+            verify(Keyboard.inView(late), flick.contentY)
+        else
+            compare(flick.contentY, scrolled)
+    }
+
+    // A list the user scrolls inside the page is not scrolled back to the row with the focus.
+    function test_aListScrolledByHandStaysWhereItWasScrolled() {
+        const page = createTemporaryObject(latePageComponent, suite)
+        page.forceActiveFocus()
+        verify(Keyboard.tabTo(suite, Accessibility, page, "Row 0"))
+        page.list.contentY = 60
+        Accessibility.settle(page)
+        compare(page.list.contentY, 60)
     }
 
     // A page of the same kind with scrolling areas of its own: a list a few rows high and a strip

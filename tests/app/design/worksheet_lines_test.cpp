@@ -1,5 +1,9 @@
 #include "worksheet_lines.h"
 
+#include "accessible_tree.h"
+#include "screen_window.h"
+
+#include <QQuickItem>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -35,6 +39,27 @@ TEST(WorksheetLines, EditingAnAmountChangesThatLineOnly)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(lines.setAmount(2, 1));
     EXPECT_FALSE(lines.setAmount(-1, 1));
+}
+
+// The rows in a window, as a screen reader meets them: each label, each amount field named by its
+// label and in dollars, and the line as the note reads it where it has an amount. The "$" before a
+// field is no text of its own, and nor is the empty line of an amount of 0.
+TEST(WorksheetRows, AScreenReaderHearsEachLineOnce)
+{
+    WorksheetLines lines;
+    lines.setLines({ { "Tint", 1500, false }, { "GAP cover", 0, false } });
+    test::ScreenWindow shown(QStringLiteral("Design/WorksheetRows"), { { "lines", QVariant::fromValue(&lines) } },
+        { 480, 200 });
+    ASSERT_TRUE(shown.item()) << shown.error();
+
+    const std::vector<test::AccessibleNode> tree = test::accessibleTree(&shown.window());
+    EXPECT_EQ(test::accessibleNames(tree, QAccessible::StaticText), QStringList({ "Tint", "$1,500 tint", "GAP cover" }));
+    EXPECT_EQ(test::accessibleNames(tree, QAccessible::EditableText), QStringList({ "Tint", "GAP cover" }));
+    for (const test::AccessibleNode& node : tree) {
+        if (node.role == QAccessible::EditableText)
+            EXPECT_EQ(node.description, "Dollars") << node.name.toStdString();
+    }
+    EXPECT_EQ(test::unheardTexts(&shown.window()).join(u'\n'), QString());
 }
 
 } // namespace

@@ -233,7 +233,8 @@ TestCase {
     }
 
     // A typed check-in from the keyboard alone: Tab reaches the record button, then the reference
-    // field, then "Check in", which Space presses.
+    // field, then "Check in", which Space presses; as the check-in's box goes, the promise, the
+    // visit's next step, takes the focus.
     function test_theKeyboardChecksInByATypedReference() {
         DeskFixture.start([""])
         const panel = createTemporaryObject(panelComponent, suite)
@@ -241,13 +242,19 @@ TestCase {
         panel.forceActiveFocus()
         const walk = Keyboard.tabWalk(suite, Accessibility, panel, 3)
         compare(walk[0], Accessibility.describe(findChild(panel, "recordButton")).name)
-        verify(walk.indexOf("Deal reference") > 0, JSON.stringify(walk))
-        verify(Keyboard.tabTo(suite, Accessibility, panel, "Deal reference", 6))
+        verify(walk.indexOf("Deal reference to check in") > 0, JSON.stringify(walk))
+        verify(Keyboard.tabTo(suite, Accessibility, panel, "Deal reference to check in", 6))
         type("lfcydj")
         keyClick(Qt.Key_Tab)
         compare(Accessibility.describe(Accessibility.focusItem(panel)).name, "Check in")
         keyClick(Qt.Key_Space)
         tryVerify(() => DeskFixture.references()[0] === "lfcydj")
+        // The CRM answers with the deal.
+        DeskFixture.showDeal("LFCYDJ - Mia Chen", "", "")
+        tryVerify(() => !findChild(panel, "whichDeal").visible)
+        tryVerify(() => Accessibility.describe(Accessibility.focusItem(panel)).name === "Sales promise", 5000,
+                  Accessibility.describe(Accessibility.focusItem(panel)).name)
+        verify(Accessibility.focusItem(panel).visible)
     }
 
     // The customers' chips: Tab reaches each chip and its finish mark, each named for its

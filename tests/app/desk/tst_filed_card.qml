@@ -59,6 +59,18 @@ TestCase {
         compare(ResultsFixture.filedNarratives(), ["Three", "One"])
     }
 
+    // Tab reaches the card's controls, each saying which visit: several cards stand together.
+    function test_theCardsControlsSayWhichVisit() {
+        const session = ResultsFixture.make(false)
+        const filed = card(session, ResultsFixture.filed("Where it stands", "Sold"))
+        filed.forceActiveFocus()
+        compare(Keyboard.walkFaults(suite, Accessibility, filed), [])
+        const names = Keyboard.tabWalk(suite, Accessibility, filed, 4)
+        for (const name of ["Close the visit for Mia Chen", "Read the write-up for Mia Chen",
+                            "Open the deal for Mia Chen in HubSpot"])
+            verify(names.includes(name), JSON.stringify(names))
+    }
+
     function test_readingTheWriteUpOpensItsSheetUntilDone() {
         const session = ResultsFixture.make(false)
         const filed = card(session, ResultsFixture.filed("Where it stands\n- Tint before pickup", undefined))

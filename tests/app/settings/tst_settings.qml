@@ -212,7 +212,7 @@ TestCase {
         verify(Keyboard.inView(row))
         const read = Accessibility.describe(row)
         compare([read.role, read.checkable, read.checked, read.description],
-                [Accessible.Button, true, false, "ivy@northside.com.au"])
+                [Accessible.CheckBox, true, false, "ivy@northside.com.au"])
         keyClick(Qt.Key_Space)
         compare(Accessibility.focusItem(body), row)
         verify(Accessibility.describe(row).checked)

@@ -2,6 +2,8 @@ import QtQuick
 import QtTest
 import Kestrove.Shell
 import Kestrove.TestFixtures
+import Kestrove.TestSupport
+import "../../support/keyboard.js" as Keyboard
 
 TestCase {
     id: suite
@@ -29,6 +31,17 @@ TestCase {
         verify(findChild(view, "recordColumn") !== null)
         for (const sheet of ["settingsSheet", "commitmentsSheet", "unplacedSheet", "drilldownSheet"])
             verify(!findChild(view, sheet).visible, sheet)
+    }
+
+    // The record page's two reference fields, the desk's and the builder's, say which is which.
+    function test_theRecordPagesReferenceFieldsSayWhichIsWhich() {
+        ShellFixture.signInAs("manager")
+        const view = createTemporaryObject(viewComponent, suite)
+        view.forceActiveFocus()
+        const names = Keyboard.tabWalk(suite, Accessibility, view, 40)
+        verify(names.includes("Deal reference to check in"), JSON.stringify(names))
+        verify(names.includes("Deal reference of the car to price"), JSON.stringify(names))
+        verify(!names.includes("Deal reference"), JSON.stringify(names))
     }
 
     function test_aTierThatNoLongerGrantsTheToolGoesBackToRecord_data() {

@@ -1,0 +1,195 @@
+// The commitments sheet as a screen reader hears it: what Qt tells one as the sheet opens and as
+// the keys choose the outcome.
+
+#include "commitments_sheet.h"
+
+#include "accessible_tree.h"
+#include "app_modules.h"
+#include "controller_fixture.h"
+#include "pipeline/session_queue.h"
+#include "support/data_root.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kestrove {
+namespace {
+
+using Event = test::HeardEvents::Event;
+
+// The application's window with the sheet over it, as the window declares it.
+constexpr char page[] = R"(
+import QtQuick
+import Kestrove.Design
+import Kestrove.Desk
+Item {
+    id: page
+    required property var session
+    property alias sheet: sheet
+    Sheet {
+        id: sheet
+        title: "Before this files"
+        width: 480
+        height: 560
+        shown: true
+        Loader {
+            anchors.fill: parent
+            sourceComponent: CommitmentsSheet { session: page.session }
+        }
+    }
+}
+)";
+
+class SheetOverWindow {
+public:
+    explicit SheetOverWindow(SessionViewModel& session)
+    {
+        importApplicationModules(engine_);
+        QQmlComponent component(&engine_);
+        component.setData(page, QUrl());
+        item_.reset(qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({ { "session", QVariant::fromValue(&session) } })));
+        if (!item_) {
+            error_ = component.errorString().toStdString();
+            return;
+        }
+        window_.resize(900, 700);
+        item_->setParentItem(window_.contentItem());
+        window_.show();
+    }
+    ~SheetOverWindow() { item_.reset(); }
+
+    QQuickWindow* sheet() const { return item_ ? item_->property("sheet").value<QQuickWindow*>() : nullptr; }
+    const std::string& error() const { return error_; }
+
+private:
+    QQmlEngine engine_;
+    std::unique_ptr<QQuickItem> item_;
+    QQuickWindow window_;
+    std::string error_;
+};
+
+// A visit has just ended: it waits in the queue for its commitments, which the sheet shows.
+void endAVisit(SessionViewModel& session)
+{
+    QueuedSession visit;
+    visit.id = QUuid::createUuid();
+    visit.recordingURL = QUrl::fromLocalFile(DataRoot::file(QStringLiteral("Recordings/visit.m4a")));
+    visit.recordedAt = QDateTime::currentDateTime();
+    visit.state = QueuedSession::State::needsConfirmation;
+    ASSERT_TRUE(session.queueStore().add(visit));
+    Commitments commitments;
+    commitments.id = visit.id;
+    commitments.lines = BuildState::startingWorksheet();
+    session.build()->openSheet(commitments);
+}
+
+// The item named `name` among those `root` shows, or null.
+QQuickItem* shownItem(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = shownItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The index of the last event of `type` about `object`, or -1.
+qsizetype lastAbout(const std::vector<Event>& events, QAccessible::Event type, const QObject* object)
+{
+    for (qsizetype at = qsizetype(events.size()) - 1; at >= 0; --at) {
+        if (events[at].type == type && events[at].object == object)
+            return at;
+    }
+    return -1;
+}
+
+// Opened, the sheet is said to be active, and after that its focused control: the row of outcomes,
+// named, with the filing line, in the dialog of the sheet's title. Qt tells the focus before the
+// activation on its own, which a screen reader may drop.
+TEST(CommitmentsSheetHeard, OpeningSaysTheSheetAndWhereTheKeysChoose)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    endAVisit(session);
+    test::HeardEvents heard;
+    SheetOverWindow shown(session);
+    QQuickWindow* sheet = shown.sheet();
+    ASSERT_TRUE(sheet) << shown.error();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+
+    const auto focusAfterActivation = [&]() -> const Event* {
+        const std::vector<Event>& events = heard.events();
+        qsizetype activated = -1;
+        for (qsizetype at = 0; at < qsizetype(events.size()); ++at) {
+            if (events[at].type == QAccessible::StateChanged && events[at].activated && events[at].object == sheet)
+                activated = at;
+        }
+        if (activated < 0)
+            return nullptr;
+        for (qsizetype at = qsizetype(events.size()) - 1; at > activated; --at) {
+            if (events[at].type == QAccessible::Focus)
+                return &events[at];
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusAfterActivation() != nullptr; }, 10000));
+    const Event& focus = *focusAfterActivation();
+    EXPECT_EQ(focus.object, sheet->activeFocusItem());
+    EXPECT_EQ(focus.role, QAccessible::Grouping);
+    EXPECT_EQ(focus.name, "How did it end");
+    EXPECT_EQ(focus.description, CommitmentsSheet::nothingChosen);
+    EXPECT_EQ(focus.dialog, "Before this files");
+}
+
+// Each key that changes the outcome changes what the focused control says, from the row of
+// outcomes and from the footer's buttons alike.
+TEST(CommitmentsSheetHeard, EachChoiceIsSaidByTheFocusedControl)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    endAVisit(session);
+    SheetOverWindow shown(session);
+    QQuickWindow* sheet = shown.sheet();
+    ASSERT_TRUE(sheet) << shown.error();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+
+    const struct {
+        const char* focused; // the object name of the control the key is pressed on
+        Qt::Key key;
+        QString said;
+    } steps[] = {
+        { "outcomes", Qt::Key_2, QStringLiteral("Filing as still deciding.") },
+        { "outcomes", Qt::Key_Right, QStringLiteral("Filing as no deal.") },
+        { "outcomes", Qt::Key_3, CommitmentsSheet::nothingChosen },
+        { "confirm", Qt::Key_1, QStringLiteral("Filing as sold.") },
+        { "nothingToAdd", Qt::Key_Left, CommitmentsSheet::nothingChosen },
+        { "nothingToAdd", Qt::Key_Right, QStringLiteral("Filing as sold.") },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.focused) + " " + step.said.toStdString());
+        QQuickItem* control = shownItem(sheet->contentItem(), QString::fromLatin1(step.focused));
+        ASSERT_TRUE(control);
+        control->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_EQ(sheet->activeFocusItem(), control);
+        test::HeardEvents heard;
+        QTest::keyClick(sheet, step.key);
+        const qsizetype said = lastAbout(heard.events(), QAccessible::DescriptionChanged, control);
+        ASSERT_GE(said, 0);
+        EXPECT_EQ(heard.events()[said].description, step.said);
+    }
+}
+
+} // namespace
+} // namespace kestrove
