@@ -167,6 +167,7 @@ Item {
         }
 
         PlainButton {
+            id: start
             objectName: "start"
             visible: !rules.greeted
             enabled: rules.canStart
@@ -187,7 +188,12 @@ Item {
             onClicked: rules.start()
         }
 
+        // Pressed from the keyboard, Start is disabled as the recording starts and hidden once the
+        // customer is greeted: the row's menu, the control after it, takes the focus.
+        FocusHandOver { from: start; to: more }
+
         MenuButton {
+            id: more
             objectName: "menu"
             Accessible.name: "More for " + rules.name
             Layout.preferredWidth: 20

@@ -150,17 +150,33 @@ TestCase {
     }
 
     // Start pressed from the keyboard is disabled as the recording starts: the focus goes to the
-    // row's menu, and Tab goes on from there, not from the window's top.
-    function test_startFromTheKeyboardKeepsItsPlaceInTheRow() {
+    // row's menu, and Tab goes on from there, not from the window's top. So on a booking and on
+    // a customer waiting on the floor.
+    function test_startFromTheKeyboardKeepsItsPlaceInTheRow_data() {
+        return [
+            { tag: "booking", name: "Mia Chen", floor: false },
+            { tag: "waiting", name: "Jo Smith", floor: true },
+        ]
+    }
+
+    function test_startFromTheKeyboardKeepsItsPlaceInTheRow(data) {
+        if (data.floor) {
+            suite.session.setChosenSiteValue("QLD")
+            DashboardFixture.floor([{ id: "d1", name: "ABC123 - Jo Smith", minutes: 25, state: "QLD" }])
+        }
         const view = dashboard()
         tryVerify(() => findAll(view, "booking").length === 2)
+        if (data.floor) {
+            openFloor(view)
+            tryVerify(() => findAll(view, "start").length === 3)
+        }
         view.forceActiveFocus()
-        const walk = Keyboard.tabWalk(suite, Accessibility, view, 30)
-        const after = walk.slice(walk.indexOf("More for Mia Chen") + 1).find((name) => !name.startsWith("Start "))
-        verify(Keyboard.tabTo(suite, Accessibility, view, "Start Mia Chen"))
+        const walk = Keyboard.tabWalk(suite, Accessibility, view, 40)
+        const after = walk.slice(walk.indexOf("More for " + data.name) + 1).find((name) => !name.startsWith("Start "))
+        verify(Keyboard.tabTo(suite, Accessibility, view, "Start " + data.name))
         keyClick(Qt.Key_Space)
         tryVerify(() => DashboardFixture.isRecording())
-        tryVerify(() => Accessibility.describe(Accessibility.focusItem(view)).name === "More for Mia Chen", 5000,
+        tryVerify(() => Accessibility.describe(Accessibility.focusItem(view)).name === "More for " + data.name, 5000,
                   Accessibility.describe(Accessibility.focusItem(view)).name)
         compare(Keyboard.tabWalk(suite, Accessibility, view, 1), [after])
     }

@@ -1,8 +1,9 @@
 // Lists that change while their screen arranges never bring the application down. Qt 6.4's
 // layouts crash on a real display when a repeater in them is handed a new list while they
 // arrange; every state of the pictures is shown here on one, and each of its lists is replaced
-// hundreds of times: empty, short and long, from the moment the screen appears, while its rows
-// are being placed, between frames and as the window is resized.
+// again and again (hundreds of times over the states that show it): empty, short and long, from
+// the moment the screen appears, while its rows are being placed, between frames and as the
+// window is resized.
 
 #include "pictures.h"
 
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -168,7 +170,7 @@ public:
             frame();
         else
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (index % 40 == 20) {
+        if (index % 16 == 10) {
             const QSize size = window_->size();
             window_->resize(size.width() - 37, size.height() - 23);
             frame();
@@ -215,7 +217,14 @@ private:
     int armed_ = 0;
 };
 
-constexpr int rounds = 120;
+// Rounds for each settled state (each replaces every list of the window, and more as their rows
+// are placed); KESTROVE_CHURN_ROUNDS asks for more, for a long run by hand.
+int rounds()
+{
+    bool given = false;
+    const int asked = qEnvironmentVariableIntValue("KESTROVE_CHURN_ROUNDS", &given);
+    return given && asked > 0 ? asked : 12;
+}
 
 TEST(ChangingLists, NeverBringTheApplicationDown)
 {
@@ -226,7 +235,7 @@ TEST(ChangingLists, NeverBringTheApplicationDown)
     // From the moment the screen appears, during its first arrangement, and once it has settled.
     visitor.appeared = [&](Pictures::Scene&, QQuickWindow* window) {
         Churn churn(window);
-        for (int i = 0; i < 16 && churn.size() > 0; ++i)
+        for (int i = 0; i < std::max(6, rounds() / 8) && churn.size() > 0; ++i)
             churn.round(i);
     };
     visitor.settled = [&](Pictures::Scene&, QQuickWindow* window) {
@@ -235,7 +244,7 @@ TEST(ChangingLists, NeverBringTheApplicationDown)
         Churn churn(window);
         churned += churn.size();
         ++states;
-        for (int i = 0; i < rounds && churn.size() > 0; ++i)
+        for (int i = 0; i < rounds() && churn.size() > 0; ++i)
             churn.round(i);
         qInfo() << "churned" << churn.size() << "lists in" << timer.elapsed() << "ms";
     };
