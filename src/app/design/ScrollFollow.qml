@@ -20,6 +20,9 @@ Item {
     property bool pageKeys: true
     readonly property Item focusItem: Window.activeFocusItem
 
+    // Where the page stood when the focus came. A followed control is shown from there each time,
+    // so one that a late arrangement moves back into view leaves the page as it found it.
+    property real followedFrom: 0
     // The furthest the page scrolls down.
     readonly property real furthest: flickable ? Math.max(flickable.originY,
         flickable.originY + flickable.contentHeight - flickable.height) : 0
@@ -63,7 +66,8 @@ Item {
             if (!area)
                 continue
             const r = from.mapToItem(at, shown.x, shown.y, shown.width, shown.height)
-            area.contentY = along(r.y, r.height, area.contentY, area.height, area.originY, area.contentHeight)
+            const fromY = area === flickable && item === place.item ? followedFrom : area.contentY
+            area.contentY = along(r.y, r.height, fromY, area.height, area.originY, area.contentHeight)
             area.contentX = along(r.x, r.width, area.contentX, area.width, area.originX, area.contentWidth)
             if (area === flickable)
                 return
@@ -84,6 +88,8 @@ Item {
     }
 
     onFocusItemChanged: {
+        if (flickable)
+            followedFrom = flickable.contentY
         place.item = focusItem
         reveal(focusItem)
     }

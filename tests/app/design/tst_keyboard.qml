@@ -409,6 +409,23 @@ TestCase {
             compare(flick.contentY, scrolled)
     }
 
+    // A control that took the focus below the fold and that a late arrangement then moves into
+    // view leaves the page where it stood when the focus came (a sheet opening onto its first
+    // control shows its heading).
+    function test_aControlMovedBackIntoViewLeavesThePageAsItWas() {
+        const page = createTemporaryObject(latePageComponent, suite, { above: 400 })
+        const flick = page.flick
+        page.forceActiveFocus()
+        compare(flick.contentY, 0)
+        const late = Keyboard.tabTo(suite, Accessibility, page, "Late")
+        verify(late)
+        verify(flick.contentY > 0)
+        page.above = 10
+        Accessibility.settle(page)
+        verify(Keyboard.inView(late))
+        compare(flick.contentY, 0)
+    }
+
     // A list the user scrolls inside the page is not scrolled back to the row with the focus.
     function test_aListScrolledByHandStaysWhereItWasScrolled() {
         const page = createTemporaryObject(latePageComponent, suite)
