@@ -56,8 +56,9 @@ TEST(WorksheetRows, AScreenReaderHearsEachLineOnce)
     EXPECT_EQ(test::accessibleNames(tree, QAccessible::StaticText), QStringList({ "Tint", "$1,500 tint", "GAP cover" }));
     EXPECT_EQ(test::accessibleNames(tree, QAccessible::EditableText), QStringList({ "Tint", "GAP cover" }));
     for (const test::AccessibleNode& node : tree) {
-        if (node.role == QAccessible::EditableText)
+        if (node.role == QAccessible::EditableText) {
             EXPECT_EQ(node.description, "Dollars") << node.name.toStdString();
+        }
     }
     EXPECT_EQ(test::unheardTexts(&shown.window()).join(u'\n'), QString());
 }

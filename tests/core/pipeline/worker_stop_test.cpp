@@ -151,8 +151,9 @@ TEST_F(WorkerStop, AVisitLeftWaitingWithItsNoteOnTheDealIsFiledWithoutBeingWritt
         EXPECT_EQ(writes(),
             owesProperties ? std::vector<QString> { QStringLiteral("PATCH /crm/v3/objects/deals/4242") }
                            : std::vector<QString> {});
-        if (owesProperties)
+        if (owesProperties) {
             EXPECT_EQ(crm.requests("PATCH", FakeHubSpot::deal).back().json()["properties"].toObject(), owed);
+        }
         queue->discard(left.id);
     }
 }
