@@ -78,6 +78,10 @@ struct QueuedSession {
         // so that a note found later owes those of its own write-up; a filed visit holds them until
         // the CRM takes them, at a later drain if not at once.
         std::optional<QJsonObject> propertiesToWrite;
+
+        // The note may be on the deal: its id is known, or it was sent and no answer came back.
+        bool noteMayBeOnDeal() const { return noteID || (noteStarted && settledDealID); }
+
         friend bool operator==(const Filing&, const Filing&) = default;
     };
 

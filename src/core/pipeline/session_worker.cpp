@@ -466,6 +466,11 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         claimed.filing.propertiesToWrite.reset();
         if (!kept(queue.recordFiling(id, claimed.filing)))
             co_return Ending::done;
+        // Claimed out of attempts only to be looked for: it ends as the claim would have ended it.
+        if (claimed.attempts > maximumAttempts) {
+            fail(current().detail.value_or(SessionQueue::couldNotWriteUp));
+            co_return Ending::done;
+        }
     }
 
     // 1. The customer's name, from a deal known before processing.

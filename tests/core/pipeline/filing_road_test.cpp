@@ -439,7 +439,8 @@ TEST_F(FilingRoadTest, ANoteStoredWithoutAnAnswerIsFoundAtTheNextStartAndNothing
         EXPECT_TRUE(transcriber->calls().empty());
         EXPECT_EQ(model->count(), 0);
         EXPECT_EQ(writes(), std::vector<QString> { QStringLiteral("PATCH /crm/v3/objects/deals/4242") });
-        EXPECT_EQ(crm.requests("PATCH", FakeHubSpot::deal).at(0).json()["properties"].toObject(), owed);
+        const auto patches = crm.requests("PATCH", FakeHubSpot::deal);
+        EXPECT_EQ(patches.empty() ? QJsonObject() : patches.back().json()["properties"].toObject(), owed);
         EXPECT_FALSE(filed.filing.propertiesToWrite);
         EXPECT_EQ(archived(), archivedFirst);
         for (const QueueStatus& status : statuses)
@@ -511,6 +512,61 @@ TEST_F(FilingRoadTest, TheNextStartLooksForTheNoteBeforeAnythingElse)
             noteFaults->unreadable = 0;
         }
         queue->discard(visit.id);
+    }
+}
+
+// A visit out of attempts whose note may be on its deal (its last attempt ended, killed, after the
+// note was sent) is looked for there before it is given up, and is never written up again.
+TEST_F(FilingRoadTest, AVisitOutOfAttemptsIsLookedForOnItsDealBeforeItIsGivenUp)
+{
+    struct Case {
+        const char* name;
+        bool stored; // the CRM holds its note
+        State state;
+        std::optional<QString> detail;
+    };
+    const Case cases[] {
+        { "its note on the deal", true, State::filed, std::nullopt },
+        { "no note there", false, State::failed, SessionQueue::couldNotWriteUp },
+    };
+    crmHasDeal();
+    const QJsonObject owed { { "notes_to_add_sales_promise", "Full tank" }, { "sales_promise_", "true" } };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueuedSession left = queueVisit(QStringLiteral("spent-%1").arg(++n));
+        left.attempts = SessionWorker::maximumAttempts;
+        QueuedSession::Filing& filing = left.filing;
+        filing.settledDealID = QStringLiteral("4242");
+        filing.checkedIn = true;
+        filing.audioFileID = QStringLiteral("file-1");
+        filing.transcriptFileID = QStringLiteral("file-2");
+        filing.audioStarted = filing.transcriptStarted = filing.noteStarted = true;
+        filing.propertiesToWrite = owed;
+        queue->discard(left.id);
+        queue->add(left);
+        if (c.stored) {
+            test::await(client().createNote(QStringLiteral("<p>Jo</p><!-- ") + SessionProcessor::noteMark(left.id)
+                    + QStringLiteral(" -->"),
+                QStringLiteral("4242"), { QStringLiteral("file-1"), QStringLiteral("file-2") }));
+        }
+        crm.clearRequests();
+        statuses.clear();
+        drain();
+
+        const QueuedSession after = entry(left.id);
+        EXPECT_EQ(after.state, c.state);
+        EXPECT_EQ(after.detail, c.detail);
+        EXPECT_EQ(after.filing.noteID.has_value(), c.stored);
+        EXPECT_TRUE(transcriber->calls().empty());
+        EXPECT_EQ(notesOf(left).size(), c.stored ? 1u : 0u);
+        EXPECT_EQ(writes(),
+            c.stored ? std::vector<QString> { QStringLiteral("PATCH /crm/v3/objects/deals/4242") } : std::vector<QString> {});
+        if (c.stored) {
+            EXPECT_EQ(crm.requests("PATCH", FakeHubSpot::deal).back().json()["properties"].toObject(), owed);
+            for (const QueueStatus& status : statuses)
+                EXPECT_EQ(status.failed, 0);
+        }
     }
 }
 
