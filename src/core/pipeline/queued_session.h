@@ -74,8 +74,14 @@ struct QueuedSession {
         bool audioStarted = false;
         bool transcriptStarted = false;
         bool noteStarted = false;
-        // The deal properties of a filed visit that the CRM did not take; written at a later drain.
+        // The deal properties the visit owes once its note is on the deal, kept with the note's mark
+        // so that a note found later owes those of its own write-up; a filed visit holds them until
+        // the CRM takes them, at a later drain if not at once.
         std::optional<QJsonObject> propertiesToWrite;
+
+        // The note may be on the deal: its id is known, or it was sent and no answer came back.
+        bool noteMayBeOnDeal() const { return noteID || (noteStarted && settledDealID); }
+
         friend bool operator==(const Filing&, const Filing&) = default;
     };
 

@@ -206,7 +206,10 @@ std::optional<QueuedSession> SessionQueue::claimNext(int maximumAttempts, const 
     Saved result;
     bool changed = false;
     for (QueuedSession& session : sessions_) {
-        if (session.state == State::waiting && session.attempts >= maximumAttempts) {
+        // A visit whose note may be on its deal is claimed to be looked for there first: failed, it
+        // would show as not filed.
+        if (session.state == State::waiting && session.attempts >= maximumAttempts
+            && !session.filing.noteMayBeOnDeal()) {
             session.state = State::failed;
             placed_.remove(session.id);
             if (!session.detail)
@@ -220,7 +223,8 @@ std::optional<QueuedSession> SessionQueue::claimNext(int maximumAttempts, const 
     std::optional<QueuedSession> claimed;
     const auto next = std::find_if(sessions_.begin(), sessions_.end(),
         [&](const QueuedSession& s) {
-            return s.state == State::waiting && s.attempts < maximumAttempts && !passingOver.contains(s.id);
+            return s.state == State::waiting && (s.attempts < maximumAttempts || s.filing.noteMayBeOnDeal())
+                && !passingOver.contains(s.id);
         });
     if (next != sessions_.end()) {
         next->state = State::working;

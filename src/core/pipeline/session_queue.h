@@ -63,6 +63,8 @@ public:
     Saved add(QueuedSession session);
     // Fails every waiting entry out of attempts, then claims the first waiting entry with attempts
     // left that is not passed over: working, one more attempt. Nothing while another entry is working.
+    // An entry whose note may be on its deal is never failed here: it is claimed, attempts left or
+    // not, so that its deal is looked at first.
     std::optional<QueuedSession> claimNext(
         int maximumAttempts, const QSet<QUuid>& passingOver = {}, Saved* saved = nullptr);
     // A claimed entry goes back to waiting with the attempt it was claimed with given back: it could

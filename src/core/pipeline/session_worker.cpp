@@ -84,12 +84,14 @@ bool isEngineNotListening(std::exception_ptr failure)
     }
 }
 
+// The CRM has no such record: said so, or answered a bare 404 (a gone deal's notes).
 bool isNotFound(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const HubSpotError& error) {
-        return error.kind() == HubSpotError::Kind::notFound;
+        return error.kind() == HubSpotError::Kind::notFound
+            || (error.kind() == HubSpotError::Kind::api && error.status() == 404);
     } catch (...) {
         return false;
     }
@@ -429,6 +431,48 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     if (claimed.filing.noteID)
         co_return filedBefore(*state, claimed);
 
+    // The note was sent and its answer never came: the deal may hold it. It is looked for there
+    // before anything is processed again, since a second write-up would not be the note's.
+    if (claimed.filing.noteStarted && claimed.filing.settledDealID) {
+        std::optional<QString> token;
+        std::optional<QString> found;
+        std::exception_ptr failure;
+        try {
+            token = co_await state->token();
+            if (token && !token->isEmpty()) {
+                const HubSpotClient client = state->makeClient(*token);
+                found = co_await client.noteOnDeal(*claimed.filing.settledDealID, SessionProcessor::noteMark(id));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        claimed.filing = current().filing;
+        if (found) {
+            claimed.filing.noteID = found;
+            co_return filedBefore(*state, claimed);
+        }
+        if (state->stopping)
+            co_return Ending::done;
+        // A deal the CRM no longer has holds no note: the road below finds it gone.
+        const bool absent = failure ? isNotFound(failure) : token && !token->isEmpty();
+        if (!absent) {
+            // Not knowing is not the same as not there: the visit waits, its attempt given back,
+            // and is looked for again at the next drain, with nothing done twice meanwhile.
+            kept(queue.putBack(id, failure ? textOf(failure) : notConnected));
+            co_return Ending::heldBack;
+        }
+        // Never stored: the note is written as a new one, from this attempt's write-up.
+        claimed.filing.noteStarted = false;
+        claimed.filing.propertiesToWrite.reset();
+        if (!kept(queue.recordFiling(id, claimed.filing)))
+            co_return Ending::done;
+        // Claimed out of attempts only to be looked for: it ends as the claim would have ended it.
+        if (claimed.attempts > maximumAttempts) {
+            fail(current().detail.value_or(SessionQueue::couldNotWriteUp));
+            co_return Ending::done;
+        }
+    }
+
     // 1. The customer's name, from a deal known before processing.
     std::optional<QString> customer;
     if (claimed.dealID) {
@@ -517,6 +561,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             filing.checkedIn = false;
             filing.noteID.reset();
             filing.noteStarted = false;
+            filing.propertiesToWrite.reset();
             if (!record())
                 co_return Ending::done;
         }
@@ -641,29 +686,44 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         const QString mark = SessionProcessor::noteMark(id);
         const QString body = SessionProcessor::opening(commitments.salesPromise, commitments.worksheet)
             + asFiled.summary.noteHTML() + QStringLiteral("<!-- ") + mark + QStringLiteral(" -->");
+        // A quit stops the road before a note is sent, never between its sending and its record.
+        if (state->stopping)
+            co_return Ending::done;
+        // The mark is kept with what the note's visit will owe: should the answer be lost, the note
+        // found later owes these properties, not those of another write-up.
+        filing.noteStarted = true;
+        filing.propertiesToWrite = properties.isEmpty() ? std::nullopt : std::optional<QJsonObject>(properties);
+        if (!record())
+            co_return Ending::done;
         std::exception_ptr failure;
         try {
-            if (filing.noteStarted)
-                filing.noteID = co_await client.noteOnDeal(deal->id(), mark);
+            filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing));
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!failure && !filing.noteID) {
-            // A quit stops the road before a note is sent, never between its sending and its record.
+        if (failure) {
+            // A quit leaves the looking to the next start, which finds the visit as it stood.
             if (state->stopping)
                 co_return Ending::done;
-            filing.noteStarted = true;
-            if (!record())
-                co_return Ending::done;
+            // The CRM may have stored the note before its answer was lost: the deal is looked at
+            // before the visit is given up, so that a note on the deal is never shown as not filed.
+            bool unknown = false;
             try {
-                filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing));
+                filing.noteID = co_await client.noteOnDeal(deal->id(), mark);
             } catch (...) {
-                failure = std::current_exception();
+                unknown = true;
             }
-        }
-        if (failure) {
-            fail(textOf(failure));
-            co_return Ending::done;
+            if (!filing.noteID && state->stopping)
+                co_return Ending::done;
+            if (!filing.noteID && unknown) {
+                // The visit waits with its mark, its attempt given back, to be looked for again.
+                kept(queue.putBack(id, textOf(failure)));
+                co_return Ending::heldBack;
+            }
+            if (!filing.noteID) {
+                fail(textOf(failure));
+                co_return Ending::done;
+            }
         }
     }
 

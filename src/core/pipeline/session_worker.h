@@ -116,8 +116,9 @@ private:
     // The properties a filed visit owed on the deal are written, or never will be: the entry, when
     // it is still filed on that deal, no longer owes them. False when that could not be saved.
     static bool propertiesSettled(Shared& state, const QUuid& id, const QString& dealID);
-    // A visit claimed with its note already on the deal (left so by an earlier version, or by a
-    // filed write the disk refused): it is filed, and owes no more than the properties it kept.
+    // A visit claimed with its note already on the deal (left so by an earlier version, by a filed
+    // write the disk refused, or found there by its mark after its answer was lost): it is filed,
+    // and owes no more than the properties it kept.
     static Ending filedBefore(Shared& state, const QueuedSession& claimed);
     // A change to the visit could not be written: the drain stops before its next CRM write.
     static void stopUnsaved(Shared& state, const QUuid& id);

@@ -92,6 +92,68 @@ protected:
         EXPECT_EQ(now.state, State::filed) << now.detail.value_or("-").toStdString();
         EXPECT_EQ(now.filing.noteID, notes[0].id);
     }
+
+    // What the CRM does with notes, switched by the test.
+    struct NoteFaults {
+        std::atomic<bool> unheard = false; // a note sent is dropped before it is stored
+        std::atomic<int> unreadable = 0; // the status a read of a deal's notes is answered with instead
+    };
+    std::shared_ptr<NoteFaults> noteFaults = std::make_shared<NoteFaults>();
+
+    // A visit whose note the CRM stores (or not) without a word back, in a run that cannot read the
+    // deal's notes: it is left waiting, neither filed nor failed.
+    QueuedSession noteAnswerLost(const QString& name, bool stored)
+    {
+        nextStart(name);
+        crmHasDeal();
+        crm.setGate([faults = noteFaults](const fakes::RecordedRequest& request) -> std::optional<Answer> {
+            if (faults->unheard && request.method == "POST" && FakeHubSpot::matches(FakeHubSpot::notes, request.rawPath))
+                return Answer::dropped();
+            if (faults->unreadable && request.method == "GET"
+                && FakeHubSpot::matches(FakeHubSpot::notesOfDeal, request.rawPath))
+                return FakeHubSpot::error(faults->unreadable, "Not this time");
+            return std::nullopt;
+        });
+        noteFaults->unheard = !stored;
+        noteFaults->unreadable = 500;
+        std::atomic<bool> armed = stored;
+        crm.afterStore([&](const FakeHubSpot::Stored& created) -> std::optional<Answer> {
+            if (created.kind == QLatin1String("note") && armed.exchange(false))
+                return Answer::dropped();
+            return std::nullopt;
+        });
+        const QueuedSession visit = queueVisit(name);
+        queue->commit(visit.id, QStringLiteral("Full tank"), std::nullopt, QueuedSession::Outcome::deciding);
+        drain();
+        crm.afterStore({});
+        noteFaults->unheard = false;
+        noteFaults->unreadable = 0;
+        EXPECT_EQ(notesOf(visit).size(), stored ? 1u : 0u);
+        return visit;
+    }
+
+    // The next start: a new queue on the folder, and a new worker whose engines would hear the
+    // visit again and write it up as `writer` scripts its model.
+    void nextStart(const QString& name, const std::function<void(fakes::ScriptedModel&)>& writer = test::scriptNoteWriter)
+    {
+        worker.reset();
+        queue.reset();
+        queue = std::make_shared<SessionQueue>(root);
+        transcriber = std::make_shared<test::ScriptedTranscriber>();
+        transcriber->answerFor(name + QStringLiteral("-trimmed.m4a"), test::visitTranscript());
+        model = std::make_shared<fakes::ScriptedModel>();
+        writer(*model);
+        crm.clearRequests();
+        filedReports.clear();
+        makeWorker();
+    }
+
+    // The archive's one folder and its write-up.
+    std::pair<QStringList, QByteArray> archived() const
+    {
+        const QStringList folders = QDir(archive).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return { folders, folders.size() == 1 ? test::readFile(QDir(archive).filePath(folders[0] + "/write-up.txt")) : "" };
+    }
 };
 
 TEST_F(FilingRoadTest, ACreateTheCrmStoredButNeverConfirmedIsNotMadeTwice)
@@ -118,10 +180,19 @@ TEST_F(FilingRoadTest, ACreateTheCrmStoredButNeverConfirmedIsNotMadeTwice)
                     return fault.answer;
                 return std::nullopt;
             });
+            statuses.clear();
+            filedReports.clear();
             drain();
-            EXPECT_EQ(entry(visit.id).state, State::failed);
-            worker->tryAgain(visit.id);
-            settle();
+            if (QLatin1String(create) == QLatin1String("note")) {
+                // Found on the deal by its mark at once: filed, and never shown as failed.
+                EXPECT_EQ(filedReports.size(), 1u);
+                for (const QueueStatus& status : statuses)
+                    EXPECT_EQ(status.failed, 0);
+            } else {
+                EXPECT_EQ(entry(visit.id).state, State::failed);
+                worker->tryAgain(visit.id);
+                settle();
+            }
             expectFiledOnce(visit);
             crm.afterStore({});
         }
@@ -316,6 +387,187 @@ TEST_F(FilingRoadTest, ADealAssignedAfterTheDealWasSettledTakesTheVisitThereNext
     EXPECT_EQ(notesOf(visit).size(), 2u); // the first, on deal 4242, cannot be taken back
     ASSERT_EQ(filedReports.size(), 2u);
     EXPECT_EQ(filedReports.back().second.deal.id(), "777");
+}
+
+// The CRM stores the note but its answer is lost, and the run cannot look: the visit waits for the
+// next start, whose model would fail or write the visit up otherwise. That start finds the note by
+// its mark and files the visit with it, owing the properties of the write-up the note came from.
+TEST_F(FilingRoadTest, ANoteStoredWithoutAnAnswerIsFoundAtTheNextStartAndNothingIsWrittenUpAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void(fakes::ScriptedModel&)> writer; // the next start's model
+    };
+    const Case cases[] {
+        { "the model fails", [](fakes::ScriptedModel& model) { model.setFallback(fakes::ModelReply::badResponse()); } },
+        { "another write-up",
+            [](fakes::ScriptedModel& model) {
+                model.setFallback(fakes::ModelReply("{}"));
+                model.script(test::extractionPrompt,
+                    fakes::ModelReply(R"({"account": "Jo paid a deposit on the white Hilux.", "outcome": "Sold"})"));
+                model.script(test::writeUpPrompt,
+                    fakes::ModelReply(R"({"outcome": "Sold", "write_up": "Jo paid a deposit on the white Hilux."})"));
+                model.script(test::claimPrompt, fakes::ModelReply(R"({"supported": true})"));
+            } },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(archive).removeRecursively();
+        statuses.clear();
+        const QString name = QStringLiteral("lost-%1").arg(++n);
+        const QueuedSession visit = noteAnswerLost(name, true);
+        const QueuedSession left = entry(visit.id);
+        EXPECT_EQ(left.state, State::waiting) << left.detail.value_or("-").toStdString();
+        EXPECT_EQ(left.attempts, 0);
+        EXPECT_TRUE(filedReports.empty());
+        ASSERT_TRUE(left.filing.propertiesToWrite);
+        const QJsonObject owed = *left.filing.propertiesToWrite;
+        EXPECT_EQ(owed["test_drive_notes"].toString(), "Still deciding\n\nJo drove the white Hilux and liked it.");
+        EXPECT_EQ(owed["notes_to_add_sales_promise"].toString(), "Full tank");
+        const auto archivedFirst = archived();
+        ASSERT_EQ(archivedFirst.first.size(), 1);
+
+        nextStart(name, c.writer);
+        drain();
+
+        const QueuedSession filed = entry(visit.id);
+        EXPECT_EQ(filed.state, State::filed) << filed.detail.value_or("-").toStdString();
+        const auto notes = notesOf(visit);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(filed.filing.noteID, notes[0].id);
+        EXPECT_TRUE(transcriber->calls().empty());
+        EXPECT_EQ(model->count(), 0);
+        EXPECT_EQ(writes(), std::vector<QString> { QStringLiteral("PATCH /crm/v3/objects/deals/4242") });
+        const auto patches = crm.requests("PATCH", FakeHubSpot::deal);
+        EXPECT_EQ(patches.empty() ? QJsonObject() : patches.back().json()["properties"].toObject(), owed);
+        EXPECT_FALSE(filed.filing.propertiesToWrite);
+        EXPECT_EQ(archived(), archivedFirst);
+        for (const QueueStatus& status : statuses)
+            EXPECT_EQ(status.failed, 0);
+    }
+}
+
+// What the next start finds when it looks for the note of a visit whose answer was lost.
+TEST_F(FilingRoadTest, TheNextStartLooksForTheNoteBeforeAnythingElse)
+{
+    struct Case {
+        const char* name;
+        bool stored; // the CRM stored the note
+        std::function<void()> arrange; // the next start's CRM
+        State state;
+        QString detail;
+        size_t transcribed;
+        size_t notes;
+    };
+    const std::vector<Case> cases {
+        { "not on the deal", false, [] {}, State::filed, {}, 1, 1 },
+        { "the deal's notes unreadable", true, [this] { noteFaults->unreadable = 500; }, State::waiting,
+            QStringLiteral("HubSpot returned 500: Not this time"), 0, 1 },
+        { "not connected", true, [this] { token.reset(); }, State::waiting, QStringLiteral("Not connected to HubSpot"),
+            0, 1 },
+        { "the deal gone", true,
+            [this] {
+                noteFaults->unreadable = 404;
+                crm.script("GET", QStringLiteral("crm/v3/objects/deals/4242"), FakeHubSpot::error(404, "Object not found."));
+                crm.script("POST", FakeHubSpot::dealSearch, FakeHubSpot::searchAnswer({}));
+            },
+            State::needsConfirmation, QStringLiteral("Deal 4242 is no longer in HubSpot."), 1, 1 },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        token = QStringLiteral("pat-test-token");
+        const QString name = QStringLiteral("look-%1").arg(++n);
+        statuses.clear();
+        const QueuedSession visit = noteAnswerLost(name, c.stored);
+        nextStart(name);
+        c.arrange();
+        drain();
+
+        const QueuedSession after = entry(visit.id);
+        EXPECT_EQ(after.state, c.state) << after.detail.value_or("-").toStdString();
+        EXPECT_EQ(after.detail.value_or(QString()), c.detail);
+        EXPECT_EQ(transcriber->calls().size(), c.transcribed);
+        EXPECT_EQ(notesOf(visit).size(), c.notes);
+        for (const QueueStatus& status : statuses)
+            EXPECT_EQ(status.failed, 0);
+        if (c.state == State::waiting) {
+            // Nothing done but the looking, and the attempt given back; once the CRM answers, the
+            // next drain files the visit with its note.
+            EXPECT_EQ(after.attempts, 0);
+            EXPECT_TRUE(writes().empty());
+            EXPECT_TRUE(after.filing.noteStarted);
+            noteFaults->unreadable = 0;
+            token = QStringLiteral("pat-test-token");
+            drain();
+            EXPECT_EQ(entry(visit.id).state, State::filed);
+            EXPECT_EQ(notesOf(visit).size(), 1u);
+            EXPECT_TRUE(transcriber->calls().empty());
+        }
+        if (c.state == State::needsConfirmation) {
+            // Nothing done on the deal that is gone counts any more, nor is owed.
+            EXPECT_FALSE(after.filing.noteStarted);
+            EXPECT_FALSE(after.filing.propertiesToWrite);
+            noteFaults->unreadable = 0;
+        }
+        queue->discard(visit.id);
+    }
+}
+
+// A visit out of attempts whose note may be on its deal (its last attempt ended, killed, after the
+// note was sent) is looked for there before it is given up, and is never written up again.
+TEST_F(FilingRoadTest, AVisitOutOfAttemptsIsLookedForOnItsDealBeforeItIsGivenUp)
+{
+    struct Case {
+        const char* name;
+        bool stored; // the CRM holds its note
+        State state;
+        std::optional<QString> detail;
+    };
+    const Case cases[] {
+        { "its note on the deal", true, State::filed, std::nullopt },
+        { "no note there", false, State::failed, SessionQueue::couldNotWriteUp },
+    };
+    crmHasDeal();
+    const QJsonObject owed { { "notes_to_add_sales_promise", "Full tank" }, { "sales_promise_", "true" } };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueuedSession left = queueVisit(QStringLiteral("spent-%1").arg(++n));
+        left.attempts = SessionWorker::maximumAttempts;
+        QueuedSession::Filing& filing = left.filing;
+        filing.settledDealID = QStringLiteral("4242");
+        filing.checkedIn = true;
+        filing.audioFileID = QStringLiteral("file-1");
+        filing.transcriptFileID = QStringLiteral("file-2");
+        filing.audioStarted = filing.transcriptStarted = filing.noteStarted = true;
+        filing.propertiesToWrite = owed;
+        queue->discard(left.id);
+        queue->add(left);
+        if (c.stored) {
+            test::await(client().createNote(QStringLiteral("<p>Jo</p><!-- ") + SessionProcessor::noteMark(left.id)
+                    + QStringLiteral(" -->"),
+                QStringLiteral("4242"), { QStringLiteral("file-1"), QStringLiteral("file-2") }));
+        }
+        crm.clearRequests();
+        statuses.clear();
+        drain();
+
+        const QueuedSession after = entry(left.id);
+        EXPECT_EQ(after.state, c.state);
+        EXPECT_EQ(after.detail, c.detail);
+        EXPECT_EQ(after.filing.noteID.has_value(), c.stored);
+        EXPECT_TRUE(transcriber->calls().empty());
+        EXPECT_EQ(notesOf(left).size(), c.stored ? 1u : 0u);
+        EXPECT_EQ(writes(),
+            c.stored ? std::vector<QString> { QStringLiteral("PATCH /crm/v3/objects/deals/4242") } : std::vector<QString> {});
+        if (c.stored) {
+            EXPECT_EQ(crm.requests("PATCH", FakeHubSpot::deal).back().json()["properties"].toObject(), owed);
+            for (const QueueStatus& status : statuses)
+                EXPECT_EQ(status.failed, 0);
+        }
+    }
 }
 
 } // namespace

@@ -171,7 +171,8 @@ protected:
     {
         std::vector<QString> found;
         for (const auto& request : crm.requests()) {
-            if (request.method != "GET" && !request.path.endsWith(QStringLiteral("/search")))
+            if (request.method != "GET" && !request.path.endsWith(QStringLiteral("/search"))
+                && !request.path.endsWith(QStringLiteral("/batch/read")))
                 found.push_back(QString::fromLatin1(request.method) + u' ' + request.path);
         }
         return found;
