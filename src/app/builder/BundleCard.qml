@@ -169,7 +169,8 @@ Item {
     TapHandler {
         onTapped: card.clicked()
     }
-    // Reached with Tab and chosen with Space, as the tap does.
+    // Reached with Tab and chosen with Space, as the tap does. A screen reader offers a radio
+    // button's toggle first, then its press: each does what the tap does.
     activeFocusOnTab: true
     Keys.onSpacePressed: card.clicked()
     Accessible.role: Accessible.RadioButton
@@ -177,6 +178,7 @@ Item {
     Accessible.checkable: true
     Accessible.checked: card.chosen
     Accessible.onPressAction: card.clicked()
+    Accessible.onToggleAction: card.clicked()
 
     FocusRing {
         shown: card.activeFocus

@@ -13,6 +13,22 @@ T.Slider {
     implicitWidth: 200
     implicitHeight: 20
     Accessible.name: "Your share"
+    // A screen reader's increase and decrease move the share a stop, as the arrow keys do. Left to
+    // Qt Quick they would move the handle and tell no one: `moved` is what the panel hears.
+    Accessible.onIncreaseAction: step(1)
+    Accessible.onDecreaseAction: step(-1)
+
+    function step(by) {
+        if (!slider.enabled)
+            return
+        const was = slider.value
+        if (by > 0)
+            slider.increase()
+        else
+            slider.decrease()
+        if (slider.value !== was)
+            slider.moved()
+    }
 
     background: Item {
         x: slider.leftPadding

@@ -11,11 +11,12 @@ T.AbstractButton {
     Accessible.onPressAction: button.activate()
     Accessible.onToggleAction: button.activate()
 
-    // What a click does: a checkable button changes its check first; a disabled one does nothing.
+    // What a click does: a checkable button changes its check first, except that a checked one of
+    // an exclusive group stays checked; a disabled one does nothing.
     function activate() {
         if (!button.enabled)
             return
-        if (button.checkable) {
+        if (button.checkable && !(button.checked && button.autoExclusive)) {
             button.toggle()
             button.toggled()
         }

@@ -64,7 +64,16 @@ ColumnLayout {
                         checked: current
                         Accessible.checked: current
                         Accessible.name: pane.vm.accentNameOf(modelData)
-                        onClicked: pane.vm.accent = swatch.modelData
+                        // A screen reader's toggle and press choose the theme as a click does; left
+                        // to Qt Quick they would check the swatch and leave the accent as it was.
+                        Accessible.onToggleAction: swatch.choose()
+                        Accessible.onPressAction: swatch.choose()
+                        onClicked: swatch.choose()
+
+                        function choose() {
+                            if (swatch.enabled)
+                                pane.vm.accent = swatch.modelData
+                        }
 
                         // The selection ring, 3.5 beyond the swatch on every side.
                         Rectangle {

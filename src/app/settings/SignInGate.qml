@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrove.Design
 import Kestrove.Settings
 
@@ -63,16 +62,17 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: Style.mediumSpacing
 
-                Button {
+                // The design's buttons: a screen reader's press does what a click does.
+                BorderedButton {
                     objectName: "tryAgain"
                     text: "Try again"
                     onClicked: model.tryAgain()
                 }
 
-                Button {
+                PlainButton {
                     objectName: "signOut"
+                    anchors.verticalCenter: parent.verticalCenter
                     text: "Sign out"
-                    flat: true
                     onClicked: model.signOut()
                 }
             }

@@ -276,6 +276,29 @@ TestCase {
         verify(!findChild(view, "clear").visible)
     }
 
+    // A screen reader's toggle, which it offers first for a radio button, and its press choose
+    // and un-choose a card as a click does.
+    function test_aScreenReaderChoosesAndUnchoosesACard_data() {
+        return [{ tag: "toggle", action: "Toggle" }, { tag: "press", action: "Press" }]
+    }
+
+    function test_aScreenReaderChoosesAndUnchoosesACard(data) {
+        BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 20000)
+        const view = make()
+        const first = findChild(view, "bundle0")
+        const second = findChild(view, "bundle1")
+        tryVerify(() => first.width > 0)
+        verify(Accessibility.act(first, data.action))
+        compare(BuilderFixture.chosenBundleName(), first.bundle.name)
+        verify(Accessibility.describe(first).checked)
+        verify(Accessibility.act(second, data.action))
+        compare(BuilderFixture.chosenBundleName(), second.bundle.name)
+        compare([Accessibility.describe(first).checked, Accessibility.describe(second).checked], [false, true])
+        verify(Accessibility.act(second, data.action))
+        compare(BuilderFixture.chosenBundleName(), "")
+        verify(!Accessibility.describe(second).checked)
+    }
+
     function test_aCoveredCategorySaysSoAndItsOptionComesBack() {
         BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 20000)
         const view = make()
@@ -316,6 +339,29 @@ TestCase {
         compare(seen, ["2.5%", "5%", "7.5%", "10%", "12.5%"])
         fuzzyCompare(view.builder.share, 0.125, 1e-9)
         compare(findChild(popover.contentItem, "pay").text, "$93") // 750 × 0.125
+    }
+
+    // A screen reader's increase and decrease move the share a stop, as the arrow keys do, and
+    // the pay follows.
+    function test_aScreenReaderStepsTheShare() {
+        BuilderFixture.loadDeal("1", "AB12CD - Cy Dow", 35000)
+        const view = make()
+        mouseClick(findChild(view, "pay"))
+        const popover = findChild(view, "earnings")
+        tryVerify(() => popover.opened)
+        const slider = findChild(popover.contentItem, "slider")
+        const share = findChild(popover.contentItem, "share")
+        verify(Accessibility.act(slider, "Increase"))
+        fuzzyCompare(view.builder.share, 0.125, 1e-9)
+        compare(share.text, "12.5%")
+        compare(findChild(popover.contentItem, "pay").text, "$93") // 750 × 0.125
+        verify(Accessibility.act(slider, "Increase")) // already the last stop
+        fuzzyCompare(view.builder.share, 0.125, 1e-9)
+        verify(Accessibility.act(slider, "Decrease"))
+        verify(Accessibility.act(slider, "Decrease"))
+        fuzzyCompare(view.builder.share, 0.075, 1e-9)
+        compare(share.text, "7.5%")
+        fuzzyCompare(slider.value, 0.075, 1e-9)
     }
 
     function test_aWholeDealShowsItsCarChargesAndTerms() {

@@ -3,9 +3,8 @@
 // Lists in a layout's cell are the design system's Repeated. Read from the QML the application
 // ships, so a file added later is read too.
 
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
+#include "qml_source.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -36,56 +35,6 @@ struct Outline {
     QString defaultInto;
 };
 
-struct Token {
-    QString text;
-    int line = 0;
-};
-
-// Identifiers, punctuation and literals, without comments; strings come back as one token each.
-std::vector<Token> tokens(const QString& source)
-{
-    std::vector<Token> out;
-    int line = 1;
-    const qsizetype size = source.size();
-    for (qsizetype i = 0; i < size;) {
-        const QChar c = source[i];
-        if (c == u'\n') {
-            ++line;
-            ++i;
-        } else if (c.isSpace()) {
-            ++i;
-        } else if (c == u'/' && i + 1 < size && source[i + 1] == u'/') {
-            while (i < size && source[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < size && source[i + 1] == u'*') {
-            i += 2;
-            while (i + 1 < size && !(source[i] == u'*' && source[i + 1] == u'/')) {
-                line += source[i] == u'\n';
-                ++i;
-            }
-            i += 2;
-        } else if (c == u'"' || c == u'\'' || c == u'`') {
-            const qsizetype start = i++;
-            const int startLine = line;
-            while (i < size && source[i] != c) {
-                line += source[i] == u'\n';
-                i += source[i] == u'\\' ? 2 : 1;
-            }
-            ++i;
-            out.push_back({ source.mid(start, i - start), startLine });
-        } else if (c.isLetter() || c == u'_') {
-            const qsizetype start = i;
-            while (i < size && (source[i].isLetterOrNumber() || source[i] == u'_' || source[i] == u'.'))
-                ++i;
-            out.push_back({ source.mid(start, i - start), line });
-        } else {
-            out.push_back({ QString(c), line });
-            ++i;
-        }
-    }
-    return out;
-}
-
 bool isTypeName(const QString& token)
 {
     const QString last = token.section(u'.', -1);
@@ -95,7 +44,7 @@ bool isTypeName(const QString& token)
 Outline outline(const QString& source)
 {
     Outline result;
-    const std::vector<Token> all = tokens(source);
+    const std::vector<test::QmlToken> all = test::qmlTokens(source);
     // The enclosing braces: an object's index, or -1 for a block of script or an object literal.
     std::vector<int> open;
     auto enclosingObject = [&]() -> int {
@@ -221,15 +170,9 @@ private:
 Types applicationTypes()
 {
     Types types;
-    QDirIterator files(QStringLiteral(":/qt/qml/Kestrove"), { QStringLiteral("*.qml") }, QDir::Files,
-        QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        types.add(QFileInfo(path).completeBaseName(), path.mid(2), outline(QString::fromUtf8(file.readAll())));
-    }
+    const QMap<QString, test::QmlFile> files = test::applicationQmlFiles();
+    for (auto it = files.begin(); it != files.end(); ++it)
+        types.add(it.key(), it->path, outline(it->source));
     return types;
 }
 

@@ -70,6 +70,33 @@ TestCase {
         }
     }
 
+    // Buttons of an exclusive group whose check is the chosen value's, as the accent swatches are.
+    Component {
+        id: exclusiveComponent
+        Row {
+            id: group
+            property int chosen: 0
+            property alias first: first
+            property alias second: second
+            PlainButton {
+                id: first
+                text: "First"
+                checkable: true
+                autoExclusive: true
+                checked: group.chosen === 0
+                onClicked: group.chosen = 0
+            }
+            PlainButton {
+                id: second
+                text: "Second"
+                checkable: true
+                autoExclusive: true
+                checked: group.chosen === 1
+                onClicked: group.chosen = 1
+            }
+        }
+    }
+
     function test_pressingAButtonDoesWhatAClickDoesOnce_data() {
         return [
             { tag: "plain", target: "plain" },
@@ -161,5 +188,24 @@ TestCase {
         verify(Accessibility.act(form.terms, "Press"))
         tryVerify(() => form.terms.menu.opened)
         compare(form.term, null)
+    }
+
+    // A click on the checked button of an exclusive group leaves it checked; so do a press and a
+    // toggle, and each chooses another button as a click does.
+    function test_theCheckedButtonOfAnExclusiveGroupStaysChecked_data() {
+        return [{ tag: "click", action: "" }, { tag: "press", action: "Press" }, { tag: "toggle", action: "Toggle" }]
+    }
+
+    function test_theCheckedButtonOfAnExclusiveGroupStaysChecked(data) {
+        const group = createTemporaryObject(exclusiveComponent, suite)
+        const act = (button) => data.action ? verify(Accessibility.act(button, data.action)) : mouseClick(button)
+        act(group.first)
+        compare(group.chosen, 0)
+        compare([group.first.checked, group.second.checked], [true, false])
+        act(group.second)
+        compare(group.chosen, 1)
+        compare([group.first.checked, group.second.checked], [false, true])
+        act(group.second)
+        compare([group.first.checked, group.second.checked], [false, true])
     }
 }

@@ -107,6 +107,29 @@ TestCase {
         verify(!findChild(view, "backToDefault").enabled)
     }
 
+    // A screen reader's press and toggle choose a theme as a click does, and only the theme's
+    // swatch reads checked, the one chosen again too.
+    function test_aScreenReaderChoosesTheAccent_data() {
+        return [{ tag: "press", action: "Press" }, { tag: "toggle", action: "Toggle" }]
+    }
+
+    function test_aScreenReaderChoosesTheAccent(data) {
+        const view = makeSettings()
+        const names = ["Kestrove", "Halvane", "Pink", "Forest", "Graphite"]
+        // The swatches checked, as the control holds it and as a screen reader is told it.
+        const checked = () => [names.filter((name) => findChild(view, "swatch-" + name).checked),
+                               names.filter((name) => Accessibility.describe(findChild(view, "swatch-" + name)).checked)]
+        compare(Accessibility.describe(findChild(view, "swatch-Forest")).role, Accessible.RadioButton)
+        compare(checked(), [["Kestrove"], ["Kestrove"]])
+        for (const name of ["Forest", "Forest", "Halvane", "Kestrove"]) {
+            verify(Accessibility.act(findChild(view, "swatch-" + name), data.action))
+            compare(SettingsFixture.accent(), names.indexOf(name), name)
+            compare(checked(), [[name], [name]])
+            verify(findChild(findChild(view, "swatch-" + name), "ring").border.color.a > 0)
+        }
+        verify(view.model.accentNote.startsWith("Kestrove is the plain one"))
+    }
+
     function test_theAccessKeyIsTakenWhenCommittedAndClearingItRemovesIt() {
         SettingsFixture.signIn("sam@northside.com.au", true, false, "[]")
         const view = makeSettings()

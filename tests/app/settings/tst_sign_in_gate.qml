@@ -77,7 +77,23 @@ TestCase {
         verify(!findChild(gate, "tryAgain").visible)
     }
 
-    function test_thenTheWayOutAndTryAgainAsksTheBackendAgain() {
+    // The way out's buttons take a click and a screen reader's press alike.
+    function wayOut_data() {
+        return [{ tag: "click", press: false }, { tag: "screen reader's press", press: true }]
+    }
+
+    function activate(button, data) {
+        if (data.press)
+            verify(Accessibility.act(button, "Press"))
+        else
+            mouseClick(button)
+    }
+
+    function test_thenTheWayOutAndTryAgainAsksTheBackendAgain_data() {
+        return wayOut_data()
+    }
+
+    function test_thenTheWayOutAndTryAgainAsksTheBackendAgain(data) {
         const before = GateFixture.seatLookups()
         const session = GateFixture.checking()
         const gate = makeGate(session, 20, 80)
@@ -86,15 +102,19 @@ TestCase {
         compare(findChild(gate, "unreachableText").text, "Couldn't reach us. Try again when you're online.")
         verify(findChild(gate, "signOut").visible)
         tryVerify(() => GateFixture.seatLookups() === before + 1) // the start's own question
-        mouseClick(findChild(gate, "tryAgain"))
+        activate(findChild(gate, "tryAgain"), data)
         tryVerify(() => GateFixture.seatLookups() === before + 2)
     }
 
-    function test_signOutFromTheWayOutShowsTheCard() {
+    function test_signOutFromTheWayOutShowsTheCard_data() {
+        return wayOut_data()
+    }
+
+    function test_signOutFromTheWayOutShowsTheCard(data) {
         const session = GateFixture.checking()
         const gate = makeGate(session, 10, 20)
         tryVerify(() => findChild(gate, "signOut").visible)
-        mouseClick(findChild(gate, "signOut"))
+        activate(findChild(gate, "signOut"), data)
         tryVerify(() => findChild(gate, "card").item !== null)
         verify(!findChild(gate, "stalled").visible)
     }
