@@ -4,8 +4,9 @@
 #include "support/error.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
-#include <QCoro/QCoroSignal>
+#include <utility>
 
 namespace kestrove::test {
 
@@ -49,7 +50,7 @@ void ScriptedTranscriber::release()
         blocking_->blocking = false;
     }
     blocking_->changed.notify_all();
-    Q_EMIT released();
+    wakeHeld();
 }
 
 void ScriptedTranscriber::stop()
@@ -59,7 +60,22 @@ void ScriptedTranscriber::stop()
         blocking_->stopped = true;
     }
     blocking_->changed.notify_all();
-    Q_EMIT released();
+    wakeHeld();
+}
+
+// A held call's wait, until wakeHeld().
+struct ScriptedTranscriber::HeldWait {
+    ScriptedTranscriber* transcriber;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> call) const { transcriber->heldCalls_.push_back(call); }
+    void await_resume() const noexcept { }
+};
+
+void ScriptedTranscriber::wakeHeld()
+{
+    for (const std::coroutine_handle<> call : std::exchange(heldCalls_, {}))
+        QTimer::singleShot(0, this, [call] { call.resume(); });
 }
 
 ScriptedTranscriber::Answer ScriptedTranscriber::nextAnswer(const QString& path)
@@ -73,20 +89,32 @@ ScriptedTranscriber::Answer ScriptedTranscriber::nextAnswer(const QString& path)
     return next;
 }
 
-QCoro::Task<Transcript> ScriptedTranscriber::transcribe(QString path, Progress progress)
+QCoro::Task<Transcript> ScriptedTranscriber::transcribe(QString path, Progress progress, std::stop_token stop)
 {
-    calls_.push_back({ path, QFileInfo::exists(path) });
+    calls_.push_back({ path, QFileInfo::exists(path), stop });
     Q_EMIT called(path);
     Answer answer = nextAnswer(path);
-    const auto stopped = [blocking = blocking_] {
+    const auto stopped = [blocking = blocking_, stop] {
         std::lock_guard guard(blocking->lock);
-        return blocking->stopped && blocking->hearsStop;
+        return blocking->hearsStop && (blocking->stopped || stop.stop_requested());
     };
+    // The caller's stop wakes this call's wait, from whichever thread it is asked on; a held wait
+    // hears it on this object's thread, as it hears release().
+    const std::stop_callback wake(stop, [this, blocking = blocking_] {
+        {
+            std::lock_guard guard(blocking->lock);
+        }
+        blocking->changed.notify_all();
+        QMetaObject::invokeMethod(this, [this] { wakeHeld(); }, Qt::QueuedConnection);
+    });
+    const HeldWait held { this };
     while (held_ && !stopped())
-        co_await qCoro(this, &ScriptedTranscriber::released);
-    const auto wait = [blocking = blocking_] {
+        co_await held;
+    const auto wait = [blocking = blocking_, stop] {
         std::unique_lock guard(blocking->lock);
-        blocking->changed.wait(guard, [&] { return !blocking->blocking || (blocking->stopped && blocking->hearsStop); });
+        blocking->changed.wait(guard, [&] {
+            return !blocking->blocking || (blocking->hearsStop && (blocking->stopped || stop.stop_requested()));
+        });
     };
     bool blocking = false;
     {

@@ -7,10 +7,12 @@
 
 #include <exception>
 #include <condition_variable>
+#include <coroutine>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace kestrove::test {
@@ -20,7 +22,8 @@ namespace kestrove::test {
 // transcript. Every call is recorded. While held, calls wait until release(). While blocking,
 // calls wait on the background pool, as the engine's work does, until release(). stop() ends the calls
 // waiting either way with Stopped, and every later call, as the engine does; unless blocking
-// was asked deaf to it: then only release() ends them.
+// was asked deaf to it: then only release() ends them. A call's own stop ends that call alone
+// with Stopped, at once or while it waits, as the engine does (blocking deaf to stop too).
 class ScriptedTranscriber : public QObject, public Transcriber {
     Q_OBJECT
 public:
@@ -32,6 +35,7 @@ public:
     struct Call {
         QString path;
         bool fileExisted = false; // whether the file was there when the call came
+        std::stop_token stop; // the caller's stop for this call; asked or not, it tells
     };
 
     using Transcriber::transcribe;
@@ -52,14 +56,17 @@ public:
 
     const std::vector<Call>& calls() const { return calls_; }
 
-    QCoro::Task<Transcript> transcribe(QString path, Progress progress) override;
+    QCoro::Task<Transcript> transcribe(QString path, Progress progress, std::stop_token stop) override;
 
 Q_SIGNALS:
-    void released();
     void called(const QString& path);
 
 private:
     Answer nextAnswer(const QString& path);
+    // Resumes every held call from the event loop, each once. (A wait on a signal is not used: two
+    // emissions before its queued delivery would reach a wait that has ended.)
+    void wakeHeld();
+    struct HeldWait;
 
     std::vector<Answer> queued_;
     std::map<QString, Answer> byName_;
@@ -74,6 +81,7 @@ private:
 
     std::vector<Call> calls_;
     bool held_ = false;
+    std::vector<std::coroutine_handle<>> heldCalls_; // waiting for release() or their own stop
     std::shared_ptr<Blocking> blocking_ = std::make_shared<Blocking>();
 };
 

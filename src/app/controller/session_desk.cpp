@@ -167,6 +167,9 @@ bool SessionViewModel::finishCustomer(const QUuid& id, Leaving leaving)
         desk_->setState(AppState::failed(describeError(error)));
         return false;
     }
+    // The customer has left: the visit is filed (and checked in) on its deal from its whole
+    // recording, so its opening is heard no more rather than share the cores with that processing.
+    stopListening(id);
     desk_->setIsJuggling(bench_->customers().size() > 1);
     if (bench_->customers().isEmpty())
         desk_->setState(AppState::idle());
@@ -409,6 +412,8 @@ QCoro::Task<> SessionViewModel::checkIn(QUuid customerID)
     // only while that customer is still the one being recorded: the rep may have moved on to
     // another while the CRM answered.
     bench_->setDeal(deal, customerID);
+    // What its opening clip would give is dropped now: its transcription need not go on.
+    stopListening(customerID);
     const bool current = bench_->currentID() == customerID;
     if (current)
         desk_->setCurrentDeal(deal);
@@ -454,6 +459,10 @@ QCoro::Task<> SessionViewModel::checkInFromOpeningIfNeeded()
     const std::shared_ptr<Transcriber> transcriber = speech_.transcriber;
     const RoutingExtractor extractor { model_, openingCharacters };
     const DealResolver resolver { client() };
+    // Asked by stopListening() once the clip is wanted no more.
+    const std::stop_source hearing;
+    const std::stop_token stop = hearing.get_token();
+    bool transcribed = false;
     Transcript opening;
     QString openingText;
     RoutingExtraction heard;
@@ -463,10 +472,22 @@ QCoro::Task<> SessionViewModel::checkInFromOpeningIfNeeded()
     std::optional<QString> rep;
     std::optional<QString> owner;
     QDateTime at;
+    listening_.push_back({ customerID, hearing });
     try {
-        opening = co_await transcriber->transcribe(clip);
-        if (!self || settled())
-            co_return;
+        opening = co_await transcriber->transcribe(clip, stop);
+        transcribed = true;
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    std::erase_if(listening_, [&](const Listening& entry) { return entry.stop == hearing; });
+    if (settled())
+        co_return;
+    if (!transcribed) {
+        show(listening);
+        co_return;
+    }
+    try {
         openingText = opening.text();
         heard = co_await extractor.extract(openingText);
         if (!self || settled())
@@ -500,6 +521,14 @@ QCoro::Task<> SessionViewModel::checkInFromOpeningIfNeeded()
     } catch (const std::exception&) {
         if (self && !settled())
             show(listening);
+    }
+}
+
+void SessionViewModel::stopListening(const QUuid& customerID)
+{
+    for (Listening& entry : listening_) {
+        if (entry.customer == customerID)
+            entry.stop.request_stop();
     }
 }
 

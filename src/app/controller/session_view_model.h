@@ -78,6 +78,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace kestrove {
@@ -424,6 +425,9 @@ private:
     // desk, as that sequence would have (no build, no sheet).
     QCoro::Task<> recoverDesk();
     QCoro::Task<> checkIn(QUuid customerID);
+    // The customer's opening clips are wanted no more (its deal is known, or it left the desk):
+    // their transcriptions under way stop.
+    void stopListening(const QUuid& customerID);
     // The input stopped delivering mid-stint: the stint ends with what it holds.
     void inputStopped();
     QCoro::Task<> startWorking();
@@ -510,6 +514,12 @@ private:
     bool keepingFresh_ = false;
     std::optional<QString> speechProblem_; // why the speech model could not be prepared
     int queueing_ = 0; // finished visits on their way to the queue
+    // The opening clips being transcribed, each with the customer it is of and its stop.
+    struct Listening {
+        QUuid customer;
+        std::stop_source stop;
+    };
+    std::vector<Listening> listening_;
     bool closed_ = false; // the desk takes no new customer (quitting)
     QUuid buildFor_; // the customer in hand when the build was last changed; null when none was
     int builderLoads_ = 0; // counts loads into builderDeal, so that only the newest publishes

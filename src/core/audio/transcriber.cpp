@@ -2,9 +2,14 @@
 
 namespace kestrove {
 
-QCoro::Task<Transcript> Transcriber::transcribe(QString path)
+QCoro::Task<Transcript> Transcriber::transcribe(QString path, Progress progress)
 {
-    co_return co_await transcribe(std::move(path), [](double) { });
+    return transcribe(std::move(path), std::move(progress), std::stop_token());
+}
+
+QCoro::Task<Transcript> Transcriber::transcribe(QString path, std::stop_token stop)
+{
+    return transcribe(std::move(path), [](double) { }, std::move(stop));
 }
 
 } // namespace kestrove

@@ -35,9 +35,16 @@ qsizetype letterCount(const QString& text)
     return letters;
 }
 
-Transcript transcribeBlocking(
-    const SpeechPipeline& pipeline, const QString& path, const Transcriber::Progress& report, std::stop_token stop)
+// Ends once either the transcriber or the caller of this transcription asks it to stop.
+Transcript transcribeBlocking(const SpeechPipeline& pipeline, const QString& path, const Transcriber::Progress& report,
+    std::stop_token forGood, std::stop_token call)
 {
+    std::stop_source either;
+    const auto ask = [&either] { either.request_stop(); };
+    const std::stop_callback onForGood(forGood, ask);
+    const std::stop_callback onCall(call, ask);
+    const std::stop_token stop = either.get_token();
+
     SpeechDecoding decoding { WhisperTranscriber::promptTokens(pipeline.tokenizer()), true };
     // The length comes from the audio the engine reads, so the file is decoded once.
     const SpeechPipeline::WindowProgress window = [&](int index, double seconds) {
@@ -203,17 +210,18 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> WhisperTranscriber::loadModel(std::
     co_return pipeline;
 }
 
-QCoro::Task<Transcript> WhisperTranscriber::transcribe(QString path, Progress progress)
+QCoro::Task<Transcript> WhisperTranscriber::transcribe(QString path, Progress progress, std::stop_token stop)
 {
-    const std::stop_token stop = stop_.get_token();
-    if (stop.stop_requested())
+    const std::stop_token forGood = stop_.get_token();
+    if (forGood.stop_requested() || stop.stop_requested())
         throw Stopped();
     co_await prepare();
     const std::shared_ptr<SpeechPipeline> pipeline = storedPipeline();
     if (!pipeline)
         throw TranscriberError::modelUnavailable(modelName_);
     Progress report = progress ? std::move(progress) : [](double) { };
-    const auto work = [pipeline, path, report, stop] { return transcribeBlocking(*pipeline, path, report, stop); };
+    const auto work
+        = [pipeline, path, report, forGood, stop] { return transcribeBlocking(*pipeline, path, report, forGood, stop); };
     co_return co_await inBackground(work);
 }
 

@@ -78,7 +78,7 @@ public:
     QCoro::Task<> prepare(std::function<void(double)> downloadProgress = {});
 
     using Transcriber::transcribe;
-    QCoro::Task<Transcript> transcribe(QString path, Progress progress) override;
+    QCoro::Task<Transcript> transcribe(QString path, Progress progress, std::stop_token stop) override;
     void stop() override;
 
 private:

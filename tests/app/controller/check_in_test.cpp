@@ -47,6 +47,21 @@ protected:
         session->recorder().tick();
         ASSERT_FALSE(session->recorder().openingClipURL().isEmpty());
     }
+
+    // A walk-up recorded until its opening clip is being transcribed; the desk's transcriber holds
+    // its answer (an empty opening) until released.
+    void recordUntilTheClipIsTaken()
+    {
+        fixture.deskSpeech.transcriber->hold();
+        session->recorder().setOpeningSeconds(0.2);
+        ASSERT_TRUE(session->addCustomer(QString(), true));
+        speak(3);
+        session->recorder().tick();
+        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return fixture.deskSpeech.transcriber->calls().size() == 1; }));
+    }
+
+    // Whether the desk asked the stop of the clip's transcription.
+    bool clipStopAsked() const { return fixture.deskSpeech.transcriber->calls().at(0).stop.stop_requested(); }
 };
 
 struct TypedRoute {
@@ -220,30 +235,24 @@ struct TypedWhileListening {
     // land before the clip is taken or while it is transcribed.
     std::function<void(TypedCheckInWhileListening&, SessionViewModel&)> record;
     size_t transcriptions;
+    bool stopsTheClip; // the clip's transcription is asked to stop before it has answered
 };
 
 class TypedCheckInWhileListening : public CheckIn, public ::testing::WithParamInterface<TypedWhileListening> {
 public:
+    using CheckIn::recordUntilTheClipIsTaken;
     using CheckIn::statusBegins;
-
-    // The desk's transcriber holds its answer (an empty opening) until released.
-    void recordUntilTheClipIsTaken()
-    {
-        fixture.deskSpeech.transcriber->hold();
-        session->recorder().setOpeningSeconds(0.2);
-        ASSERT_TRUE(session->addCustomer(QString(), true));
-        speak(3);
-        session->recorder().tick();
-        ASSERT_TRUE(ControllerFixture::waitUntil([&] { return fixture.deskSpeech.transcriber->calls().size() == 1; }));
-    }
 };
 
 // The customer checked in by a typed reference is listened for no more: its opening is not
-// transcribed, or what it gave is dropped, and the desk keeps saying whom it checked in.
+// transcribed, or its transcription is stopped and what it gave dropped, and the desk keeps saying
+// whom it checked in.
 TEST_P(TypedCheckInWhileListening, EndsTheListening)
 {
     GetParam().record(*this, *session);
     ASSERT_FALSE(HasFatalFailure());
+    if (GetParam().transcriptions > 0)
+        EXPECT_EQ(clipStopAsked(), GetParam().stopsTheClip);
     fixture.deskSpeech.transcriber->release();
     ControllerFixture::settle();
     EXPECT_EQ(fixture.deskSpeech.transcriber->calls().size(), GetParam().transcriptions);
@@ -263,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, TypedCheckInWhileListening,
                 session.recorder().tick();
                 ASSERT_FALSE(session.recorder().openingClipURL().isEmpty());
             },
-            0 },
+            0, false },
         TypedWhileListening { "while_the_clip_is_transcribed",
             [](TypedCheckInWhileListening& test, SessionViewModel& session) {
                 test.recordUntilTheClipIsTaken();
@@ -271,16 +280,17 @@ INSTANTIATE_TEST_SUITE_P(Moments, TypedCheckInWhileListening,
                 session.attachTypedReference();
                 ASSERT_TRUE(test.statusBegins(QStringLiteral("Checked in ")));
             },
-            1 },
+            1, true },
         // The walk-up's clip is still transcribed when the rep starts the next customer by a
-        // reference: what the walk-up's opening gave is not said of the customer in hand.
+        // reference: the walk-up is still at the desk, but what its opening gave is not said of
+        // the customer in hand.
         TypedWhileListening { "another_customer_started_by_reference",
             [](TypedCheckInWhileListening& test, SessionViewModel& session) {
                 test.recordUntilTheClipIsTaken();
                 ASSERT_TRUE(session.addCustomer(QStringLiteral("B8FNSA"), false));
                 ASSERT_TRUE(test.statusBegins(QStringLiteral("Checked in ")));
             },
-            1 }),
+            1, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The clip of a customer checked in by a typed reference stays unheard, also once the customer
@@ -299,6 +309,20 @@ TEST_F(CheckIn, TheClipOfACustomerCheckedInByReferenceIsNotHeardWhenTheyLeave)
     ControllerFixture::settle();
     EXPECT_TRUE(fixture.deskSpeech.transcriber->calls().empty());
     EXPECT_EQ(status(), std::nullopt);
+}
+
+// A customer who leaves while their opening clip is transcribed is checked in no more from it: the
+// visit files on its deal from its whole recording, and the clip's transcription stops.
+TEST_F(CheckIn, TheClipOfACustomerWhoLeavesIsHeardNoMore)
+{
+    recordUntilTheClipIsTaken();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(clipStopAsked());
+    session->finish(bench().currentID());
+    EXPECT_TRUE(clipStopAsked());
+    ASSERT_TRUE(queuedCount(1));
+    fixture.deskSpeech.transcriber->release();
+    ControllerFixture::settle();
 }
 
 struct OpeningCase {

@@ -1,5 +1,6 @@
 #include "audio/transcript.h"
 #include "scripted_transcriber.h"
+#include "support/error.h"
 #include "support/stored_json.h"
 #include "test_support.h"
 
@@ -120,6 +121,26 @@ TEST(ScriptedTranscriber, AnswersByNameThenInOrderAndHoldsUntilReleased)
     EXPECT_EQ(await(transcriber.transcribe("/a/later.m4a")).text(), "held");
     answered = true;
     EXPECT_EQ(transcriber.calls().size(), 5u);
+}
+
+// As the engine: a caller's stop ends that held call alone with Stopped, and the next call answers.
+TEST(ScriptedTranscriber, ACallersStopEndsItsHeldCallAlone)
+{
+    ScriptedTranscriber transcriber;
+    transcriber.answer(of({ { 0, 1, "dropped" } }));
+    transcriber.answer(of({ { 0, 1, "next" } }));
+    transcriber.hold();
+    std::stop_source stop;
+    QObject::connect(&transcriber, &ScriptedTranscriber::called, &transcriber, [&] {
+        QTimer::singleShot(0, &transcriber, [&] {
+            stop.request_stop();
+            transcriber.release();
+        });
+    });
+    EXPECT_THROW(await(transcriber.transcribe("/a/opening.m4a", stop.get_token())), Stopped);
+    ASSERT_EQ(transcriber.calls().size(), 1u);
+    EXPECT_TRUE(transcriber.calls()[0].stop.stop_requested());
+    EXPECT_EQ(await(transcriber.transcribe("/a/visit.m4a")).text(), "next");
 }
 
 } // namespace

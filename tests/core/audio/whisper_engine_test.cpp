@@ -193,6 +193,43 @@ TEST(WhisperEngine, TranscribersOfOneModelShareOneLoadedCopy)
     EXPECT_EQ(loadedModels(), 1);
 }
 
+// The desk's transcriber may be the very one that transcribes visits: a stop of one transcription
+// ends that one alone.
+TEST(WhisperEngine, ACallersStopEndsItsTranscriptionAloneAndTheTranscriberServesOn)
+{
+    placeModel({ " Morning", ",", " how", " are", " you", "?" });
+    WhisperTranscriber transcriber(kModelName, SpeechModelStore::Source { {}, modelFolder(), {} });
+    test::await(transcriber.prepare());
+    const QString visit = recording(50);
+    const QString clip = test::writeAudio(QStringLiteral("clip.m4a"),
+        { .sampleRate = 48000, .channels = 1, .sounds = { test::Sound::tone(300, 300, -20) } });
+    const Transcript wholeVisit = test::await(transcriber.transcribe(visit));
+    ASSERT_EQ(wholeVisit.segments.size(), 2u);
+
+    // Both inside the engine; then the clip's caller stops it, from the engine's thread, as the
+    // clip starts on its first window.
+    Meeting meeting;
+    std::stop_source clipStop;
+    std::mutex lock;
+    QList<double> clipFractions;
+    const Transcriber::Progress clipArrives = meeting.arrival();
+    const auto clipProgress = [&](double fraction) {
+        clipArrives(fraction);
+        std::lock_guard guard(lock);
+        clipFractions.append(fraction);
+        clipStop.request_stop();
+    };
+    QCoro::Task<Transcript> visitTask = transcriber.transcribe(visit, meeting.arrival());
+    QCoro::Task<Transcript> clipTask = transcriber.transcribe(clip, clipProgress, clipStop.get_token());
+    EXPECT_THROW(test::await(std::move(clipTask)), Stopped);
+    EXPECT_EQ(test::await(std::move(visitTask)), wholeVisit);
+    EXPECT_TRUE(meeting.met());
+    EXPECT_EQ(clipFractions, QList<double> { 0.0 }) << "the engine went on past the window it was stopped in";
+
+    // The next transcription runs to its end.
+    EXPECT_EQ(test::await(transcriber.transcribe(visit)), wholeVisit);
+}
+
 TEST(WhisperEngine, ThePromptIsTheLast160OrdinaryTokensOfTheVocabulary)
 {
     const std::shared_ptr<SpeechPipeline> pipeline = WhisperPipeline::load(placeModel({ " hello" }));
