@@ -8,8 +8,9 @@ import Kestrove.Design
 // the control, and the page then shows what of it that area shows, so the order in which the
 // followers of both hear of the focus does not matter. A control that a late arrangement moves
 // (a layout placing it, a card coming in above it) is followed while it keeps the focus, until
-// the user scrolls the page. An area that may stand inside a page has a follower of its own,
-// without the page keys, for where it stands alone.
+// the user scrolls the page, by whatever means (a drag, the scroll bar, the wheel, the keys):
+// the page then stays where they put it until the focus moves. An area that may stand inside a
+// page has a follower of its own, without the page keys, for where it stands alone.
 Item {
     id: follow
 
@@ -26,6 +27,14 @@ Item {
     // The furthest the page scrolls down.
     readonly property real furthest: flickable ? Math.max(flickable.originY,
         flickable.originY + flickable.contentHeight - flickable.height) : 0
+
+    // Where the page stood after its last move, and whether the follower is moving it. Of the
+    // page's moves, only the follower's own and the page's return within its bounds when its size
+    // changes are not the user's. A scroll by the scroll bar is no movement to Qt, so the moves
+    // themselves are told apart.
+    property real stoodX: 0
+    property real stoodY: 0
+    property bool moving: false
 
     function inside(item) {
         for (let at = item; at; at = at.parent) {
@@ -57,6 +66,16 @@ Item {
     function reveal(item) {
         if (!flickable || !item || !flickable.visible || !inside(item))
             return
+        const was = moving
+        moving = true
+        try {
+            show(item)
+        } finally {
+            moving = was
+        }
+    }
+
+    function show(item) {
         // The part to show, in the coordinates of `from`: the control, then what of it each
         // scrolling area around it shows.
         let from = item
@@ -87,6 +106,39 @@ Item {
         flickable.contentY = Math.min(furthest, Math.max(flickable.originY, flickable.contentY + direction * step))
     }
 
+    // Whether the page moved from `from` to `to` along one axis only to come back within its
+    // bounds, `first` to `last`, as it does at once when it or its content shrinks.
+    function keptWithin(from, to, first, last) {
+        return (from > last && Math.abs(to - last) < 0.5) || (from < first && Math.abs(to - first) < 0.5)
+    }
+
+    // The page moved: unless it is one of the page's own moves, the user scrolled it, and the
+    // control is followed no more. Its bounds are read as they stand now, its size included.
+    function pageMoved() {
+        const f = flickable
+        const fromX = stoodX
+        const fromY = stoodY
+        stoodX = f.contentX
+        stoodY = f.contentY
+        if (moving || !place.item)
+            return
+        const top = f.originY - f.topMargin
+        const left = f.originX - f.leftMargin
+        const bottom = Math.max(top, f.originY + f.contentHeight + f.bottomMargin - f.height)
+        const right = Math.max(left, f.originX + f.contentWidth + f.rightMargin - f.width)
+        if ((fromY === stoodY || keptWithin(fromY, stoodY, top, bottom))
+                && (fromX === stoodX || keptWithin(fromX, stoodX, left, right)))
+            return
+        place.item = null
+    }
+
+    onFlickableChanged: {
+        if (flickable) {
+            stoodX = flickable.contentX
+            stoodY = flickable.contentY
+        }
+    }
+
     onFocusItemChanged: {
         if (flickable)
             followedFrom = flickable.contentY
@@ -104,6 +156,8 @@ Item {
     Connections {
         target: follow.flickable
         function onMovementStarted() { place.item = null }
+        function onContentYChanged() { follow.pageMoved() }
+        function onContentXChanged() { follow.pageMoved() }
         // The page's size and how far it scrolls can come after the control's place.
         function onHeightChanged() { follow.reveal(place.item) }
         function onWidthChanged() { follow.reveal(place.item) }

@@ -1,5 +1,8 @@
 #include "row_placer.h"
 
+#include <QAbstractItemModel>
+#include <QJSValue>
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +41,8 @@ RowPlacer::~RowPlacer()
 {
     // The rows outlive this part of the object while the item goes: nothing they signal reaches it.
     leaving_ = true;
+    for (const QMetaObject::Connection& watch : moveWatches_)
+        disconnect(watch);
     for (QQuickItem* child : childItems())
         disconnect(child, nullptr, this, nullptr);
 }
@@ -133,6 +138,9 @@ void RowPlacer::place()
             break;
     }
     placing_ = false;
+    // Still changing: the list standing then is placed in the next polish, before the next frame.
+    if (again_ && !leaving_)
+        polish();
 }
 
 void RowPlacer::placeOnce()
@@ -198,7 +206,13 @@ void RowPlacer::itemChange(ItemChange change, const ItemChangeData& data)
     if (change == ItemChildAddedChange && data.item->inherits("QQuickRepeater")) {
         // The repeater has made the whole list when it says its count: the rows are placed then.
         connect(data.item, SIGNAL(countChanged()), this, SLOT(place()));
+        connect(data.item, SIGNAL(modelChanged()), this, SLOT(watchMoves()));
         connect(data.item, SIGNAL(modelChanged()), this, SLOT(place()));
+        watchMoves();
+    } else if (change == ItemChildRemovedChange && data.item->inherits("QQuickRepeater")) {
+        disconnect(data.item, nullptr, this, nullptr);
+        watchMoves();
+        listChanged();
     } else if (change == ItemChildAddedChange) {
         QQuickItem* row = data.item;
         for (auto signal : { &QQuickItem::implicitWidthChanged, &QQuickItem::implicitHeightChanged,
@@ -212,6 +226,26 @@ void RowPlacer::itemChange(ItemChange change, const ItemChangeData& data)
         place();
     }
     QQuickItem::itemChange(change, data);
+}
+
+void RowPlacer::watchMoves()
+{
+    for (const QMetaObject::Connection& watch : moveWatches_)
+        disconnect(watch);
+    moveWatches_.clear();
+    if (leaving_)
+        return;
+    for (QQuickItem* child : childItems()) {
+        if (!child->inherits("QQuickRepeater"))
+            continue;
+        QVariant model = child->property("model");
+        if (model.metaType() == QMetaType::fromType<QJSValue>())
+            model = model.value<QJSValue>().toVariant();
+        // The repeater heard of the model before this did, so it has reordered its rows by the
+        // time they are placed here.
+        if (auto* rows = qobject_cast<QAbstractItemModel*>(model.value<QObject*>()))
+            moveWatches_.push_back(connect(rows, &QAbstractItemModel::rowsMoved, this, &RowPlacer::place));
+    }
 }
 
 void RowPlacer::listChanged()

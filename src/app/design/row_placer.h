@@ -36,6 +36,8 @@ Placed place(const std::vector<QSizeF>& sizes, const Options& options);
 // for. Its rows never reach a layout's engine, which Qt 6.4 lets read a row a repeater has freed.
 // A row that changes on its own is placed before the next frame: it may change while the
 // repeater is still making the list, which must not be handed back to whoever changes the list.
+// Rows a model moves are placed the moment it moves them: the repeater reorders them and says
+// nothing of it.
 class RowPlacer : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -76,6 +78,7 @@ protected:
 
 private Q_SLOTS:
     void place();
+    void watchMoves();
 
 private:
     std::vector<QQuickItem*> rows() const;
@@ -92,6 +95,8 @@ private:
     bool placing_ = false;
     bool again_ = false;
     bool leaving_ = false;
+    // The repeaters' models, while they are models whose rows can move.
+    std::vector<QMetaObject::Connection> moveWatches_;
 };
 
 } // namespace kestrove

@@ -129,8 +129,50 @@ TestCase {
         }
     }
 
+    // A model whose rows move, as a list model moves them: no row is added or taken away.
+    Component {
+        id: movingComponent
+        ColumnLayout {
+            property alias list: list
+            property alias entries: entries
+            width: 200
+            spacing: 0
+
+            ListModel {
+                id: entries
+                ListElement { size: 10 }
+                ListElement { size: 20 }
+                ListElement { size: 30 }
+                ListElement { size: 40 }
+            }
+
+            Repeated {
+                id: list
+                Layout.fillWidth: true
+                spacing: 3
+                model: entries
+
+                Rectangle {
+                    required property int size
+                    implicitHeight: size
+                }
+            }
+        }
+    }
+
     function init() {
         pressed = []
+    }
+
+    // Each row of the list under the one before it, in the model's order, from the top.
+    function verifyStacked(list, spacing) {
+        let bottom = 0
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAt(i)
+            compare(row.y, i === 0 ? 0 : bottom + spacing, "row " + i)
+            bottom = row.y + row.height
+        }
+        compare(list.implicitHeight, bottom)
     }
 
     function rowAt(list, index) {
@@ -225,8 +267,11 @@ TestCase {
 
     function test_aListChangedWhileItsRowsArePlacedEndsPlaced_data() {
         return [
-            { tag: "once", changes: 1 },
-            { tag: "again and again", changes: 7 },
+            { tag: "once", changes: 1, spacing: 2 },
+            { tag: "again and again", changes: 7, spacing: 2 },
+            // More often than one placing goes over the rows, from a placing that no polish waits
+            // for (a new spacing): the list standing then is placed before the next frame.
+            { tag: "more often still", changes: 20, spacing: 3 },
         ]
     }
 
@@ -235,20 +280,46 @@ TestCase {
         waitForRendering(restless)
         restless.changes = data.changes
         const list = restless.list
-        list.model = [1, 2, 3, 4, 5]
+        if (data.spacing === list.spacing) {
+            list.model = [1, 2, 3, 4, 5]
+        } else {
+            list.spacing = data.spacing
+            verify(waitForItemPolished(list))
+        }
+        compare(restless.changes, 0)
         // Whatever list it ended with, its rows stand one under another, all of them.
-        verify(restless.changes < data.changes)
         compare(list.count, list.model.length)
         let bottom = 0
         for (let i = 0; i < list.count; ++i) {
             const row = list.itemAt(i)
             compare(row.parent, list)
-            compare(row.y, i === 0 ? 0 : bottom + 2)
+            compare(row.y, i === 0 ? 0 : bottom + data.spacing)
             compare(row.width, 200)
             bottom = row.y + row.height
         }
         compare(list.implicitHeight, bottom)
         waitForRendering(restless)
         compare(restless.implicitHeight, bottom)
+    }
+
+    // Rows the model moves stand in their new order the moment it moves them.
+    function test_rowsAModelMovesArePlacedInTheirNewOrder_data() {
+        return [
+            { tag: "first to third", from: 0, to: 2, count: 1, sizes: [20, 30, 10, 40] },
+            { tag: "last to first", from: 3, to: 0, count: 1, sizes: [40, 10, 20, 30] },
+            { tag: "two down by one", from: 0, to: 1, count: 2, sizes: [30, 10, 20, 40] },
+        ]
+    }
+
+    function test_rowsAModelMovesArePlacedInTheirNewOrder(data) {
+        const moving = createTemporaryObject(movingComponent, suite)
+        waitForRendering(moving)
+        const list = moving.list
+        verifyStacked(list, 3)
+        moving.entries.move(data.from, data.to, data.count)
+        compare(list.count, 4)
+        for (let i = 0; i < list.count; ++i)
+            compare(list.itemAt(i).size, data.sizes[i])
+        verifyStacked(list, 3)
     }
 }
