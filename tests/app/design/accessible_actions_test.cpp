@@ -192,18 +192,8 @@ Outline outline(const QString& source)
 }
 
 // The application's own QML types, by name, with their outlines.
-class Types {
+class Types : public test::QmlTypes<Outline> {
 public:
-    void add(const QString& name, const QString& file, Outline outline)
-    {
-        files_.insert(name, file);
-        outlines_.insert(name, std::move(outline));
-    }
-
-    QStringList names() const { return outlines_.keys(); }
-    QString file(const QString& name) const { return files_.value(name); }
-    const Outline& outlineOf(const QString& name) const { return outlines_.find(name).value(); }
-
     // What an object of `control`'s kind is, all the types it is built on taken in.
     struct Resolved {
         QString qtType; // the Qt Quick type at the bottom
@@ -244,18 +234,11 @@ public:
         return own;
     }
 
-private:
-    QHash<QString, QString> files_;
-    QHash<QString, Outline> outlines_;
 };
 
 Types applicationTypes()
 {
-    Types types;
-    const QMap<QString, test::QmlFile> files = test::applicationQmlFiles();
-    for (auto it = files.begin(); it != files.end(); ++it)
-        types.add(it.key(), it->path, outline(it->source));
-    return types;
+    return test::applicationTypes<Types>(outline);
 }
 
 // Every object of `types` that offers an action it does not carry out, as
@@ -295,10 +278,7 @@ QStringList actionsNotCarriedOut(const Types& types)
 
 Types typesOf(const QHash<QString, QString>& sources)
 {
-    Types types;
-    for (auto it = sources.begin(); it != sources.end(); ++it)
-        types.add(it.key(), it.key() + QStringLiteral(".qml"), outline(it.value()));
-    return types;
+    return test::typesOf<Types>(sources, outline);
 }
 
 // The actions Qt Quick offers the item `qml` makes, SetFocus left out, and its role's name.

@@ -110,18 +110,8 @@ const QSet<QString>& layouts()
 }
 
 // The application's own QML types, by name, with their outlines.
-class Types {
+class Types : public test::QmlTypes<Outline> {
 public:
-    void add(const QString& name, const QString& file, Outline outline)
-    {
-        files_.insert(name, file);
-        outlines_.insert(name, std::move(outline));
-    }
-
-    QStringList names() const { return outlines_.keys(); }
-    QString file(const QString& name) const { return files_.value(name); }
-    const Outline& outlineOf(const QString& name) const { return outlines_.find(name).value(); }
-
     // Whether children declared in an object of `type` end up children of a layout.
     bool landsInLayout(const QString& type, const Outline* within = nullptr) const
     {
@@ -163,17 +153,11 @@ private:
         return landsInLayout(within.objects[index].type, &within);
     }
 
-    QHash<QString, QString> files_;
-    QHash<QString, Outline> outlines_;
 };
 
 Types applicationTypes()
 {
-    Types types;
-    const QMap<QString, test::QmlFile> files = test::applicationQmlFiles();
-    for (auto it = files.begin(); it != files.end(); ++it)
-        types.add(it.key(), it->path, outline(it->source));
-    return types;
+    return test::applicationTypes<Types>(outline);
 }
 
 // Every repeater of `types` that stands directly in a layout, as "file:line (in Parent)".
@@ -197,10 +181,7 @@ QStringList repeatersInLayouts(const Types& types)
 
 Types typesOf(const QHash<QString, QString>& sources)
 {
-    Types types;
-    for (auto it = sources.begin(); it != sources.end(); ++it)
-        types.add(it.key(), it.key() + QStringLiteral(".qml"), outline(it.value()));
-    return types;
+    return test::typesOf<Types>(sources, outline);
 }
 
 TEST(RepeatedLists, NoRepeaterOfTheApplicationStandsInALayout)
