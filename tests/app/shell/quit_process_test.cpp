@@ -62,9 +62,7 @@ TEST_P(QuitProcess, EndsWithinTheDeadlineAndTheNextStartFilesTheVisitOnce)
     const QUuid id = queueAVisit();
 
     test::HelperProcess first(QString::fromLatin1(quit.role), DataRoot::path());
-    QProcessEnvironment environment = first.process().processEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    first.process().setProcessEnvironment(environment);
+    first.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     ASSERT_TRUE(first.start());
     ASSERT_TRUE(first.waitForLine(QString::fromLatin1(quit.line), std::chrono::minutes(2)));
     ::kill(pid_t(first.process().processId()), SIGTERM);
@@ -115,15 +113,6 @@ INSTANTIATE_TEST_SUITE_P(HeldWork, QuitProcess,
         QuitCase { "TokenNeverLent", "application-borrow", "borrowing" }),
     [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
-// A helper whose runtime folder (where the single-instance socket lives) is `runtime`.
-void startIn(test::HelperProcess& helper, const QString& runtime)
-{
-    QProcessEnvironment environment = helper.process().processEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    helper.process().setProcessEnvironment(environment);
-    ASSERT_TRUE(helper.start());
-}
-
 TEST(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheCustomerOnce)
 {
     const QString runtime = test::runtimeFolder(test::dataRoot());
@@ -139,7 +128,8 @@ TEST(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheCus
 
     // The process transcribes that visit, with a customer at the desk recorded in two stints.
     test::HelperProcess first(QStringLiteral("application-at-desk"), DataRoot::path());
-    ASSERT_NO_FATAL_FAILURE(startIn(first, runtime));
+    first.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    ASSERT_TRUE(first.start());
     ASSERT_TRUE(first.waitForLine(QStringLiteral("transcribing"), std::chrono::minutes(2)));
     ASSERT_TRUE(first.waitForLine(QStringLiteral("at the desk"), std::chrono::minutes(2)));
     ::kill(pid_t(first.process().processId()), SIGTERM);
@@ -155,7 +145,8 @@ TEST(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheCus
 
     // The next start queues the customer from the desk's record, and files both visits once.
     test::HelperProcess next(QStringLiteral("application-reopened"), DataRoot::path());
-    ASSERT_NO_FATAL_FAILURE(startIn(next, runtime));
+    next.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    ASSERT_TRUE(next.start());
     ASSERT_TRUE(next.waitForLine(QStringLiteral("finished 2, filed 2, notes 2"), std::chrono::minutes(3)))
         << next.linesStartingWith("finished").join(u'\n').toStdString();
     ::kill(pid_t(next.process().processId()), SIGTERM);

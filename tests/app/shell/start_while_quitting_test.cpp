@@ -26,10 +26,8 @@ using namespace std::chrono_literals;
 // deadline leaves the test the time to let the held quit go on itself.
 void startIn(test::HelperProcess& helper, const QString& runtime)
 {
-    QProcessEnvironment environment = helper.process().processEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("KESTROVE_SHELL_HELPER_QUIT_DEADLINE"), QStringLiteral("120"));
-    helper.process().setProcessEnvironment(environment);
+    helper.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    helper.set(QStringLiteral("KESTROVE_SHELL_HELPER_QUIT_DEADLINE"), QStringLiteral("120"));
     ASSERT_TRUE(helper.start());
 }
 
@@ -114,10 +112,8 @@ TEST(StartWhileQuitting, AHolderStillThereAfterItsQuitsBoundKeepsTheFolderToItse
     // A start then waits for it as long as a quit may take, and no longer; it never takes the
     // folder of a process that may still write to it.
     test::HelperProcess second(QStringLiteral("application-reopened"), DataRoot::path());
-    QProcessEnvironment environment = second.process().processEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("KESTROVE_SHELL_HELPER_QUIT_DEADLINE"), QStringLiteral("1"));
-    second.process().setProcessEnvironment(environment);
+    second.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    second.set(QStringLiteral("KESTROVE_SHELL_HELPER_QUIT_DEADLINE"), QStringLiteral("1"));
     ASSERT_TRUE(second.start());
     EXPECT_EQ(second.waitForExit(2min), 1) << "\"Kestrove is already open.\"";
     EXPECT_EQ(second.linesStartingWith("ended"), QStringList { "ended 1" });
