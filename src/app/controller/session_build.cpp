@@ -149,6 +149,8 @@ void SessionViewModel::confirmEverySheet()
 {
     while (const std::optional<Commitments> shown = build_->confirming())
         confirmCommitments(shown->id);
+    // The rep is not asked again: the window is going.
+    sheetsClosed_ = true;
 }
 
 } // namespace kestrove

@@ -272,7 +272,7 @@ QCoro::Task<> SessionViewModel::queueVisit(FinishedVisit visit)
         desk_->setState(AppState::failed(*saved.failure));
     else if (entry.detail)
         desk_->setState(AppState::failed(*entry.detail));
-    if (visit.opensSheet) {
+    if (visit.opensSheet && !sheetsClosed_) {
         // Its filing waits for what the rep confirms on the sheet.
         queueStore_->awaitCommitments(entry.id);
         worker_->wake();

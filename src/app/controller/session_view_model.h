@@ -257,7 +257,8 @@ public:
     // nothing when that sheet is not the one showing (it was confirmed already).
     void confirmCommitments(const QUuid& id);
     // Writes every sheet still showing or waiting to its visit as its dismissal would, oldest
-    // first. The quit sequence runs it before the desk is finished.
+    // first; a visit queued after this opens no sheet (it keeps the promise and lines it was
+    // queued with). The quit sequence runs it before the windows go and the desk is finished.
     void confirmEverySheet();
     // Stops the processing for good, as the application quits: the desk's speech and language
     // model, and the worker (SessionWorker::stop()). Ends once the worker has no drain running.
@@ -521,6 +522,7 @@ private:
     };
     std::vector<Listening> listening_;
     bool closed_ = false; // the desk takes no new customer (quitting)
+    bool sheetsClosed_ = false; // the quit took every sheet: none opens after
     QUuid buildFor_; // the customer in hand when the build was last changed; null when none was
     int builderLoads_ = 0; // counts loads into builderDeal, so that only the newest publishes
     int builderLookUpsRunning_ = 0; // every builder look-up under way: the builder loads until none is

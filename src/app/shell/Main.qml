@@ -19,7 +19,8 @@ ApplicationWindow {
     // The accent tints the controls.
     palette.highlight: Style.accent
 
-    // Every way of closing runs the one quit sequence; the window stays until it ends.
+    // Every way of closing runs the one quit sequence, which hides the window once the open sheets
+    // are committed and ends the process by its deadline.
     onClosing: (close) => {
         close.accepted = false
         KestroveApp.delegate.quit()

@@ -4,9 +4,11 @@
 #include "intelligence/local_runtime.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <exception>
@@ -44,6 +46,11 @@ QCoro::Task<> run(AppDelegate::Step step)
 AppDelegate::Steps AppDelegate::Steps::defaults()
 {
     Steps steps;
+    steps.hideWindows = [] {
+        // The sheets and the settings are windows of their own; none may stay behind.
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            window->hide();
+    };
     steps.stopEngine = [] { return LocalRuntime::shared().stop(); };
     steps.flushKeychain = [] { return Keychain::flushed(); };
     steps.leave = [] { QCoreApplication::exit(0); };
@@ -59,6 +66,8 @@ void AppDelegate::quit()
     if (quitting_)
         return;
     quitting_ = true;
+    leaveBy_ = QDeadlineTimer(steps_.deadline);
+    QTimer::singleShot(steps_.deadline, this, &AppDelegate::deadlinePassed);
     Q_EMIT quittingChanged();
     sequence();
 }
@@ -71,33 +80,36 @@ QCoro::Task<> AppDelegate::sequence()
     QCoro::Task<> workStopped = run(steps_.stopWork);
     // What the rep chose on an open sheet goes on its visit before anything else can end.
     co_await run(steps_.commitSheets);
-    if (!self)
+    if (!self || left_)
         co_return;
-    // Without this step (a kill, a crash) the customers at the desk stay in the desk record, and
-    // the next start queues their visits, without what the rep typed for them.
+    // Nothing more is asked of the rep: a window kept until the end only looks stuck.
+    if (steps_.hideWindows)
+        steps_.hideWindows();
+    // Cut short by the deadline (or skipped by a kill, a crash), the customers at the desk stay in
+    // the desk record, and the next start queues their visits, without what the rep typed for them.
     co_await run(steps_.finishCustomers);
-    if (!self)
+    if (!self || left_)
         co_return;
-    leaveBy_ = QDeadlineTimer(steps_.deadline);
-    QTimer::singleShot(steps_.deadline, this, &AppDelegate::leave);
-    bounded(std::move(workStopped));
-}
-
-QCoro::Task<> AppDelegate::bounded(QCoro::Task<> workStopped)
-{
-    QPointer<AppDelegate> self(this);
     co_await run(steps_.stopEngine);
-    if (!self)
+    if (!self || left_)
         co_return;
     co_await run(steps_.closeUpdates);
-    if (!self)
+    if (!self || left_)
         co_return;
     co_await run(steps_.flushKeychain);
-    if (!self)
+    if (!self || left_)
         co_return;
     co_await workStopped;
     if (self)
         leave();
+}
+
+void AppDelegate::deadlinePassed()
+{
+    if (left_)
+        return;
+    cutShort_ = true;
+    leave();
 }
 
 void AppDelegate::leave()

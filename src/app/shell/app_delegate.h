@@ -15,11 +15,13 @@ namespace kestrove {
 
 // How Kestrove ends. Closing the window, Ctrl+Q and the signals SIGTERM, SIGINT and SIGHUP all
 // run one sequence: processing stops (nothing new starts, the visit in hand goes back to the
-// queue), every commitments sheet still open is committed as its dismissal would, the customers
-// still at the desk are finished (their stints joined and queued, so they file at the next start),
-// the local engine is stopped, the update facility is closed, the keychain's last writes reach the
-// store and the stopped processing has ended; then the event loop is left. A request while the
-// sequence runs is ignored.
+// queue), every commitments sheet still open is committed as its dismissal would, the windows go
+// (the rep has nothing left to do in them), the customers still at the desk are finished (their
+// stints joined and queued, so they file at the next start), the local engine is stopped, the
+// update facility is closed, the keychain's last writes reach the store and the stopped processing
+// has ended; then the event loop is left. One deadline, from the request on, bounds every step: a
+// step still running then is left as a kill would leave it, which the next start makes good. A
+// request while the sequence runs is ignored.
 class AppDelegate : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,17 +35,19 @@ public:
         // within the deadline.
         Step stopWork;
         Step commitSheets;
-        Step finishCustomers; // runs to its end, however long
+        // Once the sheets are committed: the rest of the quit runs without a window.
+        std::function<void()> hideWindows;
+        Step finishCustomers;
         Step stopEngine;
         Step closeUpdates;
         Step flushKeychain;
         std::function<void()> leave; // leaves the event loop
-        // Bounds the engine stop, the updates' close, the keychain flush and the end of the
-        // stopped work together.
+        // From the request: bounds every step above together.
         std::chrono::milliseconds deadline = std::chrono::seconds(10);
 
-        // The engine of LocalRuntime::shared(), Keychain::flushed() and QCoreApplication::exit(0);
-        // no sheets to commit, no customers to finish.
+        // The engine of LocalRuntime::shared(), every window of the application hidden,
+        // Keychain::flushed() and QCoreApplication::exit(0); no sheets to commit, no customers to
+        // finish.
         static Steps defaults();
     };
 
@@ -51,9 +55,12 @@ public:
     ~AppDelegate() override;
 
     bool quitting() const { return quitting_; }
-    // When the sequence's bounded steps must be over: forever until they start. What the process
-    // still has running after the event loop is left gets until then too.
+    // When the sequence must be over: forever until it starts. What the process still has running
+    // after the event loop is left gets until then too.
     QDeadlineTimer leaveBy() const { return leaveBy_; }
+    // The deadline left the event loop while a step still ran. What that step had in hand is left
+    // as a kill would leave it: the process must end without letting go of the data folder.
+    bool cutShort() const { return cutShort_; }
 
     // Starts the quit sequence, unless it runs already.
     Q_INVOKABLE void quit();
@@ -71,13 +78,14 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> sequence();
-    QCoro::Task<> bounded(QCoro::Task<> workStopped);
     void leave();
+    void deadlinePassed();
 
     Steps steps_;
     QDeadlineTimer leaveBy_ { QDeadlineTimer::Forever };
     bool quitting_ = false;
     bool left_ = false;
+    bool cutShort_ = false;
     QSocketNotifier* signals_ = nullptr;
 };
 

@@ -19,8 +19,8 @@ namespace kestrove {
 
 namespace {
 
-// How much longer than the quit's deadline a start waits for a holder of the data folder that has
-// not said it is leaving (one that is, it waits for however long).
+// How much longer than the quit's deadline a start waits for a holder of the data folder: a
+// quitting one is gone by its deadline, and this covers its last moments.
 constexpr std::chrono::seconds leavingGrace { 5 };
 
 void say(const QString& text)
@@ -68,9 +68,9 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
     if (hooks.options)
         hooks.options(options);
     // Checked before anything reads or writes the data folder. An instance that is quitting no
-    // longer takes hand-overs, but holds the folder until it is gone, however long finishing the
-    // customers at the desk takes: this start waits for that, and meanwhile is the instance that
-    // later starts hand their arguments to.
+    // longer takes hand-overs, but holds the folder until it is gone, by its quit's deadline: this
+    // start waits for that, and meanwhile is the instance that later starts hand their arguments
+    // to. A holder still there after the wait is another instance: the folder is never shared.
     QStringList handedOver;
     const QMetaObject::Connection waiting = QObject::connect(
         &instance, &SingleInstance::received, [&handedOver](const QStringList& more) { handedOver << more; });
@@ -85,8 +85,7 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
     KestroveApp kestrove(options);
     QObject::connect(&instance, &SingleInstance::received, &kestrove, &KestroveApp::takeFromLaterStart);
     // From the quit on, a start becomes the instance itself and waits for this process to be gone.
-    QObject::connect(kestrove.delegate(), &AppDelegate::quittingChanged, &instance, [&folder, &instance] {
-        folder.leaving();
+    QObject::connect(kestrove.delegate(), &AppDelegate::quittingChanged, &instance, [&instance] {
         instance.stopListening();
     });
     kestrove.delegate()->catchSignals();
@@ -99,8 +98,10 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
         code = application.exec();
     }
     // Filing the quit did not see end (an upload or a token borrow still awaited, work on the pool)
-    // gives its visit back now: nothing resumes it, and the process ends holding the folder.
-    const bool abandoned = kestrove.abandonWork();
+    // gives its visit back now: nothing resumes it, and the process ends holding the folder. So
+    // does a step of the quit its deadline cut short (the desk's customers half queued): what it
+    // had in hand stays as a kill would leave it, for the next start.
+    const bool abandoned = kestrove.abandonWork() || kestrove.delegate()->cutShort();
     // Work still on the background pool may yet write to the data folder: the folder, the visit
     // queue's lock and the socket stay held until it has ended. Work that outlives the quit's
     // deadline ends with the process, holding them; the next start takes over locks whose process

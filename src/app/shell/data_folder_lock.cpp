@@ -1,27 +1,13 @@
 #include "data_folder_lock.h"
 
-#include "support/atomic_file.h"
 #include "support/data_root.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QLockFile>
-#include <QSysInfo>
 #include <QTimer>
 
 namespace kestrove {
-
-namespace {
-
-// Who holds a lock or marked it leaving: the process id and the machine.
-QByteArray holderText(qint64 pid, const QString& host)
-{
-    return QByteArray::number(pid) + '\n' + host.toUtf8() + '\n';
-}
-
-} // namespace
 
 DataFolderLock::DataFolderLock(QString file) : file_(std::move(file)) { }
 
@@ -46,8 +32,6 @@ bool DataFolderLock::take(std::chrono::milliseconds wait)
     lock_->setStaleLockTime(0);
     if (lock_->tryLock(int(wait.count()))) {
         problem_.clear();
-        // A mark left by a holder that has gone is no longer anyone's.
-        QFile::remove(leavingFile());
         return true;
     }
     problem_ = lock_->error() == QLockFile::LockFailedError
@@ -63,7 +47,7 @@ bool DataFolderLock::takeOnceLeft(std::chrono::milliseconds wait)
     for (;;) {
         if (take())
             return true;
-        if (problem_ != alreadyOpenText || (deadline.hasExpired() && holderStays()))
+        if (problem_ != alreadyOpenText || deadline.hasExpired())
             return false;
         // The lock file says nothing when it frees: look again shortly.
         QEventLoop pause;
@@ -75,29 +59,6 @@ bool DataFolderLock::takeOnceLeft(std::chrono::milliseconds wait)
 bool DataFolderLock::held() const
 {
     return lock_ && lock_->isLocked();
-}
-
-void DataFolderLock::leaving()
-{
-    if (held())
-        AtomicFile::write(leavingFile(), holderText(QCoreApplication::applicationPid(), QSysInfo::machineHostName()));
-}
-
-bool DataFolderLock::holderStays() const
-{
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    // No lock file: the holder has just let go.
-    if (!QLockFile(file_).getLockInfo(&pid, &host, &application))
-        return false;
-    QFile mark(leavingFile());
-    return !mark.open(QIODevice::ReadOnly) || mark.readAll() != holderText(pid, host);
-}
-
-QString DataFolderLock::leavingFile() const
-{
-    return file_ + QStringLiteral(".leaving");
 }
 
 } // namespace kestrove

@@ -11,9 +11,8 @@ namespace kestrove {
 
 // The application's hold on its data folder, so that two processes (two desktop sessions of one
 // user, or a start that missed the running instance's socket) never work one visit queue. The
-// hold ends with the process; a lock left by a process that died is taken over, however old. A
-// holder that is quitting says so (leaving()), and a start waits for it to be gone however long
-// its quit takes.
+// hold ends with the process; a lock left by a process that died is taken over, however old, and
+// one held by a live process never is.
 class DataFolderLock {
 public:
     static inline const QString alreadyOpenText = QStringLiteral("Kestrove is already open.");
@@ -29,19 +28,12 @@ public:
     // True when this process holds the folder now; false when a live process still does after
     // `wait`, or the lock could not be written (problem() says which).
     bool take(std::chrono::milliseconds wait = {});
-    // The same, but a holder that is leaving is waited for until it is gone, however long that
-    // takes; one that is not, up to `wait`. The event loop runs meanwhile.
+    // The same, with the event loop running while it waits.
     bool takeOnceLeft(std::chrono::milliseconds wait);
     bool held() const;
-    // Marks this process's hold as ending with the process: from now on a start waits for it.
-    void leaving();
     QString problem() const { return problem_; }
 
 private:
-    QString leavingFile() const;
-    // Whether a process holds the folder that has not marked itself leaving.
-    bool holderStays() const;
-
     QString file_;
     std::unique_ptr<QLockFile> lock_;
     QString problem_;

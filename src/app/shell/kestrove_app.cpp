@@ -51,8 +51,8 @@ KestroveApp::KestroveApp(Options options, QObject* parent) : QObject(parent), op
     }
     if (!options_.quit.finishCustomers) {
         // The customers at the desk are finished as the desk finishes one (stints joined, visit
-        // queued) and file at the next start. A kill skips this: their stint files stay whole on
-        // disk but are never queued.
+        // queued) and file at the next start. A kill, or the quit's deadline, leaves them in the
+        // desk record, and the next start queues them.
         options_.quit.finishCustomers = [this]() -> QCoro::Task<> {
             QPointer<SessionViewModel> controller = session_;
             if (controller)

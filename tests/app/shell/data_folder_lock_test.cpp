@@ -41,19 +41,18 @@ TEST(DataFolderLock, ALockLeftByAKilledProcessIsTakenOver)
     EXPECT_TRUE(next.take()) << next.problem().toStdString();
 }
 
-TEST(DataFolderLock, AStartWaitsForAHolderThatIsLeavingHoweverLongItTakes)
+TEST(DataFolderLock, AStartTakesTheFolderOnceItsHolderHasGoneWithinItsWait)
 {
     const QString file = DataFolderLock::defaultFile();
-    test::HelperProcess leaving(QStringLiteral("lock-leaving"), file);
-    ASSERT_TRUE(leaving.start());
-    ASSERT_TRUE(leaving.waitForLine(QStringLiteral("leaving")));
+    test::HelperProcess holder(QStringLiteral("lock-until-told"), file);
+    ASSERT_TRUE(holder.start());
+    ASSERT_TRUE(holder.waitForLine(QStringLiteral("held")));
 
-    // Let go only once this start has waited past its own bound, which is none.
-    QTimer::singleShot(500, &leaving.process(), [&] { leaving.process().write("go\n"); });
+    // Let go only once this start is waiting.
+    QTimer::singleShot(500, &holder.process(), [&] { holder.process().write("go\n"); });
     DataFolderLock next;
-    EXPECT_TRUE(next.takeOnceLeft({})) << next.problem().toStdString();
-    leaving.process().write("go\n");
-    EXPECT_EQ(leaving.waitForExit(), 0);
+    EXPECT_TRUE(next.takeOnceLeft(std::chrono::minutes(1))) << next.problem().toStdString();
+    EXPECT_EQ(holder.waitForExit(), 0);
 }
 
 TEST(DataFolderLock, AStartGivesUpOnAHolderThatStaysAfterItsWait)

@@ -24,6 +24,13 @@ HelperProcess::~HelperProcess()
         kill();
 }
 
+void HelperProcess::set(const QString& variable, const QString& value)
+{
+    QProcessEnvironment environment = process_.processEnvironment();
+    environment.insert(variable, value);
+    process_.setProcessEnvironment(environment);
+}
+
 bool HelperProcess::start()
 {
     process_.start();

@@ -18,6 +18,8 @@ public:
     HelperProcess(const QString& role, const QString& argument, const QStringList& handOver = {});
     ~HelperProcess(); // kills it when it still runs
 
+    // A variable of its environment, set before it starts.
+    void set(const QString& variable, const QString& value);
     bool start();
     // Reads lines of its output until one equals `line`; false when it ended or took too long.
     bool waitForLine(const QString& line, std::chrono::milliseconds bound = std::chrono::seconds(60));

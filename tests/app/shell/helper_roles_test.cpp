@@ -8,6 +8,7 @@
 #include "step_gate.h"
 
 #include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
 #include "support/background.h"
 #include "support/data_root.h"
 #include "synthetic_input.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThreadPool>
+#include <QWindow>
 
 #include <QCoro/QCoroTimer>
 
@@ -34,8 +36,14 @@
 namespace kestrove {
 namespace {
 
-// The quit's deadline of the application roles, shorter than the program's.
-constexpr std::chrono::seconds quitDeadline { 4 };
+// The quit's deadline of the application roles, shorter than the program's; a test that needs the
+// quit to wait for it longer gives its seconds in KESTROVE_SHELL_HELPER_QUIT_DEADLINE.
+std::chrono::seconds quitDeadline()
+{
+    bool given = false;
+    const int seconds = qEnvironmentVariableIntValue("KESTROVE_SHELL_HELPER_QUIT_DEADLINE", &given);
+    return std::chrono::seconds(given ? seconds : 4);
+}
 
 void say(const QByteArray& line)
 {
@@ -174,22 +182,18 @@ TEST(ShellHelper, Run)
         QCoreApplication::exec();
         std::_Exit(0);
     }
-    if (role == u"lock" || role == u"lock-leaving") {
-        // Holds the folder until killed; or, marked leaving as a quitting instance's hold is,
-        // until its input has a line.
+    if (role == u"lock" || role == u"lock-until-told") {
+        // Holds the folder until killed; or until its input has a line.
         DataFolderLock lock(argument);
         if (!lock.take()) {
             say("refused: " + lock.problem().toUtf8());
             std::_Exit(3);
         }
-        if (role == u"lock") {
-            say("held");
+        say("held");
+        if (role == u"lock")
             QCoreApplication::exec();
-        } else {
-            lock.leaving();
-            say("leaving");
+        else
             waitForInput();
-        }
         std::_Exit(0);
     }
     if (role == u"application-reopened") {
@@ -204,8 +208,8 @@ TEST(ShellHelper, Run)
         ApplicationHooks hooks;
         hooks.options = [&fixture](KestroveApp::Options& options) {
             onFakes(options, fixture);
-            // A start waits for a holder that is not leaving this long and five seconds more.
-            options.quit.deadline = std::chrono::seconds(1);
+            // A start waits for a holder this long and five seconds more.
+            options.quit.deadline = quitDeadline();
         };
         hooks.taking = [](const QStringList& arguments) {
             say("taking " + QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact));
@@ -221,7 +225,7 @@ TEST(ShellHelper, Run)
         //   application-deaf: the same, deaf to the stop;
         //   application-at-desk: the same, with a customer checked in on deal 101 and recorded in
         //     two stints ("at the desk"), whom the quit finishes only once the test writes a line
-        //     to the helper's input;
+        //     to the helper's input (or never, when its deadline comes first);
         //   application-upload: processed, its audio upload never answered ("uploading");
         //   application-borrow: processed, the CRM token it borrows to file never lent ("borrowing").
         DataRoot::setPath(argument);
@@ -266,15 +270,28 @@ TEST(ShellHelper, Run)
                 return never;
             });
         }
+        // Whether the quit has left the event loop: a window that goes after that goes with the
+        // application, not with the quit.
+        auto left = std::make_shared<bool>(false);
         ApplicationHooks hooks;
-        hooks.options = [&fixture, atDesk](KestroveApp::Options& options) {
+        hooks.options = [&fixture, atDesk, left](KestroveApp::Options& options) {
             onFakes(options, fixture);
-            options.quit.deadline = quitDeadline;
+            options.quit.deadline = quitDeadline();
+            options.quit.leave = [leave = options.quit.leave, left] {
+                *left = true;
+                leave();
+            };
             if (atDesk)
                 options.quit.finishCustomers = finishCustomersOnceLetGo;
         };
-        hooks.windowMade = [&fixture, atDesk](QQuickWindow&) {
-            KestroveApp::instance()->session();
+        hooks.windowMade = [&fixture, atDesk, left](QQuickWindow& window) {
+            SessionViewModel* session = KestroveApp::instance()->session();
+            // Said when the window goes while the quit still runs; "while working" when the visit
+            // is still being worked on then.
+            QObject::connect(&window, &QWindow::visibleChanged, session, [session, left](bool visible) {
+                if (!visible && !*left)
+                    say(session->worker().isDraining() ? "window gone while working" : "window gone");
+            });
             if (atDesk)
                 seatACustomer(fixture);
         };

@@ -1,6 +1,8 @@
-// Quitting while a visit is worked on, in a process of the application's own: the process ends
-// within the quit's deadline, holding the data folder to its end, the visit waits as it stood, a
-// start right after it gets the visit queue, and the visit files once.
+// Quitting while a visit is worked on, in a process of the application's own: the window goes at
+// once, the process ends within the quit's deadline, holding the data folder to its end, the visit
+// waits as it stood, a start right after it gets the visit queue, and the visit files once. And a
+// quit whose desk step is still running at the deadline: the process ends there, as a kill would
+// leave it, and the next start queues the customer at the desk once.
 
 #include "controller_fixture.h"
 #include "data_folder_lock.h"
@@ -60,12 +62,12 @@ TEST_P(QuitProcess, EndsWithinTheDeadlineAndTheNextStartFilesTheVisitOnce)
     const QUuid id = queueAVisit();
 
     test::HelperProcess first(QString::fromLatin1(quit.role), DataRoot::path());
-    QProcessEnvironment environment = first.process().processEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    first.process().setProcessEnvironment(environment);
+    first.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     ASSERT_TRUE(first.start());
     ASSERT_TRUE(first.waitForLine(QString::fromLatin1(quit.line), std::chrono::minutes(2)));
     ::kill(pid_t(first.process().processId()), SIGTERM);
+    // The window goes while the visit is still held: the rep is asked nothing more.
+    EXPECT_TRUE(first.waitForLine(QStringLiteral("window gone while working"), std::chrono::minutes(1)));
     // The helper's quit deadline is a few seconds; a process kept by its work never ends.
     EXPECT_EQ(first.waitForExit(std::chrono::minutes(1)), 0);
 
@@ -110,6 +112,56 @@ INSTANTIATE_TEST_SUITE_P(HeldWork, QuitProcess,
         QuitCase { "UploadNeverAnswered", "application-upload", "uploading" },
         QuitCase { "TokenNeverLent", "application-borrow", "borrowing" }),
     [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+TEST(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheCustomerOnce)
+{
+    const QString runtime = test::runtimeFolder(test::dataRoot());
+    // A visit waiting in the queue, for deal 101.
+    const QString recording = DataRoot::file(QStringLiteral("Recordings/visit.wav"));
+    ASSERT_TRUE(test::writeTone(recording));
+    QueuedSession waiting;
+    waiting.id = QUuid::createUuid();
+    waiting.recordingURL = QUrl::fromLocalFile(recording);
+    waiting.recordedAt = QDateTime::currentDateTimeUtc();
+    waiting.dealID = dealID;
+    ASSERT_TRUE(SessionQueue(DataRoot::path()).add(waiting));
+
+    // The process transcribes that visit, with a customer at the desk recorded in two stints.
+    test::HelperProcess first(QStringLiteral("application-at-desk"), DataRoot::path());
+    first.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("transcribing"), std::chrono::minutes(2)));
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("at the desk"), std::chrono::minutes(2)));
+    ::kill(pid_t(first.process().processId()), SIGTERM);
+    // Its quit's customer step never ends: the deadline ends the process without it.
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("finishing"), std::chrono::minutes(1)));
+    EXPECT_EQ(first.waitForExit(std::chrono::minutes(1)), 0);
+    // As a kill would: the run never returned, so the folder was never let go.
+    EXPECT_TRUE(first.linesStartingWith("ended").isEmpty());
+    const std::vector<QueuedSession> left = SessionQueue(DataRoot::path()).onDisk();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].state, QueuedSession::State::waiting);
+    EXPECT_EQ(left[0].attempts, 0);
+
+    // The next start queues the customer from the desk's record, and files both visits once.
+    test::HelperProcess next(QStringLiteral("application-reopened"), DataRoot::path());
+    next.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    ASSERT_TRUE(next.start());
+    ASSERT_TRUE(next.waitForLine(QStringLiteral("finished 2, filed 2, notes 2"), std::chrono::minutes(3)))
+        << next.linesStartingWith("finished").join(u'\n').toStdString();
+    ::kill(pid_t(next.process().processId()), SIGTERM);
+    EXPECT_EQ(next.waitForExit(std::chrono::minutes(1)), 0);
+
+    const std::vector<QueuedSession> visits = SessionQueue(DataRoot::path()).onDisk();
+    ASSERT_EQ(visits.size(), 2u);
+    EXPECT_EQ(visits[0].id, waiting.id);
+    // The customer's visit, once, joined from both stints, on the deal they were checked in on.
+    ASSERT_TRUE(visits[1].sourceRecordings);
+    EXPECT_EQ(visits[1].sourceRecordings->size(), 2u);
+    EXPECT_EQ(visits[1].dealID, dealID);
+    for (const QueuedSession& visit : visits)
+        EXPECT_EQ(visit.state, QueuedSession::State::filed);
+}
 
 } // namespace
 } // namespace kestrove

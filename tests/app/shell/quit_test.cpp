@@ -60,6 +60,11 @@ protected:
     void record()
     {
         ASSERT_TRUE(session->addCustomer(QString(), false));
+        speak();
+    }
+
+    void speak()
+    {
         for (int i = 0; i < 3; ++i) {
             fixture.input->push(test::sineBuffer(4096, 48000, 0.5, 1, spoken));
             spoken += 4096;
@@ -116,6 +121,30 @@ TEST_F(Quit, CommitsEverySheetAsItsDismissalWouldThenQueuesTheCustomersStillAtTh
     EXPECT_EQ(visits[2].outcome, std::nullopt);
     EXPECT_EQ(visits[2].state, QueuedSession::State::waiting);
     EXPECT_TRUE(session->bench().customers().isEmpty());
+}
+
+TEST_F(Quit, AVisitStillBeingJoinedWhenTheSheetsAreCommittedOpensNoSheetAfter)
+{
+    // The rep stops a customer recorded in two stints and quits at once: the stints are still
+    // being joined when the quit takes the sheets and the window goes.
+    ASSERT_NO_FATAL_FAILURE(record());
+    session->togglePause();
+    session->togglePause();
+    speak();
+    session->build()->setSalesPromise(QStringLiteral("Mats"));
+    session->toggleRecording();
+    app->delegate()->quit();
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return left; }));
+
+    // Nothing asks a rep who has no window: the visit keeps what it was queued with.
+    EXPECT_EQ(session->build()->confirming(), std::nullopt);
+    EXPECT_EQ(session->build()->sheetsWaiting(), 0);
+    const std::vector<QueuedSession> visits = session->queueStore().onDisk();
+    ASSERT_EQ(visits.size(), 1u);
+    EXPECT_EQ(visits[0].salesPromise, "Mats");
+    ASSERT_TRUE(visits[0].sourceRecordings);
+    EXPECT_EQ(visits[0].sourceRecordings->size(), 2u) << "the visit was not joined";
+    EXPECT_EQ(visits[0].state, QueuedSession::State::waiting);
 }
 
 // The processor's transcription works on the background pool, as the speech engine does, until it is

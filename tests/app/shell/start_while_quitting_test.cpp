@@ -22,12 +22,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A helper whose runtime folder (where the single-instance socket lives) is `runtime`.
+// A helper whose runtime folder (where the single-instance socket lives) is `runtime`. Its quit's
+// deadline leaves the test the time to let the held quit go on itself.
 void startIn(test::HelperProcess& helper, const QString& runtime)
 {
-    QProcessEnvironment environment = helper.process().processEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    helper.process().setProcessEnvironment(environment);
+    helper.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    helper.set(QStringLiteral("KESTROVE_SHELL_HELPER_QUIT_DEADLINE"), QStringLiteral("120"));
     ASSERT_TRUE(helper.start());
 }
 
@@ -62,9 +62,8 @@ TEST(StartWhileQuitting, OpensOnceTheOldProcessIsGoneAndFilesEveryVisitOnce)
     ASSERT_NO_FATAL_FAILURE(startIn(third, runtime));
     EXPECT_EQ(third.waitForExit(1min), 0);
     EXPECT_EQ(third.linesStartingWith("handed off"), QStringList { "handed off" });
-    // Past the wait a start gives a holder that is not leaving (its quit deadline, one second
-    // here, and five more), the second start still waits, without a window.
-    EXPECT_EQ(second.waitForExit(8s), -1) << "the second start left while the first was quitting";
+    // The second start still waits, without a window.
+    EXPECT_EQ(second.process().state(), QProcess::Running);
     EXPECT_TRUE(second.linesStartingWith("taking").isEmpty());
 
     // The quit finishes the customer and the first process ends; then the second opens.
@@ -88,6 +87,44 @@ TEST(StartWhileQuitting, OpensOnceTheOldProcessIsGoneAndFilesEveryVisitOnce)
     EXPECT_EQ(visits[1].dealID, QStringLiteral("101"));
     for (const QueuedSession& visit : visits)
         EXPECT_EQ(visit.state, QueuedSession::State::filed);
+}
+
+TEST(StartWhileQuitting, AHolderStillThereAfterItsQuitsBoundKeepsTheFolderToItself)
+{
+    const QString runtime = test::runtimeFolder(test::dataRoot());
+    const QString recording = DataRoot::file(QStringLiteral("Recordings/visit.wav"));
+    ASSERT_TRUE(test::writeTone(recording));
+    QueuedSession waiting;
+    waiting.id = QUuid::createUuid();
+    waiting.recordingURL = QUrl::fromLocalFile(recording);
+    waiting.recordedAt = QDateTime::currentDateTimeUtc();
+    waiting.dealID = QStringLiteral("101");
+    ASSERT_TRUE(SessionQueue(DataRoot::path()).add(waiting));
+
+    // A process that is quitting, and then stands still past its deadline, as a quit never does.
+    test::HelperProcess first(QStringLiteral("application"), DataRoot::path());
+    ASSERT_NO_FATAL_FAILURE(startIn(first, runtime));
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("transcribing"), 2min));
+    ::kill(pid_t(first.process().processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("window gone while working"), 1min));
+    ::kill(pid_t(first.process().processId()), SIGSTOP);
+
+    // A start then waits for it as long as a quit may take, and no longer; it never takes the
+    // folder of a process that may still write to it.
+    test::HelperProcess second(QStringLiteral("application-reopened"), DataRoot::path());
+    second.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    second.set(QStringLiteral("KESTROVE_SHELL_HELPER_QUIT_DEADLINE"), QStringLiteral("1"));
+    ASSERT_TRUE(second.start());
+    EXPECT_EQ(second.waitForExit(2min), 1) << "\"Kestrove is already open.\"";
+    EXPECT_EQ(second.linesStartingWith("ended"), QStringList { "ended 1" });
+    EXPECT_TRUE(second.linesStartingWith("taking").isEmpty());
+
+    ::kill(pid_t(first.process().processId()), SIGCONT);
+    EXPECT_EQ(first.waitForExit(1min), 0);
+    const std::vector<QueuedSession> visits = SessionQueue(DataRoot::path()).onDisk();
+    ASSERT_EQ(visits.size(), 1u);
+    EXPECT_EQ(visits[0].state, QueuedSession::State::waiting);
+    EXPECT_EQ(visits[0].attempts, 0);
 }
 
 } // namespace

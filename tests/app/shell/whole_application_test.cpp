@@ -346,6 +346,7 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
         << "the desk: " << session->desk()->state().message().toStdString();
     ::raise(SIGTERM);
     ASSERT_TRUE(test::waitUntil([&] { return left; }));
+    EXPECT_FALSE(window->isVisible()) << "the window stayed through the quit";
     for (const qint64 pid : enginePids(*stage))
         EXPECT_FALSE(alive(pid)) << pid;
     QFile queue(QDir(DataRoot::path()).filePath(QStringLiteral("queue.json")));
