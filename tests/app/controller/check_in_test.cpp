@@ -251,8 +251,9 @@ TEST_P(TypedCheckInWhileListening, EndsTheListening)
 {
     GetParam().record(*this, *session);
     ASSERT_FALSE(HasFatalFailure());
-    if (GetParam().transcriptions > 0)
+    if (GetParam().transcriptions > 0) {
         EXPECT_EQ(clipStopAsked(), GetParam().stopsTheClip);
+    }
     fixture.deskSpeech.transcriber->release();
     ControllerFixture::settle();
     EXPECT_EQ(fixture.deskSpeech.transcriber->calls().size(), GetParam().transcriptions);
