@@ -3,6 +3,7 @@
 #include "synthetic_input.h"
 #include "test_support.h"
 
+#include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
 #include "support/data_root.h"
 #include "support/network.h"
@@ -16,6 +17,7 @@
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUuid>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
@@ -222,6 +224,19 @@ bool writeTone(const QString& path)
     for (qint32 i = 0; i < samples; ++i)
         out << qint16(std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * i / rate)));
     return out.status() == QDataStream::Ok;
+}
+
+std::optional<QueuedSession> queueAToneVisit(const QString& dealID)
+{
+    const QString recording = DataRoot::file(QStringLiteral("Recordings/visit.wav"));
+    QueuedSession visit;
+    visit.id = QUuid::createUuid();
+    visit.recordingURL = QUrl::fromLocalFile(recording);
+    visit.recordedAt = QDateTime::currentDateTimeUtc();
+    visit.dealID = dealID;
+    if (!writeTone(recording) || !SessionQueue(DataRoot::path()).add(visit))
+        return std::nullopt;
+    return visit;
 }
 
 void ControllerFixture::hearAVisit()

@@ -19,6 +19,7 @@
 #include "fake_hubspot.h"
 #include "hubspot/crm.h"
 #include "intelligence/local_runtime.h"
+#include "pipeline/session_queue.h"
 #include "scripted_transcriber.h"
 #include "synthetic_input.h"
 #include "test_support.h"
@@ -68,6 +69,10 @@ private:
 // Writes one second of a 440 Hz tone as 16-bit mono WAV at `path`: a recording the worker can
 // analyse and trim, so that a visit reaches its transcription.
 bool writeTone(const QString& path);
+
+// A visit recorded now on one second of tone (Recordings/visit.wav of the data root) for
+// `dealID`, added to the queue on disk; nothing when it could not be written.
+std::optional<QueuedSession> queueAToneVisit(const QString& dealID);
 
 // A transcriber that plays the speech engine: scripted answers, and a model that prepares or
 // fails as the fixture says.

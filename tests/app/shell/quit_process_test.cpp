@@ -42,15 +42,9 @@ protected:
     // A visit recorded for the deal, waiting in the queue.
     QUuid queueAVisit()
     {
-        const QString recording = DataRoot::file(QStringLiteral("Recordings/visit.wav"));
-        EXPECT_TRUE(test::writeTone(recording));
-        QueuedSession visit;
-        visit.id = QUuid::createUuid();
-        visit.recordingURL = QUrl::fromLocalFile(recording);
-        visit.recordedAt = QDateTime::currentDateTimeUtc();
-        visit.dealID = dealID;
-        EXPECT_TRUE(SessionQueue(DataRoot::path()).add(visit));
-        return visit.id;
+        const std::optional<QueuedSession> visit = test::queueAToneVisit(dealID);
+        EXPECT_TRUE(visit);
+        return visit ? visit->id : QUuid();
     }
 
     QString runtime = test::runtimeFolder(test::dataRoot());
@@ -117,14 +111,8 @@ TEST(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheCus
 {
     const QString runtime = test::runtimeFolder(test::dataRoot());
     // A visit waiting in the queue, for deal 101.
-    const QString recording = DataRoot::file(QStringLiteral("Recordings/visit.wav"));
-    ASSERT_TRUE(test::writeTone(recording));
-    QueuedSession waiting;
-    waiting.id = QUuid::createUuid();
-    waiting.recordingURL = QUrl::fromLocalFile(recording);
-    waiting.recordedAt = QDateTime::currentDateTimeUtc();
-    waiting.dealID = dealID;
-    ASSERT_TRUE(SessionQueue(DataRoot::path()).add(waiting));
+    const std::optional<QueuedSession> waiting = test::queueAToneVisit(dealID);
+    ASSERT_TRUE(waiting);
 
     // The process transcribes that visit, with a customer at the desk recorded in two stints.
     test::HelperProcess first(QStringLiteral("application-at-desk"), DataRoot::path());
@@ -154,7 +142,7 @@ TEST(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheCus
 
     const std::vector<QueuedSession> visits = SessionQueue(DataRoot::path()).onDisk();
     ASSERT_EQ(visits.size(), 2u);
-    EXPECT_EQ(visits[0].id, waiting.id);
+    EXPECT_EQ(visits[0].id, waiting->id);
     // The customer's visit, once, joined from both stints, on the deal they were checked in on.
     ASSERT_TRUE(visits[1].sourceRecordings);
     EXPECT_EQ(visits[1].sourceRecordings->size(), 2u);

@@ -36,14 +36,8 @@ TEST(StartWhileQuitting, OpensOnceTheOldProcessIsGoneAndFilesEveryVisitOnce)
     const QString runtime = test::runtimeFolder(test::dataRoot());
     const QString socket = QDir(runtime).filePath(QStringLiteral("com.kestrove.Kestrove.socket"));
     // A visit waiting in the queue, for deal 101.
-    const QString recording = DataRoot::file(QStringLiteral("Recordings/visit.wav"));
-    ASSERT_TRUE(test::writeTone(recording));
-    QueuedSession waiting;
-    waiting.id = QUuid::createUuid();
-    waiting.recordingURL = QUrl::fromLocalFile(recording);
-    waiting.recordedAt = QDateTime::currentDateTimeUtc();
-    waiting.dealID = QStringLiteral("101");
-    ASSERT_TRUE(SessionQueue(DataRoot::path()).add(waiting));
+    const std::optional<QueuedSession> waiting = test::queueAToneVisit(QStringLiteral("101"));
+    ASSERT_TRUE(waiting);
 
     // The first process transcribes that visit, with a customer at the desk recorded in two stints.
     test::HelperProcess first(QStringLiteral("application-at-desk"), DataRoot::path());
@@ -80,7 +74,7 @@ TEST(StartWhileQuitting, OpensOnceTheOldProcessIsGoneAndFilesEveryVisitOnce)
 
     const std::vector<QueuedSession> visits = SessionQueue(DataRoot::path()).onDisk();
     ASSERT_EQ(visits.size(), 2u);
-    EXPECT_EQ(visits[0].id, waiting.id);
+    EXPECT_EQ(visits[0].id, waiting->id);
     // The customer's visit, joined from both stints.
     ASSERT_TRUE(visits[1].sourceRecordings);
     EXPECT_EQ(visits[1].sourceRecordings->size(), 2u);
@@ -92,14 +86,8 @@ TEST(StartWhileQuitting, OpensOnceTheOldProcessIsGoneAndFilesEveryVisitOnce)
 TEST(StartWhileQuitting, AHolderStillThereAfterItsQuitsBoundKeepsTheFolderToItself)
 {
     const QString runtime = test::runtimeFolder(test::dataRoot());
-    const QString recording = DataRoot::file(QStringLiteral("Recordings/visit.wav"));
-    ASSERT_TRUE(test::writeTone(recording));
-    QueuedSession waiting;
-    waiting.id = QUuid::createUuid();
-    waiting.recordingURL = QUrl::fromLocalFile(recording);
-    waiting.recordedAt = QDateTime::currentDateTimeUtc();
-    waiting.dealID = QStringLiteral("101");
-    ASSERT_TRUE(SessionQueue(DataRoot::path()).add(waiting));
+    const std::optional<QueuedSession> waiting = test::queueAToneVisit(QStringLiteral("101"));
+    ASSERT_TRUE(waiting);
 
     // A process that is quitting, and then stands still past its deadline, as a quit never does.
     test::HelperProcess first(QStringLiteral("application"), DataRoot::path());

@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -131,15 +132,32 @@ protected:
     // Keys typed into the window's focused item.
     // Presses Tab in `window` until the item with its keyboard focus is `target` or lies in it, at
     // most forty times; whether it got there.
-    static bool tabTo(QQuickWindow* window, QQuickItem* target)
+    static ::testing::AssertionResult tabTo(QQuickWindow* window, QQuickItem* target)
     {
         for (int press = 0; press < 40; ++press) {
             QTest::keyClick(window, Qt::Key_Tab);
             QQuickItem* focused = window->activeFocusItem();
             if (focused && (focused == target || target->isAncestorOf(focused)))
-                return true;
+                return ::testing::AssertionSuccess();
         }
-        return false;
+        // What stood in the way, for a failure seen only under load.
+        const auto describe = [](const QObject* object) {
+            return object ? QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(object->metaObject()->className()),
+                                object->objectName())
+                          : QStringLiteral("nothing");
+        };
+        QString hidden;
+        for (const QQuickItem* at = target; at; at = at->parentItem()) {
+            if (!at->isVisible() || !at->isEnabled())
+                hidden = describe(at) + (at->isEnabled() ? QStringLiteral(" hidden") : QStringLiteral(" disabled"));
+        }
+        return ::testing::AssertionFailure()
+            << "Tab never reached " << describe(target).toStdString() << "; the focus on "
+            << describe(window->activeFocusItem()).toStdString() << ", the window "
+            << (window->isActive() ? "active" : "not active") << ", the focus window "
+            << describe(QGuiApplication::focusWindow()).toStdString() << ", the modal window "
+            << describe(QGuiApplication::modalWindow()).toStdString()
+            << (hidden.isEmpty() ? std::string() : ", outermost hidden or disabled: " + hidden.toStdString());
     }
 
     // Makes `window` the one the keyboard types into.
