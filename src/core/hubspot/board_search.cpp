@@ -123,7 +123,7 @@ qint64 dayMilliseconds(const QDateTime& date, const QTimeZone& zone)
 QJsonArray bookingGroups(const QDateTime& since, const std::optional<QDateTime>& until,
     const std::optional<QString>& ownerID, const std::optional<QString>& state)
 {
-    const auto group = [&](const QString& property, qint64 from, std::optional<qint64> to) {
+    const auto group = [&](const QString& property, qint64 from, const std::optional<qint64>& to) {
         QJsonArray filters { gte(property, from) };
         if (to)
             filters.append(lt(property, *to));
