@@ -12,17 +12,32 @@ Item {
 
     property string text
 
+    // Made at the first change: a notification there as the screen opens is shown with it, and a
+    // reader would say the line before the screen it stands on.
+    property Item notice: null
+
     // The notification stands at the top of the window, beside a sheet's dialog rather than in
     // it: a reader says a notification inside a dialog after the whole of the dialog.
-    Item {
-        id: notice
-        objectName: "notice"
-        parent: line.Window.contentItem
-        Accessible.role: Accessible.Notification
-        Accessible.name: line.text
-        Accessible.ignored: line.text.length === 0
+    Component {
+        id: noticeMaker
+
+        Item {
+            objectName: "notice"
+            Accessible.role: Accessible.Notification
+            Accessible.name: line.text
+            Accessible.ignored: line.text.length === 0
+        }
     }
 
     // From the first change on: the line a screen opens with is read where it stands.
-    Component.onCompleted: line.textChanged.connect(() => SpokenText.notify(notice))
+    Component.onCompleted: line.textChanged.connect(() => {
+        if (!line.notice)
+            line.notice = noticeMaker.createObject(line.Window.contentItem)
+        SpokenText.notify(line.notice)
+    })
+    // Its parent is the window's, not this line's.
+    Component.onDestruction: {
+        if (line.notice)
+            line.notice.destroy()
+    }
 }

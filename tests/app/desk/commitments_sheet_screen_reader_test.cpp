@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kestrove {
@@ -151,6 +152,11 @@ TEST(CommitmentsSheetHeard, OpeningSaysTheSheetAndWhereTheKeysChoose)
     EXPECT_EQ(focus.name, "How did it end");
     EXPECT_EQ(focus.description, CommitmentsSheet::nothingChosen);
     EXPECT_EQ(focus.dialog, "Before this files");
+    // The line is said there, once: no notification of it shows with the sheet.
+    const std::vector<Event>& events = heard.events();
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const Event& event) {
+        return event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification;
+    }));
 }
 
 // Each key that changes the outcome changes what the focused control says, from the row of
