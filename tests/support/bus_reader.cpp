@@ -5,7 +5,6 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QMutexLocker>
 
@@ -99,24 +98,14 @@ std::optional<QDBusMessage> BusReaderEar::ask(const QDBusMessage& call)
     const QDBusMessage reply = bus_.call(call, QDBus::Block, int(patience_.count()));
     if (reply.type() == QDBusMessage::ReplyMessage)
         return reply;
-    if (reply.errorName() == u"org.freedesktop.DBus.Error.NoReply") {
-        // No answer in time: the application appears hung until it answers again.
+    if (reply.errorName() == u"org.freedesktop.DBus.Error.NoReply")
         ++state_->unanswered;
-        hung_ = true;
-        const QDBusPendingCall ping = bus_.asyncCall(QDBusMessage::createMethodCall(
-            call.service(), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
-        auto* answer = new QDBusPendingCallWatcher(ping, this);
-        connect(answer, &QDBusPendingCallWatcher::finished, this, [this, answer] {
-            answer->deleteLater();
-            hung_ = false;
-        });
-    }
     return std::nullopt;
 }
 
 std::optional<ReadObject> BusReaderEar::read(const QString& sender, const QString& path)
 {
-    if (sender.isEmpty() || hung_)
+    if (sender.isEmpty())
         return std::nullopt;
     const auto property = [&](const char* name) -> std::optional<QString> {
         QDBusMessage call = QDBusMessage::createMethodCall(sender, path, QStringLiteral("org.freedesktop.DBus.Properties"),

@@ -14,8 +14,7 @@
 //   after the dialog's own name and description (a reader gives its context first).
 //
 // A message whose object does not answer is let go: one that is gone, or one the application does
-// not answer about within the reader's patience. Until the application answers again, the reader
-// lets go of every message it comes to, as a reader does with an application that appears hung.
+// not answer about within the reader's patience.
 //
 // The application answers on this process's event loop: every wait here turns it.
 
@@ -78,8 +77,6 @@ private:
     std::shared_ptr<ReaderState> state_;
     std::chrono::milliseconds patience_;
     QDBusConnection bus_;
-    // The application did not answer in time; the reader waits for it to answer again.
-    bool hung_ = false;
 };
 
 class BusReader {
