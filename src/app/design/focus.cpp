@@ -148,7 +148,25 @@ bool FocusHandOver::handOver()
     if (!ready(item, window_))
         return false;
     item->forceActiveFocus(Qt::TabFocusReason);
+    announceWhenDrawn(item);
     return true;
+}
+
+void FocusHandOver::announceWhenDrawn(QQuickItem* item)
+{
+    // Qt tells a screen reader of the new focus at once, amid the change that took the old control
+    // away; a reader that asks about it while the window is busy with that change waits too long
+    // for an answer and lets the message go. Told again once the change is drawn, it can read it.
+    QObject::disconnect(drawnWatch_);
+    QPointer<QQuickItem> handed(item);
+    drawnWatch_ = connect(window_, &QQuickWindow::frameSwapped, this, [this, handed] {
+        QObject::disconnect(drawnWatch_);
+        // The control inside what took over that holds the focus (a field's own entry).
+        QQuickItem* now = window_ ? window_->activeFocusItem() : nullptr;
+        if (handed && now && (now == handed || handed->isAncestorOf(now)))
+            Focus::announce(now);
+    }, Qt::QueuedConnection);
+    window_->update();
 }
 
 PlaceWatch::PlaceWatch(QObject* parent) : QObject(parent) { }

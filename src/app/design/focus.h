@@ -72,6 +72,8 @@ private:
     bool lost() const;
     // Gives the focus to `to` when it is there to take it.
     bool handOver();
+    // Tells a screen reader again where the focus went, once the window has drawn the change.
+    void announceWhenDrawn(QQuickItem* item);
 
     QPointer<QQuickItem> from_;
     QJSValue to_;
@@ -82,6 +84,7 @@ private:
     QPointer<QQuickItem> holder_;
     bool holding_ = false;
     std::vector<QMetaObject::Connection> holderWatches_;
+    QMetaObject::Connection drawnWatch_;
 };
 
 // Tells when `item` takes another place within `within`, one of the items around it: when it is

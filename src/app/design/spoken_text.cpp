@@ -1,5 +1,7 @@
 #include "spoken_text.h"
 
+#include <QAccessible>
+#include <QQuickItem>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
@@ -16,6 +18,14 @@ QString SpokenText::plain(const QString& text, int format)
     }
     // Rich text, and Qt Quick's styled text, which is a part of HTML.
     return QTextDocumentFragment::fromHtml(text).toPlainText();
+}
+
+void SpokenText::notify(QQuickItem* notice)
+{
+    if (!notice || !QAccessible::isActive())
+        return;
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 } // namespace kestrove

@@ -10,7 +10,7 @@ import Kestrove.Desk
 // presses "Confirm" (the promise editor keeps Return as a new line). The outcome tiles take no
 // keyboard focus: with the focus anywhere but a text field, 1, 2 and 3 press a tile and ← and →
 // move the choice along them. The sheet opens with the focus on the row of tiles, and whatever the
-// keys act from says the filing line, so a screen reader speaks each choice.
+// keys act from says the filing line; a screen reader is told the line again at each choice.
 FocusScope {
     id: sheet
 
@@ -315,6 +315,12 @@ FocusScope {
     // The keyboard's place stays in view, and the page keys scroll.
     ScrollFollow {
         flickable: scroller.contentItem
+    }
+
+    // Each choice, by key or by a tile's action, said wherever the focus stands.
+    SpokenLine {
+        objectName: "filingSaid"
+        text: sheetModel.filingLine
     }
 
     component Divider: Rectangle {

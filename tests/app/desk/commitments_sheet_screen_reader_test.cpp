@@ -1,10 +1,11 @@
 // The commitments sheet as a screen reader hears it: what Qt tells one as the sheet opens and as
-// the keys choose the outcome.
+// the keys choose the outcome, and what a reader on the accessibility bus says of it.
 
 #include "commitments_sheet.h"
 
 #include "accessible_tree.h"
 #include "app_modules.h"
+#include "bus_reader.h"
 #include "controller_fixture.h"
 #include "pipeline/session_queue.h"
 #include "support/data_root.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kestrove {
@@ -126,7 +128,7 @@ TEST(CommitmentsSheetHeard, OpeningSaysTheSheetAndWhereTheKeysChoose)
     SheetOverWindow shown(session);
     QQuickWindow* sheet = shown.sheet();
     ASSERT_TRUE(sheet) << shown.error();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, 30000));
 
     const auto focusAfterActivation = [&]() -> const Event* {
         const std::vector<Event>& events = heard.events();
@@ -150,6 +152,11 @@ TEST(CommitmentsSheetHeard, OpeningSaysTheSheetAndWhereTheKeysChoose)
     EXPECT_EQ(focus.name, "How did it end");
     EXPECT_EQ(focus.description, CommitmentsSheet::nothingChosen);
     EXPECT_EQ(focus.dialog, "Before this files");
+    // The line is said there, once: no notification of it shows with the sheet.
+    const std::vector<Event>& events = heard.events();
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const Event& event) {
+        return event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification;
+    }));
 }
 
 // Each key that changes the outcome changes what the focused control says, from the row of
@@ -163,7 +170,7 @@ TEST(CommitmentsSheetHeard, EachChoiceIsSaidByTheFocusedControl)
     SheetOverWindow shown(session);
     QQuickWindow* sheet = shown.sheet();
     ASSERT_TRUE(sheet) << shown.error();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, 30000));
 
     const struct {
         const char* focused; // the object name of the control the key is pressed on
@@ -188,6 +195,59 @@ TEST(CommitmentsSheetHeard, EachChoiceIsSaidByTheFocusedControl)
         const qsizetype said = lastAbout(heard.events(), QAccessible::DescriptionChanged, control);
         ASSERT_GE(said, 0);
         EXPECT_EQ(heard.events()[said].description, step.said);
+    }
+}
+
+// A reader on the accessibility bus says each choice the keys make, from the row of outcomes and
+// from the footer's buttons alike, where the focus stays: Qt's message that a description changed
+// carries no words, so the line must reach the reader some other way.
+TEST(CommitmentsSheetHeard, AReaderOnTheBusSaysEachChoice)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    test::BusReader reader;
+    ASSERT_TRUE(reader.connected()) << reader.error().toStdString();
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    endAVisit(session);
+    SheetOverWindow shown(session);
+    QQuickWindow* sheet = shown.sheet();
+    ASSERT_TRUE(sheet) << shown.error();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, 30000));
+    QQuickItem* outcomes = shownItem(sheet->contentItem(), QStringLiteral("outcomes"));
+    QQuickItem* confirm = shownItem(sheet->contentItem(), QStringLiteral("confirm"));
+    ASSERT_TRUE(outcomes && confirm);
+    // Qt's bridge sends a new reader its messages from a moment after it asks for them.
+    ASSERT_TRUE(reader.heard([&] {
+        confirm->forceActiveFocus(Qt::TabFocusReason);
+        outcomes->forceActiveFocus(Qt::TabFocusReason);
+    }));
+
+    const struct {
+        const char* focused; // the object name of the control the key is pressed on
+        Qt::Key key;
+        QString said;
+    } steps[] = {
+        { "outcomes", Qt::Key_1, QStringLiteral("Filing as sold.") },
+        { "outcomes", Qt::Key_2, QStringLiteral("Filing as still deciding.") },
+        { "outcomes", Qt::Key_3, QStringLiteral("Filing as no deal.") },
+        { "outcomes", Qt::Key_3, CommitmentsSheet::nothingChosen },
+        { "outcomes", Qt::Key_Right, QStringLiteral("Filing as sold.") },
+        { "outcomes", Qt::Key_Right, QStringLiteral("Filing as still deciding.") },
+        { "outcomes", Qt::Key_Left, QStringLiteral("Filing as sold.") },
+        { "confirm", Qt::Key_1, CommitmentsSheet::nothingChosen },
+        { "confirm", Qt::Key_Right, QStringLiteral("Filing as sold.") },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.focused) + " " + step.said.toStdString());
+        QQuickItem* control = shownItem(sheet->contentItem(), QString::fromLatin1(step.focused));
+        ASSERT_TRUE(control);
+        control->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_EQ(sheet->activeFocusItem(), control);
+        reader.forget();
+        QTest::keyClick(sheet, step.key);
+        EXPECT_TRUE(reader.says(step.said)) << reader.said().join(u'|').toStdString();
+        // The focus stayed where the key was pressed, and the reader with it.
+        EXPECT_EQ(sheet->activeFocusItem(), control);
     }
 }
 

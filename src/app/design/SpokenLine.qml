@@ -1,0 +1,43 @@
+import QtQuick
+import Kestrove.Design
+
+// A line a screen reader says each time it changes, wherever the keyboard's focus stands: a
+// notification, shown again at each change. Qt 6.4 tells a reader that a control's name or
+// description changed without the new words, so a reader has nothing to say for it. It draws
+// nothing and takes no room, so a reader going through the window does not hear the line twice.
+//
+//     SpokenLine { text: model.filingLine }
+Item {
+    id: line
+
+    property string text
+
+    // Made at the first change: a notification there as the screen opens is shown with it, and a
+    // reader would say the line before the screen it stands on.
+    property Item notice: null
+
+    // The notification stands at the top of the window, beside a sheet's dialog rather than in
+    // it: a reader says a notification inside a dialog after the whole of the dialog.
+    Component {
+        id: noticeMaker
+
+        Item {
+            objectName: "notice"
+            Accessible.role: Accessible.Notification
+            Accessible.name: line.text
+            Accessible.ignored: line.text.length === 0
+        }
+    }
+
+    // From the first change on: the line a screen opens with is read where it stands.
+    Component.onCompleted: line.textChanged.connect(() => {
+        if (!line.notice)
+            line.notice = noticeMaker.createObject(line.Window.contentItem)
+        SpokenText.notify(line.notice)
+    })
+    // Its parent is the window's, not this line's.
+    Component.onDestruction: {
+        if (line.notice)
+            line.notice.destroy()
+    }
+}

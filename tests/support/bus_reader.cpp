@@ -1,0 +1,296 @@
+#include "bus_reader.h"
+
+#include "wait_until.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QMutexLocker>
+
+namespace kestrove::test {
+
+namespace {
+
+const QString atspiRegistry = QStringLiteral("org.a11y.atspi.Registry");
+const QString atspiAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+const QString atspiObjectEvents = QStringLiteral("org.a11y.atspi.Event.Object");
+
+// The events a reader asks the bus for, as the registry names them, and the signals that bring
+// them.
+const char* const asked[] = {
+    "Object:StateChanged:Focused",
+    "Object:StateChanged:Showing",
+    "Object:PropertyChange:AccessibleName",
+    "Object:PropertyChange:AccessibleDescription",
+};
+const char* const signalsTaken[] = { "StateChanged", "PropertyChange" };
+
+// "StateChanged" as a reader names it: "state-changed".
+QString dashed(const QString& member)
+{
+    QString out;
+    for (const QChar c : member) {
+        if (c.isUpper() && !out.isEmpty())
+            out += u'-';
+        out += c.toLower();
+    }
+    return out;
+}
+
+// ATSPI_STATE_FOCUSED, a bit of the first word of a state set.
+constexpr uint focusedBit = 1u << 12;
+
+QString joined(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!part.isEmpty())
+            kept << part;
+    }
+    return kept.join(u' ');
+}
+
+} // namespace
+
+BusReaderEar::BusReaderEar(std::shared_ptr<ReaderState> state, std::chrono::milliseconds patience)
+    : state_(std::move(state)), patience_(patience), bus_(QStringLiteral("kestrove-no-reader"))
+{
+}
+
+QString BusReaderEar::join()
+{
+    static std::atomic<int> made = 0;
+    const QDBusMessage where = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("GetAddress")));
+    if (where.type() != QDBusMessage::ReplyMessage || where.arguments().isEmpty())
+        return QStringLiteral("no accessibility bus: ") + where.errorMessage();
+    bus_ = QDBusConnection::connectToBus(where.arguments().constFirst().toString(),
+                                         QStringLiteral("kestrove-test-reader-%1").arg(++made));
+    if (!bus_.isConnected())
+        return QStringLiteral("not on the accessibility bus: ") + bus_.lastError().message();
+    for (const char* member : signalsTaken) {
+        if (!bus_.connect(QString(), QString(), atspiObjectEvents, QString::fromLatin1(member), this,
+                          SLOT(arrived(QDBusMessage))))
+            return QStringLiteral("cannot take ") + QString::fromLatin1(member);
+    }
+    for (const char* event : asked) {
+        QDBusMessage call = QDBusMessage::createMethodCall(atspiRegistry, QStringLiteral("/org/a11y/atspi/registry"),
+                                                           atspiRegistry, QStringLiteral("RegisterEvent"));
+        call << QString::fromLatin1(event) << QStringList() << QString();
+        const QDBusMessage reply = bus_.call(call, QDBus::Block, 20000);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return QStringLiteral("the registry did not take ") + QString::fromLatin1(event) + QStringLiteral(": ") + reply.errorMessage();
+    }
+    return QString();
+}
+
+void BusReaderEar::leave()
+{
+    const QString name = bus_.name();
+    bus_ = QDBusConnection(QStringLiteral("kestrove-no-reader"));
+    QDBusConnection::disconnectFromBus(name);
+}
+
+std::optional<QDBusMessage> BusReaderEar::ask(const QDBusMessage& call)
+{
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, int(patience_.count()));
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return reply;
+    if (reply.errorName() == u"org.freedesktop.DBus.Error.NoReply")
+        ++state_->unanswered;
+    return std::nullopt;
+}
+
+std::optional<ReadObject> BusReaderEar::read(const QString& sender, const QString& path)
+{
+    if (sender.isEmpty())
+        return std::nullopt;
+    const auto property = [&](const char* name) -> std::optional<QString> {
+        QDBusMessage call = QDBusMessage::createMethodCall(sender, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"));
+        call << atspiAccessible << QString::fromLatin1(name);
+        const std::optional<QDBusMessage> reply = ask(call);
+        if (!reply || reply->arguments().isEmpty())
+            return std::nullopt;
+        return reply->arguments().constFirst().value<QDBusVariant>().variant().toString();
+    };
+    const auto method = [&](const char* name) -> std::optional<QDBusMessage> {
+        const std::optional<QDBusMessage> reply
+            = ask(QDBusMessage::createMethodCall(sender, path, atspiAccessible, QString::fromLatin1(name)));
+        if (!reply || reply->arguments().isEmpty())
+            return std::nullopt;
+        return reply;
+    };
+    const std::optional<QDBusMessage> role = method("GetRoleName");
+    if (!role)
+        return std::nullopt;
+    const std::optional<QDBusMessage> state = method("GetState");
+    if (!state)
+        return std::nullopt;
+    const std::optional<QString> name = property("Name");
+    if (!name)
+        return std::nullopt;
+    const std::optional<QString> description = property("Description");
+    if (!description)
+        return std::nullopt;
+    ReadObject read;
+    read.role = role->arguments().constFirst().toString();
+    read.name = *name;
+    read.description = *description;
+    const QList<uint> states = qdbus_cast<QList<uint>>(state->arguments().constFirst());
+    read.focused = !states.isEmpty() && (states.constFirst() & focusedBit) != 0;
+    return read;
+}
+
+std::optional<QString> BusReaderEar::dialogAround(const QString& sender, const QString& path)
+{
+    QString at = path;
+    for (int depth = 0; depth < 64; ++depth) {
+        QDBusMessage call = QDBusMessage::createMethodCall(sender, at, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"));
+        call << atspiAccessible << QStringLiteral("Parent");
+        const std::optional<QDBusMessage> reply = ask(call);
+        if (!reply || reply->arguments().isEmpty())
+            return std::nullopt;
+        const QDBusArgument parent = reply->arguments().constFirst().value<QDBusVariant>().variant().value<QDBusArgument>();
+        QString service;
+        QDBusObjectPath parentPath;
+        parent.beginStructure();
+        parent >> service >> parentPath;
+        parent.endStructure();
+        if (parentPath.path().isEmpty() || parentPath.path() == at || parentPath.path().endsWith(u"/null"))
+            return std::nullopt;
+        at = parentPath.path();
+        const std::optional<ReadObject> above = read(sender, at);
+        if (!above)
+            return std::nullopt;
+        if (above->role == u"dialog")
+            return joined({ above->name, above->description });
+    }
+    return std::nullopt;
+}
+
+void BusReaderEar::arrived(const QDBusMessage& message)
+{
+    if (state_->leaving)
+        return;
+    {
+        const QMutexLocker lock(&state_->mutex);
+        ++state_->received;
+    }
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 4)
+        return;
+    const QString kind = arguments.at(0).toString();
+    const QString event = QStringLiteral("object:") + dashed(message.member()) + u':' + kind;
+    const int detail1 = arguments.at(1).toInt();
+    // The words, when the message carries words; an object it names instead is no text.
+    const QVariant data = arguments.at(3).value<QDBusVariant>().variant();
+    const QString words = data.userType() == QMetaType::QString ? data.toString() : QString();
+    const QString sender = message.service();
+    const QString path = message.path();
+
+    if (event == u"object:state-changed:focused" && detail1 == 1) {
+        const std::optional<ReadObject> object = read(sender, path);
+        if (object) {
+            const QMutexLocker lock(&state_->mutex);
+            state_->placeSender = sender;
+            state_->placePath = path;
+            state_->said << joined({ object->name, object->description });
+        }
+    } else if (event.startsWith(u"object:property-change:accessible-")) {
+        const QMutexLocker lock(&state_->mutex);
+        if (sender == state_->placeSender && path == state_->placePath && !words.isEmpty())
+            state_->said << words;
+    } else if (event == u"object:state-changed:showing" && detail1 == 1) {
+        const std::optional<ReadObject> object = read(sender, path);
+        if (object && object->role == u"notification") {
+            const std::optional<QString> dialog = dialogAround(sender, path);
+            const QMutexLocker lock(&state_->mutex);
+            state_->said << (dialog ? joined({ *dialog, object->name }) : object->name);
+        }
+    }
+}
+
+BusReader::BusReader(std::chrono::milliseconds patience) : state_(std::make_shared<ReaderState>())
+{
+    ear_ = new BusReaderEar(state_, patience);
+    ear_->moveToThread(&thread_);
+    thread_.start();
+    // Joining asks only the bus and its registry, never this process's event loop.
+    QMetaObject::invokeMethod(ear_, "join", Qt::BlockingQueuedConnection, Q_RETURN_ARG(QString, error_));
+}
+
+BusReader::~BusReader()
+{
+    // The reader may be waiting for this thread to answer it: answer while it leaves.
+    state_->leaving = true;
+    const auto left = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(ear_, [ear = ear_, left] {
+        ear->leave();
+        *left = true;
+    }, Qt::QueuedConnection);
+    waitUntil([&] { return left->load(); });
+    thread_.quit();
+    thread_.wait();
+    delete ear_;
+}
+
+bool BusReader::heard(const std::function<void()>& poke, std::chrono::milliseconds bound)
+{
+    const auto received = [&] {
+        const QMutexLocker lock(&state_->mutex);
+        return state_->received > 0;
+    };
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!received() && std::chrono::steady_clock::now() < until) {
+        poke();
+        waitUntil(received, std::chrono::milliseconds(250));
+    }
+    return received();
+}
+
+QStringList BusReader::said() const
+{
+    const QMutexLocker lock(&state_->mutex);
+    return state_->said;
+}
+
+bool BusReader::says(const QString& words, std::chrono::milliseconds bound)
+{
+    return waitUntil([&] { return said().contains(words); }, bound);
+}
+
+std::optional<ReadObject> BusReader::place()
+{
+    QString sender;
+    QString path;
+    {
+        const QMutexLocker lock(&state_->mutex);
+        sender = state_->placeSender;
+        path = state_->placePath;
+    }
+    // Read on the reader's thread while this one answers.
+    struct Asked {
+        std::atomic<bool> done = false;
+        std::optional<ReadObject> read;
+    };
+    const auto asked = std::make_shared<Asked>();
+    QMetaObject::invokeMethod(ear_, [ear = ear_, asked, sender, path] {
+        asked->read = ear->read(sender, path);
+        asked->done = true;
+    }, Qt::QueuedConnection);
+    if (!waitUntil([&] { return asked->done.load(); }, std::chrono::seconds(60)))
+        return std::nullopt;
+    return asked->read;
+}
+
+void BusReader::forget()
+{
+    const QMutexLocker lock(&state_->mutex);
+    state_->said.clear();
+}
+
+} // namespace kestrove::test
