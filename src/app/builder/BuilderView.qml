@@ -134,8 +134,11 @@ Item {
             Loader {
                 objectName: "embeddedDeal"
                 Layout.fillWidth: true
-                active: model.hasDeal
-                visible: active
+                // Shown before it loads (`active` waits on `visible`) and until it has emptied: a deal
+                // made inside a hidden loader has each of its parts told to a screen reader as hidden,
+                // then as shown.
+                visible: model.hasDeal || item !== null
+                active: model.hasDeal && visible
                 sourceComponent: PricedDeal {
                     session: view.session
                     builder: model
@@ -268,8 +271,9 @@ Item {
                 Loader {
                     objectName: "standaloneDeal"
                     Layout.fillWidth: true
-                    active: !view.comparing && model.hasDeal
-                    visible: active
+                    // As the embedded one: shown before it loads.
+                    visible: (!view.comparing && model.hasDeal) || item !== null
+                    active: !view.comparing && model.hasDeal && visible
                     sourceComponent: PricedDeal {
                         session: view.session
                         builder: model

@@ -19,7 +19,8 @@ Card {
 
         Repeated {
             Layout.fillWidth: true
-            visible: count > 0
+            // By the list, not the count: the rows are made once it is shown, not hidden and shown again.
+            visible: card.builder ? card.builder.categories.length > 0 : false
             spacing: 8
             model: card.builder ? card.builder.categories.length : 0
 

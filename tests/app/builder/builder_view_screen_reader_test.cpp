@@ -1,0 +1,100 @@
+// The deal builder as a screen reader on the accessibility bus hears it while a deal arrives.
+
+#include "deals.h"
+
+#include "accessible_tree.h"
+#include "controller_fixture.h"
+#include "screen_window.h"
+
+#include "controller/build_state.h"
+#include "controller/desk_state.h"
+
+#include <QQuickItem>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kestrove {
+namespace {
+
+QQuickItem* itemNamed(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool inside(QObject* object, const QQuickItem* ancestor)
+{
+    for (auto* item = qobject_cast<QQuickItem*>(object); item; item = item->parentItem()) {
+        if (item == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// A screen reader asks the window about each part it is told of: a priced deal made out of sight
+// and then shown has every part told hidden and then shown again, for one deal arriving.
+TEST(BuilderViewHeard, AnArrivingDealIsNotHiddenAndShownAgain)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    struct Case {
+        const char* name;
+        bool embedded;
+        const char* loader;
+        std::function<void(SessionViewModel&, const HubSpotDeal&)> arrive;
+    };
+    const Case cases[] = {
+        { "on the record page, the customer's deal", true, "embeddedDeal",
+            [](SessionViewModel& session, const HubSpotDeal& deal) { session.desk()->setCurrentDeal(deal); } },
+        { "on its own, a deal looked up", false, "standaloneDeal",
+            [](SessionViewModel& session, const HubSpotDeal& deal) { session.build()->setBuilderDeal(deal); } },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        test::ControllerFixture fixture;
+        SessionViewModel& session = fixture.make();
+        test::ScreenWindow shown(QStringLiteral("Builder/BuilderView"),
+            { { "session", QVariant::fromValue(&session) }, { "embedded", row.embedded } }, { 760, 2400 });
+        ASSERT_TRUE(shown.item()) << shown.error();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window()));
+        QQuickItem* loader = itemNamed(shown.item(), QString::fromLatin1(row.loader));
+        ASSERT_TRUE(loader);
+        ASSERT_FALSE(loader->isVisible());
+
+        test::HeardEvents heard;
+        HubSpotDeal deal = test::pricedDeal("1", "AB123 - Kim", 30000);
+        deal.vehicle = test::car("2021", "Mazda", "CX-5 Maxx Sport");
+        row.arrive(session, deal);
+        ASSERT_TRUE(loader->isVisible());
+        QQuickItem* name = itemNamed(loader, QStringLiteral("name"));
+        ASSERT_TRUE(name);
+
+        QSet<QObject*> hidden;
+        QStringList again;
+        bool nameShown = false;
+        for (const test::HeardEvents::Event& event : heard.events()) {
+            if (!event.object || !inside(event.object, loader))
+                continue;
+            if (event.type == QAccessible::ObjectHide)
+                hidden.insert(event.object);
+            if (event.type == QAccessible::ObjectShow) {
+                nameShown = nameShown || event.object == name;
+                if (hidden.contains(event.object))
+                    again.append(event.object->objectName() + u' ' + event.name);
+            }
+        }
+        EXPECT_TRUE(nameShown) << "the car's name is told as it appears";
+        EXPECT_EQ(again.join(u'|'), QString());
+    }
+}
+
+} // namespace
+} // namespace kestrove
