@@ -77,6 +77,17 @@ bool says(const QString& said, const QString& text)
 
 } // namespace
 
+QQuickItem* itemNamed(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 std::vector<AccessibleNode> accessibleTree(QQuickWindow* window)
 {
     std::vector<AccessibleNode> tree;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace kestrove::test {
@@ -20,6 +21,9 @@ struct AccessibleNode {
     QString description;
     QAccessible::State state;
 };
+
+// The item named `name` among `root` and the items under it, or nullptr.
+QQuickItem* itemNamed(QQuickItem* root, const QString& name);
 
 // Every node under `window`, depth first.
 std::vector<AccessibleNode> accessibleTree(QQuickWindow* window);

@@ -20,17 +20,6 @@
 namespace kestrove {
 namespace {
 
-QQuickItem* itemNamed(QQuickItem* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = itemNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 bool inside(QObject* object, const QQuickItem* ancestor)
 {
     for (auto* item = qobject_cast<QQuickItem*>(object); item; item = item->parentItem()) {
@@ -65,7 +54,7 @@ TEST(BuilderViewHeard, AnArrivingDealIsNotHiddenAndShownAgain)
             { { "session", QVariant::fromValue(&session) }, { "embedded", row.embedded } }, { 760, 2400 });
         ASSERT_TRUE(shown.item()) << shown.error();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window()));
-        QQuickItem* loader = itemNamed(shown.item(), QString::fromLatin1(row.loader));
+        QQuickItem* loader = test::itemNamed(shown.item(), QString::fromLatin1(row.loader));
         ASSERT_TRUE(loader);
         ASSERT_FALSE(loader->isVisible());
 
@@ -74,7 +63,7 @@ TEST(BuilderViewHeard, AnArrivingDealIsNotHiddenAndShownAgain)
         deal.vehicle = test::car("2021", "Mazda", "CX-5 Maxx Sport");
         row.arrive(session, deal);
         ASSERT_TRUE(loader->isVisible());
-        QQuickItem* name = itemNamed(loader, QStringLiteral("name"));
+        QQuickItem* name = test::itemNamed(loader, QStringLiteral("name"));
         ASSERT_TRUE(name);
 
         QSet<QObject*> hidden;

@@ -93,18 +93,6 @@ void endAVisit(SessionViewModel& session)
     session.build()->openSheet(commitments);
 }
 
-// The item named `name` among those `root` shows, or null.
-QQuickItem* shownItem(QQuickItem* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = shownItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The index of the last event of `type` about `object`, or -1.
 qsizetype lastAbout(const std::vector<Event>& events, QAccessible::Event type, const QObject* object)
 {
@@ -186,7 +174,7 @@ TEST(CommitmentsSheetHeard, EachChoiceIsSaidByTheFocusedControl)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.focused) + " " + step.said.toStdString());
-        QQuickItem* control = shownItem(sheet->contentItem(), QString::fromLatin1(step.focused));
+        QQuickItem* control = test::itemNamed(sheet->contentItem(), QString::fromLatin1(step.focused));
         ASSERT_TRUE(control);
         control->forceActiveFocus(Qt::TabFocusReason);
         ASSERT_EQ(sheet->activeFocusItem(), control);
@@ -213,8 +201,8 @@ TEST(CommitmentsSheetHeard, AReaderOnTheBusSaysEachChoice)
     QQuickWindow* sheet = shown.sheet();
     ASSERT_TRUE(sheet) << shown.error();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, 30000));
-    QQuickItem* outcomes = shownItem(sheet->contentItem(), QStringLiteral("outcomes"));
-    QQuickItem* confirm = shownItem(sheet->contentItem(), QStringLiteral("confirm"));
+    QQuickItem* outcomes = test::itemNamed(sheet->contentItem(), QStringLiteral("outcomes"));
+    QQuickItem* confirm = test::itemNamed(sheet->contentItem(), QStringLiteral("confirm"));
     ASSERT_TRUE(outcomes && confirm);
     // Qt's bridge sends a new reader its messages from a moment after it asks for them.
     ASSERT_TRUE(reader.heard([&] {
@@ -239,7 +227,7 @@ TEST(CommitmentsSheetHeard, AReaderOnTheBusSaysEachChoice)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.focused) + " " + step.said.toStdString());
-        QQuickItem* control = shownItem(sheet->contentItem(), QString::fromLatin1(step.focused));
+        QQuickItem* control = test::itemNamed(sheet->contentItem(), QString::fromLatin1(step.focused));
         ASSERT_TRUE(control);
         control->forceActiveFocus(Qt::TabFocusReason);
         ASSERT_EQ(sheet->activeFocusItem(), control);

@@ -21,18 +21,6 @@
 namespace kestrove {
 namespace {
 
-// The item named `name` among those `root` shows, or null.
-QQuickItem* itemNamed(QQuickItem* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = itemNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 HubSpotDeal dealFor(const QString& reference)
 {
     return HubSpotDeal(QStringLiteral("9001"), reference + QStringLiteral(" - Mia Chen"), QStringLiteral("Test drive"),
@@ -60,9 +48,9 @@ TEST(RecordPanelHeard, AReaderComesToThePromiseWhenTheKeyboardChecksIn)
     QQuickWindow& window = shown.window();
     window.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
-    QQuickItem* box = itemNamed(shown.item(), QStringLiteral("whichDeal"));
-    QQuickItem* field = itemNamed(shown.item(), QStringLiteral("liveReference"));
-    QQuickItem* checkIn = itemNamed(shown.item(), QStringLiteral("checkInButton"));
+    QQuickItem* box = test::itemNamed(shown.item(), QStringLiteral("whichDeal"));
+    QQuickItem* field = test::itemNamed(shown.item(), QStringLiteral("liveReference"));
+    QQuickItem* checkIn = test::itemNamed(shown.item(), QStringLiteral("checkInButton"));
     ASSERT_TRUE(box && field && checkIn);
     ASSERT_TRUE(box->isVisible());
     ASSERT_TRUE(reader.heard([&] {
