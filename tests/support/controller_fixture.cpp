@@ -167,6 +167,7 @@ SessionViewModel::Environment ControllerFixture::environment()
         input = made.get();
         return made;
     };
+    environment.join = join;
     return environment;
 }
 

@@ -132,6 +132,8 @@ public:
     SyntheticInput* input = nullptr;
     // When set, what makes the recorder's input instead (a microphone); `input` then stays null.
     std::function<std::unique_ptr<AudioInput>()> makeInput;
+    // When set, what joins a customer's stints instead of the real joiner.
+    std::function<QCoro::Task<QString>(QStringList stints, QString target)> join;
 
     std::unique_ptr<SessionViewModel> session;
 };

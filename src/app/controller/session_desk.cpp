@@ -6,7 +6,6 @@
 #include "accounts/team.h"
 #include "audio/customer_bench.h"
 #include "audio/desk_record.h"
-#include "audio/recording_joiner.h"
 #include "audio/session_recorder.h"
 #include "hubspot/hubspot_client.h"
 #include "notes/routing_extractor.h"
@@ -16,6 +15,7 @@
 #include "pipeline/session_worker.h"
 #include "support/background.h"
 #include "support/error_text.h"
+#include "support/stored_json.h"
 
 #include <QDir>
 #include <QUrl>
@@ -160,10 +160,46 @@ std::optional<HubSpotDeal> SessionViewModel::dealOf(const QUuid& id) const
 
 bool SessionViewModel::finishCustomer(const QUuid& id, Leaving leaving)
 {
+    // Everything the visit takes of the build is read first, and put on disk with the customer
+    // before the bench lets them go: the joining that follows may be cut short by a quit's
+    // deadline or a kill, and the next start then queues the visit from the desk's record with
+    // what the rep typed, not without it.
+    const QList<ActiveCustomer> atDesk = bench_->customers();
+    const auto leavingCustomer = std::find_if(
+        atDesk.begin(), atDesk.end(), [&](const ActiveCustomer& customer) { return customer.id == id; });
+    FinishedVisit visit;
+    visit.opensSheet = leaving == Leaving::withSheet;
+    const bool takesTheBuild = leaving != Leaving::withNothing;
+    // A car loaded for a customer goes with that customer's visit alone, and leaves with it; one
+    // loaded with nobody at the desk goes with whoever takes the build, and stays.
+    const QUuid carFor = build_->builderDealVisit();
+    QueuedSession& entry = visit.entry;
+    if (leavingCustomer != atDesk.end()) {
+        entry = visitEntry(*leavingCustomer);
+        if (takesTheBuild) {
+            entry.salesPromise = unlessEmpty(build_->salesPromise().trimmed());
+            const std::vector<QuoteLine> agreed = commitments();
+            if (!agreed.empty())
+                entry.worksheet = worksheetLines(agreed);
+            visit.sheet.promise = build_->salesPromise();
+            visit.sheet.lines = build_->worksheet();
+            visit.sheet.fromTheBuild = builtExtras();
+        }
+        visit.sheet.id = entry.id;
+        if (carFor == id || (carFor.isNull() && takesTheBuild))
+            entry.builtVehicle = builtVehicleName();
+        // Stands for the recording until the visit is queued with its own.
+        entry.recordingURL = QUrl::fromLocalFile(joinedRecording(id));
+        if (deskRecord_)
+            deskRecord_->setVisit(id, entry.toJson());
+    }
+
     std::optional<ActiveCustomer> customer;
     try {
         customer = bench_->finish(id);
     } catch (const std::exception& error) {
+        if (deskRecord_)
+            deskRecord_->setVisit(id, {});
         desk_->setState(AppState::failed(describeError(error)));
         return false;
     }
@@ -186,33 +222,19 @@ bool SessionViewModel::finishCustomer(const QUuid& id, Leaving leaving)
         return false;
     }
 
-    FinishedVisit visit;
     visit.customer = *customer;
-    visit.opensSheet = leaving == Leaving::withSheet;
-    const bool takesTheBuild = leaving != Leaving::withNothing;
-    QueuedSession& entry = visit.entry;
-    entry = visitEntry(*customer);
-    if (takesTheBuild) {
-        entry.salesPromise = unlessEmpty(build_->salesPromise().trimmed());
-        const std::vector<QuoteLine> agreed = commitments();
-        if (!agreed.empty())
-            entry.worksheet = worksheetLines(agreed);
-        visit.sheet.promise = build_->salesPromise();
-        visit.sheet.lines = build_->worksheet();
-        visit.sheet.fromTheBuild = builtExtras();
-    }
-    visit.sheet.id = entry.id;
-    // A car loaded for a customer goes with that customer's visit alone, and leaves with it; one
-    // loaded with nobody at the desk goes with whoever takes the build, and stays.
-    const QUuid carFor = build_->builderDealVisit();
-    if (carFor == customer->id || (carFor.isNull() && takesTheBuild))
-        entry.builtVehicle = builtVehicleName();
     if (carFor == customer->id)
         build_->setBuilderDeal(std::nullopt);
     if (takesTheBuild)
         clearTheBuild();
     queueVisit(std::move(visit));
     return true;
+}
+
+QString SessionViewModel::joinedRecording(const QUuid& customerID) const
+{
+    return QDir(support_).filePath(
+        QStringLiteral("Recordings/visit-%1.m4a").arg(customerID.toString(QUuid::WithoutBraces).toUpper()));
 }
 
 QueuedSession SessionViewModel::visitEntry(const ActiveCustomer& customer) const
@@ -234,8 +256,8 @@ QCoro::Task<> SessionViewModel::queueVisit(FinishedVisit visit)
     const QPointer<SessionViewModel> self(this);
     ++queueing_;
     const QStringList stints = visit.customer.recordings;
-    const QString joined = QDir(support_).filePath(
-        QStringLiteral("Recordings/visit-%1.m4a").arg(visit.customer.id.toString(QUuid::WithoutBraces).toUpper()));
+    const QString joined = joinedRecording(visit.customer.id);
+    const auto join = environment_.join;
     std::optional<QString> made;
     QueuedSession& entry = visit.entry;
     entry.recordingURL = QUrl::fromLocalFile(stints.first());
@@ -244,7 +266,7 @@ QCoro::Task<> SessionViewModel::queueVisit(FinishedVisit visit)
         // the first stint stands for the visit and the others stay where they are.
         for (int attempt = 0; attempt < 2 && !made; ++attempt) {
             try {
-                made = co_await RecordingJoiner::join(stints, joined);
+                made = co_await join(stints, joined);
             } catch (const std::exception&) {
             }
         }
@@ -323,6 +345,14 @@ QCoro::Task<> SessionViewModel::recoverDesk()
         visit = FinishedVisit {};
         visit.customer = customers[i];
         visit.entry = visitEntry(customers[i]);
+        // Cut short while it was being finished: queued as it was finished, with what the rep
+        // typed for it.
+        if (const std::optional<QJsonObject> finished = deskRecord_->visit(customers[i].id)) {
+            try {
+                visit.entry = QueuedSession::fromJson(*finished);
+            } catch (const StoredJson::FormatError&) {
+            }
+        }
         visit.opensSheet = false;
         co_await queueVisit(visit);
         if (!self)

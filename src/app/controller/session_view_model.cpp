@@ -9,6 +9,7 @@
 #include "audio/customer_bench.h"
 #include "audio/desk_record.h"
 #include "audio/gap_detector.h"
+#include "audio/recording_joiner.h"
 #include "audio/session_recorder.h"
 #include "audio/whisper_transcriber.h"
 #include "boards/vas_watch.h"
@@ -82,6 +83,8 @@ SessionViewModel::SessionViewModel(Environment environment, QObject* parent)
             = [](std::chrono::milliseconds duration, QObject* lifetime) { return continuousSleep(duration, lifetime); };
     if (!env.makeSpeech)
         env.makeSpeech = whisper;
+    if (!env.join)
+        env.join = RecordingJoiner::join;
     if (!env.makeModel)
         env.makeModel = [host = env.runtime->engineHost()]() -> std::shared_ptr<const LanguageModel> {
             return std::make_shared<OllamaLanguageModel>(host, LocalRuntime::modelName(), contextWindow, modelTimeout);

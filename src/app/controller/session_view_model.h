@@ -67,6 +67,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -138,6 +139,8 @@ public:
         std::function<Speech()> makeSpeech; // called twice: the desk's, then the processor's
         std::function<std::shared_ptr<const LanguageModel>()> makeModel; // likewise
         std::function<std::unique_ptr<AudioInput>()> makeInput; // the recorder's input
+        // Lays a customer's stints end to end into the target (RecordingJoiner::join).
+        std::function<QCoro::Task<QString>(QStringList stints, QString target)> join;
     };
 
     // What the application builds its speech, its processor and its worker's warden with; a
@@ -421,6 +424,8 @@ private:
     std::optional<HubSpotDeal> dealOf(const QUuid& id) const;
     // The queue entry of a customer's visit without the recording and the build: who, when, on what.
     QueuedSession visitEntry(const ActiveCustomer& customer) const;
+    // Where the stints of a customer recorded in several are joined.
+    QString joinedRecording(const QUuid& customerID) const;
     QCoro::Task<> queueVisit(FinishedVisit visit);
     // Queues the visits of the customers a run that ended without its quit sequence left at the
     // desk, as that sequence would have (no build, no sheet).

@@ -3,6 +3,8 @@
 #include "audio/active_customer.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -42,6 +44,14 @@ public:
     // The customer's visit is in the queue, or there is none to queue: the record lets it go.
     void forget(const QUuid& id);
 
+    // What the record's owner will queue for a customer it is finishing (the record does not read
+    // it), kept with the customer until forget(): finishing takes a while, and a run cut short
+    // meanwhile queues the visit from this at its next start, with what the rep typed for it. An
+    // empty object takes it away. Ignored for a customer the record does not hold.
+    void setVisit(const QUuid& id, const QJsonObject& visit);
+    // What setVisit kept for the customer, also as left by an earlier run; none when nothing was.
+    std::optional<QJsonObject> visit(const QUuid& id) const;
+
     // False from a write that failed until one succeeds: meanwhile a run that ends without its
     // quit sequence may lose the visits at the desk. `changed` is called whenever it turns.
     bool isSaved() const { return saved_; }
@@ -62,6 +72,7 @@ private:
     QList<ActiveCustomer> leftOver_;
     QList<ActiveCustomer> atDesk_;
     QList<ActiveCustomer> leaving_;
+    QHash<QUuid, QJsonObject> visits_;
     bool saved_ = true;
     std::function<void()> onSavedChanged_;
 };

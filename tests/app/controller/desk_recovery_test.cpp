@@ -6,12 +6,14 @@
 
 #include "controller_fixture.h"
 #include "desk_fixture.h"
+#include "step_gate.h"
 #include "synthetic_input.h"
 
 #include "audio/aac_writer.h"
 #include "audio/customer_bench.h"
 #include "audio/desk_record.h"
 #include "audio/microphone_input.h"
+#include "audio/recording_joiner.h"
 #include "audio/session_recorder.h"
 #include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
@@ -198,6 +200,105 @@ TEST_F(KilledAtTheDesk, TheNextStartQueuesEachVisitOnceWithItsOwnStints)
     EXPECT_EQ(again[0].id, firstVisit.id);
     EXPECT_EQ(again[1].id, secondVisit.id);
     EXPECT_TRUE(DeskRecord(recordFile).leftOver().isEmpty());
+}
+
+// A customer finished at the quit, their stints' join held (past the quit's deadline, or until a
+// kill): what the disk holds at each step of the finishing is what the next start finds, and it
+// queues the visit once, with everything the rep typed for it.
+class FinishingCutShort : public test::DeskTest {
+protected:
+    test::StepGate joining;
+    int joins = 0;
+
+    static QCoro::Task<QString> heldJoin(test::StepGate* gate, int* joins, QStringList stints, QString target)
+    {
+        ++*joins;
+        co_await gate->passed();
+        co_return co_await RecordingJoiner::join(std::move(stints), std::move(target));
+    }
+
+    void beforeMake() override
+    {
+        fixture.join = [this](QStringList stints, QString target) {
+            return heldJoin(&joining, &joins, std::move(stints), std::move(target));
+        };
+    }
+
+    // What a kill leaves: the desk's record and the queue as they stand.
+    struct OnDisk {
+        QByteArray desk;
+        QByteArray queue;
+    };
+    QString queueFile() const { return QDir(test::dataRoot()).filePath(QStringLiteral("queue.json")); }
+    OnDisk onDisk() const { return { test::readFile(recordFile()), test::readFile(queueFile()) }; }
+    static QString recordFile() { return QDir(test::dataRoot()).filePath(QStringLiteral("desk.json")); }
+
+    // The next start on what the kill left, until the desk's record is empty again.
+    std::vector<QueuedSession> startOn(const OnDisk& left)
+    {
+        // The run before lets go of the queue once its worker has.
+        fixture.processorSpeech.transcriber->release();
+        EXPECT_TRUE(ControllerFixture::waitUntil([&] { return !session->worker().isDraining(); }));
+        fixture.session.reset();
+        EXPECT_TRUE(AtomicFile::write(recordFile(), left.desk));
+        if (left.queue.isEmpty())
+            QFile::remove(queueFile());
+        else
+            EXPECT_TRUE(AtomicFile::write(queueFile(), left.queue));
+        joining.release();
+        session = &fixture.make();
+        EXPECT_TRUE(ControllerFixture::waitUntil([&] { return DeskRecord(recordFile()).leftOver().isEmpty(); }))
+            << test::readFile(recordFile()).toStdString();
+        test::ControllerFixture::settle();
+        return session->queueStore().all();
+    }
+};
+
+TEST_F(FinishingCutShort, TheNextStartQueuesTheVisitOnceWithItsPromiseLinesAndCar)
+{
+    BuildState& build = *session->build();
+    ASSERT_TRUE(session->addCustomer(QStringLiteral("abc123"), false));
+    const QUuid id = bench().currentID();
+    speak(4);
+    session->togglePause();
+    session->togglePause();
+    speak(4);
+    build.setSalesPromise(QStringLiteral(" Full tank \n"));
+    build.setWorksheetAmount(2, 80);
+    build.setBuilderDeal(HubSpotDeal("202", "EF34GH - Di Ray", std::nullopt, std::nullopt, false, std::nullopt,
+        HubSpotDeal::Vehicle(QStringLiteral("Toyota"), QStringLiteral("Hilux SR5"), QStringLiteral("2019"), std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt),
+        std::nullopt));
+
+    // The quit finishes the customer, and its deadline passes while the stints are joined.
+    session->finishAll();
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return joins == 1; }));
+    EXPECT_EQ(build.salesPromise(), "") << "the build is the next customer's";
+    const OnDisk inTheJoin = onDisk();
+    ASSERT_TRUE(queued().empty());
+    // Let go, the visit is queued; a kill before the desk's record lets the customer go.
+    joining.release();
+    ASSERT_TRUE(queuedCount(1));
+    const QueuedSession finished = queued().front();
+    const OnDisk queuedNotForgotten { inTheJoin.desk, onDisk().queue };
+
+    const std::vector<QueuedSession::WorksheetLine> agreed { { "Full tank", 80, false } };
+    for (const auto& [name, left] : { std::pair { "killed in the join", inTheJoin },
+             std::pair { "killed once queued", queuedNotForgotten } }) {
+        SCOPED_TRACE(name);
+        const std::vector<QueuedSession> visits = startOn(left);
+        ASSERT_EQ(visits.size(), 1u);
+        const QueuedSession& visit = visits.front();
+        EXPECT_EQ(visit.id, finished.id);
+        EXPECT_EQ(visit.salesPromise, "Full tank");
+        EXPECT_EQ(visit.worksheet, agreed);
+        EXPECT_EQ(visit.builtVehicle, "2019 Toyota Hilux SR5");
+        EXPECT_EQ(visit.typedReference, "abc123");
+        ASSERT_TRUE(visit.sourceRecordings);
+        EXPECT_EQ(visit.sourceRecordings->size(), 2u);
+        EXPECT_EQ(QFileInfo(visit.recordingURL.toLocalFile()).fileName(),
+            QStringLiteral("visit-%1.m4a").arg(id.toString(QUuid::WithoutBraces).toUpper()));
+    }
 }
 
 QString deskRecordFile()

@@ -73,6 +73,49 @@ TEST(DeskRecord, HoldsTheCustomersAtTheDeskAndLeavingUntilEachIsForgotten)
     EXPECT_EQ(record.leftOver().size(), 3) << "what the file held at the start stays known";
 }
 
+TEST(DeskRecord, WhatIsKeptForACustomerStaysWithItThroughEveryChangeUntilItGoes)
+{
+    const ActiveCustomer a = customer("a", { "/r/session-1.m4a" });
+    const ActiveCustomer b = customer("b", { "/r/session-2.m4a" });
+    const QJsonObject visit { { "salesPromise", "Full tank" }, { "builtVehicle", "2018 Kia Rio" } };
+    {
+        DeskRecord record(recordPath());
+        record.setAtDesk({ a, b });
+        record.setVisit(a.id, visit);
+        // Kept while still at the desk, as it leaves, and as the desk changes around it.
+        EXPECT_EQ(DeskRecord(recordPath()).visit(a.id), visit);
+        record.setLeaving(a);
+        record.setAtDesk({ b });
+        EXPECT_EQ(record.visit(a.id), visit);
+        EXPECT_EQ(record.visit(b.id), std::nullopt);
+        // Nobody the record holds: nothing to keep.
+        const QUuid stranger = QUuid::createUuid();
+        record.setVisit(stranger, visit);
+        EXPECT_EQ(record.visit(stranger), std::nullopt);
+    }
+
+    // The next start reads it with the customer, and what it keeps of an earlier run goes with
+    // the customer.
+    DeskRecord record(recordPath());
+    EXPECT_EQ(record.leftOver(), (QList<ActiveCustomer> { b, a }));
+    EXPECT_EQ(record.visit(a.id), visit);
+    record.forget(a.id);
+    EXPECT_EQ(record.visit(a.id), std::nullopt);
+    EXPECT_EQ(DeskRecord(recordPath()).visit(a.id), std::nullopt);
+
+    // One taken away, and one whose customer left the desk without leaving (nothing recorded).
+    record.forget(b.id);
+    record.setAtDesk({ b });
+    record.setVisit(b.id, visit);
+    record.setVisit(b.id, {});
+    EXPECT_EQ(DeskRecord(recordPath()).visit(b.id), std::nullopt);
+    record.setVisit(b.id, visit);
+    record.setAtDesk({});
+    record.setAtDesk({ b });
+    EXPECT_EQ(record.visit(b.id), std::nullopt);
+    EXPECT_EQ(DeskRecord(recordPath()).visit(b.id), std::nullopt);
+}
+
 TEST(DeskRecord, AFileThatDoesNotReadWholeIsKeptAsideAndWhatReadsIsKept)
 {
     const ActiveCustomer good = customer("a", { "/r/session-1.m4a" });
