@@ -697,7 +697,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             co_return Ending::done;
         std::exception_ptr failure;
         try {
-            filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing));
+            filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing), mark);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -199,6 +199,29 @@ TEST_F(FilingRoadTest, ACreateTheCrmStoredButNeverConfirmedIsNotMadeTwice)
     }
 }
 
+// The CRM stores the note and answers 503: the note is found on the deal by its mark before it
+// would go again, and the visit is filed with it.
+TEST_F(FilingRoadTest, ANoteTheCrmStoredBeforeAnsweringBusyIsNotSentAgain)
+{
+    crmHasDeal();
+    const QueuedSession visit = queueVisit(QStringLiteral("busy"));
+    std::atomic<bool> armed = true;
+    crm.afterStore([&](const FakeHubSpot::Stored& stored) -> std::optional<Answer> {
+        if (stored.kind == QLatin1String("note") && armed.exchange(false))
+            return FakeHubSpot::busy(503, "1");
+        return std::nullopt;
+    });
+    drain();
+    crm.afterStore({});
+
+    expectFiledOnce(visit);
+    EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 1);
+    ASSERT_EQ(filedReports.size(), 1u);
+    EXPECT_EQ(filedReports[0].second.noteID, notesOf(visit)[0].id);
+    for (const QueueStatus& status : statuses)
+        EXPECT_EQ(status.failed, 0);
+}
+
 TEST_F(FilingRoadTest, AQueueThatCannotBeSavedStopsTheRoadBeforeItsNextCrmWrite)
 {
     crmHasDeal();
