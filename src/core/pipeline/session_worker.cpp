@@ -389,14 +389,48 @@ bool SessionWorker::propertiesSettled(Shared& state, const QUuid& id, const QStr
     return true;
 }
 
-SessionWorker::Ending SessionWorker::filedBefore(Shared& state, const QueuedSession& claimed)
+QCoro::Task<SessionWorker::Ending> SessionWorker::filedBefore(
+    std::shared_ptr<Shared> state, QueuedSession claimed, std::optional<HubSpotClient> client)
 {
+    // The record this run made, when it made the note's: a later start has none to show.
+    std::optional<ProcessedSession> processed;
+    if (state->processed.contains(claimed.id))
+        processed = state->processed.take(claimed.id);
     // Written again, it would come from another write-up than the note's: what the entry kept is
     // all it still owes, written at the end of the drain.
-    if (!state.queue->recordFiled(claimed.id, claimed.filing))
-        stopUnsaved(state, claimed.id);
-    state.processed.remove(claimed.id);
-    return Ending::done;
+    if (!state->queue->recordFiled(claimed.id, claimed.filing)) {
+        stopUnsaved(*state, claimed.id);
+        co_return Ending::done;
+    }
+    if (state->stopping)
+        co_return Ending::done;
+
+    // Shown as filed like any other visit: its card names the deal as the CRM has it now, or by its
+    // id alone when the CRM cannot say.
+    const std::optional<QString> dealID = claimed.filing.settledDealID ? claimed.filing.settledDealID : claimed.dealID;
+    std::optional<HubSpotDeal> deal;
+    try {
+        if (!client) {
+            const std::optional<QString> token = co_await state->token();
+            if (token && !token->isEmpty())
+                client = state->makeClient(*token);
+        }
+        if (client && dealID)
+            deal = co_await client->deal(*dealID);
+    } catch (...) {
+    }
+    if (!deal) {
+        deal = HubSpotDeal(dealID.value_or(QString()), QString(), std::nullopt, std::nullopt, false, std::nullopt,
+            std::nullopt, std::nullopt);
+    }
+    const QueuedSession now = standing(*state->queue, claimed);
+    const SessionSummary told
+        = SessionProcessor::withRepsOutcome(processed ? processed->summary : SessionSummary {}, now.outcome);
+    const FiledSession filed { *deal, claimed.filing.noteID.value_or(QString()),
+        claimed.filing.audioFileID.value_or(QString()), claimed.filing.transcriptFileID.value_or(QString()), told };
+    if (state->owner)
+        Q_EMIT state->owner->filed(now, filed);
+    co_return Ending::done;
 }
 
 QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> state, QueuedSession claimed)
@@ -429,19 +463,20 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
 
     // The note is on the deal already: nothing is processed or sent again.
     if (claimed.filing.noteID)
-        co_return filedBefore(*state, claimed);
+        co_return co_await filedBefore(state, claimed, std::nullopt);
 
     // The note was sent and its answer never came: the deal may hold it. It is looked for there
     // before anything is processed again, since a second write-up would not be the note's.
     if (claimed.filing.noteStarted && claimed.filing.settledDealID) {
         std::optional<QString> token;
+        std::optional<HubSpotClient> client;
         std::optional<QString> found;
         std::exception_ptr failure;
         try {
             token = co_await state->token();
             if (token && !token->isEmpty()) {
-                const HubSpotClient client = state->makeClient(*token);
-                found = co_await client.noteOnDeal(*claimed.filing.settledDealID, SessionProcessor::noteMark(id));
+                client = state->makeClient(*token);
+                found = co_await client->noteOnDeal(*claimed.filing.settledDealID, SessionProcessor::noteMark(id));
             }
         } catch (...) {
             failure = std::current_exception();
@@ -449,7 +484,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         claimed.filing = current().filing;
         if (found) {
             claimed.filing.noteID = found;
-            co_return filedBefore(*state, claimed);
+            co_return co_await filedBefore(state, claimed, client);
         }
         if (state->stopping)
             co_return Ending::done;

@@ -468,6 +468,17 @@ TEST_F(FilingRoadTest, ANoteStoredWithoutAnAnswerIsFoundAtTheNextStartAndNothing
         EXPECT_EQ(archived(), archivedFirst);
         for (const QueueStatus& status : statuses)
             EXPECT_EQ(status.failed, 0);
+        // Reported filed as any visit is, once: on its deal, with the outcome the rep chose.
+        ASSERT_EQ(filedReports.size(), 1u);
+        EXPECT_EQ(filedReports[0].first.id, visit.id);
+        EXPECT_EQ(filedReports[0].first.state, State::filed);
+        const FiledSession& reported = filedReports[0].second;
+        EXPECT_EQ(reported.deal.id(), "4242");
+        EXPECT_EQ(reported.deal.customerName(), QStringLiteral("Jo Citizen"));
+        EXPECT_EQ(reported.noteID, notes[0].id);
+        EXPECT_EQ(reported.summary.outcome, QueuedSession::Outcome(QueuedSession::Outcome::deciding).label());
+        drain();
+        EXPECT_EQ(filedReports.size(), 1u);
     }
 }
 
@@ -523,10 +534,13 @@ TEST_F(FilingRoadTest, TheNextStartLooksForTheNoteBeforeAnythingElse)
             EXPECT_TRUE(after.filing.noteStarted);
             noteFaults->unreadable = 0;
             token = QStringLiteral("pat-test-token");
+            EXPECT_TRUE(filedReports.empty());
             drain();
             EXPECT_EQ(entry(visit.id).state, State::filed);
             EXPECT_EQ(notesOf(visit).size(), 1u);
             EXPECT_TRUE(transcriber->calls().empty());
+            ASSERT_EQ(filedReports.size(), 1u);
+            EXPECT_EQ(filedReports[0].second.deal.id(), "4242");
         }
         if (c.state == State::needsConfirmation) {
             // Nothing done on the deal that is gone counts any more, nor is owed.
@@ -575,6 +589,7 @@ TEST_F(FilingRoadTest, AVisitOutOfAttemptsIsLookedForOnItsDealBeforeItIsGivenUp)
         }
         crm.clearRequests();
         statuses.clear();
+        filedReports.clear();
         drain();
 
         const QueuedSession after = entry(left.id);
@@ -585,6 +600,7 @@ TEST_F(FilingRoadTest, AVisitOutOfAttemptsIsLookedForOnItsDealBeforeItIsGivenUp)
         EXPECT_EQ(notesOf(left).size(), c.stored ? 1u : 0u);
         EXPECT_EQ(writes(),
             c.stored ? std::vector<QString> { QStringLiteral("PATCH /crm/v3/objects/deals/4242") } : std::vector<QString> {});
+        EXPECT_EQ(filedReports.size(), c.stored ? 1u : 0u);
         if (c.stored) {
             EXPECT_EQ(crm.requests("PATCH", FakeHubSpot::deal).back().json()["properties"].toObject(), owed);
             for (const QueueStatus& status : statuses)
