@@ -32,7 +32,9 @@ struct SessionWorker::Shared {
     bool unsaved = false; // a change of this drain could not be written to the queue file
     bool claiming = false; // the drain is in its claim loop: whatever is added will be claimed
     bool wakeAgain = false; // a wake came after the claim loop: look again before ending
-    QSet<QUuid> heldBack; // put back for the writing engine during this drain; a wake lets them in again
+    // Put back to wait during this drain (for the writing engine, or for a note to be looked for);
+    // a wake lets them in again.
+    QSet<QUuid> heldBack;
     std::optional<QueuedSession> inHand; // as claimed, while the drain works on it
     QHash<QUuid, ProcessedSession> processed; // processed in this run and not yet filed
 };
@@ -157,7 +159,20 @@ void SessionWorker::setClientMaker(ClientMaker maker)
 
 QueueStatus SessionWorker::status() const
 {
-    return QueueStatus::of(state_->queue->all());
+    return statusOf(*state_);
+}
+
+QueueStatus SessionWorker::statusOf(const Shared& state)
+{
+    const std::vector<QueuedSession> all = state.queue->all();
+    QueueStatus status = QueueStatus::of(all);
+    // Only a visit held back says why it waits: the detail of another may be an answered question.
+    for (const QueuedSession& session : all) {
+        if (session.state == State::waiting && session.detail && state.heldBack.contains(session.id)
+            && !status.waitingReasons.contains(*session.detail))
+            status.waitingReasons << *session.detail;
+    }
+    return status;
 }
 
 bool SessionWorker::isDraining() const
@@ -249,7 +264,7 @@ void SessionWorker::retry(const QUuid& id)
 void SessionWorker::report(const SessionWorker::Shared& state)
 {
     if (state.owner)
-        Q_EMIT state.owner->progress(QueueStatus::of(state.queue->all()));
+        Q_EMIT state.owner->progress(statusOf(state));
 }
 
 QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)

@@ -167,6 +167,30 @@ TEST(FilingResults, ANoteFoundOnTheDealAtTheNextStartIsShownFiledOnce)
     EXPECT_EQ(session.filing()->recentlyFiled().size(), 1u);
 }
 
+// A visit whose note cannot be looked for waits, and the rep is told why as the worker stored it.
+TEST(FilingResults, AVisitWaitingForItsNoteToBeLookedForSaysWhy)
+{
+    test::ControllerFixture fixture;
+    fixture.keychain->put("hubspot-token", "pat-1");
+    fixture.hubspot.putDeal("101", { { "dealname", "ABC123 - Jo Smith" }, { "hs_is_closed", "false" } });
+    fixture.hubspot.script("GET", FakeHubSpot::notesOfDeal, FakeHubSpot::error(500, "Not this time"));
+    QueuedSession left = visit(QDateTime::currentDateTime(), QueuedSession::State::waiting);
+    left.detail.reset();
+    left.dealID = QStringLiteral("101");
+    left.filing.settledDealID = QStringLiteral("101");
+    left.filing.noteStarted = true;
+    ASSERT_TRUE(SessionQueue(DataRoot::path()).add(left));
+
+    SessionViewModel& session = fixture.make();
+    ASSERT_TRUE(test::ControllerFixture::waitUntil(
+        [&] { return fixture.hubspot.count("GET", FakeHubSpot::notesOfDeal) > 0 && !session.worker().isDraining(); }));
+    test::ControllerFixture::settle();
+
+    EXPECT_EQ(queued(session, left.id)->state, QueuedSession::State::waiting);
+    EXPECT_EQ(session.filing()->queue().waiting, 1);
+    EXPECT_EQ(session.filing()->queue().waitingReasons, QStringList { "HubSpot returned 500: Not this time" });
+}
+
 TEST(FilingResults, AVisitNeedingADealGetsOneCardAndPickingADealFilesItThere)
 {
     test::ControllerFixture fixture;

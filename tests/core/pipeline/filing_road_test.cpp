@@ -516,6 +516,8 @@ TEST_F(FilingRoadTest, TheNextStartLooksForTheNoteBeforeAnythingElse)
         statuses.clear();
         const QueuedSession visit = noteAnswerLost(name, c.stored);
         nextStart(name);
+        // What the last run stored is not yet why it waits: this run has not looked.
+        EXPECT_TRUE(worker->status().waitingReasons.isEmpty());
         c.arrange();
         drain();
 
@@ -527,8 +529,11 @@ TEST_F(FilingRoadTest, TheNextStartLooksForTheNoteBeforeAnythingElse)
         for (const QueueStatus& status : statuses)
             EXPECT_EQ(status.failed, 0);
         if (c.state == State::waiting) {
-            // Nothing done but the looking, and the attempt given back; once the CRM answers, the
-            // next drain files the visit with its note.
+            // Nothing done but the looking, and the attempt given back, and the rep is told why
+            // it waits; once the CRM answers, the next drain files the visit with its note.
+            ASSERT_FALSE(statuses.empty());
+            EXPECT_EQ(statuses.back().waitingReasons, QStringList { c.detail });
+            EXPECT_EQ(worker->status(), statuses.back());
             EXPECT_EQ(after.attempts, 0);
             EXPECT_TRUE(writes().empty());
             EXPECT_TRUE(after.filing.noteStarted);
@@ -541,6 +546,7 @@ TEST_F(FilingRoadTest, TheNextStartLooksForTheNoteBeforeAnythingElse)
             EXPECT_TRUE(transcriber->calls().empty());
             ASSERT_EQ(filedReports.size(), 1u);
             EXPECT_EQ(filedReports[0].second.deal.id(), "4242");
+            EXPECT_TRUE(statuses.back().waitingReasons.isEmpty());
         }
         if (c.state == State::needsConfirmation) {
             // Nothing done on the deal that is gone counts any more, nor is owed.
