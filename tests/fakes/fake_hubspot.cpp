@@ -85,24 +85,24 @@ FakeHubSpot::FakeHubSpot() : store_(std::make_shared<Store>())
     handle("POST", files, [created, store, keep](const RecordedRequest& request) {
         QString folder;
         QString fileName;
-        qint64 size = 0;
+        QByteArray bytes;
         for (const Part& part : formParts(request)) {
             if (part.name == "folderPath")
                 folder = QString::fromUtf8(part.content);
             if (part.name == "file") {
                 fileName = QString::fromUtf8(part.filename);
-                size = part.content.size();
+                bytes = part.content;
             }
         }
         const QString id = QStringLiteral("file-") + QString::number(++*created);
         const QFileInfo named(fileName);
         const QJsonObject record { { "id", id }, { "name", named.completeBaseName() }, { "extension", named.suffix() },
-            { "path", folder + u'/' + fileName }, { "size", size }, { "access", "PRIVATE" }, { "archived", false } };
+            { "path", folder + u'/' + fileName }, { "size", bytes.size() }, { "access", "PRIVATE" }, { "archived", false } };
         {
             std::lock_guard<std::mutex> held(store->lock);
             store->fileRecords.push_back(record);
         }
-        return keep(Stored { QStringLiteral("file"), id, fileName, {}, {} }, record);
+        return keep(Stored { QStringLiteral("file"), id, fileName, {}, {}, {}, folder, bytes }, record);
     });
     handle("POST", notes, [created, keep](const RecordedRequest& request) {
         const QJsonObject note = request.json();
@@ -111,7 +111,7 @@ FakeHubSpot::FakeHubSpot() : store_(std::make_shared<Store>())
         for (const QJsonValue& association : note["associations"].toArray())
             deals << association.toObject()["to"].toObject()["id"].toVariant().toString();
         const QString id = QStringLiteral("note-") + QString::number(++*created);
-        return keep(Stored { QStringLiteral("note"), id, {}, body, deals },
+        return keep(Stored { QStringLiteral("note"), id, {}, body, deals, note["properties"].toObject(), {}, {} },
             QJsonObject { { "id", id }, { "properties", note["properties"] } });
     });
     // A file search by name: every file whose name holds the text, first uploaded first.

@@ -48,6 +48,9 @@ public:
         QString name; // a file's name as uploaded (with its extension)
         QString body; // a note's body
         QStringList deals; // the deals a note is on
+        QJsonObject properties; // a note's properties as sent
+        QString folder; // a file's folder
+        QByteArray bytes; // a file's content
     };
     // Called on the server's thread after a create is stored and before it is answered; an answer
     // it gives replaces the CRM's (a dropped connection, a 500), so that what was stored goes unsaid.

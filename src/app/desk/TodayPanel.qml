@@ -5,14 +5,16 @@ import Kestrove.Controller
 import Kestrove.Desk
 
 // One line of the rep's filing so far: visits filed, being written, needing a deal and not filed,
-// and the customer of the last visit filed.
+// and the customer of the last visit filed; under it, why visits being written wait, when they do.
 Item {
     id: panel
 
     required property SessionViewModel session
 
+    readonly property real lineHeight: Math.max(line.implicitHeight, 16)
+
     implicitWidth: 400
-    implicitHeight: Math.max(line.implicitHeight, 16)
+    implicitHeight: lineHeight + (reason.visible ? Style.smallSpacing + reason.implicitHeight : 0)
 
     TodayPanelModel {
         id: rules
@@ -22,8 +24,8 @@ Item {
     RowLayout {
         id: line
         x: 4
+        y: (panel.lineHeight - height) / 2
         width: panel.width - 8
-        anchors.verticalCenter: parent.verticalCenter
         spacing: Style.largeSpacing
 
         Repeated {
@@ -77,5 +79,19 @@ Item {
             color: Style.secondary
             size: Style.body
         }
+    }
+
+    // The reasons as filing stored them, one a line.
+    StyledText {
+        id: reason
+        objectName: "waitingReason"
+        visible: rules.waiting.length > 0
+        x: 4
+        y: panel.lineHeight + Style.smallSpacing
+        width: panel.width - 8
+        text: rules.waiting
+        wrapMode: Text.Wrap
+        color: Style.secondary
+        size: Style.footnote
     }
 }

@@ -45,6 +45,11 @@ std::optional<QString> last(const std::optional<QString>& lastFiledName)
     return QStringLiteral("Last: ") + *lastFiledName;
 }
 
+QString waiting(const QueueStatus& queue)
+{
+    return queue.waitingReasons.join(u'\n');
+}
+
 } // namespace TodayPanel
 
 TodayPanelModel::TodayPanelModel(QObject* parent) : ScreenModel(parent)
@@ -82,6 +87,11 @@ QVariantList TodayPanelModel::tallies() const
 QString TodayPanelModel::last() const
 {
     return session() ? TodayPanel::last(session()->filing()->lastFiledName()).value_or(QString()) : QString();
+}
+
+QString TodayPanelModel::waiting() const
+{
+    return session() ? TodayPanel::waiting(session()->filing()->queue()) : QString();
 }
 
 void TodayPanelModel::showUnplaced()

@@ -37,6 +37,9 @@ std::vector<Tally> tallies(qint64 filedToday, const QueueStatus& queue, qint64 c
 // "Last: " and the customer of the last visit filed; none before the first.
 std::optional<QString> last(const std::optional<QString>& lastFiledName);
 
+// Why visits being written wait, each reason as filing stored it, one a line; empty when none does.
+QString waiting(const QueueStatus& queue);
+
 } // namespace TodayPanel
 
 // The today panel's rules over the controller, for QML.
@@ -46,12 +49,14 @@ class TodayPanelModel : public ScreenModel {
     // Objects with `text`, `symbol`, `tone`, `opensUnplaced` and `help`.
     Q_PROPERTY(QVariantList tallies READ tallies NOTIFY changed)
     Q_PROPERTY(QString last READ last NOTIFY changed) // empty before the first filing
+    Q_PROPERTY(QString waiting READ waiting NOTIFY changed) // empty when no visit waits for a reason
 
 public:
     explicit TodayPanelModel(QObject* parent = nullptr);
 
     QVariantList tallies() const;
     QString last() const;
+    QString waiting() const;
 
     // A tally that opens them: the sheet of the visits that need the rep, as the header's pill.
     Q_INVOKABLE void showUnplaced();

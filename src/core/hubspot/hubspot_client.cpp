@@ -124,10 +124,16 @@ QCoro::Task<QJsonObject> HubSpotClient::get(const QString& path, const Query& qu
 QCoro::Task<QJsonObject> HubSpotClient::sendJson(
     const QByteArray& method, const QString& path, const QJsonObject& body) const
 {
+    return send(*this, jsonRequest(method, path, body));
+}
+
+HubSpotClient::Request HubSpotClient::jsonRequest(
+    const QByteArray& method, const QString& path, const QJsonObject& body) const
+{
     if (!finite(body))
         throw HubSpotError::transport(QStringLiteral("the request was not sent: it holds a number that is not finite"));
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    return send(*this, Request { method, address(path), json, QByteArrayLiteral("application/json") });
+    return Request { method, address(path), json, QByteArrayLiteral("application/json"), {} };
 }
 
 QCoro::Task<QJsonObject> HubSpotClient::send(HubSpotClient client, Request request)
@@ -166,6 +172,18 @@ QCoro::Task<QJsonObject> HubSpotClient::send(HubSpotClient client, Request reque
             if (!wait)
                 wait = std::min<std::chrono::milliseconds>(500ms * (1 << attempt), 8s);
             co_await client.sleeper(*wait);
+            // A 429 is refused before anything is done; behind a 503 the create may have been
+            // carried out, and what it left is looked for before it goes again.
+            if (status == 503 && request.stored) {
+                std::optional<QString> found;
+                try {
+                    found = co_await request.stored();
+                } catch (...) {
+                    throw HubSpotError::api(status, errorMessage(answer.body));
+                }
+                if (found)
+                    co_return QJsonObject { { QStringLiteral("id"), *found } };
+            }
             continue;
         }
 

@@ -102,8 +102,12 @@ public:
     // name defaults to the file's own name. A file that cannot be read throws FileError, unsent.
     QCoro::Task<QString> uploadFile(QString path, std::optional<QString> name, QString folder) const;
 
-    // Files a note with `body` on the deal, attaching the stored files; gives the note's id.
-    QCoro::Task<QString> createNote(QString body, QString dealID, QStringList attachmentIDs) const;
+    // Files a note with `body` on the deal, attaching the stored files; gives the note's id. With
+    // the mark its body carries, a note the CRM answered 503 for (it may have stored it all the
+    // same) is looked for on the deal by that mark, as noteOnDeal does, before it is sent again; a
+    // look-up that fails ends the create with that 503. A 429 is sent again unasked.
+    QCoro::Task<QString> createNote(
+        QString body, QString dealID, QStringList attachmentIDs, std::optional<QString> mark = std::nullopt) const;
 
     // What a create whose answer never came may have left: the id of a file stored in `folder`
     // under `name`, or of a note on the deal whose body holds `mark`. None when the CRM has none.
@@ -216,6 +220,9 @@ private:
         QUrl url;
         QByteArray body; // empty for none
         QByteArray contentType;
+        // For a create: the id of what an earlier sending of it left on the CRM, if anything,
+        // asked before it is sent again after an answer that may follow its being carried out.
+        std::function<QCoro::Task<std::optional<QString>>()> stored;
     };
 
     // `path` under `base`; every record id in it must have gone through `segment`.
@@ -228,6 +235,7 @@ private:
     QCoro::Task<QJsonObject> get(const QString& path, const Query& query = {}) const;
     // POST or PATCH of a compact JSON body; a body holding a non-finite number is refused unsent.
     QCoro::Task<QJsonObject> sendJson(const QByteArray& method, const QString& path, const QJsonObject& body) const;
+    Request jsonRequest(const QByteArray& method, const QString& path, const QJsonObject& body) const;
 
     QCoro::Task<std::vector<Stage>> readStages(QString pipeline) const;
     // Sales-list pages of the ORed filter groups, until `limit` deals or the last page.

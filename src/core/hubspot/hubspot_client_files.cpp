@@ -98,7 +98,8 @@ QCoro::Task<QString> HubSpotClient::uploadFile(QString path, std::optional<QStri
     co_return id.toString();
 }
 
-QCoro::Task<QString> HubSpotClient::createNote(QString body, QString dealID, QStringList attachmentIDs) const
+QCoro::Task<QString> HubSpotClient::createNote(
+    QString body, QString dealID, QStringList attachmentIDs, std::optional<QString> mark) const
 {
     QJsonObject properties {
         { "hs_timestamp", clock().toUTC().toString(Qt::ISODate) },
@@ -113,8 +114,10 @@ QCoro::Task<QString> HubSpotClient::createNote(QString body, QString dealID, QSt
                 QJsonObject { { "associationCategory", "HUBSPOT_DEFINED" }, { "associationTypeId", noteToDeal } } } },
     };
     const QJsonObject note { { "properties", properties }, { "associations", QJsonArray { association } } };
-    const QJsonObject answer
-        = co_await sendJson(QByteArrayLiteral("POST"), QStringLiteral("crm/v3/objects/notes"), note);
+    Request create = jsonRequest(QByteArrayLiteral("POST"), QStringLiteral("crm/v3/objects/notes"), note);
+    if (mark)
+        create.stored = [self = *this, dealID, mark = *mark] { return self.noteOnDeal(dealID, mark); };
+    const QJsonObject answer = co_await send(*this, std::move(create));
     const QJsonValue id = answer.value(QLatin1String("id"));
     if (!id.isString())
         throw HubSpotError::api(200, QStringLiteral("note creation returned no id"));

@@ -3,6 +3,7 @@
 #include "pipeline/queued_session.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -14,6 +15,9 @@ struct QueueStatus {
     bool working = false;
     int needingConfirmation = 0;
     int failed = 0;
+    // Why waiting visits were put back to wait (the CRM could not be asked about a note, the
+    // writing engine is starting), each reason once, in queue order; the worker gives them.
+    QStringList waitingReasons;
 
     // The counts of these entries.
     static QueueStatus of(const std::vector<QueuedSession>& sessions);

@@ -32,7 +32,9 @@ struct SessionWorker::Shared {
     bool unsaved = false; // a change of this drain could not be written to the queue file
     bool claiming = false; // the drain is in its claim loop: whatever is added will be claimed
     bool wakeAgain = false; // a wake came after the claim loop: look again before ending
-    QSet<QUuid> heldBack; // put back for the writing engine during this drain; a wake lets them in again
+    // Put back to wait during this drain (for the writing engine, or for a note to be looked for);
+    // a wake lets them in again.
+    QSet<QUuid> heldBack;
     std::optional<QueuedSession> inHand; // as claimed, while the drain works on it
     QHash<QUuid, ProcessedSession> processed; // processed in this run and not yet filed
 };
@@ -157,7 +159,20 @@ void SessionWorker::setClientMaker(ClientMaker maker)
 
 QueueStatus SessionWorker::status() const
 {
-    return QueueStatus::of(state_->queue->all());
+    return statusOf(*state_);
+}
+
+QueueStatus SessionWorker::statusOf(const Shared& state)
+{
+    const std::vector<QueuedSession> all = state.queue->all();
+    QueueStatus status = QueueStatus::of(all);
+    // Only a visit held back says why it waits: the detail of another may be an answered question.
+    for (const QueuedSession& session : all) {
+        if (session.state == State::waiting && session.detail && state.heldBack.contains(session.id)
+            && !status.waitingReasons.contains(*session.detail))
+            status.waitingReasons << *session.detail;
+    }
+    return status;
 }
 
 bool SessionWorker::isDraining() const
@@ -249,7 +264,7 @@ void SessionWorker::retry(const QUuid& id)
 void SessionWorker::report(const SessionWorker::Shared& state)
 {
     if (state.owner)
-        Q_EMIT state.owner->progress(QueueStatus::of(state.queue->all()));
+        Q_EMIT state.owner->progress(statusOf(state));
 }
 
 QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
@@ -389,14 +404,48 @@ bool SessionWorker::propertiesSettled(Shared& state, const QUuid& id, const QStr
     return true;
 }
 
-SessionWorker::Ending SessionWorker::filedBefore(Shared& state, const QueuedSession& claimed)
+QCoro::Task<SessionWorker::Ending> SessionWorker::filedBefore(
+    std::shared_ptr<Shared> state, QueuedSession claimed, std::optional<HubSpotClient> client)
 {
+    // The record this run made, when it made the note's: a later start has none to show.
+    std::optional<ProcessedSession> processed;
+    if (state->processed.contains(claimed.id))
+        processed = state->processed.take(claimed.id);
     // Written again, it would come from another write-up than the note's: what the entry kept is
     // all it still owes, written at the end of the drain.
-    if (!state.queue->recordFiled(claimed.id, claimed.filing))
-        stopUnsaved(state, claimed.id);
-    state.processed.remove(claimed.id);
-    return Ending::done;
+    if (!state->queue->recordFiled(claimed.id, claimed.filing)) {
+        stopUnsaved(*state, claimed.id);
+        co_return Ending::done;
+    }
+    if (state->stopping)
+        co_return Ending::done;
+
+    // Shown as filed like any other visit: its card names the deal as the CRM has it now, or by its
+    // id alone when the CRM cannot say.
+    const std::optional<QString> dealID = claimed.filing.settledDealID ? claimed.filing.settledDealID : claimed.dealID;
+    std::optional<HubSpotDeal> deal;
+    try {
+        if (!client) {
+            const std::optional<QString> token = co_await state->token();
+            if (token && !token->isEmpty())
+                client = state->makeClient(*token);
+        }
+        if (client && dealID)
+            deal = co_await client->deal(*dealID);
+    } catch (...) {
+    }
+    if (!deal) {
+        deal = HubSpotDeal(dealID.value_or(QString()), QString(), std::nullopt, std::nullopt, false, std::nullopt,
+            std::nullopt, std::nullopt);
+    }
+    const QueuedSession now = standing(*state->queue, claimed);
+    const SessionSummary told
+        = SessionProcessor::withRepsOutcome(processed ? processed->summary : SessionSummary {}, now.outcome);
+    const FiledSession filed { *deal, claimed.filing.noteID.value_or(QString()),
+        claimed.filing.audioFileID.value_or(QString()), claimed.filing.transcriptFileID.value_or(QString()), told };
+    if (state->owner)
+        Q_EMIT state->owner->filed(now, filed);
+    co_return Ending::done;
 }
 
 QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> state, QueuedSession claimed)
@@ -429,19 +478,20 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
 
     // The note is on the deal already: nothing is processed or sent again.
     if (claimed.filing.noteID)
-        co_return filedBefore(*state, claimed);
+        co_return co_await filedBefore(state, claimed, std::nullopt);
 
     // The note was sent and its answer never came: the deal may hold it. It is looked for there
     // before anything is processed again, since a second write-up would not be the note's.
     if (claimed.filing.noteStarted && claimed.filing.settledDealID) {
         std::optional<QString> token;
+        std::optional<HubSpotClient> client;
         std::optional<QString> found;
         std::exception_ptr failure;
         try {
             token = co_await state->token();
             if (token && !token->isEmpty()) {
-                const HubSpotClient client = state->makeClient(*token);
-                found = co_await client.noteOnDeal(*claimed.filing.settledDealID, SessionProcessor::noteMark(id));
+                client = state->makeClient(*token);
+                found = co_await client->noteOnDeal(*claimed.filing.settledDealID, SessionProcessor::noteMark(id));
             }
         } catch (...) {
             failure = std::current_exception();
@@ -449,7 +499,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         claimed.filing = current().filing;
         if (found) {
             claimed.filing.noteID = found;
-            co_return filedBefore(*state, claimed);
+            co_return co_await filedBefore(state, claimed, client);
         }
         if (state->stopping)
             co_return Ending::done;
@@ -697,7 +747,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             co_return Ending::done;
         std::exception_ptr failure;
         try {
-            filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing));
+            filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing), mark);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -53,6 +53,7 @@ public:
     // The CRM client of each attempt; by default one on the CRM's own address.
     void setClientMaker(ClientMaker maker);
 
+    // The queue's counts, and why the visits held back to wait are waiting.
     QueueStatus status() const;
     // Starts a drain, or makes the running one look again before it ends; nothing once stopped.
     void wake();
@@ -118,11 +119,15 @@ private:
     static bool propertiesSettled(Shared& state, const QUuid& id, const QString& dealID);
     // A visit claimed with its note already on the deal (left so by an earlier version, by a filed
     // write the disk refused, or found there by its mark after its answer was lost): it is filed,
-    // and owes no more than the properties it kept.
-    static Ending filedBefore(Shared& state, const QueuedSession& claimed);
+    // owes no more than the properties it kept, and is reported filed as any visit is, with its
+    // deal read on `client` (or one made for the purpose).
+    static QCoro::Task<Ending> filedBefore(
+        std::shared_ptr<Shared> state, QueuedSession claimed, std::optional<HubSpotClient> client);
     // A change to the visit could not be written: the drain stops before its next CRM write.
     static void stopUnsaved(Shared& state, const QUuid& id);
     static QCoro::Task<Ending> work(std::shared_ptr<Shared> state, QueuedSession claimed);
+    // The queue's counts, with the reasons of the visits put back to wait during this drain.
+    static QueueStatus statusOf(const Shared& state);
     static void report(const Shared& state);
 
     std::shared_ptr<Shared> state_;

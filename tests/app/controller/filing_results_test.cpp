@@ -4,6 +4,7 @@
 #include "deal/hubspot_error.h"
 #include "fake_hubspot.h"
 #include "pipeline/processed_session.h"
+#include "pipeline/session_processor.h"
 #include "pipeline/session_queue.h"
 #include "pipeline/session_worker.h"
 #include "support/data_root.h"
@@ -115,6 +116,79 @@ TEST(FilingResults, FiledVisitsKeepTheLastThreeNewestFirstAndCountEveryOne)
     session.removeRecentlyFiled(visits[3].id);
     ASSERT_EQ(session.filing()->recentlyFiled().size(), 2u);
     EXPECT_EQ(session.filing()->recentlyFiled()[1].id, visits[2].id);
+}
+
+// The CRM stored a visit's note but its answer was lost, and that run could not look for it: the
+// next start finds the note on the deal by its mark, and the visit is shown and counted as filed,
+// once.
+TEST(FilingResults, ANoteFoundOnTheDealAtTheNextStartIsShownFiledOnce)
+{
+    test::ControllerFixture fixture;
+    fixture.keychain->put("hubspot-token", "pat-1");
+    fixture.hubspot.putDeal("101", { { "dealname", "ABC123 - Jo Smith" }, { "hs_is_closed", "false" } });
+    // The visit as the run that sent its note left it.
+    QueuedSession left = visit(QDateTime::currentDateTime(), QueuedSession::State::waiting);
+    left.detail = QStringLiteral("HubSpot returned 500: Not this time");
+    left.attempts = 0;
+    left.dealID = QStringLiteral("101");
+    left.outcome = QueuedSession::Outcome::sold;
+    QueuedSession::Filing& filing = left.filing;
+    filing.settledDealID = QStringLiteral("101");
+    filing.audioFileID = QStringLiteral("file-1");
+    filing.transcriptFileID = QStringLiteral("file-2");
+    filing.audioStarted = filing.transcriptStarted = filing.noteStarted = true;
+    ASSERT_TRUE(SessionQueue(DataRoot::path()).add(left));
+    const QString noteID = test::await(HubSpotClient(QStringLiteral("pat-1"), fixture.addresses.hubspotApi)
+            .createNote(QStringLiteral("<p>Jo</p><!-- ") + SessionProcessor::noteMark(left.id) + QStringLiteral(" -->"),
+                QStringLiteral("101"), { QStringLiteral("file-1"), QStringLiteral("file-2") }));
+
+    SessionViewModel& session = fixture.make();
+    ASSERT_TRUE(test::ControllerFixture::waitUntil(
+        [&] { return queued(session, left.id)->state == QueuedSession::State::filed; }));
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return !session.worker().isDraining(); }));
+    test::ControllerFixture::settle();
+
+    EXPECT_EQ(queued(session, left.id)->filing.noteID, noteID);
+    ASSERT_EQ(session.filing()->recentlyFiled().size(), 1u);
+    const RecentlyFiled& card = session.filing()->recentlyFiled().front();
+    EXPECT_EQ(card.id, left.id);
+    EXPECT_EQ(card.deal.id(), "101");
+    EXPECT_EQ(card.deal.customerName(), QStringLiteral("Jo Smith"));
+    EXPECT_EQ(card.summary.outcome, QueuedSession::Outcome(QueuedSession::Outcome::sold).label());
+    EXPECT_EQ(session.filing()->filedToday(), 1);
+    EXPECT_EQ(session.filing()->lastFiledName(), QStringLiteral("Jo Smith"));
+    EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::notes), 1);
+
+    // Another drain finds nothing more to file, and counts nothing again.
+    session.worker().wake();
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return !session.worker().isDraining(); }));
+    test::ControllerFixture::settle();
+    EXPECT_EQ(session.filing()->filedToday(), 1);
+    EXPECT_EQ(session.filing()->recentlyFiled().size(), 1u);
+}
+
+// A visit whose note cannot be looked for waits, and the rep is told why as the worker stored it.
+TEST(FilingResults, AVisitWaitingForItsNoteToBeLookedForSaysWhy)
+{
+    test::ControllerFixture fixture;
+    fixture.keychain->put("hubspot-token", "pat-1");
+    fixture.hubspot.putDeal("101", { { "dealname", "ABC123 - Jo Smith" }, { "hs_is_closed", "false" } });
+    fixture.hubspot.script("GET", FakeHubSpot::notesOfDeal, FakeHubSpot::error(500, "Not this time"));
+    QueuedSession left = visit(QDateTime::currentDateTime(), QueuedSession::State::waiting);
+    left.detail.reset();
+    left.dealID = QStringLiteral("101");
+    left.filing.settledDealID = QStringLiteral("101");
+    left.filing.noteStarted = true;
+    ASSERT_TRUE(SessionQueue(DataRoot::path()).add(left));
+
+    SessionViewModel& session = fixture.make();
+    ASSERT_TRUE(test::ControllerFixture::waitUntil(
+        [&] { return fixture.hubspot.count("GET", FakeHubSpot::notesOfDeal) > 0 && !session.worker().isDraining(); }));
+    test::ControllerFixture::settle();
+
+    EXPECT_EQ(queued(session, left.id)->state, QueuedSession::State::waiting);
+    EXPECT_EQ(session.filing()->queue().waiting, 1);
+    EXPECT_EQ(session.filing()->queue().waitingReasons, QStringList { "HubSpot returned 500: Not this time" });
 }
 
 TEST(FilingResults, AVisitNeedingADealGetsOneCardAndPickingADealFilesItThere)

@@ -162,6 +162,11 @@ public:
     // Visits that did not file, as the worker reports them; and whether the sheet of the visits
     // that need the rep is open.
     Q_INVOKABLE void failed(int count) { fresh_.session().filing()->setQueue({ 0, false, 0, count }); }
+    // Visits put back to wait, as the worker reports them with their reasons.
+    Q_INVOKABLE void waitingFor(int count, const QStringList& reasons)
+    {
+        fresh_.session().filing()->setQueue({ count, false, 0, 0, reasons });
+    }
     Q_INVOKABLE bool showingUnplaced() const { return fresh_.session().filing()->showingUnplaced(); }
 
     // The addresses handed to the desktop, in order.

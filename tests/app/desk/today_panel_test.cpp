@@ -62,6 +62,18 @@ TEST(TodayPanel, TheTallyOfVisitsThatDidNotFileSaysWhatItCounts)
     EXPECT_EQ(tallies[3].help, QStringLiteral("Visits that didn't file — try them again"));
 }
 
+// Why visits being written wait, each reason as filing stored it, one a line.
+TEST(TodayPanel, TheReasonsVisitsWaitAreSaidAsStored)
+{
+    QueueStatus waiting = queue(2, false);
+    EXPECT_EQ(TodayPanel::waiting(waiting), QString());
+    waiting.waitingReasons = QStringList { QStringLiteral("HubSpot returned 500: Not this time") };
+    EXPECT_EQ(TodayPanel::waiting(waiting), QStringLiteral("HubSpot returned 500: Not this time"));
+    waiting.waitingReasons << QStringLiteral("Not connected to HubSpot");
+    EXPECT_EQ(TodayPanel::waiting(waiting),
+        QStringLiteral("HubSpot returned 500: Not this time\nNot connected to HubSpot"));
+}
+
 TEST(TodayPanel, LastFiled)
 {
     EXPECT_FALSE(TodayPanel::last(std::nullopt));

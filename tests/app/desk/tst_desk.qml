@@ -223,6 +223,25 @@ TestCase {
         verify(DeskFixture.showingUnplaced())
     }
 
+    // Why visits wait is said under the tally of the visits being written, as filing stored it,
+    // and a reader reads it; with no reason there is no such line.
+    function test_theReasonVisitsWaitIsShownUnderTheirTally() {
+        DeskFixture.waitingFor(2, [])
+        const panel = createTemporaryObject(todayComponent, suite)
+        const tallies = findChild(panel, "tallies")
+        compare(tallies.itemAt(0).Accessible.name, "2 being written")
+        const reason = findChild(panel, "waitingReason")
+        verify(!reason.visible)
+        const alone = panel.implicitHeight
+
+        DeskFixture.waitingFor(2, ["HubSpot returned 500: Not this time", "Not connected to HubSpot"])
+        tryVerify(() => reason.visible)
+        compare(reason.text, "HubSpot returned 500: Not this time\nNot connected to HubSpot")
+        compare(Accessibility.describe(reason).name, reason.text)
+        verify(reason.y >= tallies.itemAt(0).mapToItem(panel, 0, 0).y + tallies.itemAt(0).height)
+        verify(panel.implicitHeight > alone)
+    }
+
     function test_dismissEndsTheFailure() {
         DeskFixture.fail("Couldn't start: the microphone is busy.")
         const card = createTemporaryObject(failureComponent, suite,

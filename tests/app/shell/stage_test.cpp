@@ -5,6 +5,9 @@
 
 #include "accounts/backend.h"
 #include "hubspot/hubspot_client.h"
+#include "pipeline/session_worker.h"
+#include "scripted_model.h"
+#include "scripted_transcriber.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -12,9 +15,12 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <QCoro/QCoroSignal>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace kestrove {
 namespace {
@@ -88,6 +94,70 @@ TEST_F(StageTest, FilingLeavesTheNoteTheFilesAndTheDispositionOnTheDeal)
     EXPECT_EQ(files[0].bytes, QByteArray("audio bytes"));
     EXPECT_EQ(stage.crm().dealProperties(Stage::demoDeal)->value("marketplace___follow_up_disposition").toString(),
         QStringLiteral("Deposit paid"));
+}
+
+// The CRM stored the visit's note but its answer was lost; the next start looks for the note on the
+// deal by the visit's mark, finds it and files the visit with it, writing nothing up again.
+TEST_F(StageTest, ANoteStoredWithItsAnswerDroppedIsFoundAtTheNextStart)
+{
+    QueuedSession visit;
+    visit.id = QUuid::createUuid();
+    visit.recordingURL = QUrl::fromLocalFile(test::inRoot(QStringLiteral("Recordings/visit.m4a")));
+    visit.recordedAt = QDateTime::currentDateTimeUtc();
+    visit.state = QueuedSession::State::waiting;
+    visit.attempts = 1;
+    QueuedSession::Filing& filing = visit.filing;
+    filing.settledDealID = Stage::demoDeal;
+
+    // The run that sent it: the files went up, the note was marked sent, and its answer was dropped.
+    QTemporaryDir folder;
+    QFile audio(folder.filePath(QStringLiteral("visit-trimmed.m4a")));
+    ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
+    audio.write("audio bytes");
+    audio.close();
+    filing.audioFileID = test::await(crm.uploadFile(audio.fileName(), std::nullopt, SessionProcessor::crmFolder));
+    filing.transcriptFileID = test::await(crm.uploadFile(audio.fileName(), QStringLiteral("visit-transcript.txt"),
+        SessionProcessor::crmFolder));
+    filing.audioStarted = filing.transcriptStarted = filing.noteStarted = true;
+    std::atomic<bool> armed = true;
+    stage.crm().afterStore([&](const fakes::FakeHubSpot::Stored& stored) -> std::optional<fakes::Answer> {
+        if (stored.kind == QLatin1String("note") && armed.exchange(false))
+            return fakes::Answer::dropped();
+        return std::nullopt;
+    });
+    EXPECT_THROW(test::await(crm.createNote(QStringLiteral("<p>Jo drove the Hilux.</p><!-- ")
+                                     + SessionProcessor::noteMark(visit.id) + QStringLiteral(" -->"),
+                     Stage::demoDeal, { *filing.audioFileID, *filing.transcriptFileID })),
+        HubSpotError);
+    stage.crm().afterStore({});
+    const auto sent = stage.crm().notesOn(Stage::demoDeal);
+    ASSERT_EQ(sent.size(), 1u);
+
+    // The next start, whose engines would fail if the visit were written up again.
+    const QString root = test::inRoot(QStringLiteral("next start"));
+    const auto queue = std::make_shared<SessionQueue>(root);
+    ASSERT_TRUE(queue->add(visit));
+    const auto transcriber = std::make_shared<test::ScriptedTranscriber>();
+    transcriber->fail(Error(QStringLiteral("Not to be transcribed again.")));
+    const auto model = std::make_shared<fakes::ScriptedModel>();
+    model->setFallback(fakes::ModelReply::badResponse());
+    SessionWorker worker(queue,
+        SessionProcessor { transcriber, model, AudioTrimmer {}, GapDetectorSettings::defaults(), true, false, false },
+        QDir(root).filePath(QStringLiteral("Processed")), QDir(root).filePath(QStringLiteral("Recordings")),
+        StorageWarden {}, []() -> QCoro::Task<std::optional<QString>> { co_return StageBackend::crmToken; });
+    worker.setClientMaker([&](const QString& token) { return HubSpotClient(token, stage.services().hubspotApi); });
+    worker.setArchiveRoot(QDir(root).filePath(QStringLiteral("Archive")));
+    worker.wake();
+    if (worker.isDraining())
+        QCoro::waitFor(qCoro(&worker, &SessionWorker::drainEnded));
+
+    ASSERT_EQ(queue->all().size(), 1u);
+    const QueuedSession filed = queue->all().front();
+    EXPECT_EQ(filed.state, QueuedSession::State::filed) << filed.detail.value_or("-").toStdString();
+    EXPECT_EQ(filed.filing.noteID, sent[0].id);
+    EXPECT_EQ(stage.crm().notesOn(Stage::demoDeal).size(), 1u);
+    EXPECT_TRUE(transcriber->calls().empty());
+    EXPECT_EQ(model->count(), 0);
 }
 
 } // namespace

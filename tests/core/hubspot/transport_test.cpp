@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include <atomic>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -251,6 +253,70 @@ TEST_F(Transport, ACreatingRequestIsTriedAgainAfterABusyAnswer)
     EXPECT_EQ(test::await(client().createNote("<p>Visit</p>", "1", {})), "77");
     EXPECT_EQ(waits, (std::vector<test::milliseconds> { 1000ms }));
     EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 2);
+}
+
+// Behind a 503 the CRM may have stored the note all the same: with its mark, it is looked for on
+// its deal before it is sent again. A 429 is sent again as it always was.
+TEST_F(Transport, ANoteIsLookedForByItsMarkBeforeItIsSentAgainAfterA503)
+{
+    const QString mark = QStringLiteral("kestrove-visit AAA");
+    const QString body = QStringLiteral("<p>Visit</p><!-- kestrove-visit AAA -->");
+    struct Case {
+        const char* name;
+        int status; // the first answer
+        bool stored; // the CRM stored the note before giving it
+        bool lookUpFails;
+        int sent; // notes sent
+        int lookedUp; // reads of the deal's notes
+        int notes; // notes on the deal afterwards
+        bool fails;
+    };
+    const Case cases[] {
+        { "stored, then 503", 503, true, false, 1, 1, 1, false },
+        { "not stored, 503", 503, false, false, 2, 1, 1, false },
+        { "not stored, 429", 429, false, false, 2, 0, 1, false },
+        { "stored, then 503, and the look-up fails", 503, true, true, 1, 1, 1, true },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHubSpot fresh;
+        HubSpotClient noting = client();
+        noting.base = fresh.base();
+        const QString dealID = QString::number(++n);
+        std::atomic<bool> first = true;
+        fresh.setGate([&](const fakes::RecordedRequest& request) -> std::optional<Answer> {
+            if (c.lookUpFails && FakeHubSpot::matches(FakeHubSpot::notesOfDeal, request.rawPath))
+                return FakeHubSpot::error(500, "Not this time");
+            if (!c.stored && request.method == "POST" && FakeHubSpot::matches(FakeHubSpot::notes, request.rawPath)
+                && first.exchange(false))
+                return FakeHubSpot::busy(c.status, "1");
+            return std::nullopt;
+        });
+        fresh.afterStore([&](const FakeHubSpot::Stored&) -> std::optional<Answer> {
+            if (c.stored && first.exchange(false))
+                return FakeHubSpot::busy(c.status, "1");
+            return std::nullopt;
+        });
+        waits.clear();
+
+        std::optional<QString> id;
+        if (c.fails) {
+            EXPECT_EQ(failureOf(noting.createNote(body, dealID, {}, mark)), HubSpotError::api(503, "Service unavailable"));
+        } else {
+            id = test::await(noting.createNote(body, dealID, {}, mark));
+        }
+
+        EXPECT_EQ(waits, (std::vector<test::milliseconds> { 1000ms }));
+        EXPECT_EQ(fresh.count("POST", FakeHubSpot::notes), c.sent);
+        EXPECT_EQ(fresh.count("GET", FakeHubSpot::notesOfDeal), c.lookedUp);
+        const std::vector<FakeHubSpot::Stored> stored = fresh.stored();
+        ASSERT_EQ(int(stored.size()), c.notes);
+        EXPECT_EQ(stored[0].deals, QStringList { dealID });
+        if (id) {
+            EXPECT_EQ(*id, stored[0].id);
+        }
+    }
 }
 
 TEST_F(Transport, ARedirectIsTheCrmsAnswerAndTakesTheTokenNowhere)

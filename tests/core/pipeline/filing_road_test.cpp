@@ -199,6 +199,29 @@ TEST_F(FilingRoadTest, ACreateTheCrmStoredButNeverConfirmedIsNotMadeTwice)
     }
 }
 
+// The CRM stores the note and answers 503: the note is found on the deal by its mark before it
+// would go again, and the visit is filed with it.
+TEST_F(FilingRoadTest, ANoteTheCrmStoredBeforeAnsweringBusyIsNotSentAgain)
+{
+    crmHasDeal();
+    const QueuedSession visit = queueVisit(QStringLiteral("busy"));
+    std::atomic<bool> armed = true;
+    crm.afterStore([&](const FakeHubSpot::Stored& stored) -> std::optional<Answer> {
+        if (stored.kind == QLatin1String("note") && armed.exchange(false))
+            return FakeHubSpot::busy(503, "1");
+        return std::nullopt;
+    });
+    drain();
+    crm.afterStore({});
+
+    expectFiledOnce(visit);
+    EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 1);
+    ASSERT_EQ(filedReports.size(), 1u);
+    EXPECT_EQ(filedReports[0].second.noteID, notesOf(visit)[0].id);
+    for (const QueueStatus& status : statuses)
+        EXPECT_EQ(status.failed, 0);
+}
+
 TEST_F(FilingRoadTest, AQueueThatCannotBeSavedStopsTheRoadBeforeItsNextCrmWrite)
 {
     crmHasDeal();
@@ -445,6 +468,17 @@ TEST_F(FilingRoadTest, ANoteStoredWithoutAnAnswerIsFoundAtTheNextStartAndNothing
         EXPECT_EQ(archived(), archivedFirst);
         for (const QueueStatus& status : statuses)
             EXPECT_EQ(status.failed, 0);
+        // Reported filed as any visit is, once: on its deal, with the outcome the rep chose.
+        ASSERT_EQ(filedReports.size(), 1u);
+        EXPECT_EQ(filedReports[0].first.id, visit.id);
+        EXPECT_EQ(filedReports[0].first.state, State::filed);
+        const FiledSession& reported = filedReports[0].second;
+        EXPECT_EQ(reported.deal.id(), "4242");
+        EXPECT_EQ(reported.deal.customerName(), QStringLiteral("Jo Citizen"));
+        EXPECT_EQ(reported.noteID, notes[0].id);
+        EXPECT_EQ(reported.summary.outcome, QueuedSession::Outcome(QueuedSession::Outcome::deciding).label());
+        drain();
+        EXPECT_EQ(filedReports.size(), 1u);
     }
 }
 
@@ -482,6 +516,8 @@ TEST_F(FilingRoadTest, TheNextStartLooksForTheNoteBeforeAnythingElse)
         statuses.clear();
         const QueuedSession visit = noteAnswerLost(name, c.stored);
         nextStart(name);
+        // What the last run stored is not yet why it waits: this run has not looked.
+        EXPECT_TRUE(worker->status().waitingReasons.isEmpty());
         c.arrange();
         drain();
 
@@ -493,17 +529,24 @@ TEST_F(FilingRoadTest, TheNextStartLooksForTheNoteBeforeAnythingElse)
         for (const QueueStatus& status : statuses)
             EXPECT_EQ(status.failed, 0);
         if (c.state == State::waiting) {
-            // Nothing done but the looking, and the attempt given back; once the CRM answers, the
-            // next drain files the visit with its note.
+            // Nothing done but the looking, and the attempt given back, and the rep is told why
+            // it waits; once the CRM answers, the next drain files the visit with its note.
+            ASSERT_FALSE(statuses.empty());
+            EXPECT_EQ(statuses.back().waitingReasons, QStringList { c.detail });
+            EXPECT_EQ(worker->status(), statuses.back());
             EXPECT_EQ(after.attempts, 0);
             EXPECT_TRUE(writes().empty());
             EXPECT_TRUE(after.filing.noteStarted);
             noteFaults->unreadable = 0;
             token = QStringLiteral("pat-test-token");
+            EXPECT_TRUE(filedReports.empty());
             drain();
             EXPECT_EQ(entry(visit.id).state, State::filed);
             EXPECT_EQ(notesOf(visit).size(), 1u);
             EXPECT_TRUE(transcriber->calls().empty());
+            ASSERT_EQ(filedReports.size(), 1u);
+            EXPECT_EQ(filedReports[0].second.deal.id(), "4242");
+            EXPECT_TRUE(statuses.back().waitingReasons.isEmpty());
         }
         if (c.state == State::needsConfirmation) {
             // Nothing done on the deal that is gone counts any more, nor is owed.
@@ -552,6 +595,7 @@ TEST_F(FilingRoadTest, AVisitOutOfAttemptsIsLookedForOnItsDealBeforeItIsGivenUp)
         }
         crm.clearRequests();
         statuses.clear();
+        filedReports.clear();
         drain();
 
         const QueuedSession after = entry(left.id);
@@ -562,6 +606,7 @@ TEST_F(FilingRoadTest, AVisitOutOfAttemptsIsLookedForOnItsDealBeforeItIsGivenUp)
         EXPECT_EQ(notesOf(left).size(), c.stored ? 1u : 0u);
         EXPECT_EQ(writes(),
             c.stored ? std::vector<QString> { QStringLiteral("PATCH /crm/v3/objects/deals/4242") } : std::vector<QString> {});
+        EXPECT_EQ(filedReports.size(), c.stored ? 1u : 0u);
         if (c.stored) {
             EXPECT_EQ(crm.requests("PATCH", FakeHubSpot::deal).back().json()["properties"].toObject(), owed);
             for (const QueueStatus& status : statuses)

@@ -146,6 +146,9 @@ TEST_F(WorkerStop, AVisitLeftWaitingWithItsNoteOnTheDealIsFiledWithoutBeingWritt
         const QueuedSession now = entry(left.id);
         EXPECT_EQ(now.state, State::filed) << now.detail.value_or("-").toStdString();
         EXPECT_EQ(now.filing.noteID, "note-1");
+        ASSERT_EQ(filedReports.size(), 1u);
+        EXPECT_EQ(filedReports[0].second.deal.id(), "4242");
+        EXPECT_EQ(filedReports[0].second.noteID, "note-1");
         EXPECT_FALSE(now.filing.propertiesToWrite);
         EXPECT_TRUE(transcriber->calls().empty());
         EXPECT_EQ(writes(),

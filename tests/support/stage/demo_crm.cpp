@@ -25,9 +25,6 @@ struct DemoCrm::State {
     QMultiMap<QString, QString> dealsOfContact;
     QList<QJsonObject> owners;
     QList<QPair<QString, QString>> stages;
-    std::vector<Note> notes;
-    std::vector<File> files;
-    int created = 0;
 };
 
 namespace {
@@ -135,42 +132,6 @@ QString lastSegment(const RecordedRequest& request, int fromEnd = 0)
 QString nowText()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-}
-
-// The parts of a multipart body this fake needs: the file's name and bytes and the folder.
-DemoCrm::File fileOf(const RecordedRequest& request)
-{
-    DemoCrm::File file;
-    const QByteArray type = request.header("Content-Type");
-    const qsizetype at = type.indexOf("boundary=");
-    if (at < 0)
-        return file;
-    const QByteArray boundary = "--" + type.mid(at + 9).trimmed();
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype start = request.body.indexOf(boundary, from);
-        if (start < 0)
-            break;
-        const qsizetype headersStart = start + boundary.size() + 2;
-        const qsizetype headersEnd = request.body.indexOf("\r\n\r\n", headersStart);
-        if (headersEnd < 0)
-            break;
-        const qsizetype next = request.body.indexOf("\r\n" + boundary, headersEnd);
-        if (next < 0)
-            break;
-        const QByteArray headers = request.body.mid(headersStart, headersEnd - headersStart);
-        const QByteArray content = request.body.mid(headersEnd + 4, next - headersEnd - 4);
-        if (headers.contains("name=\"folderPath\""))
-            file.folder = QString::fromUtf8(content);
-        const qsizetype named = headers.indexOf("filename=\"");
-        if (named >= 0) {
-            const qsizetype end = headers.indexOf('"', named + 10);
-            file.name = QString::fromUtf8(headers.mid(named + 10, end - named - 10));
-            file.bytes = content;
-        }
-        from = next + 2;
-    }
-    return file;
 }
 
 } // namespace
@@ -302,23 +263,6 @@ DemoCrm::DemoCrm() : state_(std::make_shared<State>())
         const QJsonObject pipeline { { "id", "default" }, { "label", "Sales Pipeline" }, { "stages", stages } };
         return Answer::json(QJsonObject { { "results", QJsonArray { pipeline } } });
     });
-    handle("POST", notes, [state](const RecordedRequest& request) {
-        QMutexLocker locker(&state->lock);
-        Note note;
-        note.id = QStringLiteral("note-%1").arg(++state->created);
-        note.properties = request.json().value("properties").toObject();
-        for (const QJsonValue& association : request.json().value("associations").toArray())
-            note.deals << text(association.toObject().value("to").toObject().value("id"));
-        state->notes.push_back(note);
-        return Answer::json(QJsonObject { { "id", note.id } }, 201);
-    });
-    handle("POST", files, [state](const RecordedRequest& request) {
-        QMutexLocker locker(&state->lock);
-        File file = fileOf(request);
-        file.id = QStringLiteral("file-%1").arg(++state->created);
-        state->files.push_back(file);
-        return Answer::json(QJsonObject { { "id", file.id } }, 201);
-    });
 }
 
 DemoCrm::~DemoCrm() = default;
@@ -367,19 +311,22 @@ std::optional<QJsonObject> DemoCrm::dealProperties(const QString& id) const
 
 std::vector<DemoCrm::Note> DemoCrm::notesOn(const QString& dealID) const
 {
-    QMutexLocker locker(&state_->lock);
     std::vector<Note> found;
-    for (const Note& note : state_->notes) {
-        if (note.deals.contains(dealID))
-            found.push_back(note);
+    for (const Stored& stored : stored()) {
+        if (stored.kind == QLatin1String("note") && stored.deals.contains(dealID))
+            found.push_back({ stored.id, stored.properties, stored.deals });
     }
     return found;
 }
 
 std::vector<DemoCrm::File> DemoCrm::storedFiles() const
 {
-    QMutexLocker locker(&state_->lock);
-    return state_->files;
+    std::vector<File> found;
+    for (const Stored& stored : stored()) {
+        if (stored.kind == QLatin1String("file"))
+            found.push_back({ stored.id, stored.name, stored.folder, stored.bytes });
+    }
+    return found;
 }
 
 } // namespace kestrove::stage

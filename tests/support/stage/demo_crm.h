@@ -16,8 +16,9 @@ namespace kestrove::stage {
 
 // A fake CRM that keeps what it is told: deals, contacts, owners and the deal pipeline, searched
 // as the CRM searches them (filter groups ORed, their filters ANDed, sorts, pages, totals), and
-// the updates, notes and files that filing sends, kept so that a test can look at them. Safe to
-// use from the test while it serves.
+// the updates that filing sends. The notes and files it sends are kept in the fake CRM's one
+// store, which also answers a deal's notes and the searches for files, so that what was created is
+// found again as the CRM finds it. Safe to use from the test while it serves.
 class DemoCrm : public fakes::FakeHubSpot {
 public:
     struct Note {
