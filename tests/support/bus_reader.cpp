@@ -179,6 +179,7 @@ void BusReaderEar::arrived(const QDBusMessage& message)
     {
         const QMutexLocker lock(&state_->mutex);
         ++state_->received;
+        state_->lastSender = message.service();
     }
     const QList<QVariant> arguments = message.arguments();
     if (arguments.size() < 4)
@@ -261,6 +262,25 @@ QStringList BusReader::said() const
 bool BusReader::says(const QString& words, std::chrono::milliseconds bound)
 {
     return waitUntil([&] { return said().contains(words); }, bound);
+}
+
+bool BusReader::caughtUp(std::chrono::milliseconds bound)
+{
+    QString sender;
+    {
+        const QMutexLocker lock(&state_->mutex);
+        sender = state_->lastSender;
+    }
+    if (sender.isEmpty())
+        return false;
+    // The messages sent before the answer are in the reader's queue once the answer is in: a mark
+    // queued then is taken after them.
+    const auto done = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(ear_, [ear = ear_, done, sender] {
+        ear->read(sender, QStringLiteral("/org/a11y/atspi/accessible/root"));
+        QMetaObject::invokeMethod(ear, [done] { *done = true; }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    return waitUntil([&] { return done->load(); }, bound);
 }
 
 std::optional<ReadObject> BusReader::place()

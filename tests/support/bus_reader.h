@@ -48,6 +48,7 @@ struct ReaderState {
     QStringList said;
     QString placeSender;
     QString placePath;
+    QString lastSender; // of the latest message taken
     int received = 0;
     std::atomic<int> unanswered = 0;
     std::atomic<bool> leaving = false;
@@ -99,6 +100,10 @@ public:
     // Turns the event loop until the reader has said `words` (among what it says), or the bound
     // passed.
     bool says(const QString& words, std::chrono::milliseconds bound = std::chrono::seconds(20));
+    // Turns the event loop until the reader has taken every message the application sent it
+    // before this call (it asks the application a question, whose answer comes after them), or the
+    // bound passed: what it says from then on is news. False before it has taken any message.
+    bool caughtUp(std::chrono::milliseconds bound = std::chrono::seconds(30));
     // The object at the reader's place, read again now: nothing when the reader has none, or the
     // object no longer answers.
     std::optional<ReadObject> place();

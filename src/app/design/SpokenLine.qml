@@ -1,18 +1,20 @@
 import QtQuick
 import Kestrove.Design
 
-// A line a screen reader says each time it changes, wherever the keyboard's focus stands: a
-// notification, shown again at each change. Qt 6.4 tells a reader that a control's name or
+// A line a screen reader says each time it is told to (`say()`), wherever the keyboard's focus
+// stands: a notification, shown again each time. Qt 6.4 tells a reader that a control's name or
 // description changed without the new words, so a reader has nothing to say for it. It draws
 // nothing and takes no room, so a reader going through the window does not hear the line twice.
 //
-//     SpokenLine { text: model.filingLine }
+//     SpokenLine { id: filingSaid; text: model.filingLine }
+//     …
+//     filingSaid.say()
 Item {
     id: line
 
     property string text
 
-    // Made at the first change: a notification there as the screen opens is shown with it, and a
+    // Made when first said: a notification there as the screen opens is shown with it, and a
     // reader would say the line before the screen it stands on.
     property Item notice: null
 
@@ -29,12 +31,12 @@ Item {
         }
     }
 
-    // From the first change on: the line a screen opens with is read where it stands.
-    Component.onCompleted: line.textChanged.connect(() => {
+    function say() {
         if (!line.notice)
             line.notice = noticeMaker.createObject(line.Window.contentItem)
         SpokenText.notify(line.notice)
-    })
+    }
+
     // Its parent is the window's, not this line's.
     Component.onDestruction: {
         if (line.notice)

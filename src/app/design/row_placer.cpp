@@ -138,9 +138,21 @@ void RowPlacer::place()
             break;
     }
     placing_ = false;
+    if (!again_ || leaving_)
+        return;
     // Still changing: the list standing then is placed in the next polish, before the next frame.
-    if (again_ && !leaving_)
+    // A placing that is that polish asks for the next frame's instead: a polish asked for in a
+    // polish runs in the same pass, and a list that never settles would hold the window there.
+    if (!polishing_) {
         polish();
+    } else if (!deferred_) {
+        deferred_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            deferred_ = false;
+            if (!leaving_)
+                polish();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void RowPlacer::placeOnce()
@@ -198,7 +210,9 @@ void RowPlacer::placeOnce()
 
 void RowPlacer::updatePolish()
 {
+    polishing_ = true;
     place();
+    polishing_ = false;
 }
 
 void RowPlacer::itemChange(ItemChange change, const ItemChangeData& data)

@@ -36,6 +36,9 @@ Placed place(const std::vector<QSizeF>& sizes, const Options& options);
 // for. Its rows never reach a layout's engine, which Qt 6.4 lets read a row a repeater has freed.
 // A row that changes on its own is placed before the next frame: it may change while the
 // repeater is still making the list, which must not be handed back to whoever changes the list.
+// A list that still changes after a placing's passes is placed again in the next polish; after
+// a polish's own passes, in the next frame's, so one that never settles leaves the window drawing
+// and answering.
 // Rows a model moves are placed the moment it moves them: the repeater reorders them and says
 // nothing of it.
 class RowPlacer : public QQuickItem {
@@ -95,6 +98,9 @@ private:
     bool placing_ = false;
     bool again_ = false;
     bool leaving_ = false;
+    bool polishing_ = false;
+    // A polish's placing that did not settle has asked for the next frame's polish.
+    bool deferred_ = false;
     // The repeaters' models, while they are models whose rows can move.
     std::vector<QMetaObject::Connection> moveWatches_;
 };

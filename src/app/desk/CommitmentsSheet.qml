@@ -10,7 +10,9 @@ import Kestrove.Desk
 // presses "Confirm" (the promise editor keeps Return as a new line). The outcome tiles take no
 // keyboard focus: with the focus anywhere but a text field, 1, 2 and 3 press a tile and ← and →
 // move the choice along them. The sheet opens with the focus on the row of tiles, and whatever the
-// keys act from says the filing line; a screen reader is told the line again at each choice.
+// keys act from says the filing line; a screen reader is told the line again at each choice. When
+// the next visit in line takes the place of the one committed, the keys go back to the row of
+// tiles and a screen reader is told whose visit is up.
 FocusScope {
     id: sheet
 
@@ -317,10 +319,31 @@ FocusScope {
         flickable: scroller.contentItem
     }
 
-    // Each choice, by key or by a tile's action, said wherever the focus stands.
+    // Each choice, by key or by a tile's action, said wherever the focus stands; the line another
+    // visit comes with is no choice of the rep's.
     SpokenLine {
+        id: filingSaid
         objectName: "filingSaid"
         text: sheetModel.filingLine
+    }
+
+    // Whose visit is up when the next takes the place of the one committed, the sheet staying
+    // open.
+    SpokenLine {
+        id: visitSaid
+        objectName: "visitSaid"
+        text: sheetModel.nextVisit
+    }
+
+    Connections {
+        target: sheetModel
+        function onChose() { filingSaid.say() }
+        // As when the sheet opens, the keys stand on the row of outcomes. Whose visit it is comes
+        // last: a reader cuts what it is saying short for the next message.
+        function onMovedOn() {
+            outcomes.forceActiveFocus()
+            visitSaid.say()
+        }
     }
 
     component Divider: Rectangle {

@@ -93,6 +93,8 @@ Card {
             Layout.fillWidth: true
             text: card.typed
             placeholder: "Type the deal reference"
+            // Heard with the visit it is for: a reader meets one such field per waiting visit.
+            label: card.confirmation ? ResultTexts.referenceFieldName(card.confirmation.recordedAt) : ""
             fontSize: 13
             weight: Font.Medium
             radius: 10

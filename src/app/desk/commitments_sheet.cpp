@@ -1,5 +1,7 @@
 #include "commitments_sheet.h"
 
+#include "confirm_card.h"
+#include "pipeline/session_queue.h"
 #include "session_view_model.h"
 
 #include "support/money_text.h"
@@ -33,6 +35,17 @@ QString filingLine(std::optional<Outcome> chosen)
     if (!chosen)
         return nothingChosen;
     return QStringLiteral("Filing as ") + chosen->label().toLower() + u'.';
+}
+
+QString nextVisit(const std::optional<QueuedSession>& visit, const QLocale& locale)
+{
+    if (!visit)
+        return QStringLiteral("Next visit.");
+    const QString began = QStringLiteral("begun at ") + ConfirmCard::time(visit->recordedAt, locale) + u'.';
+    const QString reference = visit->typedReference ? visit->typedReference->trimmed().toUpper() : QString();
+    if (reference.isEmpty())
+        return QStringLiteral("Next visit, ") + began;
+    return QStringLiteral("Next visit: ") + reference + QStringLiteral(", ") + began;
 }
 
 QString colour(Outcome outcome)
@@ -73,6 +86,20 @@ Commitments cleared(Commitments commitments)
 
 namespace kestrove {
 
+namespace {
+
+// The queued visit with `id`, while the queue holds it.
+std::optional<QueuedSession> visitOf(const SessionQueue& queue, const QUuid& id)
+{
+    for (const QueuedSession& visit : queue.all()) {
+        if (visit.id == id)
+            return visit;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 CommitmentsSheetModel::CommitmentsSheetModel(QObject* parent) : ScreenModel(parent)
 {
     connect(this, &ScreenModel::sessionChanged, this, &CommitmentsSheetModel::refresh);
@@ -101,6 +128,7 @@ std::optional<Commitments> CommitmentsSheetModel::shown() const
 
 void CommitmentsSheetModel::refresh()
 {
+    bool movingOn = false;
     const std::optional<Commitments> commitments = shown();
     const std::optional<QUuid> id = commitments ? std::optional(commitments->id) : std::nullopt;
     if (id != showing_) {
@@ -111,8 +139,11 @@ void CommitmentsSheetModel::refresh()
         showing_ = id;
         settling_.stop();
         setCommitting(next);
-        if (next)
+        if (next) {
             settling_.start();
+            nextVisit_ = CommitmentsSheet::nextVisit(visitOf(session()->queueStore(), *id));
+        }
+        movingOn = next;
     }
     const std::vector<QuoteLine> lines = commitments ? commitments->lines : std::vector<QuoteLine>();
     const std::vector<QuoteLine>& held = numbers_.lines();
@@ -129,6 +160,8 @@ void CommitmentsSheetModel::refresh()
         }
     }
     Q_EMIT changed();
+    if (movingOn)
+        Q_EMIT movedOn();
 }
 
 void CommitmentsSheetModel::edit(const std::function<void(Commitments&)>& change)
@@ -195,17 +228,26 @@ QVariantList CommitmentsSheetModel::onTheCar() const
     return rows;
 }
 
+void CommitmentsSheetModel::choose(
+    const std::function<std::optional<CommitmentsSheet::Outcome>(std::optional<CommitmentsSheet::Outcome>)>& choice)
+{
+    const QString before = filingLine();
+    edit([&](Commitments& commitments) { commitments.outcome = choice(commitments.outcome); });
+    if (filingLine() != before)
+        Q_EMIT chose();
+}
+
 void CommitmentsSheetModel::choose(const QString& outcome)
 {
     const std::optional<CommitmentsSheet::Outcome> clicked = CommitmentsSheet::Outcome::fromText(outcome);
     if (!clicked)
         return;
-    edit([&](Commitments& commitments) { commitments.outcome = CommitmentsSheet::toggled(commitments.outcome, *clicked); });
+    choose([&](std::optional<CommitmentsSheet::Outcome> chosen) { return CommitmentsSheet::toggled(chosen, *clicked); });
 }
 
 void CommitmentsSheetModel::step(int by)
 {
-    edit([&](Commitments& commitments) { commitments.outcome = CommitmentsSheet::stepped(commitments.outcome, by); });
+    choose([&](std::optional<CommitmentsSheet::Outcome> chosen) { return CommitmentsSheet::stepped(chosen, by); });
 }
 
 void CommitmentsSheetModel::setPromise(const QString& promise)

@@ -5,6 +5,7 @@
 #include "screen_model.h"
 #include "worksheet_lines.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,6 +36,10 @@ std::optional<Outcome> toggled(std::optional<Outcome> chosen, Outcome clicked);
 std::optional<Outcome> stepped(std::optional<Outcome> chosen, int by);
 // The line under the tiles: "Filing as still deciding.", or the note that nothing is chosen.
 QString filingLine(std::optional<Outcome> chosen);
+// What a screen reader is told as the sheet moves on to `visit` without closing: whose visit is
+// now up, by the reference given for it and the time it began ("Next visit: LFCYDJ, begun at
+// 3:07 pm."); "Next visit." when the queue no longer holds it.
+QString nextVisit(const std::optional<QueuedSession>& visit, const QLocale& locale = QLocale());
 // The Style colour of an outcome: "good", "warning" or "recording".
 QString colour(Outcome outcome);
 // The icon of an outcome's tile.
@@ -51,7 +56,8 @@ Commitments cleared(Commitments commitments);
 // until the sheet shows another visit, so one sheet commits once; when the next visit in line
 // takes the place of the one just committed, its buttons wait `settle` milliseconds more, so the
 // second press of a double press (or of a double Escape) never commits a visit the rep has not
-// seen.
+// seen. A screen reader is told what the rep's choice files as (`chose`), and whose visit is up
+// when the next one takes the place of the one committed (`movedOn`), never the one for the other.
 class CommitmentsSheetModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -60,6 +66,7 @@ class CommitmentsSheetModel : public ScreenModel {
     Q_PROPERTY(QString chosen READ chosen NOTIFY changed) // the outcome's stored text, or empty
     Q_PROPERTY(QString filingLine READ filingLine NOTIFY changed)
     Q_PROPERTY(QString filingColour READ filingColour NOTIFY changed) // empty while nothing is chosen
+    Q_PROPERTY(QString nextVisit READ nextVisit NOTIFY changed) // CommitmentsSheet::nextVisit of the visit shown
     Q_PROPERTY(QString promise READ promise NOTIFY changed)
     Q_PROPERTY(kestrove::WorksheetLines* numbers READ numbers CONSTANT)
     Q_PROPERTY(QVariantList onTheCar READ onTheCar NOTIFY changed) // {label, amount} of the build's lines
@@ -75,6 +82,7 @@ public:
     QString chosen() const;
     QString filingLine() const;
     QString filingColour() const;
+    QString nextVisit() const { return nextVisit_; }
     QString promise() const;
     WorksheetLines* numbers() { return &numbers_; }
     QVariantList onTheCar() const;
@@ -98,6 +106,10 @@ public:
 Q_SIGNALS:
     void committingChanged();
     void settleChanged();
+    // The rep's choice changed the filing line.
+    void chose();
+    // Another visit's commitments took the place of those just committed, the sheet staying open.
+    void movedOn();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;
@@ -106,6 +118,8 @@ private:
     std::optional<Commitments> shown() const;
     // Writes `edit` of the commitments shown, while they are still the controller's.
     void edit(const std::function<void(Commitments&)>& edit);
+    // Writes the outcome `choice` makes of the one shown, and tells of a change of the line.
+    void choose(const std::function<std::optional<CommitmentsSheet::Outcome>(std::optional<CommitmentsSheet::Outcome>)>& choice);
     // Brings the sheet in line with the controller's commitments.
     void refresh();
     void commit();
@@ -113,6 +127,7 @@ private:
 
     WorksheetLines numbers_;
     std::optional<QUuid> showing_; // the visit the sheet shows
+    QString nextVisit_; // of the visit that took the place of the one before
     bool committing_ = false;
     QTimer settling_;
 };

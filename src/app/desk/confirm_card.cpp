@@ -23,6 +23,11 @@ QString recorded(const QDateTime& date, const QDateTime& now, const QLocale& loc
     return abbreviatedDate(day, locale) + QStringLiteral(" at ") + at;
 }
 
+QString referenceFieldName(const QDateTime& date, const QLocale& locale)
+{
+    return QStringLiteral("Type the deal reference for the visit at ") + time(date, locale);
+}
+
 bool canFile(const QString& typed)
 {
     return !CrmProperties::trimmedBlanks(typed).isEmpty();

@@ -17,6 +17,11 @@ QString time(const QDateTime& date, const QLocale& locale = QLocale());
 // (abbreviatedDate, "4 Nov 2026"), " at " and the time.
 QString recorded(const QDateTime& date, const QDateTime& now, const QLocale& locale = QLocale());
 
+// The name a screen reader gives the card's reference field: what it asks, and the visit it is for
+// by the time the card shows ("Type the deal reference for the visit at 3:07 pm"), so that the
+// fields of several cards are told apart.
+QString referenceFieldName(const QDateTime& date, const QLocale& locale = QLocale());
+
 // Whether a typed reference is worth sending: something is left once spaces and tabs are taken off
 // its ends.
 bool canFile(const QString& typed);

@@ -17,6 +17,11 @@ QString ResultTexts::time(const QDateTime& date) const
     return ConfirmCard::time(date);
 }
 
+QString ResultTexts::referenceFieldName(const QDateTime& date) const
+{
+    return ConfirmCard::referenceFieldName(date);
+}
+
 bool ResultTexts::canFile(const QString& typed) const
 {
     return ConfirmCard::canFile(typed);

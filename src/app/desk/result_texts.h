@@ -23,6 +23,8 @@ public:
     Q_INVOKABLE QString recorded(const QDateTime& date) const;
     // The time alone, hours and minutes.
     Q_INVOKABLE QString time(const QDateTime& date) const;
+    // The screen reader's name of a card's reference field, for the visit recorded at `date`.
+    Q_INVOKABLE QString referenceFieldName(const QDateTime& date) const;
     // Whether a typed reference has something left once spaces and tabs are off its ends.
     Q_INVOKABLE bool canFile(const QString& typed) const;
     // A reference as the unplaced sheet's field keeps it: upper-cased.

@@ -9,6 +9,7 @@
 #include "controller_fixture.h"
 #include "pipeline/session_queue.h"
 #include "support/data_root.h"
+#include "wait_until.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace kestrove {
 namespace {
@@ -78,15 +80,20 @@ private:
     std::string error_;
 };
 
-// A visit has just ended: it waits in the queue for its commitments, which the sheet shows.
-void endAVisit(SessionViewModel& session)
+// A visit has just ended: it waits in the queue for its commitments, which the sheet shows (or
+// shows next, when it shows another's).
+void endAVisit(SessionViewModel& session, std::optional<QString> reference = std::nullopt,
+    QDateTime recordedAt = QDateTime::currentDateTime(), QueuedSession* queued = nullptr)
 {
     QueuedSession visit;
     visit.id = QUuid::createUuid();
     visit.recordingURL = QUrl::fromLocalFile(DataRoot::file(QStringLiteral("Recordings/visit.m4a")));
-    visit.recordedAt = QDateTime::currentDateTime();
+    visit.recordedAt = recordedAt;
+    visit.typedReference = reference;
     visit.state = QueuedSession::State::needsConfirmation;
     ASSERT_TRUE(session.queueStore().add(visit));
+    if (queued)
+        *queued = visit;
     Commitments commitments;
     commitments.id = visit.id;
     commitments.lines = BuildState::startingWorksheet();
@@ -236,6 +243,79 @@ TEST(CommitmentsSheetHeard, AReaderOnTheBusSaysEachChoice)
         EXPECT_TRUE(reader.says(step.said)) << reader.said().join(u'|').toStdString();
         // The focus stayed where the key was pressed, and the reader with it.
         EXPECT_EQ(sheet->activeFocusItem(), control);
+    }
+}
+
+
+// Two visits waiting: 1 and Confirm commit the first, and the sheet moves on to the next without
+// closing. A reader on the bus is told whose visit is up, and the keys stand on the row of
+// outcomes as when the sheet opens; not the line the next visit starts with, which no choice of
+// the rep's made. The rep's next choice is said once. Confirm pressed on its button and by
+// Return from the row of outcomes alike.
+TEST(CommitmentsSheetHeard, AReaderOnTheBusHearsTheNextVisitsSheet)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    test::BusReader reader;
+    ASSERT_TRUE(reader.connected()) << reader.error().toStdString();
+
+    const struct {
+        const char* focused; // the object name of the control Confirm is pressed from
+        Qt::Key key;
+    } presses[] = {
+        { "confirm", Qt::Key_Space },
+        { "outcomes", Qt::Key_Return },
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.focused);
+        test::ControllerFixture fixture;
+        SessionViewModel& session = fixture.make();
+        endAVisit(session, QStringLiteral("mzrq7"), QDateTime(QDate::currentDate(), QTime(9, 5)));
+        QueuedSession next;
+        endAVisit(session, QStringLiteral("lfcydj"), QDateTime(QDate::currentDate(), QTime(9, 40)), &next);
+        SheetOverWindow shown(session);
+        QQuickWindow* sheet = shown.sheet();
+        ASSERT_TRUE(sheet) << shown.error();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, 30000));
+        QQuickItem* outcomes = test::itemNamed(sheet->contentItem(), QStringLiteral("outcomes"));
+        QQuickItem* confirm = test::itemNamed(sheet->contentItem(), QStringLiteral("confirm"));
+        QQuickItem* control = test::itemNamed(sheet->contentItem(), QString::fromLatin1(press.focused));
+        ASSERT_TRUE(outcomes && confirm && control);
+        ASSERT_TRUE(reader.heard([&] {
+            confirm->forceActiveFocus(Qt::TabFocusReason);
+            outcomes->forceActiveFocus(Qt::TabFocusReason);
+        }));
+        outcomes->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(sheet, Qt::Key_1);
+        ASSERT_TRUE(reader.says(QStringLiteral("Filing as sold."))) << reader.said().join(u'|').toStdString();
+        control->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_EQ(sheet->activeFocusItem(), control);
+        ASSERT_TRUE(reader.caughtUp());
+
+        reader.forget();
+        QTest::keyClick(sheet, press.key);
+        ASSERT_TRUE(test::waitUntil([&] {
+            const std::optional<Commitments> showing = session.build()->confirming();
+            return showing && showing->id == next.id;
+        }));
+        const QString whose = CommitmentsSheet::nextVisit(next);
+        EXPECT_TRUE(whose.contains(QStringLiteral("LFCYDJ"))) << whose.toStdString();
+        EXPECT_TRUE(reader.says(whose)) << reader.said().join(u'|').toStdString();
+        // Once its buttons are on again, the keys still stand on the row of outcomes.
+        ASSERT_TRUE(test::waitUntil([&] { return confirm->isEnabled(); }));
+        EXPECT_EQ(sheet->activeFocusItem(), outcomes);
+        ASSERT_TRUE(reader.caughtUp());
+        const std::optional<test::ReadObject> place = reader.place();
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->name, QStringLiteral("How did it end"));
+        EXPECT_TRUE(place->focused);
+        EXPECT_FALSE(reader.said().contains(CommitmentsSheet::nothingChosen)) << reader.said().join(u'|').toStdString();
+
+        // The rep's choice on the next sheet is said, once.
+        reader.forget();
+        QTest::keyClick(sheet, Qt::Key_2);
+        EXPECT_TRUE(reader.says(QStringLiteral("Filing as still deciding."))) << reader.said().join(u'|').toStdString();
+        ASSERT_TRUE(reader.caughtUp());
+        EXPECT_EQ(reader.said(), QStringList { QStringLiteral("Filing as still deciding.") });
     }
 }
 

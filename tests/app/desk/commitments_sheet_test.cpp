@@ -8,7 +8,9 @@
 #include "support/data_root.h"
 #include "test_support.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,31 @@ TEST(CommitmentsSheet, ArrowKeysMoveTheChoiceAlongTheTiles)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommitmentsSheet::stepped(c.chosen, c.by), c.after);
+}
+
+// Whose visit a reader is told is up: by its reference as the strip names it, and the local time it
+// began.
+TEST(CommitmentsSheet, TheNextVisitIsToldByItsReferenceAndTime)
+{
+    const QLocale australia(QLocale::English, QLocale::Australia);
+    const QString began = australia.toString(QTime(15, 7), QLocale::ShortFormat);
+    const auto visit = [](std::optional<QString> reference) {
+        QueuedSession queued;
+        queued.recordedAt = QDateTime(QDate(2026, 11, 4), QTime(5, 7), QTimeZone::utc()); // 3:07 pm in Brisbane
+        queued.typedReference = reference;
+        return queued;
+    };
+    const struct {
+        std::optional<QueuedSession> visit;
+        QString said;
+    } cases[] = {
+        { visit(QStringLiteral(" lfcydj ")), "Next visit: LFCYDJ, begun at " + began + "." },
+        { visit(std::nullopt), "Next visit, begun at " + began + "." },
+        { visit(QStringLiteral("  ")), "Next visit, begun at " + began + "." },
+        { std::nullopt, "Next visit." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommitmentsSheet::nextVisit(c.visit, australia), c.said);
 }
 
 TEST(CommitmentsSheet, NothingToAddClearsPromiseAndNumbersOnly)
@@ -231,6 +258,49 @@ TEST(CommitmentsSheet, ADoublePressCommitsOnceAndLeavesTheNextVisitUntouched)
     EXPECT_EQ(session.build()->confirming()->id, second.id);
     EXPECT_EQ(session.build()->confirming()->promise, "Second");
     EXPECT_EQ(sheet.promise(), "Second");
+}
+
+// A reader is told of each choice that changes the filing line, and of the next visit when it takes
+// the place of the one committed; the line that visit comes with is no choice.
+TEST(CommitmentsSheet, ChoicesAndTheNextVisitAreToldApart)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    const QueuedSession first = queuedVisit(session);
+    const QueuedSession second = queuedVisit(session);
+    CommitmentsSheetModel sheet;
+    QSignalSpy chose(&sheet, &CommitmentsSheetModel::chose);
+    QSignalSpy movedOn(&sheet, &CommitmentsSheetModel::movedOn);
+    sheet.setSession(&session);
+    sheet.setSettle(0);
+    session.build()->openSheet(endedWith(first.id, "", 0, {}));
+    session.build()->openSheet(endedWith(second.id, "", 0, {}));
+    EXPECT_EQ(movedOn.count(), 0);
+
+    sheet.choose("sold");
+    EXPECT_EQ(chose.count(), 1);
+    sheet.step(1);
+    sheet.step(1);
+    EXPECT_EQ(chose.count(), 3);
+    // At the last tile the arrow changes nothing; nor does the promise.
+    sheet.step(1);
+    sheet.setPromise("Full tank");
+    EXPECT_EQ(chose.count(), 3);
+    EXPECT_EQ(movedOn.count(), 0);
+
+    sheet.confirm();
+    EXPECT_EQ(movedOn.count(), 1);
+    EXPECT_EQ(chose.count(), 3);
+    EXPECT_EQ(sheet.filingLine(), CommitmentsSheet::nothingChosen);
+    EXPECT_EQ(sheet.nextVisit(), CommitmentsSheet::nextVisit(inQueue(session, second.id)));
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return !sheet.committing(); }));
+    sheet.choose("deciding");
+    EXPECT_EQ(chose.count(), 4);
+
+    // The last visit committed, the sheet has none to move on to.
+    sheet.confirm();
+    EXPECT_FALSE(sheet.present());
+    EXPECT_EQ(movedOn.count(), 1);
 }
 
 TEST(CommitmentsSheet, EditsGoStraightIntoTheControllersCommitments)

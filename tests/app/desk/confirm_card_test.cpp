@@ -45,6 +45,18 @@ TEST(ConfirmCard, RecordedAcrossTheNewYear)
     EXPECT_TRUE(ConfirmCard::recorded(local(2026, 12, 30, 17, 0), now).startsWith("30 Dec 2026 at "));
 }
 
+// The field names its visit by the time on the card: the local one, whatever zone the date was
+// stored in.
+TEST(ConfirmCard, TheReferenceFieldIsNamedByTheTimeOnTheCard)
+{
+    const QLocale australia(QLocale::English, QLocale::Australia);
+    const QDateTime stored(QDate(2026, 11, 3), QTime(22, 0), QTimeZone::utc());
+    EXPECT_EQ(ConfirmCard::referenceFieldName(stored, australia),
+        "Type the deal reference for the visit at " + australia.toString(QTime(8, 0), QLocale::ShortFormat));
+    EXPECT_NE(ConfirmCard::referenceFieldName(local(2026, 11, 4, 15, 7), australia),
+        ConfirmCard::referenceFieldName(local(2026, 11, 4, 15, 8), australia));
+}
+
 TEST(ConfirmCard, FilesOnlyWhatIsLeftOfSpacesAndTabs)
 {
     EXPECT_FALSE(ConfirmCard::canFile(""));

@@ -39,6 +39,11 @@ TestCase {
         return { card: card, session: session, id: id }
     }
 
+    // The name a screen reader hears for the card's reference field: with the time the card shows.
+    function fieldName(card) {
+        return "Type the deal reference for the visit at " + findChild(card, "time").text
+    }
+
     function type(card, text) {
         const field = findChild(card, "typed")
         mouseClick(field)
@@ -131,7 +136,7 @@ TestCase {
         verify(first.length > 0 && second.length > 0 && first !== second)
         s.card.forceActiveFocus()
         const walk = Keyboard.tabWalk(suite, Accessibility, s.card, 3)
-        compare(walk, [first, second, "Type the deal reference"])
+        compare(walk, [first, second, fieldName(s.card)])
         keyClick(Qt.Key_Backtab)
         verify(findChild(rows.itemAt(1), "focusRing").visible)
         keyClick(Qt.Key_Space)
@@ -142,7 +147,7 @@ TestCase {
     function test_theKeyboardTypesAReferenceAndFilesIt() {
         const s = waiting(true, "one", 0)
         s.card.forceActiveFocus()
-        verify(Keyboard.tabTo(suite, Accessibility, s.card, "Type the deal reference", 5))
+        verify(Keyboard.tabTo(suite, Accessibility, s.card, fieldName(s.card), 5))
         for (const c of "ab1234")
             keyClick(c)
         keyClick(Qt.Key_Tab)
