@@ -179,6 +179,13 @@ protected:
     int secondStart(const QStringList& arguments) const
     {
         QProcess second;
+        // Off screen, as the hand-over needs none: should it wait long enough to show its notice on
+        // the virtual display, the software OpenGL driver would leave its one-time blocks to the
+        // leak check at the program's exit (the tests' own main covers them, the program's not).
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        second.setProcessEnvironment(environment);
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         second.start(test::kestroveProgram(), arguments);
         if (!test::waitUntil([&] { return second.state() == QProcess::NotRunning; }))
