@@ -50,7 +50,6 @@ Window {
         Item { Layout.fillHeight: true }
 
         Button {
-            id: close
             objectName: "close"
             Layout.alignment: Qt.AlignRight
             text: "Close"

@@ -42,7 +42,9 @@ void StartNotice::waiting(const QString& text)
 
 void StartNotice::gaveUp(const QString& problem)
 {
-    moment_.stop();
+    // A window of its own, rather than new words in the waiting one: a screen reader says a window
+    // as it opens, not words that change under the focus.
+    close();
     QQuickWindow* window = show(problem, false);
     if (!window)
         return;

@@ -28,7 +28,8 @@ public:
     // The start waits: `text` shows once the wait has lasted a moment (a window that only flashes
     // startles), until close(). Closed by the rep, it goes; the start goes on.
     void waiting(const QString& text);
-    // The start gave up: `problem` shows at once; returns when the rep has closed the window.
+    // The start gave up: `problem` shows at once, in a window of its own; returns when the rep has
+    // closed it.
     void gaveUp(const QString& problem);
     // Ends the wait: the window goes, if it showed.
     void close();
