@@ -3,6 +3,7 @@
 #include "app_modules.h"
 #include "data_folder_lock.h"
 #include "single_instance.h"
+#include "start_notice.h"
 
 #include "support/background.h"
 
@@ -13,20 +14,67 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace kestrove {
 
 namespace {
 
-// How much longer than the quit's deadline a start waits for a holder of the data folder: a
-// quitting one is gone by its deadline, and this covers its last moments.
+// How long past the quit's deadline the process may take to end by itself (the window taken down,
+// the work in hand given back); then it is ended as a kill would end it.
+constexpr std::chrono::seconds lastMoments { 3 };
+// How much longer than a quit may take a start waits for a holder of the data folder.
 constexpr std::chrono::seconds leavingGrace { 5 };
 
 void say(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
+
+// Ends the process once the quit's bound has passed, whatever the main thread is doing: the quit's
+// deadline is a timer of the main thread, which a busy or stuck main thread keeps late. Every
+// stored file is written whole and atomically, so what this ends loses nothing a kill would not;
+// the next start makes it good.
+class QuitBound {
+public:
+    QuitBound() = default;
+    QuitBound(const QuitBound&) = delete;
+    QuitBound& operator=(const QuitBound&) = delete;
+    ~QuitBound()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            over_ = true;
+        }
+        changed_.notify_all();
+        if (watch_.joinable())
+            watch_.join();
+    }
+
+    void arm(std::chrono::milliseconds within)
+    {
+        if (watch_.joinable())
+            return;
+        const auto bound = std::chrono::steady_clock::now() + within;
+        watch_ = std::thread([this, bound] {
+            std::unique_lock lock(mutex_);
+            if (changed_.wait_until(lock, bound, [this] { return over_; }))
+                return;
+            say(QStringLiteral("Kestrove's quit ran past its deadline; what it left is picked up at the next start."));
+            std::fflush(nullptr);
+            std::_Exit(0);
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool over_ = false;
+    std::thread watch_;
+};
 
 QCoro::Task<> open(KestroveApp& kestrove, QQmlApplicationEngine& engine, QStringList arguments, ApplicationHooks hooks)
 {
@@ -53,14 +101,26 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
     // The application quits through its delegate, never by losing its last window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QStringList arguments = application.arguments().mid(1);
+    // Outlives everything below, so that it bounds the quit to the last.
+    QuitBound quitBound;
 
+    // What the start waits for, or why it gave up: stderr alone is not seen from the desktop's menu.
+    StartNotice notice;
+    notice.shown = hooks.noticeShown;
     SingleInstance instance;
+    const auto giveUp = [&notice, &instance](const QString& problem) {
+        say(problem);
+        // A later start meanwhile must not hand its arguments to one that is leaving.
+        instance.stopListening();
+        notice.gaveUp(problem);
+        return 1;
+    };
+    QObject::connect(&instance, &SingleInstance::waiting, [&notice](const QString& what) { notice.waiting(what); });
     switch (instance.claim(arguments)) {
     case SingleInstance::Outcome::handedOff:
         return 0;
     case SingleInstance::Outcome::failed:
-        say(instance.problem());
-        return 1;
+        return giveUp(instance.problem());
     case SingleInstance::Outcome::first:
         break;
     }
@@ -68,25 +128,28 @@ int runApplication(QGuiApplication& application, ApplicationHooks hooks)
     if (hooks.options)
         hooks.options(options);
     // Checked before anything reads or writes the data folder. An instance that is quitting no
-    // longer takes hand-overs, but holds the folder until it is gone, by its quit's deadline: this
+    // longer takes hand-overs, but holds the folder until it is gone, by its quit's bound: this
     // start waits for that, and meanwhile is the instance that later starts hand their arguments
     // to. A holder still there after the wait is another instance: the folder is never shared.
     QStringList handedOver;
     const QMetaObject::Connection waiting = QObject::connect(
         &instance, &SingleInstance::received, [&handedOver](const QStringList& more) { handedOver << more; });
     DataFolderLock folder;
-    if (!folder.takeOnceLeft(options.quit.deadline + leavingGrace)) {
-        say(folder.problem());
-        return 1;
-    }
+    if (!folder.take() && folder.problem() == DataFolderLock::alreadyOpenText)
+        notice.waiting(QStringLiteral("Kestrove is still open. Waiting for it to close…"));
+    if (!folder.takeOnceLeft(options.quit.deadline + lastMoments + leavingGrace))
+        return giveUp(folder.problem());
+    notice.close();
     QObject::disconnect(waiting);
     arguments << handedOver;
 
     KestroveApp kestrove(options);
     QObject::connect(&instance, &SingleInstance::received, &kestrove, &KestroveApp::takeFromLaterStart);
     // From the quit on, a start becomes the instance itself and waits for this process to be gone.
-    QObject::connect(kestrove.delegate(), &AppDelegate::quittingChanged, &instance, [&instance] {
+    QObject::connect(kestrove.delegate(), &AppDelegate::quittingChanged, &instance, [&instance, &kestrove, &quitBound] {
         instance.stopListening();
+        const qint64 deadline = std::max<qint64>(kestrove.delegate()->leaveBy().remainingTime(), 0);
+        quitBound.arm(std::chrono::milliseconds(deadline) + lastMoments);
     });
     kestrove.delegate()->catchSignals();
 

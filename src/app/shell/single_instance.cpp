@@ -1,6 +1,8 @@
 #include "single_instance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,12 +10,21 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace kestrove {
 
 namespace {
 
 const QByteArray acknowledgement = "taken\n";
+
+// Turns the event loop for a short while.
+void pause()
+{
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 } // namespace
 
@@ -49,9 +60,16 @@ SingleInstance::Outcome SingleInstance::claim(const QStringList& arguments, std:
     // Only one start at a time decides; a lock left by a process that died is taken over.
     QLockFile deciding(socket_ + QStringLiteral(".lock"));
     deciding.setStaleLockTime(0);
-    if (!deciding.tryLock(int(wait.count()))) {
-        problem_ = QStringLiteral("Another start of Kestrove did not finish starting.");
-        return Outcome::failed;
+    if (!deciding.tryLock(0)) {
+        Q_EMIT waiting(QStringLiteral("Waiting for another start of Kestrove to finish…"));
+        const QDeadlineTimer deadline(wait);
+        do {
+            if (deadline.hasExpired()) {
+                problem_ = QStringLiteral("Another start of Kestrove did not finish starting.");
+                return Outcome::failed;
+            }
+            pause();
+        } while (!deciding.tryLock(0));
     }
     switch (handOver(arguments, wait)) {
     case Handed::taken:
@@ -74,12 +92,21 @@ SingleInstance::Handed SingleInstance::handOver(const QStringList& arguments, st
     client.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
     if (!client.waitForBytesWritten(int(wait.count())))
         return Handed::noAnswer;
+    // The instance answers from its event loop, which may be busy.
+    Q_EMIT waiting(QStringLiteral("Waiting for the open Kestrove to answer…"));
     QByteArray answer;
-    while (!answer.contains('\n')) {
-        if (!client.waitForReadyRead(int(wait.count())))
-            return Handed::noAnswer;
+    QEventLoop answered;
+    QTimer::singleShot(wait, &answered, &QEventLoop::quit);
+    const auto read = [&] {
         answer += client.readAll();
-    }
+        if (answer.contains('\n'))
+            answered.quit();
+    };
+    connect(&client, &QLocalSocket::readyRead, &answered, read);
+    connect(&client, &QLocalSocket::disconnected, &answered, &QEventLoop::quit);
+    read();
+    if (!answer.contains('\n') && client.state() == QLocalSocket::ConnectedState)
+        answered.exec();
     return answer == acknowledgement ? Handed::taken : Handed::noAnswer;
 }
 

@@ -16,7 +16,8 @@ namespace kestrove {
 // folder (user-only access); a later start connects, hands over its arguments, waits until they
 // are taken and leaves. The choice between listening and handing over is made under a lock file
 // beside the socket, so two starts at the same moment end with one listener, and a socket left by
-// a killed instance is removed once nobody answers on it.
+// a killed instance is removed once nobody answers on it. While it waits (for another start that is
+// deciding, or for the instance's answer) the event loop turns, so that the start can say it waits.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -46,6 +47,8 @@ public:
 Q_SIGNALS:
     // Arguments a later start handed over, on the main thread.
     void received(const QStringList& arguments);
+    // The claim waits; `what` says for what, in the rep's words.
+    void waiting(const QString& what);
 
 private:
     enum class Handed { taken, nobody, noAnswer };

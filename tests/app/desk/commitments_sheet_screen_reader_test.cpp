@@ -7,6 +7,7 @@
 #include "app_modules.h"
 #include "bus_reader.h"
 #include "controller_fixture.h"
+#include "keyboard_focus.h"
 #include "pipeline/session_queue.h"
 #include "support/data_root.h"
 #include "wait_until.h"
@@ -123,7 +124,7 @@ TEST(CommitmentsSheetHeard, OpeningSaysTheSheetAndWhereTheKeysChoose)
     SheetOverWindow shown(session);
     QQuickWindow* sheet = shown.sheet();
     ASSERT_TRUE(sheet) << shown.error();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, 30000));
+    ASSERT_TRUE(test::waitForKeyboard(sheet));
 
     const auto focusAfterActivation = [&]() -> const Event* {
         const std::vector<Event>& events = heard.events();
@@ -165,7 +166,7 @@ TEST(CommitmentsSheetHeard, EachChoiceIsSaidByTheFocusedControl)
     SheetOverWindow shown(session);
     QQuickWindow* sheet = shown.sheet();
     ASSERT_TRUE(sheet) << shown.error();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, 30000));
+    ASSERT_TRUE(test::activate(sheet));
 
     const struct {
         const char* focused; // the object name of the control the key is pressed on
@@ -207,7 +208,7 @@ TEST(CommitmentsSheetHeard, AReaderOnTheBusSaysEachChoice)
     SheetOverWindow shown(session);
     QQuickWindow* sheet = shown.sheet();
     ASSERT_TRUE(sheet) << shown.error();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, 30000));
+    ASSERT_TRUE(test::activate(sheet));
     QQuickItem* outcomes = test::itemNamed(sheet->contentItem(), QStringLiteral("outcomes"));
     QQuickItem* confirm = test::itemNamed(sheet->contentItem(), QStringLiteral("confirm"));
     ASSERT_TRUE(outcomes && confirm);

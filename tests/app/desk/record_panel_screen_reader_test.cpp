@@ -4,6 +4,7 @@
 #include "accessible_tree.h"
 #include "bus_reader.h"
 #include "controller_fixture.h"
+#include "keyboard_focus.h"
 #include "screen_window.h"
 #include "wait_until.h"
 
@@ -46,8 +47,7 @@ TEST(RecordPanelHeard, AReaderComesToThePromiseWhenTheKeyboardChecksIn)
                              { 560, 900 });
     ASSERT_TRUE(shown.item()) << shown.error();
     QQuickWindow& window = shown.window();
-    window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    ASSERT_TRUE(test::activate(&window));
     QQuickItem* box = test::itemNamed(shown.item(), QStringLiteral("whichDeal"));
     QQuickItem* field = test::itemNamed(shown.item(), QStringLiteral("liveReference"));
     QQuickItem* checkIn = test::itemNamed(shown.item(), QStringLiteral("checkInButton"));

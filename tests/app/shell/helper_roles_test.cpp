@@ -1,6 +1,7 @@
 // The roles this program plays when a test runs it again as a helper process (HelperProcess).
 // Run as a test of its own it does nothing.
 
+#include "accessible_tree.h"
 #include "application.h"
 #include "controller_fixture.h"
 #include "data_folder_lock.h"
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <QWindow>
@@ -132,6 +134,54 @@ QCoro::Task<> seatACustomer(test::ControllerFixture& fixture)
     say("at the desk");
 }
 
+// The quit's customer step, holding the main thread for good: nothing the main thread does can end
+// the process any more.
+QCoro::Task<> holdTheMainThread()
+{
+    say("holding");
+    for (;;)
+        ::pause();
+    co_return;
+}
+
+// The window a start shows while it waits or once it gave up: each message is said as a screen
+// reader finds it ("notice: …"), and a line on the helper's input closes the window with its
+// Close button, as the rep does.
+class NoticeWatch {
+public:
+    NoticeWatch() : input_(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        QObject::connect(&input_, &QSocketNotifier::activated, [this] {
+            char bytes[64];
+            if (::read(STDIN_FILENO, bytes, sizeof bytes) <= 0) {
+                input_.setEnabled(false);
+                return;
+            }
+            const std::vector<test::AccessibleNode> tree
+                = notice_ ? test::accessibleTree(notice_) : std::vector<test::AccessibleNode> {};
+            const test::AccessibleNode* close
+                = test::findAccessible(tree, QAccessible::Button, QStringLiteral("Close"));
+            QAccessibleActionInterface* actions = close ? close->face->actionInterface() : nullptr;
+            if (!actions) {
+                say("no notice to close");
+                return;
+            }
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        });
+    }
+
+    void shown(QQuickWindow& window)
+    {
+        notice_ = &window;
+        say("notice: "
+            + test::accessibleNames(test::accessibleTree(&window), QAccessible::StaticText).join(u'|').toUtf8());
+    }
+
+private:
+    QSocketNotifier input_;
+    QPointer<QQuickWindow> notice_;
+};
+
 // Says how the queue's visits ended once every one has.
 QCoro::Task<> reportFiling(SessionViewModel& session, test::ControllerFixture& fixture)
 {
@@ -199,8 +249,11 @@ TEST(ShellHelper, Run)
     if (role == u"application-reopened") {
         // A later start of the application on the data folder given, with fakes of its own that
         // know deal 101 and hear every visit: it says what it takes as it opens, and once every
-        // visit in the queue has finished, how many filed and how many notes the CRM got.
+        // visit in the queue has finished, how many filed and how many notes the CRM got. What
+        // its start waits for or gave up on is said as the notice shows it; a line on its input
+        // closes the notice.
         DataRoot::setPath(argument);
+        NoticeWatch notice;
         test::ControllerFixture fixture;
         fixture.keychain->put("hubspot-token", "pat-1");
         fixture.hubspot.putDeal(QStringLiteral("101"), { { "dealname", "Jo Smith" }, { "hs_is_closed", "false" } });
@@ -215,6 +268,7 @@ TEST(ShellHelper, Run)
             say("taking " + QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact));
         };
         hooks.windowMade = [&fixture](QQuickWindow&) { reportFiling(*KestroveApp::instance()->session(), fixture); };
+        hooks.noticeShown = [&notice](QQuickWindow& window) { notice.shown(window); };
         runAndEnd(hooks, fixture);
     }
     if (role.startsWith(u"application")) {
@@ -223,6 +277,8 @@ TEST(ShellHelper, Run)
         // role's line is said once it is there:
         //   application: transcribing on the background pool until stopped ("transcribing");
         //   application-deaf: the same, deaf to the stop;
+        //   application-held: the same, its quit then holding the main thread for good at the
+        //     customers' step ("holding");
         //   application-at-desk: the same, with a customer checked in on deal 101 and recorded in
         //     two stints ("at the desk"), whom the quit finishes only once the test writes a line
         //     to the helper's input (or never, when its deadline comes first);
@@ -231,7 +287,8 @@ TEST(ShellHelper, Run)
         DataRoot::setPath(argument);
         test::ControllerFixture fixture;
         const bool atDesk = role == u"application-at-desk";
-        if (role == u"application" || role == u"application-deaf" || atDesk) {
+        const bool held = role == u"application-held";
+        if (role == u"application" || role == u"application-deaf" || atDesk || held) {
             fixture.processorSpeech.transcriber->block(role != u"application-deaf");
             QObject::connect(fixture.processorSpeech.transcriber.get(), &test::ScriptedTranscriber::called,
                 [] { say("transcribing"); });
@@ -274,7 +331,7 @@ TEST(ShellHelper, Run)
         // application, not with the quit.
         auto left = std::make_shared<bool>(false);
         ApplicationHooks hooks;
-        hooks.options = [&fixture, atDesk, left](KestroveApp::Options& options) {
+        hooks.options = [&fixture, atDesk, held, left](KestroveApp::Options& options) {
             onFakes(options, fixture);
             options.quit.deadline = quitDeadline();
             options.quit.leave = [leave = options.quit.leave, left] {
@@ -283,6 +340,8 @@ TEST(ShellHelper, Run)
             };
             if (atDesk)
                 options.quit.finishCustomers = finishCustomersOnceLetGo;
+            if (held)
+                options.quit.finishCustomers = holdTheMainThread;
         };
         hooks.windowMade = [&fixture, atDesk, left](QQuickWindow& window) {
             SessionViewModel* session = KestroveApp::instance()->session();

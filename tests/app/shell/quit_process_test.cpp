@@ -151,5 +151,42 @@ TEST(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheCus
         EXPECT_EQ(visit.state, QueuedSession::State::filed);
 }
 
+TEST(QuitWithTheMainThreadHeld, TheProcessEndsAndAStartMeanwhileOpensAndFilesTheVisitOnce)
+{
+    const QString runtime = test::runtimeFolder(test::dataRoot());
+    const std::optional<QueuedSession> waiting = test::queueAToneVisit(dealID);
+    ASSERT_TRUE(waiting);
+
+    // The process transcribes the visit; its quit then holds the main thread for good, so that no
+    // timer of that thread ever fires again.
+    test::HelperProcess first(QStringLiteral("application-held"), DataRoot::path());
+    first.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("transcribing"), std::chrono::minutes(2)));
+    ::kill(pid_t(first.process().processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("holding"), std::chrono::minutes(1)));
+
+    // A start meanwhile waits for it: long enough, with a deadline of its own far longer than the
+    // helper's, that only the first process's end lets it open.
+    test::HelperProcess next(QStringLiteral("application-reopened"), DataRoot::path());
+    next.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    next.set(QStringLiteral("KESTROVE_SHELL_HELPER_QUIT_DEADLINE"), QStringLiteral("600"));
+    ASSERT_TRUE(next.start());
+
+    // Ended as a kill would end it: the run never returned, the folder was never let go.
+    EXPECT_EQ(first.waitForExit(std::chrono::minutes(1)), 0);
+    EXPECT_TRUE(first.linesStartingWith("ended").isEmpty());
+    ASSERT_TRUE(next.waitForLine(QStringLiteral("finished 1, filed 1, notes 1"), std::chrono::minutes(3)))
+        << next.linesStartingWith("finished").join(u'\n').toStdString();
+    EXPECT_EQ(next.linesStartingWith("taking").size(), 1);
+    ::kill(pid_t(next.process().processId()), SIGTERM);
+    EXPECT_EQ(next.waitForExit(std::chrono::minutes(1)), 0);
+
+    const std::vector<QueuedSession> visits = SessionQueue(DataRoot::path()).onDisk();
+    ASSERT_EQ(visits.size(), 1u);
+    EXPECT_EQ(visits[0].id, waiting->id);
+    EXPECT_EQ(visits[0].state, QueuedSession::State::filed);
+}
+
 } // namespace
 } // namespace kestrove

@@ -103,7 +103,10 @@ TEST(StartWhileQuitting, AHolderStillThereAfterItsQuitsBoundKeepsTheFolderToItse
     second.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     second.set(QStringLiteral("KESTROVE_SHELL_HELPER_QUIT_DEADLINE"), QStringLiteral("1"));
     ASSERT_TRUE(second.start());
-    EXPECT_EQ(second.waitForExit(2min), 1) << "\"Kestrove is already open.\"";
+    ASSERT_TRUE(second.waitForLine(QStringLiteral("notice: Kestrove is already open."), 2min))
+        << second.linesStartingWith("notice").join(u'\n').toStdString();
+    second.process().write("close\n");
+    EXPECT_EQ(second.waitForExit(1min), 1);
     EXPECT_EQ(second.linesStartingWith("ended"), QStringList { "ended 1" });
     EXPECT_TRUE(second.linesStartingWith("taking").isEmpty());
 

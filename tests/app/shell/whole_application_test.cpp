@@ -16,6 +16,7 @@
 #include "audio/microphone_input.h"
 #include "audio/session_recorder.h"
 #include "fake_engine_process.h"
+#include "keyboard_focus.h"
 #include "support/data_root.h"
 #include "test_support.h"
 
@@ -130,43 +131,6 @@ protected:
     QQuickItem* find(const QString& name) const { return find(window->contentItem(), name); }
 
     // Keys typed into the window's focused item.
-    // Presses Tab in `window` until the item with its keyboard focus is `target` or lies in it, at
-    // most forty times; whether it got there.
-    static ::testing::AssertionResult tabTo(QQuickWindow* window, QQuickItem* target)
-    {
-        for (int press = 0; press < 40; ++press) {
-            QTest::keyClick(window, Qt::Key_Tab);
-            QQuickItem* focused = window->activeFocusItem();
-            if (focused && (focused == target || target->isAncestorOf(focused)))
-                return ::testing::AssertionSuccess();
-        }
-        // What stood in the way, for a failure seen only under load.
-        const auto describe = [](const QObject* object) {
-            return object ? QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(object->metaObject()->className()),
-                                object->objectName())
-                          : QStringLiteral("nothing");
-        };
-        QString hidden;
-        for (const QQuickItem* at = target; at; at = at->parentItem()) {
-            if (!at->isVisible() || !at->isEnabled())
-                hidden = describe(at) + (at->isEnabled() ? QStringLiteral(" hidden") : QStringLiteral(" disabled"));
-        }
-        return ::testing::AssertionFailure()
-            << "Tab never reached " << describe(target).toStdString() << "; the focus on "
-            << describe(window->activeFocusItem()).toStdString() << ", the window "
-            << (window->isActive() ? "active" : "not active") << ", the focus window "
-            << describe(QGuiApplication::focusWindow()).toStdString() << ", the modal window "
-            << describe(QGuiApplication::modalWindow()).toStdString()
-            << (hidden.isEmpty() ? std::string() : ", outermost hidden or disabled: " + hidden.toStdString());
-    }
-
-    // Makes `window` the one the keyboard types into.
-    static bool activate(QQuickWindow* window)
-    {
-        window->requestActivate();
-        return test::waitUntil([&] { return window->isActive(); });
-    }
-
     static void type(QQuickWindow* window, const QString& text)
     {
         for (const QChar character : text)
@@ -179,6 +143,13 @@ protected:
     int secondStart(const QStringList& arguments) const
     {
         QProcess second;
+        // Off screen, as the hand-over needs none: should it wait long enough to show its notice on
+        // the virtual display, the software OpenGL driver would leave its one-time blocks to the
+        // leak check at the program's exit (the tests' own main covers them, the program's not).
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        second.setProcessEnvironment(environment);
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         second.start(test::kestroveProgram(), arguments);
         if (!test::waitUntil([&] { return second.state() == QProcess::NotRunning; }))
@@ -196,8 +167,8 @@ protected:
             button = find(QStringLiteral("googleButton"));
             return button && window->isExposed() && button->isVisible() && button->width() > 0;
         }));
-        ASSERT_TRUE(activate(window));
-        ASSERT_TRUE(tabTo(window, button));
+        ASSERT_TRUE(test::activate(window));
+        ASSERT_TRUE(test::tabTo(window, button));
         QTest::keyClick(window, Qt::Key_Space);
         ASSERT_TRUE(test::waitUntil([&] { return !browser.opened.isEmpty(); }));
         ASSERT_EQ(browser.opened.size(), 1);
@@ -248,11 +219,11 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
         record = find(QStringLiteral("recordButton"));
         return entry && record && entry->isVisible() && entry->width() > 0 && record->width() > 0;
     }));
-    ASSERT_TRUE(activate(window));
-    ASSERT_TRUE(tabTo(window, entry));
+    ASSERT_TRUE(test::activate(window));
+    ASSERT_TRUE(test::tabTo(window, entry));
     type(window, Stage::demoReference);
     ASSERT_TRUE(test::waitUntil([&] { return session->desk()->manualEntry() == Stage::demoReference; }));
-    ASSERT_TRUE(tabTo(window, record));
+    ASSERT_TRUE(test::tabTo(window, record));
     QTest::keyClick(window, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return session->recorder().isRecording() && session->recorder().elapsed() >= 3; }));
     ASSERT_EQ(window->activeFocusItem(), record);
@@ -263,8 +234,7 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     QQuickWindow* sheet = sheetNamed("commitmentsSheet");
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->isExposed() && session->build()->confirming(); }));
-    sheet->requestActivate();
-    ASSERT_TRUE(test::waitUntil([&] { return sheet->activeFocusItem() != nullptr; }));
+    ASSERT_TRUE(test::activate(sheet));
     QQuickItem* sold = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         sold = find(sheet->contentItem(), QStringLiteral("tile-sold"));
@@ -274,7 +244,7 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     ASSERT_TRUE(test::waitUntil([&] { return sold->property("chosen").toBool(); }));
     auto* promise = find(sheet->contentItem(), QStringLiteral("promise"));
     ASSERT_TRUE(promise);
-    ASSERT_TRUE(tabTo(sheet, promise));
+    ASSERT_TRUE(test::tabTo(sheet, promise));
     type(sheet, QStringLiteral("Tint and mats before Saturday"));
     ASSERT_TRUE(test::waitUntil([&] {
         return session->build()->confirming() && session->build()->confirming()->promise == u"Tint and mats before Saturday";
@@ -311,8 +281,8 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     // and pressed with Space, opens the sheet of those waiting, where the reference is typed into
     // the visit's row and "File" pressed, all from the keyboard.
     ASSERT_TRUE(session->desk()->manualEntry().isEmpty());
-    ASSERT_TRUE(activate(window));
-    ASSERT_TRUE(tabTo(window, record));
+    ASSERT_TRUE(test::activate(window));
+    ASSERT_TRUE(test::tabTo(window, record));
     QTest::keyClick(window, Qt::Key_Space);
     // Long enough, and with the tone heard: under load the input's first buffer can come late, and
     // a recording with none has no audio to file.
@@ -322,8 +292,7 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
     }));
     QTest::keyClick(window, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->isExposed() && session->build()->confirming(); }));
-    sheet->requestActivate();
-    ASSERT_TRUE(test::waitUntil([&] { return sheet->activeFocusItem() != nullptr; }));
+    ASSERT_TRUE(test::activate(sheet));
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));
     QQuickItem* pill = nullptr;
@@ -331,8 +300,8 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
         pill = find(QStringLiteral("queuePill"));
         return pill && pill->isVisible() && pill->isEnabled() && pill->width() > 0;
     }, std::chrono::minutes(3)));
-    ASSERT_TRUE(activate(window));
-    ASSERT_TRUE(tabTo(window, pill));
+    ASSERT_TRUE(test::activate(window));
+    ASSERT_TRUE(test::tabTo(window, pill));
     QTest::keyClick(window, Qt::Key_Space);
     QQuickWindow* unplaced = sheetNamed("unplacedSheet");
     ASSERT_TRUE(unplaced);
@@ -345,8 +314,8 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
         return reference && file && reference->isVisible() && reference->width() > 0;
     })) << "the visits waiting: "
         << QJsonDocument(QJsonArray::fromVariantList(session->filing()->unplacedValue())).toJson().toStdString();
-    ASSERT_TRUE(activate(unplaced));
-    ASSERT_TRUE(tabTo(unplaced, reference));
+    ASSERT_TRUE(test::activate(unplaced));
+    ASSERT_TRUE(test::tabTo(unplaced, reference));
     type(unplaced, Stage::demoReference);
     QTest::keyClick(unplaced, Qt::Key_Tab);
     ASSERT_EQ(unplaced->activeFocusItem(), file);
@@ -357,8 +326,8 @@ TEST_F(WholeApplication, SignsInRecordsFilesAndQuitsCleanly)
 
     // A customer still recording at quit is queued by the quit sequence, and the engine stops.
     ASSERT_TRUE(session->desk()->manualEntry().isEmpty());
-    ASSERT_TRUE(activate(window));
-    ASSERT_TRUE(tabTo(window, record));
+    ASSERT_TRUE(test::activate(window));
+    ASSERT_TRUE(test::tabTo(window, record));
     QTest::keyClick(window, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return session->recorder().isRecording() && session->recorder().elapsed() >= 1; }))
         << "the desk: " << session->desk()->state().message().toStdString();
