@@ -105,7 +105,18 @@ QCoro::Task<> finishCustomersOnceLetGo()
         co_await session->finishAll();
 }
 
-// A customer checked in on deal 101 by its reference and recorded in two stints (a pause between).
+// A join of a customer's stints that never ends ("joining"): a quit finishing the customer runs
+// past its deadline in it.
+QCoro::Task<QString> joinNeverEnding(QStringList, QString)
+{
+    say("joining");
+    static test::StepGate never;
+    co_await never.passed();
+    co_return QString();
+}
+
+// A customer checked in on deal 101 by its reference and recorded in two stints (a pause between),
+// with a promise typed for them.
 QCoro::Task<> seatACustomer(test::ControllerFixture& fixture)
 {
     SessionViewModel& session = *fixture.session;
@@ -131,6 +142,7 @@ QCoro::Task<> seatACustomer(test::ControllerFixture& fixture)
     session.togglePause();
     session.togglePause();
     speak();
+    session.build()->setSalesPromise(QStringLiteral("Full tank"));
     say("at the desk");
 }
 
@@ -282,11 +294,14 @@ TEST(ShellHelper, Run)
         //   application-at-desk: the same, with a customer checked in on deal 101 and recorded in
         //     two stints ("at the desk"), whom the quit finishes only once the test writes a line
         //     to the helper's input (or never, when its deadline comes first);
+        //   application-at-desk-joining: the same customer, whom the quit finishes at once, their
+        //     stints' join never ending ("joining");
         //   application-upload: processed, its audio upload never answered ("uploading");
         //   application-borrow: processed, the CRM token it borrows to file never lent ("borrowing").
         DataRoot::setPath(argument);
         test::ControllerFixture fixture;
-        const bool atDesk = role == u"application-at-desk";
+        const bool joining = role == u"application-at-desk-joining";
+        const bool atDesk = role == u"application-at-desk" || joining;
         const bool held = role == u"application-held";
         if (role == u"application" || role == u"application-deaf" || atDesk || held) {
             fixture.processorSpeech.transcriber->block(role != u"application-deaf");
@@ -331,14 +346,16 @@ TEST(ShellHelper, Run)
         // application, not with the quit.
         auto left = std::make_shared<bool>(false);
         ApplicationHooks hooks;
-        hooks.options = [&fixture, atDesk, held, left](KestroveApp::Options& options) {
+        if (joining)
+            fixture.join = joinNeverEnding;
+        hooks.options = [&fixture, atDesk, joining, held, left](KestroveApp::Options& options) {
             onFakes(options, fixture);
             options.quit.deadline = quitDeadline();
             options.quit.leave = [leave = options.quit.leave, left] {
                 *left = true;
                 leave();
             };
-            if (atDesk)
+            if (atDesk && !joining)
                 options.quit.finishCustomers = finishCustomersOnceLetGo;
             if (held)
                 options.quit.finishCustomers = holdTheMainThread;

@@ -1,8 +1,9 @@
 // Quitting while a visit is worked on, in a process of the application's own: the window goes at
 // once, the process ends within the quit's deadline, holding the data folder to its end, the visit
 // waits as it stood, a start right after it gets the visit queue, and the visit files once. And a
-// quit whose desk step is still running at the deadline: the process ends there, as a kill would
-// leave it, and the next start queues the customer at the desk once.
+// quit whose desk step is still running at the deadline (before the customer, or in the join of
+// their stints): the process ends there, as a kill would leave it, and the next start queues the
+// customer at the desk once, with the promise typed for them once the quit had taken it.
 
 #include "controller_fixture.h"
 #include "data_folder_lock.h"
@@ -107,22 +108,34 @@ INSTANTIATE_TEST_SUITE_P(HeldWork, QuitProcess,
         QuitCase { "TokenNeverLent", "application-borrow", "borrowing" }),
     [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
-TEST(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheCustomerOnce)
+struct DeskQuitCase {
+    const char* name;
+    const char* role; // the helper's (helper_roles_test.cpp)
+    const char* line; // said once the quit is held where the role holds it
+    bool keepsThePromise; // the quit had begun finishing the customer
+
+    friend void PrintTo(const DeskQuitCase& quit, std::ostream* out) { *out << quit.name; }
+};
+
+class QuitAtTheDesk : public ::testing::TestWithParam<DeskQuitCase> { };
+
+TEST_P(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheCustomerOnce)
 {
+    const DeskQuitCase quit = GetParam();
     const QString runtime = test::runtimeFolder(test::dataRoot());
     // A visit waiting in the queue, for deal 101.
     const std::optional<QueuedSession> waiting = test::queueAToneVisit(dealID);
     ASSERT_TRUE(waiting);
 
     // The process transcribes that visit, with a customer at the desk recorded in two stints.
-    test::HelperProcess first(QStringLiteral("application-at-desk"), DataRoot::path());
+    test::HelperProcess first(QString::fromLatin1(quit.role), DataRoot::path());
     first.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     ASSERT_TRUE(first.start());
     ASSERT_TRUE(first.waitForLine(QStringLiteral("transcribing"), std::chrono::minutes(2)));
     ASSERT_TRUE(first.waitForLine(QStringLiteral("at the desk"), std::chrono::minutes(2)));
     ::kill(pid_t(first.process().processId()), SIGTERM);
     // Its quit's customer step never ends: the deadline ends the process without it.
-    ASSERT_TRUE(first.waitForLine(QStringLiteral("finishing"), std::chrono::minutes(1)));
+    ASSERT_TRUE(first.waitForLine(QString::fromLatin1(quit.line), std::chrono::minutes(1)));
     EXPECT_EQ(first.waitForExit(std::chrono::minutes(1)), 0);
     // As a kill would: the run never returned, so the folder was never let go.
     EXPECT_TRUE(first.linesStartingWith("ended").isEmpty());
@@ -143,13 +156,25 @@ TEST(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheCus
     const std::vector<QueuedSession> visits = SessionQueue(DataRoot::path()).onDisk();
     ASSERT_EQ(visits.size(), 2u);
     EXPECT_EQ(visits[0].id, waiting->id);
-    // The customer's visit, once, joined from both stints, on the deal they were checked in on.
+    // The customer's visit, once, joined from both stints, on the deal they were checked in on,
+    // with the promise typed for them once the quit had taken it from the build.
     ASSERT_TRUE(visits[1].sourceRecordings);
     EXPECT_EQ(visits[1].sourceRecordings->size(), 2u);
     EXPECT_EQ(visits[1].dealID, dealID);
+    if (quit.keepsThePromise) {
+        EXPECT_EQ(visits[1].salesPromise, QStringLiteral("Full tank"));
+    }
     for (const QueuedSession& visit : visits)
         EXPECT_EQ(visit.state, QueuedSession::State::filed);
 }
+
+INSTANTIATE_TEST_SUITE_P(HeldStep, QuitAtTheDesk,
+    ::testing::Values(
+        // Before it reached the customer: the build is still the rep's in that run.
+        DeskQuitCase { "BeforeFinishing", "application-at-desk", "finishing", false },
+        // The customer finished and the build cleared for the next, their stints' join unfinished.
+        DeskQuitCase { "InTheJoin", "application-at-desk-joining", "joining", true }),
+    [](const ::testing::TestParamInfo<DeskQuitCase>& info) { return std::string(info.param.name); });
 
 TEST(QuitWithTheMainThreadHeld, TheProcessEndsAndAStartMeanwhileOpensAndFilesTheVisitOnce)
 {
