@@ -379,6 +379,17 @@ const Add desk({
             scene.session().filing()->setLastFiledName(std::nullopt);
         } },
 
+    // The today panel with a visit put back to wait, and why.
+    { QStringLiteral("desk-today-waiting"),
+        [](Scene& scene) {
+            scene.session().filing()->setQueue({ 1, false, 0, 0, { QStringLiteral("Not connected to HubSpot") } });
+            return recordEnd(scene);
+        },
+        [](Scene& scene) {
+            scrollRecord(scene, false);
+            scene.session().filing()->setQueue(QueueStatus { });
+        } },
+
     // The car card for each way the car is paid for.
     carCard("desk-car-in-house",
         with(products,
