@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace kestrove {
 namespace {
@@ -183,16 +184,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, UnsettledCheckIn,
 
 TEST_F(CheckIn, ADealFoundAfterTheRepMovedOnGoesOnItsCustomerAndNotOnTheDesk)
 {
-    test::AnswerGate search;
-    fixture.hubspot.setGate([&](const fakes::RecordedRequest& request) -> std::optional<fakes::Answer> {
+    // Shared with the fake's thread, which may still ask it as the test ends (the fake outlives
+    // the test's body).
+    const auto search = std::make_shared<test::AnswerGate>();
+    fixture.hubspot.setGate([search](const fakes::RecordedRequest& request) -> std::optional<fakes::Answer> {
         if (request.method == "POST")
-            search.wait();
+            search->wait();
         return std::nullopt;
     });
     ASSERT_TRUE(session->addCustomer(QStringLiteral("B8FNSA"), false));
     const QUuid first = bench().currentID();
     const bool second = session->addCustomer(QString(), true);
-    search.open();
+    search->open();
     ASSERT_TRUE(second);
     ASSERT_TRUE(ControllerFixture::waitUntil([&] { return customer(first) && customer(first)->deal; }));
     EXPECT_EQ(customer(first)->deal->id(), "101");

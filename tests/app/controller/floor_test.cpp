@@ -333,8 +333,9 @@ TEST(Site, AChosenSiteStandsAndNoneOrEmptyAsksTheCrm)
 
 TEST(Site, AShowroomPickedWhileTheCrmIsAskedStands)
 {
-    ControllerFixture fixture;
+    // Outlives the fake, whose thread may still look at it as the test ends.
     test::AnswerGate gate;
+    ControllerFixture fixture;
     fixture.hubspot.handle("GET", FakeHubSpot::owner, [&](const RecordedRequest&) {
         gate.wait();
         return FakeHubSpot::error(404, "Owner not found.");

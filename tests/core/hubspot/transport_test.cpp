@@ -280,11 +280,11 @@ TEST_F(Transport, ANoteIsLookedForByItsMarkBeforeItIsSentAgainAfterA503)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::atomic<bool> first = true; // outlives the fake, whose thread reads it
         FakeHubSpot fresh;
         HubSpotClient noting = client();
         noting.base = fresh.base();
         const QString dealID = QString::number(++n);
-        std::atomic<bool> first = true;
         fresh.setGate([&](const fakes::RecordedRequest& request) -> std::optional<Answer> {
             if (c.lookUpFails && FakeHubSpot::matches(FakeHubSpot::notesOfDeal, request.rawPath))
                 return FakeHubSpot::error(500, "Not this time");
