@@ -99,6 +99,23 @@ bool isNotFound(std::exception_ptr failure)
     }
 }
 
+// Sendings of a note in one attempt that the CRM may answer busy or lose without storing it.
+constexpr int mostNoteSendings = 2;
+
+// The CRM refused for the moment (429, 503) or its answer never came (a time-out, a dropped
+// connection): the same request may well go through a little later.
+bool mayPassSoon(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HubSpotError& error) {
+        return error.kind() == HubSpotError::Kind::transport
+            || (error.kind() == HubSpotError::Kind::api && (error.status() == 429 || error.status() == 503));
+    } catch (...) {
+        return false;
+    }
+}
+
 QStringList attachments(const QueuedSession::Filing& filing)
 {
     return QStringList { *filing.audioFileID, *filing.transcriptFileID };
@@ -745,34 +762,45 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         filing.propertiesToWrite = properties.isEmpty() ? std::nullopt : std::optional<QJsonObject>(properties);
         if (!record())
             co_return Ending::done;
-        std::exception_ptr failure;
-        try {
-            filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing), mark);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
+        for (int sending = 1; !filing.noteID; ++sending) {
+            std::exception_ptr failure;
+            try {
+                filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing), mark);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure)
+                break;
             // A quit leaves the looking to the next start, which finds the visit as it stood.
             if (state->stopping)
                 co_return Ending::done;
             // The CRM may have stored the note before its answer was lost: the deal is looked at
             // before the visit is given up, so that a note on the deal is never shown as not filed.
-            bool unknown = false;
+            std::exception_ptr lookUp;
             try {
                 filing.noteID = co_await client.noteOnDeal(deal->id(), mark);
             } catch (...) {
-                unknown = true;
+                lookUp = std::current_exception();
             }
-            if (!filing.noteID && state->stopping)
+            if (filing.noteID)
+                break;
+            if (state->stopping)
                 co_return Ending::done;
-            if (!filing.noteID && unknown) {
-                // The visit waits with its mark, its attempt given back, to be looked for again.
-                kept(queue.putBack(id, textOf(failure)));
+            if (lookUp) {
+                // The visit waits with its mark, its attempt given back, to be looked for again;
+                // what it shows is what failed last.
+                kept(queue.putBack(id, textOf(lookUp)));
                 co_return Ending::heldBack;
             }
-            if (!filing.noteID) {
+            // Not on the deal. A CRM having a bad moment is not the visit's fault: the note goes
+            // again, and when that too is lost the visit waits for a later drain.
+            if (!mayPassSoon(failure)) {
                 fail(textOf(failure));
                 co_return Ending::done;
+            }
+            if (sending == mostNoteSendings) {
+                kept(queue.putBack(id, textOf(failure)));
+                co_return Ending::heldBack;
             }
         }
     }

@@ -222,6 +222,85 @@ TEST_F(FilingRoadTest, ANoteTheCrmStoredBeforeAnsweringBusyIsNotSentAgain)
         EXPECT_EQ(status.failed, 0);
 }
 
+// A note the CRM did not store, answered busy or lost in a bad moment in which the look-ups behind
+// it fail too: the visit is never given up for it, says what failed last while it waits, and ends
+// filed with one note.
+TEST_F(FilingRoadTest, ANoteTheCrmLostInABadMomentIsSentAgainAndNeverFailed)
+{
+    crmHasDeal();
+    struct Case {
+        const char* name;
+        Answer create; // what the note's sendings are answered while the moment lasts
+        int creates; // sendings answered so, -1 for all
+        int lookUps; // reads of the deal's notes answered 500, -1 for all
+        State state; // after the moment
+        QString detail;
+    };
+    const Case cases[] {
+        { "busy, and the look-up behind it failing", FakeHubSpot::busy(503, "1"), 1, 1, State::filed, {} },
+        { "lost, and every look-up failing", Answer::dropped(), 1, -1, State::waiting,
+            QStringLiteral("HubSpot returned 500: Not this time") },
+        { "busy every time", FakeHubSpot::busy(503, "1"), -1, 0, State::waiting,
+            QStringLiteral("HubSpot returned 503: Service unavailable") },
+        { "refused", FakeHubSpot::error(400, "Property values were not valid"), 1, 0, State::failed,
+            QStringLiteral("HubSpot returned 400: Property values were not valid") },
+    };
+    struct Moment {
+        std::atomic<int> creates = 0;
+        std::atomic<int> lookUps = 0;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto moment = std::make_shared<Moment>(); // outlives the fake, whose thread reads it
+        moment->creates = c.creates;
+        moment->lookUps = c.lookUps;
+        // A countdown that has run out answers nothing; -1 never runs out.
+        const auto spend = [](std::atomic<int>& left) {
+            int now = left;
+            while (now != 0 && !left.compare_exchange_weak(now, now > 0 ? now - 1 : now)) { }
+            return now != 0;
+        };
+        crm.setGate([moment, spend, create = c.create](const fakes::RecordedRequest& request) -> std::optional<Answer> {
+            if (request.method == "POST" && FakeHubSpot::matches(FakeHubSpot::notes, request.rawPath)
+                && spend(moment->creates))
+                return create;
+            if (request.method == "GET" && FakeHubSpot::matches(FakeHubSpot::notesOfDeal, request.rawPath)
+                && spend(moment->lookUps))
+                return FakeHubSpot::error(500, "Not this time");
+            return std::nullopt;
+        });
+        const QueuedSession visit = queueVisit(QStringLiteral("moment-%1").arg(++n));
+        statuses.clear();
+        filedReports.clear();
+        drain();
+
+        const QueuedSession after = entry(visit.id);
+        EXPECT_EQ(after.state, c.state) << after.detail.value_or("-").toStdString();
+        EXPECT_EQ(after.detail.value_or(QString()), c.detail);
+        if (c.state != State::failed) {
+            for (const QueueStatus& status : statuses)
+                EXPECT_EQ(status.failed, 0);
+        }
+        if (c.state == State::waiting) {
+            EXPECT_EQ(after.attempts, 0);
+            EXPECT_EQ(statuses.back().waitingReasons, QStringList { c.detail });
+        }
+        // The moment passes: the visit is filed with one note, at the next drain or when the rep
+        // tries it again.
+        moment->creates = 0;
+        moment->lookUps = 0;
+        if (c.state == State::failed)
+            worker->tryAgain(visit.id);
+        else
+            worker->wake();
+        settle();
+        expectFiledOnce(visit);
+        EXPECT_EQ(filedReports.size(), 1u);
+        crm.setGate({});
+    }
+}
+
 TEST_F(FilingRoadTest, AQueueThatCannotBeSavedStopsTheRoadBeforeItsNextCrmWrite)
 {
     crmHasDeal();
