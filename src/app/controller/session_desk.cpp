@@ -167,39 +167,25 @@ bool SessionViewModel::finishCustomer(const QUuid& id, Leaving leaving)
     const QList<ActiveCustomer> atDesk = bench_->customers();
     const auto leavingCustomer = std::find_if(
         atDesk.begin(), atDesk.end(), [&](const ActiveCustomer& customer) { return customer.id == id; });
-    FinishedVisit visit;
-    visit.opensSheet = leaving == Leaving::withSheet;
     const bool takesTheBuild = leaving != Leaving::withNothing;
-    // A car loaded for a customer goes with that customer's visit alone, and leaves with it; one
-    // loaded with nobody at the desk goes with whoever takes the build, and stays.
     const QUuid carFor = build_->builderDealVisit();
-    QueuedSession& entry = visit.entry;
+    FinishedVisit visit;
     if (leavingCustomer != atDesk.end()) {
-        entry = visitEntry(*leavingCustomer);
-        if (takesTheBuild) {
-            entry.salesPromise = unlessEmpty(build_->salesPromise().trimmed());
-            const std::vector<QuoteLine> agreed = commitments();
-            if (!agreed.empty())
-                entry.worksheet = worksheetLines(agreed);
-            visit.sheet.promise = build_->salesPromise();
-            visit.sheet.lines = build_->worksheet();
-            visit.sheet.fromTheBuild = builtExtras();
+        visit = finishedVisit(*leavingCustomer, leaving);
+        if (deskRecord_) {
+            // The others first: the build is never kept with two customers at once.
+            if (takesTheBuild)
+                keepTypedWithout(id);
+            deskRecord_->setVisit(id, visit.entry.toJson());
         }
-        visit.sheet.id = entry.id;
-        if (carFor == id || (carFor.isNull() && takesTheBuild))
-            entry.builtVehicle = builtVehicleName();
-        // Stands for the recording until the visit is queued with its own.
-        entry.recordingURL = QUrl::fromLocalFile(joinedRecording(id));
-        if (deskRecord_)
-            deskRecord_->setVisit(id, entry.toJson());
     }
 
     std::optional<ActiveCustomer> customer;
     try {
         customer = bench_->finish(id);
     } catch (const std::exception& error) {
-        if (deskRecord_)
-            deskRecord_->setVisit(id, {});
+        // Still at the desk: kept as typed again.
+        keepWhatIsTyped();
         desk_->setState(AppState::failed(describeError(error)));
         return false;
     }
@@ -229,6 +215,77 @@ bool SessionViewModel::finishCustomer(const QUuid& id, Leaving leaving)
         clearTheBuild();
     queueVisit(std::move(visit));
     return true;
+}
+
+SessionViewModel::FinishedVisit SessionViewModel::finishedVisit(const ActiveCustomer& customer, Leaving leaving) const
+{
+    FinishedVisit visit;
+    visit.opensSheet = leaving == Leaving::withSheet;
+    const bool takesTheBuild = leaving != Leaving::withNothing;
+    // A car loaded for a customer goes with that customer's visit alone, and leaves with it; one
+    // loaded with nobody at the desk goes with whoever takes the build, and stays.
+    const QUuid carFor = build_->builderDealVisit();
+    QueuedSession& entry = visit.entry;
+    entry = visitEntry(customer);
+    // The visit keeps the id it was first kept under, from typing to the queue.
+    if (const std::optional<QueuedSession> kept = keptVisit(customer.id))
+        entry.id = kept->id;
+    if (takesTheBuild) {
+        entry.salesPromise = unlessEmpty(build_->salesPromise().trimmed());
+        const std::vector<QuoteLine> agreed = commitments();
+        if (!agreed.empty())
+            entry.worksheet = worksheetLines(agreed);
+        visit.sheet.promise = build_->salesPromise();
+        visit.sheet.lines = build_->worksheet();
+        visit.sheet.fromTheBuild = builtExtras();
+    }
+    visit.sheet.id = entry.id;
+    if (carFor == customer.id || (carFor.isNull() && takesTheBuild))
+        entry.builtVehicle = builtVehicleName();
+    // Stands for the recording until the visit is queued with its own.
+    entry.recordingURL = QUrl::fromLocalFile(joinedRecording(customer.id));
+    return visit;
+}
+
+QUuid SessionViewModel::builtFor() const
+{
+    const QList<ActiveCustomer>& customers = bench_->customers();
+    const bool changedForOne = std::any_of(
+        customers.begin(), customers.end(), [&](const ActiveCustomer& customer) { return customer.id == buildFor_; });
+    return changedForOne ? buildFor_ : inHand();
+}
+
+void SessionViewModel::keepWhatIsTyped()
+{
+    keepTypedWithout({});
+}
+
+void SessionViewModel::keepTypedWithout(const QUuid& leaving)
+{
+    typedKeeper_->stop();
+    if (!deskRecord_)
+        return;
+    const QUuid withTheBuild = leaving.isNull() ? builtFor() : leaving;
+    for (const ActiveCustomer& customer : bench_->customers()) {
+        if (customer.id == leaving)
+            continue;
+        const QueuedSession entry
+            = finishedVisit(customer, customer.id == withTheBuild ? Leaving::withBuild : Leaving::withNothing).entry;
+        const bool typed = entry.salesPromise || entry.worksheet || entry.builtVehicle;
+        deskRecord_->setVisit(customer.id, typed ? entry.toJson() : QJsonObject());
+    }
+}
+
+std::optional<QueuedSession> SessionViewModel::keptVisit(const QUuid& customerID) const
+{
+    const std::optional<QJsonObject> kept = deskRecord_ ? deskRecord_->visit(customerID) : std::nullopt;
+    if (!kept)
+        return std::nullopt;
+    try {
+        return QueuedSession::fromJson(*kept);
+    } catch (const StoredJson::FormatError&) {
+        return std::nullopt;
+    }
 }
 
 QString SessionViewModel::joinedRecording(const QUuid& customerID) const
@@ -310,13 +367,9 @@ QCoro::Task<> SessionViewModel::finishAll()
 {
     closed_ = true;
     const QList<ActiveCustomer> customers = bench_->customers();
-    // The build is the customer's it was last changed for; changed with nobody in hand, it is the
-    // customer in hand now.
-    const bool changedForOne = std::any_of(
-        customers.begin(), customers.end(), [&](const ActiveCustomer& customer) { return customer.id == buildFor_; });
-    const QUuid builtFor = changedForOne ? buildFor_ : inHand();
+    const QUuid withTheBuild = builtFor();
     for (const ActiveCustomer& customer : customers)
-        finishCustomer(customer.id, customer.id == builtFor ? Leaving::withBuild : Leaving::withNothing);
+        finishCustomer(customer.id, customer.id == withTheBuild ? Leaving::withBuild : Leaving::withNothing);
     // One wait for a signal sent once: awaiting a signal that several visits send in turn lets a
     // second delivery reach the first wait after it has ended.
     if (queueing_ > 0)
@@ -345,14 +398,10 @@ QCoro::Task<> SessionViewModel::recoverDesk()
         visit = FinishedVisit {};
         visit.customer = customers[i];
         visit.entry = visitEntry(customers[i]);
-        // Cut short while it was being finished: queued as it was finished, with what the rep
-        // typed for it.
-        if (const std::optional<QJsonObject> finished = deskRecord_->visit(customers[i].id)) {
-            try {
-                visit.entry = QueuedSession::fromJson(*finished);
-            } catch (const StoredJson::FormatError&) {
-            }
-        }
+        // Cut short at the desk or while it was being finished: queued as it was kept, with what
+        // the rep typed for it.
+        if (const std::optional<QueuedSession> kept = keptVisit(customers[i].id))
+            visit.entry = *kept;
         visit.opensSheet = false;
         co_await queueVisit(visit);
         if (!self)

@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrove {
 namespace {
@@ -127,6 +128,11 @@ SessionViewModel::SessionViewModel(Environment environment, QObject* parent)
         told();
         bench_->setRecord(deskRecord_.get());
     }
+    typedKeeper_ = new QTimer(this);
+    typedKeeper_->setObjectName(QStringLiteral("keepWhatIsTyped"));
+    typedKeeper_->setSingleShot(true);
+    typedKeeper_->setInterval(std::chrono::seconds(1));
+    connect(typedKeeper_, &QTimer::timeout, this, &SessionViewModel::keepWhatIsTyped);
     const Speech processorSpeech = env.makeSpeech();
     SessionProcessor made = processor(processorSpeech.transcriber, env.makeModel());
     const SessionWorker::TokenProvider token = [crm = QPointer<CRM>(env.crm)] { return workerToken(crm); };
@@ -180,10 +186,27 @@ void SessionViewModel::subscribe()
         if (const QUuid hand = inHand(); !hand.isNull())
             buildFor_ = hand;
     };
+    // What the rep types for the customers at the desk goes on the desk's record once the build
+    // has been still a moment (not at every key), and at once when the customers change.
+    const auto keepSoon = qOverload<>(&QTimer::start);
     for (void (BuildState::*changed)() : { &BuildState::salesPromiseChanged, &BuildState::worksheetChanged,
              &BuildState::chosenBundleChanged, &BuildState::chosenOptionsChanged, &BuildState::warrantyChanged,
-             &BuildState::servicingChanged, &BuildState::platesChanged })
+             &BuildState::servicingChanged, &BuildState::platesChanged }) {
         connect(build_, changed, this, buildChanged);
+        connect(build_, changed, typedKeeper_, keepSoon);
+    }
+    connect(build_, &BuildState::builderDealChanged, typedKeeper_, keepSoon);
+    // Once the current event is done: a customer finished takes the build with them first.
+    const auto customersChanged = [this] {
+        if (!std::exchange(keepingTyped_, true))
+            later([this] {
+                keepingTyped_ = false;
+                keepWhatIsTyped();
+            });
+    };
+    connect(bench_, &CustomerBench::customersChanged, this, customersChanged);
+    connect(bench_, &CustomerBench::currentIDChanged, this, customersChanged);
+    connect(bench_, &CustomerBench::pausedIDChanged, this, customersChanged);
 
     // The recorder: each announcement may bring a new opening clip.
     const auto recorderChanged = [this] { later([this] { checkInFromOpeningIfNeeded(); }); };

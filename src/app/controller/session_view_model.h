@@ -82,6 +82,8 @@
 #include <stop_token>
 #include <vector>
 
+class QTimer;
+
 namespace kestrove {
 
 class CRM;
@@ -230,6 +232,12 @@ public:
     // every visit finished so far is in the queue. The build goes only with the customer it was
     // made for; every other is queued with none. The quit sequence runs it.
     QCoro::Task<> finishAll();
+    // Puts what the rep typed for the customers at the desk (the promise, the agreed lines, a built
+    // car: what finishAll() would queue with each now) in the desk's record at once, so that a run
+    // that ends without finishing them queues their visits with it at the next start. The desk does
+    // it a second after the build's last change (the timer "keepWhatIsTyped") and at every change of
+    // customer; the quit sequence as it begins.
+    void keepWhatIsTyped();
     // The live reference field was submitted: it goes on the current customer, who is checked in
     // on it.
     QCoro::Task<> attachTypedReference();
@@ -418,6 +426,16 @@ private:
         withNothing, // no promise, no lines, and only a car loaded for this very customer
     };
     bool finishCustomer(const QUuid& id, Leaving leaving);
+    // What the customer's visit would leave if they left now as `leaving` says.
+    FinishedVisit finishedVisit(const ActiveCustomer& customer, Leaving leaving) const;
+    // The customer the build goes with when the desk closes: the one it was last changed for, else
+    // the one in hand.
+    QUuid builtFor() const;
+    // As keepWhatIsTyped(), but with `leaving` about to leave with the build: the others keep
+    // none of it.
+    void keepTypedWithout(const QUuid& leaving);
+    // The visit the desk's record keeps for the customer, as finished or as typed; none when none.
+    std::optional<QueuedSession> keptVisit(const QUuid& customerID) const;
     // The customer being served: the one recorded, else the paused one; null when none.
     QUuid inHand() const;
     // The deal of the customer with that id at the desk; none when it has none or is not there.
@@ -428,7 +446,7 @@ private:
     QString joinedRecording(const QUuid& customerID) const;
     QCoro::Task<> queueVisit(FinishedVisit visit);
     // Queues the visits of the customers a run that ended without its quit sequence left at the
-    // desk, as that sequence would have (no build, no sheet).
+    // desk, as that sequence would have (with what the desk's record kept for them, no sheet).
     QCoro::Task<> recoverDesk();
     QCoro::Task<> checkIn(QUuid customerID);
     // The customer's opening clips are wanted no more (its deal is known, or it left the desk):
@@ -529,6 +547,8 @@ private:
     bool closed_ = false; // the desk takes no new customer (quitting)
     bool sheetsClosed_ = false; // the quit took every sheet: none opens after
     QUuid buildFor_; // the customer in hand when the build was last changed; null when none was
+    QTimer* typedKeeper_ = nullptr; // keepWhatIsTyped() once the build has been still a moment
+    bool keepingTyped_ = false; // keepWhatIsTyped() is due once the current event is done
     int builderLoads_ = 0; // counts loads into builderDeal, so that only the newest publishes
     int builderLookUpsRunning_ = 0; // every builder look-up under way: the builder loads until none is
     int typedLookUps_ = 0; // numbers the look-ups of references typed for a visit

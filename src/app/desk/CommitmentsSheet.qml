@@ -11,8 +11,9 @@ import Kestrove.Desk
 // keyboard focus: with the focus anywhere but a text field, 1, 2 and 3 press a tile and ← and →
 // move the choice along them. The sheet opens with the focus on the row of tiles, and whatever the
 // keys act from says the filing line; a screen reader is told the line again at each choice. When
-// the next visit in line takes the place of the one committed, the keys go back to the row of
-// tiles and a screen reader is told whose visit is up.
+// the next visit in line takes the place of the one committed, a screen reader is told first whose
+// visit is up, and the keys go back to the row of tiles, which says its line again only once the
+// rep has chosen or gone elsewhere.
 FocusScope {
     id: sheet
 
@@ -107,12 +108,19 @@ FocusScope {
                     Repeated {
                         id: outcomes
                         objectName: "outcomes"
+                        // The keys came back here as the sheet moved on: the line is the next
+                        // visit's, which no choice of the rep's made.
+                        property bool lineHeld: false
                         // Where the keys act from as the sheet opens: what a screen reader then
                         // hears, and hears again as the choice changes.
                         Accessible.role: Accessible.Grouping
                         Accessible.name: "How did it end"
-                        Accessible.description: sheetModel.filingLine
+                        Accessible.description: lineHeld ? "" : sheetModel.filingLine
                         Accessible.focusable: true
+                        onActiveFocusChanged: {
+                            if (!activeFocus)
+                                lineHeld = false
+                        }
                         // Before the scroll view around it takes the arrows.
                         Keys.onPressed: (event) => event.accepted = sheet.outcomeKey(event)
                         Layout.fillWidth: true
@@ -337,12 +345,17 @@ FocusScope {
 
     Connections {
         target: sheetModel
-        function onChose() { filingSaid.say() }
-        // As when the sheet opens, the keys stand on the row of outcomes. Whose visit it is comes
-        // last: a reader cuts what it is saying short for the next message.
+        function onChose() {
+            outcomes.lineHeld = false
+            filingSaid.say()
+        }
+        // Whose visit it is comes first: a reader says each message in full, in the order sent.
+        // Then, as when the sheet opens, the keys stand on the row of outcomes, heard without the
+        // line the next visit starts with.
         function onMovedOn() {
-            outcomes.forceActiveFocus()
             visitSaid.say()
+            outcomes.lineHeld = true
+            outcomes.forceActiveFocus()
         }
     }
 

@@ -23,6 +23,13 @@ Card {
 
     tint: Style.accent
 
+    // Each control is heard with the visit it acts on, told from the other cards' visits.
+    ConfirmCardModel {
+        id: rules
+        session: card.session
+        confirmation: card.confirmation
+    }
+
     function file() {
         if (card.session && card.confirmation)
             card.session.tasks.fileTyped(card.typed, card.confirmation)
@@ -79,6 +86,7 @@ Card {
         delegate: DealRow {
             required property var modelData
             deal: modelData
+            Accessible.name: ResultTexts.candidateName(modelData, rules.visit)
             onClicked: card.session.confirm(modelData, card.confirmation)
         }
     }
@@ -93,8 +101,7 @@ Card {
             Layout.fillWidth: true
             text: card.typed
             placeholder: "Type the deal reference"
-            // Heard with the visit it is for: a reader meets one such field per waiting visit.
-            label: card.confirmation ? ResultTexts.referenceFieldName(card.confirmation.recordedAt) : ""
+            label: rules.fieldName
             fontSize: 13
             weight: Font.Medium
             radius: 10
@@ -113,6 +120,7 @@ Card {
             objectName: "fileIt"
             prominent: true
             text: "File it"
+            Accessible.name: rules.fileName
             enabled: ResultTexts.canFile(card.typed) && !card.lookingUp
             onClicked: card.file()
         }

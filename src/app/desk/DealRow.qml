@@ -4,7 +4,7 @@ import Kestrove.Design
 import Kestrove.Desk
 
 // One candidate deal on a needs-a-deal card: its reference, whom it is for, its stage; a click
-// picks it.
+// picks it. The card names it for a screen reader, with the visit it is for.
 BareButton {
     id: row
 
@@ -15,7 +15,6 @@ BareButton {
     implicitHeight: line.implicitHeight + 26
     padding: 0
     focusPolicy: Qt.TabFocus
-    Accessible.name: row.deal ? row.deal.reference + ", " + ResultTexts.dealName(row.deal) : ""
 
     background: Rectangle {
         radius: 11

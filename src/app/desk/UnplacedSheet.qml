@@ -162,8 +162,11 @@ FocusScope {
                 delegate: ColumnLayout {
                     id: entry
                     required property var modelData
+                    required property int index
                     readonly property bool failed: modelData.state === "failed"
                     readonly property string text: sheet.typedFor(modelData)
+                    // Each control is heard with the visit it acts on, told from the other rows'.
+                    readonly property var names: rules.names[index] ?? ({})
 
                     objectName: "row"
                     spacing: 0
@@ -210,7 +213,7 @@ FocusScope {
                             visible: !entry.failed
                             Layout.fillWidth: true
                             text: entry.text
-                            label: "Deal reference"
+                            label: entry.names.reference ?? ""
                             placeholder: "Deal reference"
                             fontSize: 13
                             weight: Font.Medium
@@ -243,6 +246,7 @@ FocusScope {
                                      && !rules.isPlacing(rules.placing, entry.modelData)
                             prominent: true
                             text: "File"
+                            Accessible.name: entry.names.file ?? ""
                             enabled: ResultTexts.canFile(entry.text)
                             onClicked: sheet.place(entry.modelData)
                         }
@@ -276,12 +280,13 @@ FocusScope {
                             visible: entry.failed
                             prominent: true
                             text: "Try again"
+                            Accessible.name: entry.names.tryAgain ?? ""
                             onClicked: rules.tryAgain(entry.modelData)
                         }
 
                         PlainButton {
                             objectName: "discard"
-                            Accessible.name: "Discard"
+                            Accessible.name: entry.names.discard ?? ""
                             symbol: "xmark"
                             symbolSize: 11
                             weight: Font.DemiBold

@@ -1,10 +1,40 @@
 #include "confirm_card.h"
 
 #include "abbreviated_date.h"
+#include "filed_card.h"
+#include "session_view_model.h"
 
 #include "deal/crm_property_readers.h"
 
+#include <QHash>
+
 namespace kestrove::ConfirmCard {
+
+namespace {
+
+enum class Day { today, yesterday, another };
+
+Day dayOf(const QDate& day, const QDate& today)
+{
+    if (day == today)
+        return Day::today;
+    if (day == today.addDays(-1))
+        return Day::yesterday;
+    return Day::another;
+}
+
+// "1st", "2nd", "3rd", "4th", …, "11th", "21st".
+QString ordinal(int n)
+{
+    const int lastTwo = n % 100;
+    const int last = n % 10;
+    const char* suffix = "th";
+    if (lastTwo < 11 || lastTwo > 13)
+        suffix = last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+    return QString::number(n) + QLatin1String(suffix);
+}
+
+} // namespace
 
 QString time(const QDateTime& date, const QLocale& locale)
 {
@@ -14,18 +44,63 @@ QString time(const QDateTime& date, const QLocale& locale)
 QString recorded(const QDateTime& date, const QDateTime& now, const QLocale& locale)
 {
     const QDate day = date.toLocalTime().date();
-    const QDate today = now.toLocalTime().date();
     const QString at = time(date, locale);
-    if (day == today)
+    switch (dayOf(day, now.toLocalTime().date())) {
+    case Day::today:
         return QStringLiteral("Today at ") + at;
-    if (day == today.addDays(-1))
+    case Day::yesterday:
         return QStringLiteral("Yesterday at ") + at;
+    case Day::another:
+        break;
+    }
     return abbreviatedDate(day, locale) + QStringLiteral(" at ") + at;
 }
 
-QString referenceFieldName(const QDateTime& date, const QLocale& locale)
+QStringList visitNames(const QList<QDateTime>& shown, const QDateTime& now, const QLocale& locale)
 {
-    return QStringLiteral("Type the deal reference for the visit at ") + time(date, locale);
+    // When each began, as a reader hears it: the day where it is not today, and the minute.
+    QStringList when;
+    QHash<QString, int> alike;
+    for (const QDateTime& date : shown) {
+        const QDate day = date.toLocalTime().date();
+        QString words = QStringLiteral("at ") + time(date, locale);
+        switch (dayOf(day, now.toLocalTime().date())) {
+        case Day::today:
+            break;
+        case Day::yesterday:
+            words = QStringLiteral("yesterday ") + words;
+            break;
+        case Day::another:
+            words = QStringLiteral("on ") + abbreviatedDate(day, locale) + u' ' + words;
+            break;
+        }
+        when << words;
+        ++alike[words];
+    }
+    QStringList names;
+    QHash<QString, int> counted;
+    for (const QString& words : std::as_const(when)) {
+        if (alike.value(words) == 1)
+            names << QStringLiteral("the visit ") + words;
+        else
+            names << QStringLiteral("the ") + ordinal(++counted[words]) + QStringLiteral(" visit ") + words;
+    }
+    return names;
+}
+
+QString referenceFieldName(const QString& visit)
+{
+    return QStringLiteral("Type the deal reference for ") + visit;
+}
+
+QString fileName(const QString& visit)
+{
+    return QStringLiteral("File it for ") + visit;
+}
+
+QString candidateName(const HubSpotDeal& deal, const QString& visit)
+{
+    return deal.reference() + QStringLiteral(", ") + FiledCard::displayName(deal) + QStringLiteral(", for ") + visit;
 }
 
 bool canFile(const QString& typed)
@@ -34,3 +109,61 @@ bool canFile(const QString& typed)
 }
 
 } // namespace kestrove::ConfirmCard
+
+namespace kestrove {
+
+ConfirmCardModel::ConfirmCardModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::sessionChanged, this, &ConfirmCardModel::refresh);
+}
+
+void ConfirmCardModel::setConfirmation(const QVariant& confirmation)
+{
+    confirmation_ = confirmation;
+    refresh();
+}
+
+QString ConfirmCardModel::fieldName() const
+{
+    return visit_.isEmpty() ? QString() : ConfirmCard::referenceFieldName(visit_);
+}
+
+QString ConfirmCardModel::fileName() const
+{
+    return visit_.isEmpty() ? QString() : ConfirmCard::fileName(visit_);
+}
+
+void ConfirmCardModel::follow(SessionViewModel& session, QObject* context)
+{
+    connect(session.filing(), &FilingState::confirmationsChanged, context, [this] { refresh(); });
+}
+
+void ConfirmCardModel::refresh()
+{
+    if (!confirmation_.canConvert<PendingConfirmation>() || !session()) {
+        visit_.clear();
+        namedFor_.reset();
+        Q_EMIT changed();
+        return;
+    }
+    const PendingConfirmation card = confirmation_.value<PendingConfirmation>();
+    QList<QDateTime> shown;
+    qsizetype at = -1;
+    for (const PendingConfirmation& pending : session()->filing()->confirmations()) {
+        if (pending.id == card.id)
+            at = shown.size();
+        shown << pending.recordedAt;
+    }
+    // Its visit gone from the page's list, the card keeps its name as it leaves.
+    if (at < 0 && namedFor_ == card.id)
+        return;
+    if (at < 0) {
+        at = shown.size();
+        shown << card.recordedAt;
+    }
+    visit_ = ConfirmCard::visitNames(shown, session()->now()).at(at);
+    namedFor_ = card.id;
+    Q_EMIT changed();
+}
+
+} // namespace kestrove

@@ -17,11 +17,6 @@ QString ResultTexts::time(const QDateTime& date) const
     return ConfirmCard::time(date);
 }
 
-QString ResultTexts::referenceFieldName(const QDateTime& date) const
-{
-    return ConfirmCard::referenceFieldName(date);
-}
-
 bool ResultTexts::canFile(const QString& typed) const
 {
     return ConfirmCard::canFile(typed);
@@ -42,6 +37,12 @@ QString ResultTexts::dealName(const QVariant& deal) const
 {
     const std::optional<HubSpotDeal> record = recordOf<DealRecord>(deal);
     return record ? FiledCard::displayName(*record) : QString();
+}
+
+QString ResultTexts::candidateName(const QVariant& deal, const QString& visit) const
+{
+    const std::optional<HubSpotDeal> record = recordOf<DealRecord>(deal);
+    return record ? ConfirmCard::candidateName(*record, visit) : QString();
 }
 
 } // namespace kestrove

@@ -23,8 +23,6 @@ public:
     Q_INVOKABLE QString recorded(const QDateTime& date) const;
     // The time alone, hours and minutes.
     Q_INVOKABLE QString time(const QDateTime& date) const;
-    // The screen reader's name of a card's reference field, for the visit recorded at `date`.
-    Q_INVOKABLE QString referenceFieldName(const QDateTime& date) const;
     // Whether a typed reference has something left once spaces and tabs are off its ends.
     Q_INVOKABLE bool canFile(const QString& typed) const;
     // A reference as the unplaced sheet's field keeps it: upper-cased.
@@ -33,6 +31,8 @@ public:
     Q_INVOKABLE QString length(const QVariant& visit) const;
     // A candidate deal's line: the customer's name, else the deal's whole name (a DealRecord).
     Q_INVOKABLE QString dealName(const QVariant& deal) const;
+    // The screen reader's name of a candidate deal's row (a DealRecord) on the card of `visit`.
+    Q_INVOKABLE QString candidateName(const QVariant& deal, const QString& visit) const;
 };
 
 } // namespace kestrove

@@ -1,5 +1,6 @@
 #include "unplaced_sheet.h"
 
+#include "confirm_card.h"
 #include "records.h"
 #include "session_view_model.h"
 
@@ -35,6 +36,16 @@ QString typed(const QString& text)
     return text.toUpper();
 }
 
+QVariantMap rowNames(const QString& visit)
+{
+    return {
+        { QStringLiteral("reference"), QStringLiteral("Deal reference for ") + visit },
+        { QStringLiteral("file"), QStringLiteral("File ") + visit },
+        { QStringLiteral("tryAgain"), QStringLiteral("Try again for ") + visit },
+        { QStringLiteral("discard"), QStringLiteral("Discard ") + visit },
+    };
+}
+
 } // namespace kestrove::UnplacedSheet
 
 namespace kestrove {
@@ -51,6 +62,19 @@ UnplacedSheetModel::UnplacedSheetModel(QObject* parent) : ScreenModel(parent)
 QVariantList UnplacedSheetModel::visits() const
 {
     return session() ? session()->filing()->unplacedValue() : QVariantList();
+}
+
+QVariantList UnplacedSheetModel::names() const
+{
+    QVariantList names;
+    if (!session())
+        return names;
+    QList<QDateTime> shown;
+    for (const QueuedSession& visit : session()->filing()->unplaced())
+        shown << visit.recordedAt;
+    for (const QString& visit : ConfirmCard::visitNames(shown, session()->now()))
+        names << UnplacedSheet::rowNames(visit);
+    return names;
 }
 
 QVariant UnplacedSheetModel::problem() const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -26,6 +27,11 @@ QString lengthOf(const QUrl& url);
 // trimmed.
 QString typed(const QString& text);
 
+// The names a screen reader gives one row's controls, for the visit named `visit` (one of
+// ConfirmCard::visitNames): `reference` ("Deal reference for the visit at 3:07 pm"), `file`,
+// `tryAgain` and `discard` ("Discard the visit at 3:07 pm").
+QVariantMap rowNames(const QString& visit);
+
 } // namespace UnplacedSheet
 
 // The sheet's visits and what it asks of the controller beyond its operations. Each value has a
@@ -35,6 +41,7 @@ class UnplacedSheetModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList visits READ visits NOTIFY visitsChanged) // QueuedSessionRecord values, newest first
+    Q_PROPERTY(QVariantList names READ names NOTIFY visitsChanged) // UnplacedSheet::rowNames of each visit, in its order
     Q_PROPERTY(QVariant problem READ problem NOTIFY problemChanged) // text, or undefined
     Q_PROPERTY(QVariant placing READ placing NOTIFY placingChanged) // the id of the visit being placed, or undefined
 
@@ -42,6 +49,7 @@ public:
     explicit UnplacedSheetModel(QObject* parent = nullptr);
 
     QVariantList visits() const;
+    QVariantList names() const;
     QVariant problem() const;
     QVariant placing() const;
 

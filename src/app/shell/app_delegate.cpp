@@ -86,7 +86,7 @@ QCoro::Task<> AppDelegate::sequence()
     if (steps_.hideWindows)
         steps_.hideWindows();
     // Cut short by the deadline (or skipped by a kill, a crash), the customers at the desk stay in
-    // the desk record, and the next start queues their visits, without what the rep typed for them.
+    // the desk record with what the rep typed for them, and the next start queues their visits.
     co_await run(steps_.finishCustomers);
     if (!self || left_)
         co_return;

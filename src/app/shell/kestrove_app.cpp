@@ -62,6 +62,12 @@ KestroveApp::KestroveApp(Options options, QObject* parent) : QObject(parent), op
     if (!options_.quit.closeUpdates)
         options_.quit.closeUpdates = [this] { return updates_->close(); };
     delegate_ = new AppDelegate(options_.quit, this);
+    // What was typed for the customers at the desk goes on disk as the quit begins: a kill before
+    // its customers' step still leaves it for the next start.
+    connect(delegate_, &AppDelegate::quittingChanged, this, [this] {
+        if (session_ && delegate_->quitting())
+            session_->keepWhatIsTyped();
+    });
     quiet_ = new QuietUpdates(this);
     // The box exists before the facility that tells it; the facility looks from the start, before
     // any window.

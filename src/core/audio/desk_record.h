@@ -44,10 +44,10 @@ public:
     // The customer's visit is in the queue, or there is none to queue: the record lets it go.
     void forget(const QUuid& id);
 
-    // What the record's owner will queue for a customer it is finishing (the record does not read
-    // it), kept with the customer until forget(): finishing takes a while, and a run cut short
-    // meanwhile queues the visit from this at its next start, with what the rep typed for it. An
-    // empty object takes it away. Ignored for a customer the record does not hold.
+    // What the record's owner would queue for a customer at the desk or being finished (the record
+    // does not read it), kept with the customer until forget(): a run cut short before the visit is
+    // queued queues it from this at its next start, with what the rep typed for it. An empty object
+    // takes it away. Ignored for a customer the record does not hold.
     void setVisit(const QUuid& id, const QJsonObject& visit);
     // What setVisit kept for the customer, also as left by an earlier run; none when nothing was.
     std::optional<QJsonObject> visit(const QUuid& id) const;

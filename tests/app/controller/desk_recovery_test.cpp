@@ -28,12 +28,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -233,6 +235,18 @@ protected:
     OnDisk onDisk() const { return { test::readFile(recordFile()), test::readFile(queueFile()) }; }
     static QString recordFile() { return QDir(test::dataRoot()).filePath(QStringLiteral("desk.json")); }
 
+    // A customer at the desk on reference "abc123", recorded in two stints and recording still.
+    QUuid seatInTwoStints()
+    {
+        EXPECT_TRUE(session->addCustomer(QStringLiteral("abc123"), false));
+        const QUuid id = bench().currentID();
+        speak(4);
+        session->togglePause();
+        session->togglePause();
+        speak(4);
+        return id;
+    }
+
     // The next start on what the kill left, until the desk's record is empty again.
     std::vector<QueuedSession> startOn(const OnDisk& left)
     {
@@ -254,21 +268,22 @@ protected:
     }
 };
 
+// The car the rep builds a deal on.
+HubSpotDeal hilux()
+{
+    return HubSpotDeal("202", "EF34GH - Di Ray", std::nullopt, std::nullopt, false, std::nullopt,
+        HubSpotDeal::Vehicle(QStringLiteral("Toyota"), QStringLiteral("Hilux SR5"), QStringLiteral("2019"),
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt),
+        std::nullopt);
+}
+
 TEST_F(FinishingCutShort, TheNextStartQueuesTheVisitOnceWithItsPromiseLinesAndCar)
 {
     BuildState& build = *session->build();
-    ASSERT_TRUE(session->addCustomer(QStringLiteral("abc123"), false));
-    const QUuid id = bench().currentID();
-    speak(4);
-    session->togglePause();
-    session->togglePause();
-    speak(4);
+    const QUuid id = seatInTwoStints();
     build.setSalesPromise(QStringLiteral(" Full tank \n"));
     build.setWorksheetAmount(2, 80);
-    build.setBuilderDeal(HubSpotDeal("202", "EF34GH - Di Ray", std::nullopt, std::nullopt, false, std::nullopt,
-        HubSpotDeal::Vehicle(QStringLiteral("Toyota"), QStringLiteral("Hilux SR5"), QStringLiteral("2019"), std::nullopt,
-            std::nullopt, std::nullopt, std::nullopt),
-        std::nullopt));
+    build.setBuilderDeal(hilux());
 
     // The quit finishes the customer, and its deadline passes while the stints are joined.
     session->finishAll();
@@ -299,6 +314,132 @@ TEST_F(FinishingCutShort, TheNextStartQueuesTheVisitOnceWithItsPromiseLinesAndCa
         EXPECT_EQ(QFileInfo(visit.recordingURL.toLocalFile()).fileName(),
             QStringLiteral("visit-%1.m4a").arg(id.toString(QUuid::WithoutBraces).toUpper()));
     }
+}
+
+// A run cut short while the customers are still at the desk (a kill, a crash, power lost, or the
+// moment between the quit's request and its finishing of them): what the rep typed for each is on
+// disk, and the next start queues each visit once with it.
+class CutShortAtTheDesk : public FinishingCutShort {
+protected:
+    QTimer& typedKeeper() const
+    {
+        QTimer* timer = session->findChild<QTimer*>(QStringLiteral("keepWhatIsTyped"));
+        EXPECT_TRUE(timer);
+        return *timer;
+    }
+
+    // What the desk's record on disk keeps for the customer.
+    static std::optional<QueuedSession> keptOnDisk(const QUuid& customer)
+    {
+        const std::optional<QJsonObject> kept = DeskRecord(recordFile()).visit(customer);
+        return kept ? std::optional(QueuedSession::fromJson(*kept)) : std::nullopt;
+    }
+
+    static QueuedSession only(const std::vector<QueuedSession>& visits, const std::optional<QString>& reference)
+    {
+        const auto found = std::find_if(visits.begin(), visits.end(),
+            [&](const QueuedSession& visit) { return visit.typedReference == reference; });
+        EXPECT_EQ(std::count_if(visits.begin(), visits.end(),
+                      [&](const QueuedSession& visit) { return visit.typedReference == reference; }),
+            1);
+        return found == visits.end() ? QueuedSession() : *found;
+    }
+};
+
+TEST_F(CutShortAtTheDesk, TheNextStartQueuesTheVisitOnceWithThePromiseLinesAndCarTypedForIt)
+{
+    BuildState& build = *session->build();
+    const QUuid id = seatInTwoStints();
+    ControllerFixture::settle();
+    QTimer& keeper = typedKeeper();
+    build.setSalesPromise(QStringLiteral(" Full tank \n"));
+    build.setWorksheetAmount(2, 80);
+    build.setBuilderDeal(hilux(), id);
+    // Not at every key: once the build has been still a moment.
+    EXPECT_EQ(keptOnDisk(id), std::nullopt);
+    ASSERT_TRUE(keeper.isActive());
+    EXPECT_LE(keeper.intervalAsDuration(), std::chrono::seconds(2));
+    QMetaObject::invokeMethod(&keeper, "timeout");
+    const OnDisk atTheDesk = onDisk();
+    // Typed on, and the quit asked for before the build was still: the quit keeps it as it begins.
+    build.setSalesPromise(QStringLiteral("Full tank, tint"));
+    ASSERT_TRUE(keeper.isActive());
+    session->keepWhatIsTyped();
+    const OnDisk quitBegun = onDisk();
+
+    const std::vector<QueuedSession::WorksheetLine> agreed { { "Full tank", 80, false } };
+    std::optional<QUuid> visitID;
+    for (const auto& [name, left, promise] : { std::tuple { "killed at the desk", atTheDesk, "Full tank" },
+             std::tuple { "killed once the quit began", quitBegun, "Full tank, tint" } }) {
+        SCOPED_TRACE(name);
+        const std::vector<QueuedSession> visits = startOn(left);
+        ASSERT_EQ(visits.size(), 1u);
+        const QueuedSession& visit = visits.front();
+        EXPECT_EQ(visit.salesPromise, QString::fromLatin1(promise));
+        EXPECT_EQ(visit.worksheet, agreed);
+        EXPECT_EQ(visit.builtVehicle, "2019 Toyota Hilux SR5");
+        EXPECT_EQ(visit.typedReference, "abc123");
+        EXPECT_EQ(visit.salesAssociate, "Sam Reps");
+        ASSERT_TRUE(visit.sourceRecordings);
+        EXPECT_EQ(visit.sourceRecordings->size(), 2u);
+        // One visit, whenever it was cut short.
+        EXPECT_EQ(visit.id, visitID.value_or(visit.id));
+        visitID = visit.id;
+    }
+}
+
+TEST_F(CutShortAtTheDesk, WhatIsTypedStaysWithTheCustomerItWasTypedForAndLeavesWithThem)
+{
+    BuildState& build = *session->build();
+    ASSERT_TRUE(session->addCustomer(QStringLiteral("abc123"), false));
+    const QUuid first = bench().currentID();
+    speak(4);
+    ASSERT_TRUE(session->addCustomer(QString(), true));
+    const QUuid second = bench().currentID();
+    speak(4);
+    session->switchTo(first);
+    speak(4);
+    ControllerFixture::settle();
+    QTimer& keeper = typedKeeper();
+
+    // Typed for the first, who is in hand; the rep turns to the second before the build was still.
+    build.setSalesPromise(QStringLiteral("Full tank"));
+    build.setWorksheetAmount(2, 80);
+    keeper.stop();
+    session->switchTo(second);
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return keptOnDisk(first).has_value(); }));
+    EXPECT_EQ(keptOnDisk(first)->salesPromise, "Full tank");
+    EXPECT_EQ(keptOnDisk(second), std::nullopt);
+    // A car loaded for the second is the second's alone.
+    build.setBuilderDeal(hilux(), second);
+    QMetaObject::invokeMethod(&keeper, "timeout");
+    ASSERT_TRUE(keptOnDisk(second));
+    EXPECT_EQ(keptOnDisk(second)->builtVehicle, "2019 Toyota Hilux SR5");
+    EXPECT_EQ(keptOnDisk(second)->salesPromise, std::nullopt);
+    EXPECT_EQ(keptOnDisk(first)->builtVehicle, std::nullopt);
+
+    // The first leaves with the build; nothing of theirs stays on the record once queued.
+    session->finish(first);
+    joining.release();
+    ASSERT_TRUE(queuedCount(1));
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return DeskRecord(recordFile()).leftOver().size() == 1; }));
+    const QueuedSession left = queued().front();
+    EXPECT_EQ(left.salesPromise, "Full tank");
+    EXPECT_EQ(left.builtVehicle, std::nullopt);
+    EXPECT_EQ(keptOnDisk(first), std::nullopt);
+    ASSERT_TRUE(keptOnDisk(second));
+    EXPECT_EQ(keptOnDisk(second)->salesPromise, std::nullopt);
+
+    // Killed now: the first is queued once, the second with their car and nothing of the first's.
+    const std::vector<QueuedSession> visits = startOn(onDisk());
+    ASSERT_EQ(visits.size(), 2u);
+    const QueuedSession firstVisit = only(visits, QStringLiteral("abc123"));
+    EXPECT_EQ(firstVisit.id, left.id);
+    EXPECT_EQ(firstVisit.salesPromise, "Full tank");
+    const QueuedSession secondVisit = only(visits, std::nullopt);
+    EXPECT_EQ(secondVisit.builtVehicle, "2019 Toyota Hilux SR5");
+    EXPECT_EQ(secondVisit.salesPromise, std::nullopt);
+    EXPECT_EQ(secondVisit.worksheet, std::nullopt);
 }
 
 QString deskRecordFile()

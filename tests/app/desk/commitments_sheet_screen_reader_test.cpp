@@ -249,10 +249,11 @@ TEST(CommitmentsSheetHeard, AReaderOnTheBusSaysEachChoice)
 
 
 // Two visits waiting: 1 and Confirm commit the first, and the sheet moves on to the next without
-// closing. A reader on the bus is told whose visit is up, and the keys stand on the row of
-// outcomes as when the sheet opens; not the line the next visit starts with, which no choice of
-// the rep's made. The rep's next choice is said once. Confirm pressed on its button and by
-// Return from the row of outcomes alike.
+// closing. The first thing a reader on the bus says is whose visit is up (a reader says each
+// message in full, in the order sent), and the keys stand on the row of outcomes as when the sheet
+// opens; never the line the next visit starts with, which no choice of the rep's made, even as the
+// keys come back to the row from the button. The rep's next choice is said once. Confirm pressed on
+// its button by Space and by Return, and by Return from the row of outcomes, alike.
 TEST(CommitmentsSheetHeard, AReaderOnTheBusHearsTheNextVisitsSheet)
 {
     ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
@@ -264,10 +265,11 @@ TEST(CommitmentsSheetHeard, AReaderOnTheBusHearsTheNextVisitsSheet)
         Qt::Key key;
     } presses[] = {
         { "confirm", Qt::Key_Space },
+        { "confirm", Qt::Key_Return },
         { "outcomes", Qt::Key_Return },
     };
     for (const auto& press : presses) {
-        SCOPED_TRACE(press.focused);
+        SCOPED_TRACE(std::string(press.focused) + (press.key == Qt::Key_Space ? " Space" : " Return"));
         test::ControllerFixture fixture;
         SessionViewModel& session = fixture.make();
         endAVisit(session, QStringLiteral("mzrq7"), QDateTime(QDate::currentDate(), QTime(9, 5)));
@@ -309,7 +311,18 @@ TEST(CommitmentsSheetHeard, AReaderOnTheBusHearsTheNextVisitsSheet)
         ASSERT_TRUE(place);
         EXPECT_EQ(place->name, QStringLiteral("How did it end"));
         EXPECT_TRUE(place->focused);
-        EXPECT_FALSE(reader.said().contains(CommitmentsSheet::nothingChosen)) << reader.said().join(u'|').toStdString();
+        const QStringList said = reader.said();
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.constFirst(), whose) << said.join(u'|').toStdString();
+        EXPECT_FALSE(said.join(u'|').contains(QStringLiteral("Nothing chosen"))) << said.join(u'|').toStdString();
+
+        // Gone from the row and back, the rep hears its line again.
+        reader.forget();
+        confirm->forceActiveFocus(Qt::TabFocusReason);
+        outcomes->forceActiveFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(reader.says(QStringLiteral("How did it end ") + CommitmentsSheet::nothingChosen))
+            << reader.said().join(u'|').toStdString();
+        ASSERT_TRUE(reader.caughtUp());
 
         // The rep's choice on the next sheet is said, once.
         reader.forget();

@@ -1,11 +1,14 @@
 // The cards of visits waiting for their deal as a screen reader on the accessibility bus hears
-// them: one reference field on each, told apart.
+// them: the controls on each, told from every other card's.
 
+#include "confirm_card.h"
+
+#include "abbreviated_date.h"
 #include "accessible_tree.h"
 #include "app_modules.h"
 #include "bus_reader.h"
 #include "controller_fixture.h"
-#include "wait_until.h"
+#include "told_apart.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -20,93 +23,98 @@
 namespace kestrove {
 namespace {
 
-// Two cards, one under the other, as the record page stacks them.
-constexpr char twoCards[] = R"(
+// The controller's cards, one under another, as the record page stacks them.
+constexpr char cardsInWindow[] = R"(
 import QtQuick
 import Kestrove.Desk
 Column {
+    id: column
     required property var session
-    required property var first
-    required property var second
+    required property var confirmations
     width: 560
     spacing: 12
-    ConfirmCard { objectName: "firstCard"; width: 560; session: parent.session; confirmation: parent.first }
-    ConfirmCard { objectName: "secondCard"; width: 560; session: parent.session; confirmation: parent.second }
+    Repeater {
+        model: column.confirmations
+        ConfirmCard {
+            required property var modelData
+            objectName: "card"
+            width: 560
+            session: column.session
+            confirmation: modelData
+        }
+    }
 }
 )";
 
-PendingConfirmation needingADeal(const QTime& recorded)
-{
-    PendingConfirmation card;
-    card.id = QUuid::createUuid();
-    card.recordedAt = QDateTime(QDate::currentDate(), recorded);
-    card.reason = QStringLiteral("No deal number or phone number was spoken at the start.");
-    return card;
-}
-
-// Two visits waiting with the same reason: the reader hears each card's reference field with the
-// visit it is for, as the card shows it, and never the same words for both.
-TEST(ConfirmCardHeard, TheReferenceFieldsOfTwoCardsAreToldApart)
+// Three visits wait for their deal with the same reason and the same deal found for each, two
+// begun in the same minute and one two days before: a reader hears each card's reference field
+// and its candidate with words of their own, the visit each acts on.
+TEST(ConfirmCardHeard, TheControlsOfEachCardAreToldApart)
 {
     ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
     test::BusReader reader;
     ASSERT_TRUE(reader.connected()) << reader.error().toStdString();
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
+    const QDateTime began[] = { fixture.now.addSecs(-280), fixture.now.addSecs(-300), fixture.now.addDays(-2) };
+    const HubSpotDeal found(QStringLiteral("101"), QStringLiteral("MZRQ7 - Dana Whitlock"), std::nullopt, std::nullopt,
+        false, std::nullopt, std::nullopt, std::nullopt);
+    std::vector<PendingConfirmation> cards;
+    for (const QDateTime& recordedAt : began) {
+        PendingConfirmation card;
+        card.id = QUuid::createUuid();
+        card.recordedAt = recordedAt;
+        card.candidates = { found };
+        card.reason = QStringLiteral("No deal number or phone number was spoken at the start.");
+        cards.push_back(card);
+    }
+    session.filing()->setConfirmations(cards);
     QQmlEngine engine;
     importApplicationModules(engine);
     QQmlComponent component(&engine);
-    component.setData(twoCards, QUrl());
-    const std::unique_ptr<QQuickItem> cards(qobject_cast<QQuickItem*>(component.createWithInitialProperties({
+    component.setData(cardsInWindow, QUrl());
+    const std::unique_ptr<QQuickItem> column(qobject_cast<QQuickItem*>(component.createWithInitialProperties({
         { "session", QVariant::fromValue(&session) },
-        { "first", QVariant::fromValue(needingADeal(QTime(9, 5))) },
-        { "second", QVariant::fromValue(needingADeal(QTime(14, 40))) },
+        { "confirmations", session.filing()->confirmationsValue() },
     })));
-    ASSERT_TRUE(cards) << component.errorString().toStdString();
+    ASSERT_TRUE(column) << component.errorString().toStdString();
     QQuickWindow window;
-    window.resize(600, 700);
-    cards->setParentItem(window.contentItem());
+    window.resize(600, 900);
+    column->setParentItem(window.contentItem());
     window.show();
     window.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
 
-    struct Card {
-        QQuickItem* field = nullptr;
-        QString time; // as the card shows it
-        QString heard;
-    };
-    Card shown[2];
-    const char* names[2] = { "firstCard", "secondCard" };
-    for (int i = 0; i < 2; ++i) {
-        QQuickItem* card = test::itemNamed(cards.get(), QString::fromLatin1(names[i]));
-        ASSERT_TRUE(card);
+    const QList<QQuickItem*> shown = test::itemsNamed(column.get(), QStringLiteral("card"));
+    ASSERT_EQ(shown.size(), 3);
+    QList<QQuickItem*> fields;
+    QList<QQuickItem*> candidates;
+    for (QQuickItem* card : shown) {
         QQuickItem* field = test::itemNamed(card, QStringLiteral("typed"));
-        QQuickItem* time = test::itemNamed(card, QStringLiteral("time"));
-        ASSERT_TRUE(field && time);
-        shown[i].field = test::itemNamed(field, QStringLiteral("input"));
-        shown[i].time = time->property("text").toString();
-        ASSERT_TRUE(shown[i].field);
-        ASSERT_FALSE(shown[i].time.isEmpty());
+        QQuickItem* rows = test::itemNamed(card, QStringLiteral("candidates"));
+        ASSERT_TRUE(field && rows);
+        fields << test::itemNamed(field, QStringLiteral("input"));
+        QVariant first;
+        QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QVariant, first), Q_ARG(QVariant, 0));
+        QQuickItem* row = first.value<QQuickItem*>();
+        candidates << row;
+        ASSERT_TRUE(fields.constLast() && row);
     }
     // Qt's bridge sends a new reader its messages from a moment after it asks for them.
     ASSERT_TRUE(reader.heard([&] {
-        shown[0].field->forceActiveFocus(Qt::TabFocusReason);
-        shown[1].field->forceActiveFocus(Qt::TabFocusReason);
+        fields[0]->forceActiveFocus(Qt::TabFocusReason);
+        fields[1]->forceActiveFocus(Qt::TabFocusReason);
     }));
 
-    // Tab comes to each field in turn.
-    for (Card& card : shown) {
-        SCOPED_TRACE(card.time.toStdString());
-        reader.forget();
-        card.field->forceActiveFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(test::waitUntil([&] {
-            const std::optional<test::ReadObject> place = reader.place();
-            return place && place->focused && place->role == QStringLiteral("text") && !reader.said().isEmpty();
-        }, std::chrono::seconds(30))) << reader.said().join(u'|').toStdString();
-        card.heard = reader.said().constLast();
-        EXPECT_TRUE(card.heard.contains(card.time)) << card.heard.toStdString();
-    }
-    EXPECT_NE(shown[0].heard, shown[1].heard);
+    const QString at = ConfirmCard::time(began[0]);
+    const QString earlier = "the visit on " + abbreviatedDate(began[2].date()) + " at " + ConfirmCard::time(began[2]);
+    // The cards in the controller's order.
+    test::expectToldApart(reader, fields, QStringLiteral("text"),
+        { "Type the deal reference for the 1st visit at " + at, "Type the deal reference for the 2nd visit at " + at,
+            "Type the deal reference for " + earlier });
+    test::expectToldApart(reader, candidates, QStringLiteral("push button"),
+        { "MZRQ7, Dana Whitlock, for the 1st visit at " + at, "MZRQ7, Dana Whitlock, for the 2nd visit at " + at,
+            "MZRQ7, Dana Whitlock, for " + earlier });
 }
 
 } // namespace

@@ -39,9 +39,13 @@ TestCase {
         return { card: card, session: session, id: id }
     }
 
-    // The name a screen reader hears for the card's reference field: with the time the card shows.
+    // The name a screen reader hears for the card's reference field: with its visit, at the time
+    // the card shows.
     function fieldName(card) {
-        return "Type the deal reference for the visit at " + findChild(card, "time").text
+        const name = findChild(card, "typed").label
+        verify(name.startsWith("Type the deal reference for the "), name)
+        verify(name.endsWith(" at " + findChild(card, "time").text), name)
+        return name
     }
 
     function type(card, text) {
@@ -151,7 +155,8 @@ TestCase {
         for (const c of "ab1234")
             keyClick(c)
         keyClick(Qt.Key_Tab)
-        compare(Accessibility.describe(Accessibility.focusItem(s.card)).name, "File it")
+        const fileIt = Accessibility.describe(Accessibility.focusItem(s.card)).name
+        verify(fileIt.startsWith("File it for the ") && fileIt.endsWith(" at " + findChild(s.card, "time").text), fileIt)
         keyClick(Qt.Key_Space)
         tryVerify(() => ResultsFixture.confirmations.length === 0)
         tryVerify(() => ResultsFixture.queued(s.id).dealID === "101")

@@ -205,7 +205,9 @@ TestCase {
         compare(Accessibility.faults(sheet), [])
         const file = findChild(row, "file")
         verify(!file.enabled)
-        verify(Keyboard.tabTo(suite, Accessibility, sheet, "Deal reference", 6))
+        const name = findChild(row, "reference").label
+        verify(name.startsWith("Deal reference for the visit "), name)
+        verify(Keyboard.tabTo(suite, Accessibility, sheet, name, 6))
         for (const c of "zz99")
             keyClick(c)
         verify(file.enabled)

@@ -1,5 +1,6 @@
 #include "unplaced_sheet.h"
 
+#include "confirm_card.h"
 #include "controller_fixture.h"
 #include "records.h"
 #include "test_support.h"
@@ -93,6 +94,46 @@ TEST(UnplacedSheetModel, FollowsTheQueueWhileOpen)
     EXPECT_EQ(again->state, QueuedSession::State::failed);
     EXPECT_EQ(again->detail, QStringLiteral("The speech model would not load."));
     EXPECT_EQ(session.filing()->queue().failed, 1);
+}
+
+// Each row's controls are heard with its visit, named among the rows the sheet shows (newest
+// first): two begun in the same minute by their place, one of yesterday with its day.
+TEST(UnplacedSheetModel, NamesEachRowsControlsWithItsVisit)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    const QDateTime began[] = { fixture.now.addSecs(-300), fixture.now.addSecs(-280), fixture.now.addDays(-1) };
+    for (const QDateTime& recordedAt : began) {
+        QueuedSession visit;
+        visit.id = QUuid::createUuid();
+        visit.recordingURL = QUrl::fromLocalFile(QDir(test::dataRoot()).filePath(QStringLiteral("visit.m4a")));
+        visit.recordedAt = recordedAt;
+        visit.state = recordedAt == began[2] ? QueuedSession::State::failed : QueuedSession::State::needsConfirmation;
+        ASSERT_TRUE(session.queueStore().add(visit));
+    }
+    UnplacedSheetModel model;
+    model.setSession(&session);
+    session.loadUnplaced();
+    ASSERT_EQ(model.visits().size(), 3);
+    const QString at = ConfirmCard::time(began[0]);
+    const QString yesterday = "the visit yesterday at " + ConfirmCard::time(began[2]);
+    const struct {
+        const char* control;
+        QString names[3];
+    } controls[] = {
+        { "reference", { "Deal reference for the 1st visit at " + at, "Deal reference for the 2nd visit at " + at,
+                           "Deal reference for " + yesterday } },
+        { "file", { "File the 1st visit at " + at, "File the 2nd visit at " + at, "File " + yesterday } },
+        { "tryAgain", { "Try again for the 1st visit at " + at, "Try again for the 2nd visit at " + at,
+                          "Try again for " + yesterday } },
+        { "discard", { "Discard the 1st visit at " + at, "Discard the 2nd visit at " + at, "Discard " + yesterday } },
+    };
+    const QVariantList names = model.names();
+    ASSERT_EQ(names.size(), 3);
+    for (const auto& control : controls) {
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(names[row].toMap().value(QString::fromLatin1(control.control)).toString(), control.names[row]);
+    }
 }
 
 } // namespace

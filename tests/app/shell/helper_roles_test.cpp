@@ -22,6 +22,7 @@
 #include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWindow>
 
 #include <QCoro/QCoroTimer>
@@ -116,8 +117,9 @@ QCoro::Task<QString> joinNeverEnding(QStringList, QString)
 }
 
 // A customer checked in on deal 101 by its reference and recorded in two stints (a pause between),
-// with a promise typed for them.
-QCoro::Task<> seatACustomer(test::ControllerFixture& fixture)
+// still recording, with a promise, a line and a built car typed for them. With `quitKeepsIt`, what
+// was typed goes on disk only when the quit begins, not once the build has been still.
+QCoro::Task<> seatACustomer(test::ControllerFixture& fixture, bool quitKeepsIt)
 {
     SessionViewModel& session = *fixture.session;
     qint64 spoken = 0;
@@ -142,7 +144,20 @@ QCoro::Task<> seatACustomer(test::ControllerFixture& fixture)
     session.togglePause();
     session.togglePause();
     speak();
-    session.build()->setSalesPromise(QStringLiteral("Full tank"));
+    // What the customer's changes put on disk comes before the typing.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    BuildState& build = *session.build();
+    build.setSalesPromise(QStringLiteral("Full tank"));
+    build.setWorksheetAmount(2, 80);
+    build.setBuilderDeal(HubSpotDeal("202", "EF34GH - Di Ray", std::nullopt, std::nullopt, false, std::nullopt,
+                             HubSpotDeal::Vehicle(QStringLiteral("Toyota"), QStringLiteral("Hilux SR5"),
+                                 QStringLiteral("2019"), std::nullopt, std::nullopt, std::nullopt, std::nullopt),
+                             std::nullopt),
+        session.bench().currentID());
+    if (quitKeepsIt) {
+        if (QTimer* keeper = session.findChild<QTimer*>(QStringLiteral("keepWhatIsTyped")))
+            keeper->stop();
+    }
     say("at the desk");
 }
 
@@ -292,16 +307,21 @@ TEST(ShellHelper, Run)
         //   application-held: the same, its quit then holding the main thread for good at the
         //     customers' step ("holding");
         //   application-at-desk: the same, with a customer checked in on deal 101 and recorded in
-        //     two stints ("at the desk"), whom the quit finishes only once the test writes a line
-        //     to the helper's input (or never, when its deadline comes first);
+        //     two stints, what was typed for them put on disk only by the quit ("at the desk"),
+        //     whom the quit finishes only once the test writes a line to the helper's input (or
+        //     never, when its deadline comes first);
         //   application-at-desk-joining: the same customer, whom the quit finishes at once, their
         //     stints' join never ending ("joining");
+        //   application-at-desk-typing: the same customer, what was typed for them put on disk once
+        //     the build has been still ("at the desk"), whom the quit finishes at once;
         //   application-upload: processed, its audio upload never answered ("uploading");
         //   application-borrow: processed, the CRM token it borrows to file never lent ("borrowing").
         DataRoot::setPath(argument);
         test::ControllerFixture fixture;
         const bool joining = role == u"application-at-desk-joining";
-        const bool atDesk = role == u"application-at-desk" || joining;
+        const bool typing = role == u"application-at-desk-typing";
+        const bool quitKeepsIt = role == u"application-at-desk";
+        const bool atDesk = quitKeepsIt || joining || typing;
         const bool held = role == u"application-held";
         if (role == u"application" || role == u"application-deaf" || atDesk || held) {
             fixture.processorSpeech.transcriber->block(role != u"application-deaf");
@@ -348,19 +368,19 @@ TEST(ShellHelper, Run)
         ApplicationHooks hooks;
         if (joining)
             fixture.join = joinNeverEnding;
-        hooks.options = [&fixture, atDesk, joining, held, left](KestroveApp::Options& options) {
+        hooks.options = [&fixture, quitKeepsIt, held, left](KestroveApp::Options& options) {
             onFakes(options, fixture);
             options.quit.deadline = quitDeadline();
             options.quit.leave = [leave = options.quit.leave, left] {
                 *left = true;
                 leave();
             };
-            if (atDesk && !joining)
+            if (quitKeepsIt)
                 options.quit.finishCustomers = finishCustomersOnceLetGo;
             if (held)
                 options.quit.finishCustomers = holdTheMainThread;
         };
-        hooks.windowMade = [&fixture, atDesk, left](QQuickWindow& window) {
+        hooks.windowMade = [&fixture, atDesk, quitKeepsIt, left](QQuickWindow& window) {
             SessionViewModel* session = KestroveApp::instance()->session();
             // Said when the window goes while the quit still runs; "while working" when the visit
             // is still being worked on then.
@@ -369,7 +389,7 @@ TEST(ShellHelper, Run)
                     say(session->worker().isDraining() ? "window gone while working" : "window gone");
             });
             if (atDesk)
-                seatACustomer(fixture);
+                seatACustomer(fixture, quitKeepsIt);
         };
         runAndEnd(hooks, fixture);
     }

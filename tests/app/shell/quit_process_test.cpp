@@ -2,8 +2,8 @@
 // once, the process ends within the quit's deadline, holding the data folder to its end, the visit
 // waits as it stood, a start right after it gets the visit queue, and the visit files once. And a
 // quit whose desk step is still running at the deadline (before the customer, or in the join of
-// their stints): the process ends there, as a kill would leave it, and the next start queues the
-// customer at the desk once, with the promise typed for them once the quit had taken it.
+// their stints), or a kill at the desk or once the quit began: the process ends there, and the next
+// start queues the customer at the desk once, with the promise, line and car typed for them.
 
 #include "controller_fixture.h"
 #include "data_folder_lock.h"
@@ -17,9 +17,13 @@
 #include "wait_until.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 
@@ -112,10 +116,34 @@ struct DeskQuitCase {
     const char* name;
     const char* role; // the helper's (helper_roles_test.cpp)
     const char* line; // said once the quit is held where the role holds it
-    bool keepsThePromise; // the quit had begun finishing the customer
 
     friend void PrintTo(const DeskQuitCase& quit, std::ostream* out) { *out << quit.name; }
 };
+
+// A later start on the data folder, until every visit in its queue has finished and `count` filed
+// with a note each; then it quits. Gives the queue it left on disk.
+std::vector<QueuedSession> startAgainUntilFiled(const QString& runtime, int count)
+{
+    test::HelperProcess next(QStringLiteral("application-reopened"), DataRoot::path());
+    next.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    EXPECT_TRUE(next.start());
+    EXPECT_TRUE(next.waitForLine(QStringLiteral("finished %1, filed %1, notes %1").arg(count), std::chrono::minutes(3)))
+        << next.linesStartingWith("finished").join(u'\n').toStdString();
+    ::kill(pid_t(next.process().processId()), SIGTERM);
+    EXPECT_EQ(next.waitForExit(std::chrono::minutes(1)), 0);
+    return SessionQueue(DataRoot::path()).onDisk();
+}
+
+// The customer's visit as the helpers' customer at the desk leaves it, filed on their deal with
+// what was typed for them.
+void expectTheCustomersVisit(const QueuedSession& visit)
+{
+    EXPECT_EQ(visit.dealID, dealID);
+    EXPECT_EQ(visit.salesPromise, QStringLiteral("Full tank"));
+    EXPECT_EQ(visit.worksheet, (std::vector<QueuedSession::WorksheetLine> { { "Full tank", 80, false } }));
+    EXPECT_EQ(visit.builtVehicle, QStringLiteral("2019 Toyota Hilux SR5"));
+    EXPECT_EQ(visit.state, QueuedSession::State::filed);
+}
 
 class QuitAtTheDesk : public ::testing::TestWithParam<DeskQuitCase> { };
 
@@ -145,36 +173,80 @@ TEST_P(QuitAtTheDesk, HeldPastTheDeadlineTheProcessEndsAndTheNextStartQueuesTheC
     EXPECT_EQ(left[0].attempts, 0);
 
     // The next start queues the customer from the desk's record, and files both visits once.
-    test::HelperProcess next(QStringLiteral("application-reopened"), DataRoot::path());
-    next.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    ASSERT_TRUE(next.start());
-    ASSERT_TRUE(next.waitForLine(QStringLiteral("finished 2, filed 2, notes 2"), std::chrono::minutes(3)))
-        << next.linesStartingWith("finished").join(u'\n').toStdString();
-    ::kill(pid_t(next.process().processId()), SIGTERM);
-    EXPECT_EQ(next.waitForExit(std::chrono::minutes(1)), 0);
-
-    const std::vector<QueuedSession> visits = SessionQueue(DataRoot::path()).onDisk();
+    const std::vector<QueuedSession> visits = startAgainUntilFiled(runtime, 2);
     ASSERT_EQ(visits.size(), 2u);
     EXPECT_EQ(visits[0].id, waiting->id);
     // The customer's visit, once, joined from both stints, on the deal they were checked in on,
-    // with the promise typed for them once the quit had taken it from the build.
+    // with what was typed for them.
     ASSERT_TRUE(visits[1].sourceRecordings);
     EXPECT_EQ(visits[1].sourceRecordings->size(), 2u);
-    EXPECT_EQ(visits[1].dealID, dealID);
-    if (quit.keepsThePromise) {
-        EXPECT_EQ(visits[1].salesPromise, QStringLiteral("Full tank"));
-    }
-    for (const QueuedSession& visit : visits)
-        EXPECT_EQ(visit.state, QueuedSession::State::filed);
+    expectTheCustomersVisit(visits[1]);
+    EXPECT_EQ(visits[0].state, QueuedSession::State::filed);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldStep, QuitAtTheDesk,
     ::testing::Values(
-        // Before it reached the customer: the build is still the rep's in that run.
-        DeskQuitCase { "BeforeFinishing", "application-at-desk", "finishing", false },
+        // Before it reached the customer: what was typed went on disk as the quit began.
+        DeskQuitCase { "BeforeFinishing", "application-at-desk", "finishing" },
         // The customer finished and the build cleared for the next, their stints' join unfinished.
-        DeskQuitCase { "InTheJoin", "application-at-desk-joining", "joining", true }),
+        DeskQuitCase { "InTheJoin", "application-at-desk-joining", "joining" }),
     [](const ::testing::TestParamInfo<DeskQuitCase>& info) { return std::string(info.param.name); });
+
+struct DeskKillCase {
+    const char* name;
+    const char* role; // the helper's (helper_roles_test.cpp)
+    bool quits; // killed once its quit is held before the customers' step
+
+    friend void PrintTo(const DeskKillCase& kill, std::ostream* out) { *out << kill.name; }
+};
+
+class KilledWithACustomerAtTheDesk : public ::testing::TestWithParam<DeskKillCase> {
+protected:
+    // The desk's record on disk keeps the promise, line and car typed for its customer.
+    static bool keptOnDisk()
+    {
+        const QJsonArray customers
+            = QJsonDocument::fromJson(test::readFile(DataRoot::file(QStringLiteral("desk.json")))).array();
+        return std::any_of(customers.begin(), customers.end(), [](const QJsonValue& customer) {
+            const QJsonObject visit = customer.toObject().value(QStringLiteral("visit")).toObject();
+            return visit.value(QStringLiteral("salesPromise")) == QStringLiteral("Full tank")
+                && !visit.value(QStringLiteral("worksheet")).toArray().isEmpty()
+                && visit.value(QStringLiteral("builtVehicle")) == QStringLiteral("2019 Toyota Hilux SR5");
+        });
+    }
+};
+
+TEST_P(KilledWithACustomerAtTheDesk, TheNextStartFilesTheVisitOnceWithThePromiseLineAndCarTypedForIt)
+{
+    const DeskKillCase kill = GetParam();
+    const QString runtime = test::runtimeFolder(test::dataRoot());
+
+    test::HelperProcess first(QString::fromLatin1(kill.role), DataRoot::path());
+    first.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("at the desk"), std::chrono::minutes(2)));
+    if (kill.quits) {
+        // Between the request and the customers' step, where a quit spends a moment.
+        ::kill(pid_t(first.process().processId()), SIGTERM);
+        ASSERT_TRUE(first.waitForLine(QStringLiteral("finishing"), std::chrono::minutes(1)));
+    } else {
+        ASSERT_TRUE(test::waitUntil(keptOnDisk, std::chrono::minutes(1)))
+            << test::readFile(DataRoot::file(QStringLiteral("desk.json"))).toStdString();
+    }
+    first.kill();
+
+    const std::vector<QueuedSession> visits = startAgainUntilFiled(runtime, 1);
+    ASSERT_EQ(visits.size(), 1u);
+    expectTheCustomersVisit(visits[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledBy, KilledWithACustomerAtTheDesk,
+    ::testing::Values(
+        // What was typed is on disk once the build has been still.
+        DeskKillCase { "KillAtTheDesk", "application-at-desk-typing", false },
+        // What was typed went on disk only as the quit began.
+        DeskKillCase { "KillOnceTheQuitBegan", "application-at-desk", true }),
+    [](const ::testing::TestParamInfo<DeskKillCase>& info) { return std::string(info.param.name); });
 
 TEST(QuitWithTheMainThreadHeld, TheProcessEndsAndAStartMeanwhileOpensAndFilesTheVisitOnce)
 {
