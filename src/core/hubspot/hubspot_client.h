@@ -100,6 +100,9 @@ public:
 
     // Stores a local file in the CRM's file store under `folder`; gives the stored file's id. The
     // name defaults to the file's own name. A file that cannot be read throws FileError, unsent.
+    // An upload the CRM answered 503 for (it may have stored it all the same) is looked for in its
+    // folder by its name, as storedFile does, before it is sent again; a look-up that fails ends
+    // the upload with that 503.
     QCoro::Task<QString> uploadFile(QString path, std::optional<QString> name, QString folder) const;
 
     // Files a note with `body` on the deal, attaching the stored files; gives the note's id. With

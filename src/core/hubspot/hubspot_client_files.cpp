@@ -91,6 +91,7 @@ QCoro::Task<QString> HubSpotClient::uploadFile(QString path, std::optional<QStri
 
     Request upload { QByteArrayLiteral("POST"), address(QStringLiteral("files/v3/files")), body,
         "multipart/form-data; boundary=" + boundary };
+    upload.stored = [self = *this, fileName, folder] { return self.storedFile(fileName, folder); };
     const QJsonObject answer = co_await send(*this, std::move(upload));
     const QJsonValue id = answer.value(QLatin1String("id"));
     if (!id.isString())

@@ -197,7 +197,9 @@ QueuedSession QueuedSession::fromJson(const QJsonObject& object)
     session.filing.audioStarted = lenient<bool>(object, QStringLiteral("audioStarted")).value_or(false);
     session.filing.transcriptStarted = lenient<bool>(object, QStringLiteral("transcriptStarted")).value_or(false);
     session.filing.noteStarted = lenient<bool>(object, QStringLiteral("noteStarted")).value_or(false);
+    session.filing.noteOutcome = lenient<QString>(object, QStringLiteral("noteOutcome"));
     session.filing.propertiesToWrite = lenient<QJsonObject>(object, QStringLiteral("propertiesToWrite"));
+    session.filedUnshown = lenient<bool>(object, QStringLiteral("filedUnshown")).value_or(false);
     session.deferred.dealID = lenient<QString>(object, QStringLiteral("deferredDealID"));
     const std::optional<QString> restart = lenient<QString>(object, QStringLiteral("deferredRestart"));
     if (restart == QLatin1String("fresh"))
@@ -237,7 +239,10 @@ QJsonObject QueuedSession::toJson() const
         if (started)
             put(object, QLatin1String(key), true);
     }
+    put(object, QStringLiteral("noteOutcome"), filing.noteOutcome);
     put(object, QStringLiteral("propertiesToWrite"), filing.propertiesToWrite);
+    if (filedUnshown)
+        put(object, QStringLiteral("filedUnshown"), true);
     put(object, QStringLiteral("deferredDealID"), deferred.dealID);
     if (deferred.restart)
         put(object, QStringLiteral("deferredRestart"),

@@ -78,6 +78,8 @@ struct QueuedSession {
         // so that a note found later owes those of its own write-up; a filed visit holds them until
         // the CRM takes them, at a later drain if not at once.
         std::optional<QJsonObject> propertiesToWrite;
+        // The outcome the note states, kept with its mark: a later run that finds the note shows it.
+        std::optional<QString> noteOutcome;
 
         // The note may be on the deal: its id is known, or it was sent and no answer came back.
         bool noteMayBeOnDeal() const { return noteID || (noteStarted && settledDealID); }
@@ -115,6 +117,8 @@ struct QueuedSession {
     std::optional<std::vector<QUrl>> sourceRecordings;
     Filing filing;
     Deferred deferred;
+    // Filed, and not yet shown as filed: the run that filed it ended first, and the next one shows it.
+    bool filedUnshown = false;
 
     bool isFinished() const { return state == State::filed; }
 

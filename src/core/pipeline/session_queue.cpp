@@ -286,7 +286,17 @@ SessionQueue::Saved SessionQueue::recordFiled(const QUuid& id, const QueuedSessi
     if (!session)
         return {};
     session->filing = filing;
+    session->filedUnshown = true;
     return update(id, State::filed, std::nullopt);
+}
+
+SessionQueue::Saved SessionQueue::shown(const QUuid& id)
+{
+    QueuedSession* session = find(id);
+    if (!session || !session->filedUnshown)
+        return {};
+    session->filedUnshown = false;
+    return save();
 }
 
 SessionQueue::Saved SessionQueue::update(const QUuid& id, State state, std::optional<QString> detail)

@@ -75,7 +75,9 @@ public:
     Saved recordFiling(const QUuid& id, const QueuedSession::Filing& filing);
     // The visit's note is on its deal: filed, with what filing did and what it still owes, in one
     // write, so that no restart finds the note there and the visit unfiled. As update() to filed.
+    // Recorded filed, the entry is to be shown filed, until shown() says it has been.
     Saved recordFiled(const QUuid& id, const QueuedSession::Filing& filing);
+    Saved shown(const QUuid& id);
     // The visit's commitments sheet is open: what the rep confirms there is still to come, so its
     // filing waits for commit. Kept in memory only: a new run has no sheet open, and files the
     // visit with what it holds.

@@ -291,8 +291,10 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
         state->unsaved = false;
         // One drain at a time: an entry still working was left by a run that ended mid-visit.
         state->queue->recoverInterrupted();
+        // Visits an earlier run filed and ended before it showed them.
+        co_await showUnshown(state);
         state->claiming = true;
-        while (!state->stopping) {
+        while (!state->stopping && !state->unsaved) {
             // Passed over: visits held back for the engine, and processed ones whose commitments
             // sheet is still open.
             QSet<QUuid> passingOver = state->heldBack;
@@ -436,10 +438,19 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::filedBefore(
     }
     if (state->stopping)
         co_return Ending::done;
+    std::optional<SessionSummary> summary;
+    if (processed)
+        summary = processed->summary;
+    co_await showFiledLater(state, claimed, std::move(summary), client);
+    co_return Ending::done;
+}
 
-    // Shown as filed like any other visit: its card names the deal as the CRM has it now, or by its
-    // id alone when the CRM cannot say.
-    const std::optional<QString> dealID = claimed.filing.settledDealID ? claimed.filing.settledDealID : claimed.dealID;
+QCoro::Task<> SessionWorker::showFiledLater(std::shared_ptr<Shared> state, QueuedSession visit,
+    std::optional<SessionSummary> summary, std::optional<HubSpotClient> client)
+{
+    // Its card names the deal as the CRM has it now; when the CRM cannot say, by what the rep typed
+    // for it, else by its id.
+    const std::optional<QString> dealID = visit.filing.settledDealID ? visit.filing.settledDealID : visit.dealID;
     std::optional<HubSpotDeal> deal;
     try {
         if (!client) {
@@ -452,17 +463,51 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::filedBefore(
     } catch (...) {
     }
     if (!deal) {
-        deal = HubSpotDeal(dealID.value_or(QString()), QString(), std::nullopt, std::nullopt, false, std::nullopt,
-            std::nullopt, std::nullopt);
+        const QString typed = visit.typedReference.value_or(QString()).trimmed();
+        deal = HubSpotDeal(dealID.value_or(QString()), typed.isEmpty() ? dealID.value_or(QString()) : typed,
+            std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt);
     }
-    const QueuedSession now = standing(*state->queue, claimed);
-    const SessionSummary told
-        = SessionProcessor::withRepsOutcome(processed ? processed->summary : SessionSummary {}, now.outcome);
-    const FiledSession filed { *deal, claimed.filing.noteID.value_or(QString()),
-        claimed.filing.audioFileID.value_or(QString()), claimed.filing.transcriptFileID.value_or(QString()), told };
-    if (state->owner)
-        Q_EMIT state->owner->filed(now, filed);
-    co_return Ending::done;
+    const QueuedSession now = standing(*state->queue, visit);
+    // Without this run's write-up, the outcome its note states.
+    if (!summary) {
+        summary = SessionSummary {};
+        summary->outcome = now.filing.noteOutcome;
+    }
+    const SessionSummary told = SessionProcessor::withRepsOutcome(*summary, now.outcome);
+    showFiled(*state, now,
+        FiledSession { *deal, now.filing.noteID.value_or(QString()), now.filing.audioFileID.value_or(QString()),
+            now.filing.transcriptFileID.value_or(QString()), told });
+}
+
+void SessionWorker::showFiled(Shared& state, const QueuedSession& visit, const FiledSession& filed)
+{
+    // Recorded as shown first: the card appears only once the run turns its event loop, so a kill
+    // before then leaves the visit for the next start to show, and none shows it twice.
+    if (!state.queue->shown(visit.id))
+        state.unsaved = true;
+    if (state.owner)
+        Q_EMIT state.owner->filed(standing(*state.queue, visit), filed);
+}
+
+QCoro::Task<> SessionWorker::showUnshown(std::shared_ptr<Shared> state)
+{
+    std::optional<HubSpotClient> client;
+    for (const QueuedSession& visit : state->queue->filed()) {
+        if (state->stopping)
+            co_return;
+        if (!visit.filedUnshown)
+            continue;
+        if (!client) {
+            std::optional<QString> token;
+            try {
+                token = co_await state->token();
+            } catch (...) {
+            }
+            if (token && !token->isEmpty())
+                client = state->makeClient(*token);
+        }
+        co_await showFiledLater(state, visit, std::nullopt, client);
+    }
 }
 
 QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> state, QueuedSession claimed)
@@ -530,6 +575,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         }
         // Never stored: the note is written as a new one, from this attempt's write-up.
         claimed.filing.noteStarted = false;
+        claimed.filing.noteOutcome.reset();
         claimed.filing.propertiesToWrite.reset();
         if (!kept(queue.recordFiling(id, claimed.filing)))
             co_return Ending::done;
@@ -628,6 +674,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             filing.checkedIn = false;
             filing.noteID.reset();
             filing.noteStarted = false;
+            filing.noteOutcome.reset();
             filing.propertiesToWrite.reset();
             if (!record())
                 co_return Ending::done;
@@ -759,6 +806,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         // The mark is kept with what the note's visit will owe: should the answer be lost, the note
         // found later owes these properties, not those of another write-up.
         filing.noteStarted = true;
+        filing.noteOutcome = told.outcome;
         filing.propertiesToWrite = properties.isEmpty() ? std::nullopt : std::optional<QJsonObject>(properties);
         if (!record())
             co_return Ending::done;
@@ -806,13 +854,15 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     }
 
     // 15. Filed as soon as the note is on the deal, owing the properties of 14 until they are
-    // written: from here a quit stops nothing, and what it cuts short a later drain writes.
+    // written: from here a quit stops nothing, and what it cuts short a later drain writes. The
+    // rep sees it filed at once, whatever becomes of the properties.
     const FiledSession filed { *deal, *filing.noteID, *filing.audioFileID, *filing.transcriptFileID, told };
     if (!properties.isEmpty())
         filing.propertiesToWrite = properties;
     if (!kept(queue.recordFiled(id, filing)))
         co_return Ending::done;
     state->processed.remove(id);
+    showFiled(*state, current(), filed);
 
     // 14. The deal's follow-up properties; a failure here does not unfile the visit, and one that
     // may pass is written at a later drain.
@@ -821,9 +871,6 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         if (!again)
             propertiesSettled(*state, id, deal->id());
     }
-
-    if (state->owner)
-        Q_EMIT state->owner->filed(current(), filed);
     co_return Ending::done;
 }
 

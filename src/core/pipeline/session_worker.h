@@ -123,6 +123,14 @@ private:
     // deal read on `client` (or one made for the purpose).
     static QCoro::Task<Ending> filedBefore(
         std::shared_ptr<Shared> state, QueuedSession claimed, std::optional<HubSpotClient> client);
+    // Shows a visit filed without its deal at hand, with the deal read on `client` (or one made for
+    // the purpose) and the record's `summary`, or without it the outcome its note states.
+    static QCoro::Task<> showFiledLater(std::shared_ptr<Shared> state, QueuedSession visit,
+        std::optional<SessionSummary> summary, std::optional<HubSpotClient> client);
+    // Reports the visit filed and records that it has been shown.
+    static void showFiled(Shared& state, const QueuedSession& visit, const FiledSession& filed);
+    // Shows the visits an earlier run recorded filed and ended before it showed.
+    static QCoro::Task<> showUnshown(std::shared_ptr<Shared> state);
     // A change to the visit could not be written: the drain stops before its next CRM write.
     static void stopUnsaved(Shared& state, const QUuid& id);
     static QCoro::Task<Ending> work(std::shared_ptr<Shared> state, QueuedSession claimed);

@@ -253,6 +253,8 @@ protected:
         // The run before lets go of the queue once its worker has.
         fixture.processorSpeech.transcriber->release();
         EXPECT_TRUE(ControllerFixture::waitUntil([&] { return !session->worker().isDraining(); }));
+        // What it has posted to itself runs first: the quit's wait for the visit it queued ends.
+        test::ControllerFixture::settle();
         fixture.session.reset();
         EXPECT_TRUE(AtomicFile::write(recordFile(), left.desk));
         if (left.queue.isEmpty())

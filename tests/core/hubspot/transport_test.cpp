@@ -1,8 +1,10 @@
 #include "crm_test_support.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include <atomic>
+#include <functional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -255,20 +257,43 @@ TEST_F(Transport, ACreatingRequestIsTriedAgainAfterABusyAnswer)
     EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 2);
 }
 
-// Behind a 503 the CRM may have stored the note all the same: with its mark, it is looked for on
-// its deal before it is sent again. A 429 is sent again as it always was.
-TEST_F(Transport, ANoteIsLookedForByItsMarkBeforeItIsSentAgainAfterA503)
+// Behind a 503 the CRM may have stored a create all the same: a note is looked for on its deal by
+// its mark, a file in its folder by its name, before it is sent again. A 429 is sent again as it
+// always was.
+TEST_F(Transport, ACreateIsLookedForBeforeItIsSentAgainAfterA503)
 {
     const QString mark = QStringLiteral("kestrove-visit AAA");
     const QString body = QStringLiteral("<p>Visit</p><!-- kestrove-visit AAA -->");
+    const QString path = test::dataRoot() + QStringLiteral("/v-trimmed-1A2B3C4D.m4a");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("audio");
+    }
+    struct Create {
+        const char* what;
+        QString route; // where it is sent
+        QString lookUp; // where it is looked for
+        std::function<QCoro::Task<QString>(const HubSpotClient&, const QString& dealID)> send;
+    };
+    const Create creates[] {
+        { "a note", FakeHubSpot::notes, FakeHubSpot::notesOfDeal,
+            [&](const HubSpotClient& crmClient, const QString& dealID) {
+                return crmClient.createNote(body, dealID, {}, mark);
+            } },
+        { "a file", FakeHubSpot::files, FakeHubSpot::fileSearch,
+            [&](const HubSpotClient& crmClient, const QString&) {
+                return crmClient.uploadFile(path, QStringLiteral("v-trimmed-1A2B3C4D.m4a"), QStringLiteral("/kestrove"));
+            } },
+    };
     struct Case {
         const char* name;
         int status; // the first answer
-        bool stored; // the CRM stored the note before giving it
+        bool stored; // the CRM stored the create before giving it
         bool lookUpFails;
-        int sent; // notes sent
-        int lookedUp; // reads of the deal's notes
-        int notes; // notes on the deal afterwards
+        int sent;
+        int lookedUp;
+        int kept; // what the CRM holds afterwards
         bool fails;
     };
     const Case cases[] {
@@ -278,43 +303,49 @@ TEST_F(Transport, ANoteIsLookedForByItsMarkBeforeItIsSentAgainAfterA503)
         { "stored, then 503, and the look-up fails", 503, true, true, 1, 1, 1, true },
     };
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::atomic<bool> first = true; // outlives the fake, whose thread reads it
-        FakeHubSpot fresh;
-        HubSpotClient noting = client();
-        noting.base = fresh.base();
-        const QString dealID = QString::number(++n);
-        fresh.setGate([&](const fakes::RecordedRequest& request) -> std::optional<Answer> {
-            if (c.lookUpFails && FakeHubSpot::matches(FakeHubSpot::notesOfDeal, request.rawPath))
-                return FakeHubSpot::error(500, "Not this time");
-            if (!c.stored && request.method == "POST" && FakeHubSpot::matches(FakeHubSpot::notes, request.rawPath)
-                && first.exchange(false))
-                return FakeHubSpot::busy(c.status, "1");
-            return std::nullopt;
-        });
-        fresh.afterStore([&](const FakeHubSpot::Stored&) -> std::optional<Answer> {
-            if (c.stored && first.exchange(false))
-                return FakeHubSpot::busy(c.status, "1");
-            return std::nullopt;
-        });
-        waits.clear();
+    for (const Create& create : creates) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(create.what) + ": " + c.name);
+            std::atomic<bool> first = true; // outlives the fake, whose thread reads it
+            FakeHubSpot fresh;
+            HubSpotClient creating = client();
+            creating.base = fresh.base();
+            const QString dealID = QString::number(++n);
+            fresh.setGate([&](const fakes::RecordedRequest& request) -> std::optional<Answer> {
+                if (c.lookUpFails && FakeHubSpot::matches(create.lookUp, request.rawPath))
+                    return FakeHubSpot::error(500, "Not this time");
+                if (!c.stored && request.method == "POST" && FakeHubSpot::matches(create.route, request.rawPath)
+                    && first.exchange(false))
+                    return FakeHubSpot::busy(c.status, "1");
+                return std::nullopt;
+            });
+            fresh.afterStore([&](const FakeHubSpot::Stored&) -> std::optional<Answer> {
+                if (c.stored && first.exchange(false))
+                    return FakeHubSpot::busy(c.status, "1");
+                return std::nullopt;
+            });
+            waits.clear();
 
-        std::optional<QString> id;
-        if (c.fails) {
-            EXPECT_EQ(failureOf(noting.createNote(body, dealID, {}, mark)), HubSpotError::api(503, "Service unavailable"));
-        } else {
-            id = test::await(noting.createNote(body, dealID, {}, mark));
-        }
+            std::optional<QString> id;
+            if (c.fails) {
+                EXPECT_EQ(failureOf(create.send(creating, dealID)), HubSpotError::api(503, "Service unavailable"));
+            } else {
+                id = test::await(create.send(creating, dealID));
+            }
 
-        EXPECT_EQ(waits, (std::vector<test::milliseconds> { 1000ms }));
-        EXPECT_EQ(fresh.count("POST", FakeHubSpot::notes), c.sent);
-        EXPECT_EQ(fresh.count("GET", FakeHubSpot::notesOfDeal), c.lookedUp);
-        const std::vector<FakeHubSpot::Stored> stored = fresh.stored();
-        ASSERT_EQ(int(stored.size()), c.notes);
-        EXPECT_EQ(stored[0].deals, QStringList { dealID });
-        if (id) {
-            EXPECT_EQ(*id, stored[0].id);
+            EXPECT_EQ(waits, (std::vector<test::milliseconds> { 1000ms }));
+            EXPECT_EQ(fresh.count("POST", create.route), c.sent);
+            EXPECT_EQ(fresh.count("GET", create.lookUp), c.lookedUp);
+            const std::vector<FakeHubSpot::Stored> stored = fresh.stored();
+            ASSERT_EQ(int(stored.size()), c.kept);
+            if (create.route == FakeHubSpot::notes) {
+                EXPECT_EQ(stored[0].deals, QStringList { dealID });
+            } else {
+                EXPECT_EQ(stored[0].folder + u'/' + stored[0].name, "/kestrove/v-trimmed-1A2B3C4D.m4a");
+            }
+            if (id) {
+                EXPECT_EQ(*id, stored[0].id);
+            }
         }
     }
 }

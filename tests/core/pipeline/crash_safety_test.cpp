@@ -129,6 +129,11 @@ TEST(CrashChild, Run)
         return client;
     });
     worker.setArchiveRoot(QDir(folder).filePath("Archive"));
+    // What the rep would see: each visit shown filed.
+    QObject::connect(&worker, &SessionWorker::filed, [](const QueuedSession& session, const FiledSession&) {
+        std::fputs(("filed " + session.id.toString(QUuid::WithoutBraces).toUpper().toStdString() + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    });
     worker.wake();
     if (worker.isDraining())
         QCoro::waitFor(qCoro(&worker, &SessionWorker::drainEnded));
@@ -304,6 +309,72 @@ TEST_F(CrashSafety, ASecondProcessOnTheSameFolderLeavesTheQueueAlone)
     EXPECT_EQ(stored().state, QueuedSession::State::filed);
     EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 1);
     EXPECT_EQ(visit.id, stored().id);
+}
+
+// A visit filed is shown once, whichever side of its showing the kill lands: killed as it is
+// saved filed, before it was shown, the next process shows it; killed while its deal's
+// properties are written, after it was shown, no later process shows it again.
+TEST_F(CrashSafety, AFiledVisitIsShownOnceWhereverTheKillLands)
+{
+    struct Properties {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool killing = false; // the next write of the visit's properties kills its process
+        qint64 victim = 0;
+    };
+    const auto properties = std::make_shared<Properties>(); // outlives the fake, whose thread reads it
+    crm.handle("PATCH", FakeHubSpot::deal, [properties](const fakes::RecordedRequest& request) {
+        const QJsonObject written = request.json()["properties"].toObject();
+        std::unique_lock<std::mutex> held(properties->lock);
+        if (properties->killing && written.contains("marketplace___follow_up_disposition")) {
+            properties->changed.wait(held, [&] { return properties->victim != 0; });
+            properties->killing = false;
+            ::kill(static_cast<pid_t>(properties->victim), SIGKILL);
+            return Answer::dropped(); // nobody is left to hear it
+        }
+        return Answer::json(FakeHubSpot::record(request.path.section(u'/', -1), written));
+    });
+    struct Case {
+        const char* name;
+        bool killedAsSavedFiled; // else in the write of its properties
+    };
+    const Case cases[] { { "first", true }, { "second", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.killedAsSavedFiled ? "killed as it is saved filed" : "killed while its properties are written");
+        const QueuedSession visit = queued(QString::fromLatin1(c.name));
+        const QString id = visit.id.toString(QUuid::WithoutBraces).toUpper();
+        {
+            std::lock_guard<std::mutex> held(properties->lock);
+            properties->killing = !c.killedAsSavedFiled;
+            properties->victim = 0;
+        }
+        QProcess killed;
+        start(killed, false, c.killedAsSavedFiled ? id + QStringLiteral(" filed after") : QString());
+        {
+            std::lock_guard<std::mutex> held(properties->lock);
+            properties->victim = killed.processId();
+        }
+        properties->changed.notify_all();
+        ASSERT_TRUE(killed.waitForFinished(-1));
+        ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAllStandardOutput().toStdString();
+        QProcess next;
+        start(next, false);
+        ASSERT_TRUE(next.waitForFinished(-1));
+        ASSERT_EQ(next.exitStatus(), QProcess::NormalExit);
+
+        const QByteArray line = "filed " + id.toLatin1() + '\n';
+        const QByteArray before = killed.readAllStandardOutput();
+        const QByteArray after = next.readAllStandardOutput();
+        EXPECT_EQ(before.count(line) + after.count(line), 1) << before.toStdString() << "--\n" << after.toStdString();
+        EXPECT_EQ(before.count(line), c.killedAsSavedFiled ? 0 : 1);
+        for (const QueuedSession& entry : SessionQueue(folder).all()) {
+            if (entry.id == visit.id) {
+                EXPECT_EQ(entry.state, QueuedSession::State::filed);
+                EXPECT_FALSE(entry.filing.propertiesToWrite); // written by the next process
+            }
+        }
+    }
+    EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 2);
 }
 
 // Kills at every save of the road, before and after it is written (and at some as a write dies

@@ -102,7 +102,9 @@ protected:
 
     // A visit whose note the CRM stores (or not) without a word back, in a run that cannot read the
     // deal's notes: it is left waiting, neither filed nor failed.
-    QueuedSession noteAnswerLost(const QString& name, bool stored)
+    QueuedSession noteAnswerLost(const QString& name, bool stored,
+        std::optional<QueuedSession::Outcome> outcome = QueuedSession::Outcome::deciding,
+        const std::optional<QString>& typed = std::nullopt)
     {
         nextStart(name);
         crmHasDeal();
@@ -122,8 +124,13 @@ protected:
                 return Answer::dropped();
             return std::nullopt;
         });
-        const QueuedSession visit = queueVisit(name);
-        queue->commit(visit.id, QStringLiteral("Full tank"), std::nullopt, QueuedSession::Outcome::deciding);
+        QueuedSession visit = queueVisit(name);
+        if (typed) {
+            queue->discard(visit.id);
+            visit.typedReference = typed;
+            queue->add(visit);
+        }
+        queue->commit(visit.id, QStringLiteral("Full tank"), std::nullopt, outcome);
         drain();
         crm.afterStore({});
         noteFaults->unheard = false;
@@ -421,6 +428,29 @@ TEST_F(FilingRoadTest, DealPropertiesTheCrmRefusedForNowAreWrittenAtTheNextDrain
     EXPECT_FALSE(entry(other.id).filing.propertiesToWrite);
 }
 
+// The rep sees the visit filed as soon as it is recorded filed, not once the CRM has taken the
+// deal's properties, which may be slow to come or cut short by a quit.
+TEST_F(FilingRoadTest, AVisitIsShownFiledBeforeItsDealsPropertiesAreWritten)
+{
+    crmHasDeal();
+    makeWorker();
+    const auto shown = std::make_shared<std::atomic<int>>(0); // outlives the fake, whose thread reads it
+    const auto shownAtWrite = std::make_shared<std::atomic<int>>(-1);
+    QObject::connect(worker.get(), &SessionWorker::filed, [shown] { ++*shown; });
+    crm.handle("PATCH", FakeHubSpot::deal, [shown, shownAtWrite](const fakes::RecordedRequest& request) {
+        const QJsonObject properties = request.json()["properties"].toObject();
+        if (properties.contains("marketplace___follow_up_disposition"))
+            *shownAtWrite = shown->load();
+        return Answer::json(FakeHubSpot::record(request.path.section(u'/', -1), properties));
+    });
+    const QueuedSession visit = queueVisit(QStringLiteral("shown"));
+    drain();
+
+    EXPECT_EQ(entry(visit.id).state, State::filed);
+    EXPECT_EQ(shownAtWrite->load(), 1);
+    EXPECT_EQ(filedReports.size(), 1u);
+}
+
 TEST_F(FilingRoadTest, AQueuedDealTheCrmNoLongerHasIsNamedWhenNothingElseIsFound)
 {
     struct Case {
@@ -558,6 +588,43 @@ TEST_F(FilingRoadTest, ANoteStoredWithoutAnAnswerIsFoundAtTheNextStartAndNothing
         EXPECT_EQ(reported.summary.outcome, QueuedSession::Outcome(QueuedSession::Outcome::deciding).label());
         drain();
         EXPECT_EQ(filedReports.size(), 1u);
+    }
+}
+
+// The next start finds the note on its deal but cannot read the deal: the card still names the
+// visit, by what the rep typed or else by the deal's id, and says how the visit ended.
+TEST_F(FilingRoadTest, AVisitFoundFiledWhoseDealCannotBeReadIsShownByItsReferenceAndOutcome)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> typed;
+        std::optional<QueuedSession::Outcome> outcome; // the rep's
+        QString shownAs;
+        QString said; // the outcome shown
+    };
+    const Case cases[] {
+        { "typed, the rep's outcome", QStringLiteral("B8FNSA"), QueuedSession::Outcome::sold, QStringLiteral("B8FNSA"),
+            QueuedSession::Outcome(QueuedSession::Outcome::sold).label() },
+        { "the deal's id, the note's outcome", std::nullopt, std::nullopt, QStringLiteral("4242"),
+            QStringLiteral("Thinking it over") },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("unread-%1").arg(++n);
+        const QueuedSession visit = noteAnswerLost(name, true, c.outcome, c.typed);
+        nextStart(name);
+        crm.script("GET", QStringLiteral("crm/v3/objects/deals/4242"), FakeHubSpot::error(500, "Not this time"));
+        drain();
+
+        EXPECT_EQ(entry(visit.id).state, State::filed);
+        ASSERT_EQ(filedReports.size(), 1u);
+        const FiledSession& card = filedReports[0].second;
+        EXPECT_EQ(card.deal.id(), "4242");
+        EXPECT_EQ(card.deal.name, c.shownAs);
+        EXPECT_EQ(card.deal.reference(), c.shownAs);
+        EXPECT_EQ(card.summary.outcome, c.said);
+        queue->discard(visit.id);
     }
 }
 
