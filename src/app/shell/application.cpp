@@ -16,8 +16,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 namespace kestrove {
 
@@ -26,6 +30,8 @@ namespace {
 // How long past the quit's deadline the process may take to end by itself (the window taken down,
 // the work in hand given back); then it is ended as a kill would end it.
 constexpr std::chrono::seconds lastMoments { 3 };
+// How long the quit's bound waits to see its line said before it ends the process anyway.
+constexpr std::chrono::milliseconds sayingMoment { 250 };
 // How much longer than a quit may take a start waits for a holder of the data folder.
 constexpr std::chrono::seconds leavingGrace { 5 };
 
@@ -63,13 +69,29 @@ public:
             std::unique_lock lock(mutex_);
             if (changed_.wait_until(lock, bound, [this] { return over_; }))
                 return;
-            say(QStringLiteral("Kestrove's quit ran past its deadline; what it left is picked up at the next start."));
-            std::fflush(nullptr);
+            sayBriefly(
+                QStringLiteral("Kestrove's quit ran past its deadline; what it left is picked up at the next start."));
             std::_Exit(0);
         });
     }
 
 private:
+    // Says the line from a thread of its own, waited for only a moment: a stderr that is a full pipe
+    // nobody reads holds a write (and the stdio lock of a thread caught in one) for good, and with
+    // it the end.
+    static void sayBriefly(const QString& text)
+    {
+        auto said = std::make_shared<std::promise<void>>();
+        std::future<void> done = said->get_future();
+        std::thread([line = text.toLocal8Bit() + '\n', said] {
+            // Past the stdio streams, whose lock a thread stuck writing to stderr holds.
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+            std::fflush(nullptr);
+            said->set_value();
+        }).detach();
+        done.wait_for(sayingMoment);
+    }
+
     std::mutex mutex_;
     std::condition_variable changed_;
     bool over_ = false;

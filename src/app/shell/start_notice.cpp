@@ -3,6 +3,7 @@
 #include "app_modules.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -16,6 +17,13 @@ namespace {
 
 // A wait shorter than this shows nothing: most hand-overs are answered at once.
 constexpr std::chrono::milliseconds moment { 500 };
+
+// Whether a window of this process can be seen at all.
+bool windowsShow()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != u"offscreen" && platform != u"minimal" && QGuiApplication::primaryScreen();
+}
 
 } // namespace
 
@@ -45,6 +53,9 @@ void StartNotice::gaveUp(const QString& problem)
     // A window of its own, rather than new words in the waiting one: a screen reader says a window
     // as it opens, not words that change under the focus.
     close();
+    // Off screen, or with no screen at all, nobody could read it nor close it: stderr says it alone.
+    if (!windowsShow())
+        return;
     QQuickWindow* window = show(problem, false);
     if (!window)
         return;

@@ -29,7 +29,7 @@ public:
     // startles), until close(). Closed by the rep, it goes; the start goes on.
     void waiting(const QString& text);
     // The start gave up: `problem` shows at once, in a window of its own; returns when the rep has
-    // closed it.
+    // closed it, or at once where no window can be seen (off screen).
     void gaveUp(const QString& problem);
     // Ends the wait: the window goes, if it showed.
     void close();

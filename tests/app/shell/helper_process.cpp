@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 
 namespace kestrove::test {
@@ -13,7 +14,11 @@ HelperProcess::HelperProcess(const QString& role, const QString& argument, const
     environment.insert(QStringLiteral("KESTROVE_SHELL_HELPER_ARGUMENT"), argument);
     environment.insert(QStringLiteral("KESTROVE_SHELL_HELPER_HAND_OVER"), handOver.join(u'\n'));
     process_.setProcessEnvironment(environment);
+#ifdef KESTROVE_SHELL_HELPERS
+    process_.setProgram(QStringLiteral(KESTROVE_SHELL_HELPERS));
+#else
     process_.setProgram(QCoreApplication::applicationFilePath());
+#endif
     process_.setArguments({ QStringLiteral("--gtest_filter=ShellHelper.Run") });
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
@@ -29,6 +34,21 @@ void HelperProcess::set(const QString& variable, const QString& value)
     QProcessEnvironment environment = process_.processEnvironment();
     environment.insert(variable, value);
     process_.setProcessEnvironment(environment);
+}
+
+void HelperProcess::keepErrorsIn(const QString& file)
+{
+    errors_ = file;
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setStandardErrorFile(file);
+}
+
+QStringList HelperProcess::errorLines() const
+{
+    QFile file(errors_);
+    if (errors_.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 bool HelperProcess::start()

@@ -10,8 +10,9 @@
 
 namespace kestrove::test {
 
-// This test program run again as a helper in a role of its own (see helper_roles_test.cpp): a
-// second process that holds the single-instance socket or the data-folder lock until it is killed.
+// The area's main test program run again as a helper in a role of its own (see
+// helper_roles_test.cpp): a second process that holds the single-instance socket or the data-folder
+// lock until it is killed.
 class HelperProcess {
 public:
     // `role` and its `argument` reach the helper through the environment.
@@ -20,11 +21,15 @@ public:
 
     // A variable of its environment, set before it starts.
     void set(const QString& variable, const QString& value);
+    // Its stderr goes to `file` rather than to the test's own, to be read with errorLines().
+    void keepErrorsIn(const QString& file);
     bool start();
     // Reads lines of its output until one equals `line`; false when it ended or took too long.
     bool waitForLine(const QString& line, std::chrono::milliseconds bound = std::chrono::seconds(60));
     // The lines that start with `prefix`, seen so far.
     QStringList linesStartingWith(const QString& prefix);
+    // The lines of its stderr so far, once kept.
+    QStringList errorLines() const;
     // Waits for its end; its exit code, or -1 when it crashed or did not end in time.
     int waitForExit(std::chrono::milliseconds bound = std::chrono::seconds(60));
     void kill(); // SIGKILL, and wait for it
@@ -35,6 +40,7 @@ private:
     void readLines();
 
     QProcess process_;
+    QString errors_;
     QStringList lines_;
     QByteArray partial_;
 };

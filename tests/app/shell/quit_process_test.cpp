@@ -24,8 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <ostream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kestrove {
 namespace {
@@ -283,6 +287,58 @@ TEST(QuitWithTheMainThreadHeld, TheProcessEndsAndAStartMeanwhileOpensAndFilesThe
     ASSERT_EQ(visits.size(), 1u);
     EXPECT_EQ(visits[0].id, waiting->id);
     EXPECT_EQ(visits[0].state, QueuedSession::State::filed);
+}
+
+// A pipe whose reading end nobody reads.
+struct UnreadPipe {
+    UnreadPipe() { EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0); }
+    ~UnreadPipe()
+    {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    UnreadPipe(const UnreadPipe&) = delete;
+    UnreadPipe& operator=(const UnreadPipe&) = delete;
+
+    // Fills it to the last byte, through an opening of its own that does not block: the writing
+    // end the helper has keeps blocking.
+    bool fill() const
+    {
+        const int own = ::open(
+            QByteArray("/proc/self/fd/" + QByteArray::number(ends[1])).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (own < 0)
+            return false;
+        const QByteArray page(4096, 'x');
+        // Whole pages, then single bytes into what is left of the last page.
+        for (const qsizetype size : { page.size(), qsizetype(1) }) {
+            while (::write(own, page.constData(), size_t(size)) > 0) { }
+        }
+        const bool full = errno == EAGAIN;
+        ::close(own);
+        return full;
+    }
+
+    int ends[2] = { -1, -1 };
+};
+
+TEST(QuitWithTheMainThreadHeld, TheProcessEndsWhileItsStderrIsAFullPipeNobodyReads)
+{
+    ASSERT_TRUE(test::queueAToneVisit(dealID));
+    const UnreadPipe stderrPipe;
+
+    test::HelperProcess first(QStringLiteral("application-held"), DataRoot::path());
+    first.set(QStringLiteral("XDG_RUNTIME_DIR"), test::runtimeFolder(test::dataRoot()));
+    first.process().setChildProcessModifier([end = stderrPipe.ends[1]] { ::dup2(end, STDERR_FILENO); });
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("transcribing"), std::chrono::minutes(2)));
+    ::kill(pid_t(first.process().processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("holding"), std::chrono::minutes(1)));
+    // The main thread is held for good; stderr then takes nothing more.
+    ASSERT_TRUE(stderrPipe.fill());
+
+    // Ended by the quit's bound: the run never returned.
+    EXPECT_EQ(first.waitForExit(std::chrono::minutes(1)), 0);
+    EXPECT_TRUE(first.linesStartingWith("ended").isEmpty());
 }
 
 } // namespace

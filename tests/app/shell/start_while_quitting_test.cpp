@@ -6,6 +6,7 @@
 #include "controller_fixture.h"
 #include "helper_process.h"
 #include "shell_test_support.h"
+#include "test_support.h"
 
 #include "pipeline/session_queue.h"
 #include "support/data_root.h"
@@ -98,15 +99,15 @@ TEST(StartWhileQuitting, AHolderStillThereAfterItsQuitsBoundKeepsTheFolderToItse
     ::kill(pid_t(first.process().processId()), SIGSTOP);
 
     // A start then waits for it as long as a quit may take, and no longer; it never takes the
-    // folder of a process that may still write to it.
+    // folder of a process that may still write to it. Off screen, it says why on stderr alone.
     test::HelperProcess second(QStringLiteral("application-reopened"), DataRoot::path());
     second.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     second.set(QStringLiteral("KESTROVE_SHELL_HELPER_QUIT_DEADLINE"), QStringLiteral("1"));
+    second.keepErrorsIn(test::inRoot(QStringLiteral("second-errors")));
     ASSERT_TRUE(second.start());
-    ASSERT_TRUE(second.waitForLine(QStringLiteral("notice: Kestrove is already open."), 2min))
-        << second.linesStartingWith("notice").join(u'\n').toStdString();
-    second.process().write("close\n");
-    EXPECT_EQ(second.waitForExit(1min), 1);
+    EXPECT_EQ(second.waitForExit(2min), 1);
+    EXPECT_TRUE(second.errorLines().contains(QStringLiteral("Kestrove is already open.")))
+        << second.errorLines().join(u'\n').toStdString();
     EXPECT_EQ(second.linesStartingWith("ended"), QStringList { "ended 1" });
     EXPECT_TRUE(second.linesStartingWith("taking").isEmpty());
 
