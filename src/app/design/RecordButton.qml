@@ -32,6 +32,14 @@ Item {
     Accessible.focusable: true
     Accessible.onPressAction: button.clicked()
 
+    // Qt 6.4 tells a screen reader that the name changed without the new words, so a reader on the
+    // button hears nothing as it turns: the new name is said once, as the recording starts or stops.
+    onIsRecordingChanged: if (button.activeFocus) turned.say()
+    SpokenLine {
+        id: turned
+        text: button.Accessible.name
+    }
+
     // The colour a linear gradient from the box's top-left to its bottom-right corner has at `t`.
     // Also the blend of two colours.
     function mix(a, b, t) {

@@ -25,6 +25,9 @@ Item {
 
         Item {
             objectName: "notice"
+            // Seen through, it is no text of the window to a reader going through it (which takes a
+            // size of nothing as the window's whole size); told to show, it is said all the same.
+            opacity: 0
             Accessible.role: Accessible.Notification
             Accessible.name: line.text
             Accessible.ignored: line.text.length === 0
@@ -32,8 +35,11 @@ Item {
     }
 
     function say() {
-        if (!line.notice)
+        // Made now, it is shown to a reader as it goes into the window: told again, it is said twice.
+        if (!line.notice) {
             line.notice = noticeMaker.createObject(line.Window.contentItem)
+            return
+        }
         SpokenText.notify(line.notice)
     }
 

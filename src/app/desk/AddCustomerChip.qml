@@ -17,7 +17,10 @@ Item {
     width: implicitWidth
     height: implicitHeight
 
-    CustomerStripModel { id: rules }
+    CustomerStripModel {
+        id: rules
+        session: chip.session
+    }
 
     // Adds a customer with what was typed, then closes and empties the field whatever came of it.
     function add() {
@@ -75,8 +78,14 @@ Item {
                 antialiasing: true
                 color: Qt.rgba(Style.quaternary.r, Style.quaternary.g, Style.quaternary.b, 0.35 * Style.quaternary.a)
             }
-            onClicked: chip.session.addCustomer("", true)
+            onClicked: if (chip.session.addCustomer("", true)) walkedUp.say()
         }
+    }
+
+    // A walk-up starts at once, away from the keys, which stay here: the new customer's chip is said.
+    SpokenLine {
+        id: walkedUp
+        text: rules.currentName
     }
 
     Rectangle {

@@ -14,7 +14,7 @@ Item {
     readonly property real lineHeight: Math.max(line.implicitHeight, 16)
 
     implicitWidth: 400
-    implicitHeight: lineHeight + (reason.visible ? Style.smallSpacing + reason.implicitHeight : 0)
+    implicitHeight: lineHeight + (rules.waiting.length > 0 ? Style.smallSpacing + reason.implicitHeight : 0)
 
     TodayPanelModel {
         id: rules
@@ -81,11 +81,12 @@ Item {
         }
     }
 
-    // The reasons as filing stored them, one a line.
+    // The reasons as filing stored them, one a line. Never hidden, only empty: a screen reader
+    // keeps what it first learnt of an item's place and whether it shows, and Qt tells it little
+    // as one shows, so a reason shown after being hidden was never reached.
     StyledText {
         id: reason
         objectName: "waitingReason"
-        visible: rules.waiting.length > 0
         x: 4
         y: panel.lineHeight + Style.smallSpacing
         width: panel.width - 8
@@ -93,5 +94,16 @@ Item {
         wrapMode: Text.Wrap
         color: Style.secondary
         size: Style.footnote
+    }
+
+    // A reader that is already running is told nothing of it as it shows: the reasons are said as
+    // they come, wherever the keys stand.
+    SpokenLine {
+        id: reasonSaid
+        text: rules.waiting
+    }
+    Connections {
+        target: rules
+        function onNewReasons() { reasonSaid.say() }
     }
 }

@@ -83,6 +83,7 @@ void CustomerStripModel::follow()
         = session() ? session()->desk()->bench()->customers() : QList<ActiveCustomer>();
     const QUuid current = session() ? session()->desk()->bench()->currentID() : QUuid();
     const QUuid wasCurrent = current_;
+    const QString wasNamed = currentName();
     current_ = current;
     const qsizetype before = rows_.size();
 
@@ -127,6 +128,18 @@ void CustomerStripModel::follow()
     }
     if (rows_.size() != before)
         Q_EMIT customersChanged();
+    if (currentName() != wasNamed)
+        Q_EMIT currentNameChanged();
+}
+
+QString CustomerStripModel::currentName() const
+{
+    // As the chip names itself.
+    for (const ActiveCustomer& customer : rows_) {
+        if (customer.id == current_)
+            return CustomerChip::title(customer) + QStringLiteral(", ") + CustomerChip::status(true, customer.elapsed);
+    }
+    return {};
 }
 
 int CustomerStripModel::rowCount(const QModelIndex& parent) const

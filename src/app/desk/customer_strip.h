@@ -50,6 +50,9 @@ class CustomerStripModel : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY customersChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY customersChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY customersChanged)
+    // The chip of the customer being recorded as a screen reader names it ("Walk-up, recording");
+    // empty while nobody is.
+    Q_PROPERTY(QString currentName READ currentName NOTIFY currentNameChanged)
 
 public:
     enum Role {
@@ -72,6 +75,7 @@ public:
 
     QString countText() const { return CustomerStrip::count(rows_.size()); }
     bool canAdd() const { return CustomerStrip::canAdd(rows_.size()); }
+    QString currentName() const;
 
     // What the add control hands the controller for a typed reference: trimmed of spaces and
     // tabs (not line breaks); empty, it stands for none.
@@ -80,6 +84,7 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void customersChanged();
+    void currentNameChanged();
 
 private:
     void follow(); // brings the rows in line with the bench

@@ -61,6 +61,8 @@ void TodayPanelModel::follow(SessionViewModel& session, QObject* context)
     FilingState* filing = session.filing();
     watch(filing, &FilingState::filedTodayChanged, context);
     watch(filing, &FilingState::queueChanged, context);
+    told_ = filing->queue().waitingReasons;
+    connect(filing, &FilingState::queueChanged, context, [this] { tellNewReasons(); });
     watch(filing, &FilingState::confirmationsChanged, context);
     watch(filing, &FilingState::lastFiledNameChanged, context);
 }
@@ -92,6 +94,22 @@ QString TodayPanelModel::last() const
 QString TodayPanelModel::waiting() const
 {
     return session() ? TodayPanel::waiting(session()->filing()->queue()) : QString();
+}
+
+void TodayPanelModel::tellNewReasons()
+{
+    const QueueStatus& queue = session()->filing()->queue();
+    if (queue.waiting == 0 && !queue.working)
+        told_.clear();
+    bool anew = false;
+    for (const QString& reason : queue.waitingReasons) {
+        if (!told_.contains(reason)) {
+            told_ << reason;
+            anew = true;
+        }
+    }
+    if (anew)
+        Q_EMIT newReasons();
 }
 
 void TodayPanelModel::showUnplaced()

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -61,8 +62,20 @@ public:
     // A tally that opens them: the sheet of the visits that need the rep, as the header's pill.
     Q_INVOKABLE void showUnplaced();
 
+Q_SIGNALS:
+    // Visits came to wait for a reason not told yet: a screen reader is told the reasons. Those
+    // there as the panel starts following the controller count as told, and a reason told stays
+    // told while visits are being written (a visit tried again gives none until it is put back to
+    // wait); once none is, every reason is new again.
+    void newReasons();
+
 protected:
     void follow(SessionViewModel& session, QObject* context) override;
+
+private:
+    void tellNewReasons();
+
+    QStringList told_;
 };
 
 } // namespace kestrove

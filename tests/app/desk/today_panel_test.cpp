@@ -1,5 +1,11 @@
 #include "today_panel.h"
 
+#include "controller_fixture.h"
+
+#include "controller/filing_state.h"
+
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace kestrove {
@@ -79,6 +85,48 @@ TEST(TodayPanel, LastFiled)
     EXPECT_FALSE(TodayPanel::last(std::nullopt));
     EXPECT_EQ(TodayPanel::last(QStringLiteral("Jane Smith")), QStringLiteral("Last: Jane Smith"));
     EXPECT_EQ(TodayPanel::last(QStringLiteral("LFCYDJ")), QStringLiteral("Last: LFCYDJ"));
+}
+
+// New reasons are told as they come, each once: not those there as the panel starts following the
+// controller, nor the same again as more visits wait for them or as a visit tried again is put back
+// to wait for them, nor their going; once nothing is being written, a reason is new again.
+TEST(TodayPanelModel, NewReasonsAreToldAsTheyCome)
+{
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    FilingState& filing = *session.filing();
+    const QString offline = QStringLiteral("Not connected to HubSpot");
+    const QString engine = QStringLiteral("The writing engine is starting — this one will be written up when it's ready.");
+    const auto waitingFor = [](int waiting, const QStringList& reasons, bool working = false) {
+        QueueStatus status = queue(waiting, working);
+        status.waitingReasons = reasons;
+        return status;
+    };
+    filing.setQueue(waitingFor(1, { offline }));
+    TodayPanelModel model;
+    QSignalSpy told(&model, &TodayPanelModel::newReasons);
+    model.setSession(&session);
+    EXPECT_EQ(told.count(), 0);
+
+    const struct {
+        const char* name;
+        QueueStatus queue;
+        bool told;
+    } steps[] = {
+        { "another visit waits for the same reason", waitingFor(2, { offline }), false },
+        { "both are tried again", waitingFor(1, {}, true), false },
+        { "and put back for it", waitingFor(2, { offline }), false },
+        { "a second reason joins", waitingFor(2, { offline, engine }), true },
+        { "the first goes", waitingFor(1, { engine }), false },
+        { "all filed", waitingFor(0, {}), false },
+        { "a reason comes again", waitingFor(1, { engine }), true },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        told.clear();
+        filing.setQueue(step.queue);
+        EXPECT_EQ(told.count(), step.told ? 1 : 0);
+    }
 }
 
 } // namespace

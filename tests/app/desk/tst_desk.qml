@@ -231,11 +231,13 @@ TestCase {
         const tallies = findChild(panel, "tallies")
         compare(tallies.itemAt(0).Accessible.name, "2 being written")
         const reason = findChild(panel, "waitingReason")
-        verify(!reason.visible)
+        compare(reason.text, "")
+        verify(reason.Accessible.ignored)
         const alone = panel.implicitHeight
 
         DeskFixture.waitingFor(2, ["HubSpot returned 500: Not this time", "Not connected to HubSpot"])
-        tryVerify(() => reason.visible)
+        tryVerify(() => reason.text.length > 0)
+        verify(!reason.Accessible.ignored)
         compare(reason.text, "HubSpot returned 500: Not this time\nNot connected to HubSpot")
         compare(Accessibility.describe(reason).name, reason.text)
         verify(reason.y >= tallies.itemAt(0).mapToItem(panel, 0, 0).y + tallies.itemAt(0).height)
