@@ -11,6 +11,10 @@ Item {
     // The reference field is open.
     property bool adding: false
     property string reference
+    // The control that takes the keyboard once a customer is added from the field: the strip
+    // gives the new customer's chip. None, or nothing added, and "Another customer" takes it.
+    property var addedControl: () => null
+    property bool added: false
 
     implicitWidth: adding ? open.width : closed.implicitWidth
     implicitHeight: adding ? open.height : closed.implicitHeight
@@ -24,17 +28,25 @@ Item {
 
     // Adds a customer with what was typed, then closes and empties the field whatever came of it.
     function add() {
-        chip.session.addCustomer(rules.reference(chip.reference), false)
+        chip.added = chip.session.addCustomer(rules.reference(chip.reference), false)
         chip.reference = ""
         chip.adding = false
     }
 
     function cancel() {
+        chip.added = false
         chip.reference = ""
         chip.adding = false
     }
 
     onAddingChanged: if (adding) field.forceActiveFocus()
+
+    // The field closes under the keyboard: the keyboard goes on to a control a screen reader
+    // names, not to the page.
+    FocusHandOver {
+        from: open
+        to: () => (chip.added ? chip.addedControl() : null) ?? another
+    }
 
     Row {
         id: closed

@@ -15,6 +15,8 @@ Item {
     property bool isCurrent: false
     property string finishHelp
     readonly property bool hovering: hover.hovered
+    // What the keyboard stops at: the chip's own button, named for the customer.
+    readonly property Item control: switcher
 
     // 0 parked, 1 being recorded: the colours change over together.
     property real current: isCurrent ? 1 : 0

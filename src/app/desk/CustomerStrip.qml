@@ -66,6 +66,7 @@ Item {
                 required property string status
                 required property bool isCurrent
                 required property string finishHelp
+                readonly property Item control: chip.control
 
                 width: chip.width
                 height: row.height
@@ -93,6 +94,14 @@ Item {
                     x: row.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     session: strip.session
+                    // A customer added comes last on the row: brought into view, their chip
+                    // takes the keyboard.
+                    addedControl: () => {
+                        row.forceLayout()
+                        row.positionViewAtIndex(row.count - 1, ListView.Contain)
+                        const place = row.itemAtIndex(row.count - 1)
+                        return place ? place.control : null
+                    }
                 }
             }
         }
