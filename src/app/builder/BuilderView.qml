@@ -79,9 +79,7 @@ Item {
         id: embeddedForm
         ColumnLayout {
             objectName: "embedded"
-            // The parts below the field keep their distance themselves: the deal's list is there
-            // even while empty.
-            spacing: 0
+            spacing: Style.largeSpacing
 
             FieldBox {
                 id: loader
@@ -130,22 +128,20 @@ Item {
             ProblemLine {
                 objectName: "embeddedProblem"
                 Layout.fillWidth: true
-                Layout.topMargin: Style.largeSpacing
                 problem: model.problem
             }
 
-            // A list of one deal, always shown: the deal is made inside it as it comes, and goes
-            // without a word to a screen reader. A loader would hide it as it goes, telling each of
-            // its parts as hidden, then as shown again as it is freed: hundreds of messages that keep
-            // a reader from the words it was about to say when another customer is added.
-            Repeated {
+            Loader {
                 objectName: "embeddedDeal"
                 Layout.fillWidth: true
-                Layout.topMargin: count > 0 ? Style.largeSpacing : 0
-                model: view.builder.hasDeal ? 1 : 0
-                PricedDeal {
+                // Shown before it loads (`active` waits on `visible`) and until it has emptied: a deal
+                // made inside a hidden loader has each of its parts told to a screen reader as hidden,
+                // then as shown.
+                visible: model.hasDeal || item !== null
+                active: model.hasDeal && visible
+                sourceComponent: PricedDeal {
                     session: view.session
-                    builder: view.builder
+                    builder: model
                 }
             }
         }
@@ -275,9 +271,7 @@ Item {
                 Loader {
                     objectName: "standaloneDeal"
                     Layout.fillWidth: true
-                    // Shown before it loads (`active` waits on `visible`) and until it has emptied: a
-                    // deal made inside a hidden loader has each of its parts told to a screen reader
-                    // as hidden, then as shown.
+                    // As the embedded one: shown before it loads.
                     visible: (!view.comparing && model.hasDeal) || item !== null
                     active: !view.comparing && model.hasDeal && visible
                     sourceComponent: PricedDeal {
