@@ -79,7 +79,9 @@ Item {
         id: embeddedForm
         ColumnLayout {
             objectName: "embedded"
-            spacing: Style.largeSpacing
+            // The parts below the field keep their distance themselves: the deal's list is there
+            // even while empty.
+            spacing: 0
 
             FieldBox {
                 id: loader
@@ -128,20 +130,22 @@ Item {
             ProblemLine {
                 objectName: "embeddedProblem"
                 Layout.fillWidth: true
+                Layout.topMargin: Style.largeSpacing
                 problem: model.problem
             }
 
-            Loader {
+            // A list of one deal, always shown: the deal is made inside it as it comes, and goes
+            // without a word to a screen reader. A loader would hide it as it goes, telling each of
+            // its parts as hidden, then as shown again as it is freed: hundreds of messages that keep
+            // a reader from the words it was about to say when another customer is added.
+            Repeated {
                 objectName: "embeddedDeal"
                 Layout.fillWidth: true
-                // Shown before it loads (`active` waits on `visible`) and until it has emptied: a deal
-                // made inside a hidden loader has each of its parts told to a screen reader as hidden,
-                // then as shown.
-                visible: model.hasDeal || item !== null
-                active: model.hasDeal && visible
-                sourceComponent: PricedDeal {
+                Layout.topMargin: count > 0 ? Style.largeSpacing : 0
+                model: view.builder.hasDeal ? 1 : 0
+                PricedDeal {
                     session: view.session
-                    builder: model
+                    builder: view.builder
                 }
             }
         }
@@ -271,7 +275,9 @@ Item {
                 Loader {
                     objectName: "standaloneDeal"
                     Layout.fillWidth: true
-                    // As the embedded one: shown before it loads.
+                    // Shown before it loads (`active` waits on `visible`) and until it has emptied: a
+                    // deal made inside a hidden loader has each of its parts told to a screen reader
+                    // as hidden, then as shown.
                     visible: (!view.comparing && model.hasDeal) || item !== null
                     active: !view.comparing && model.hasDeal && visible
                     sourceComponent: PricedDeal {

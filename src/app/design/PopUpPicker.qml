@@ -140,7 +140,16 @@ T.ComboBox {
         minimumWidth: picker.width
     }
 
+    // The rows are made when the list first opens: a closed list's rows would each be told to a
+    // screen reader as they are made and put away, for every picker a page makes.
+    property bool _listed: false
+    Connections {
+        target: menu
+        function onAboutToShow() { picker._listed = true }
+    }
+
     Instantiator {
+        active: picker._listed
         model: picker.choices
         delegate: T.Action {
             required property var modelData

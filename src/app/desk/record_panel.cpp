@@ -164,13 +164,17 @@ RecordPanel::Desk RecordPanelModel::desk() const
     const CustomerBench* bench = state->bench();
     desk.isRecording = state->recorder()->isRecording();
     desk.isPaused = state->isPaused();
-    if (const std::optional<ActiveCustomer> current = bench->current())
+    if (const std::optional<ActiveCustomer> current = bench->current()) {
         desk.current = current->name();
+        // A deal found goes on the customer a moment before the desk shows it: the box that asks
+        // for it goes then, and the keyboard with it, before the page lays the deal out.
+        desk.hasDeal = current->deal.has_value();
+    }
     if (const std::optional<ActiveCustomer> paused = bench->paused())
         desk.paused = paused->name();
     desk.customers = int(bench->customers().size());
     desk.checkIn = state->checkIn();
-    desk.hasDeal = state->currentDeal().has_value();
+    desk.hasDeal = desk.hasDeal || state->currentDeal().has_value();
     desk.setupProblem = session()->readiness()->setupProblem();
     desk.recordProblem = state->recordProblem();
     return desk;
