@@ -79,9 +79,7 @@ Item {
         id: embeddedForm
         ColumnLayout {
             objectName: "embedded"
-            // The parts below the field keep their distance themselves: the deal's list is there
-            // even while empty.
-            spacing: 0
+            spacing: Style.largeSpacing
 
             FieldBox {
                 id: loader
@@ -130,19 +128,18 @@ Item {
             ProblemLine {
                 objectName: "embeddedProblem"
                 Layout.fillWidth: true
-                Layout.topMargin: Style.largeSpacing
                 problem: model.problem
             }
 
-            // A list of one deal, always shown: the deal is made inside it as it comes, and goes
-            // without a word to a screen reader. A loader would hide it as it goes, telling each of
-            // its parts as hidden, then as shown again as it is freed: hundreds of messages that keep
-            // a reader from the words it was about to say when another customer is added.
+            // A list of one deal, shown before its deal is made (`model` waits on `visible`) and
+            // until the deal has gone: a deal made out of sight has each of its parts told to a
+            // screen reader as hidden, then as shown. Going, it is not hidden first: a loader would
+            // be, telling each of its parts as hidden, then as shown again as it is freed.
             Repeated {
                 objectName: "embeddedDeal"
                 Layout.fillWidth: true
-                Layout.topMargin: count > 0 ? Style.largeSpacing : 0
-                model: view.builder.hasDeal ? 1 : 0
+                visible: view.builder.hasDeal || count > 0
+                model: view.builder.hasDeal && visible ? 1 : 0
                 PricedDeal {
                     session: view.session
                     builder: view.builder
@@ -275,9 +272,7 @@ Item {
                 Loader {
                     objectName: "standaloneDeal"
                     Layout.fillWidth: true
-                    // Shown before it loads (`active` waits on `visible`) and until it has emptied: a
-                    // deal made inside a hidden loader has each of its parts told to a screen reader
-                    // as hidden, then as shown.
+                    // As the embedded one: shown before it loads.
                     visible: (!view.comparing && model.hasDeal) || item !== null
                     active: !view.comparing && model.hasDeal && visible
                     sourceComponent: PricedDeal {

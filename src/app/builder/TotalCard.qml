@@ -139,14 +139,16 @@ Card {
         opacity: 0.4
     }
 
+    // By position, so a row lives through a change of the figures: a screen reader is told the
+    // figures that changed, not every row made anew.
     Repeated {
         objectName: "buildUp"
         Layout.fillWidth: true
         spacing: Style.tightSpacing
-        model: card.total.rows ?? []
+        model: (card.total.rows ?? []).length
         AmountRow {
-            required property var modelData
-            row: modelData
+            required property int index
+            row: card.total.rows?.[index] ?? ({})
         }
     }
 

@@ -67,11 +67,14 @@ Card {
                 Layout.topMargin: 2
                 spacing: 5
 
+                // By position, as the charges below.
                 Repeater {
-                    model: card.chips
+                    model: card.chips.length
 
                     Rectangle {
-                        required property var modelData
+                        id: pill
+                        required property int index
+                        readonly property var entry: card.chips[index] ?? ({})
                         implicitWidth: chip.implicitWidth + 12
                         implicitHeight: chip.implicitHeight + 5
                         radius: height / 2
@@ -82,12 +85,12 @@ Card {
                             anchors.centerIn: parent
                             spacing: 3
                             StyledText {
-                                text: modelData.name
+                                text: pill.entry.name ?? ""
                                 size: Style.caption
                                 color: Style.secondary
                             }
                             StyledText {
-                                text: modelData.value
+                                text: pill.entry.value ?? ""
                                 size: Style.caption
                                 color: Style.primary
                             }
@@ -126,15 +129,17 @@ Card {
         opacity: 0.4
     }
 
+    // By position, so a row lives through each change of the deal: a screen reader is told what
+    // changed, not every row made anew.
     Repeated {
         objectName: "charges"
         visible: card.charges.length > 0
         Layout.fillWidth: true
         spacing: 5
-        model: card.charges
+        model: card.charges.length
         AmountRow {
-            required property var modelData
-            row: modelData
+            required property int index
+            row: card.charges[index] ?? ({})
         }
     }
 }

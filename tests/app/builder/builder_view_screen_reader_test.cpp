@@ -1,4 +1,4 @@
-// The deal builder as a screen reader on the accessibility bus hears it while a deal arrives.
+// The deal builder as a screen reader on the accessibility bus hears it while a deal arrives and changes.
 
 #include "deals.h"
 
@@ -9,6 +9,8 @@
 #include "controller/build_state.h"
 #include "controller/desk_state.h"
 
+#include <QAccessible>
+#include <QHash>
 #include <QQuickItem>
 #include <QSet>
 #include <QTest>
@@ -83,6 +85,71 @@ TEST(BuilderViewHeard, AnArrivingDealIsNotHiddenAndShownAgain)
         EXPECT_TRUE(nameShown) << "the car's name is told as it appears";
         EXPECT_EQ(again.join(u'|'), QString());
     }
+}
+
+// What each part of `part` says of itself now, by part.
+QHash<QObject*, QString> namesWithin(QQuickItem* part)
+{
+    QHash<QObject*, QString> names;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item))
+            names.insert(item, face->text(QAccessible::Name));
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    walk(part);
+    return names;
+}
+
+// A deal whose figures change keeps its rows, the car's charges and the total's build-up: a screen
+// reader is told the figures that changed, on the parts that show them, and nothing of rows made
+// anew and freed.
+TEST(BuilderViewHeard, AChangeOfTheFiguresKeepsTheRows)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    test::ScreenWindow shown(QStringLiteral("Builder/BuilderView"),
+        { { "session", QVariant::fromValue(&session) }, { "embedded", true } }, { 760, 2400 });
+    ASSERT_TRUE(shown.item()) << shown.error();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window()));
+    HubSpotDeal deal = test::pricedDeal("1", "AB123 - Kim", 30000,
+        { DriveAway::Charge(QStringLiteral("Transfer fee"), 38.5), DriveAway::Charge(QStringLiteral("CTP"), 389) });
+    deal.vehicle = test::car("2021", "Mazda", "CX-5 Maxx Sport");
+    session.desk()->setCurrentDeal(deal);
+    QQuickItem* holder = test::itemNamed(shown.item(), QStringLiteral("embeddedDeal"));
+    ASSERT_TRUE(holder);
+    QQuickItem* monthly = test::itemNamed(holder, QStringLiteral("monthly"));
+    QQuickItem* charges = test::itemNamed(holder, QStringLiteral("charges"));
+    QQuickItem* buildUp = test::itemNamed(holder, QStringLiteral("buildUp"));
+    ASSERT_TRUE(monthly && charges && buildUp);
+    ASSERT_GE(charges->childItems().size(), 2);
+    ASSERT_GE(buildUp->childItems().size(), 2);
+    const QHash<QObject*, QString> before = namesWithin(holder);
+    const QString monthlyBefore = before.value(monthly);
+
+    test::HeardEvents heard;
+    deal.driveAway.egc = 31500;
+    deal.driveAway.charges = { DriveAway::Charge(QStringLiteral("Transfer fee"), 38.5),
+        DriveAway::Charge(QStringLiteral("CTP"), 412) };
+    session.desk()->setCurrentDeal(deal);
+    ASSERT_NE(QAccessible::queryAccessibleInterface(monthly)->text(QAccessible::Name), monthlyBefore);
+
+    QStringList anew;
+    QStringList again;
+    bool monthlyTold = false;
+    for (const test::HeardEvents::Event& event : heard.events()) {
+        if (event.type == QAccessible::LocationChanged || !event.object || !inside(event.object, holder))
+            continue;
+        if (!before.contains(event.object))
+            anew.append(event.name);
+        else if (event.type == QAccessible::NameChanged && event.name == before.value(event.object))
+            again.append(event.name);
+        monthlyTold = monthlyTold || (event.type == QAccessible::NameChanged && event.object == monthly);
+    }
+    EXPECT_TRUE(monthlyTold) << "the monthly figure that changed is told";
+    EXPECT_EQ(anew.join(u'|'), QString()) << "parts made anew";
+    EXPECT_EQ(again.join(u'|'), QString()) << "names told again unchanged";
 }
 
 } // namespace

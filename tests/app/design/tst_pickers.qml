@@ -132,9 +132,13 @@ TestCase {
         const terms = page.terms
         compare(terms.currentIndex, 0) // null is "None"
         compare(findChild(terms, "label").text, "None")
+        // Closed, the list has no rows to tell a screen reader of: they are made as it first opens.
+        compare(terms.menu.count, 0)
         mouseClick(terms)
         const menu = terms.menu
         tryCompare(menu, "opened", true)
+        // Its rows are made as it opens: a click waits until they are drawn, as a hand would.
+        waitForRendering(menu.contentItem)
         compare(menu.count, 3)
         verify(menu.itemAt(0).checked)
         verify(!menu.itemAt(2).checked)
@@ -163,7 +167,11 @@ TestCase {
         compare(findChild(terms, "label").text, "")
         terms.choices = [{ label: "7 years", value: 7 }]
         compare(findChild(terms, "label").text, "7 years")
+        mouseClick(terms)
+        tryCompare(terms.menu, "opened", true)
         compare(terms.menu.count, 1)
+        terms.choices = [{ label: "7 years", value: 7 }, { label: "8 years", value: 8 }]
+        compare(terms.menu.count, 2)
     }
 
     // The label with the most characters is not the widest: every label still shows whole.

@@ -215,7 +215,7 @@ const Add builder({
             QQuickWindow* window = scene.tool(QStringLiteral("record"));
             if (!Scene::waitFor([&] {
                     QQuickItem* deal = within(recordFlick(scene), QStringLiteral("embeddedDeal"));
-                    return deal && deal->property("item").value<QQuickItem*>() != nullptr;
+                    return deal && within(deal, QStringLiteral("totalCard")) != nullptr;
                 }))
                 return static_cast<QQuickWindow*>(nullptr);
             QQuickItem* flick = recordFlick(scene);
