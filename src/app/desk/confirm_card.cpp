@@ -77,13 +77,20 @@ QStringList visitNames(const QList<QDateTime>& shown, const QDateTime& now, cons
         when << words;
         ++alike[words];
     }
+    // Those alike are counted in the order they began, not the order shown, so that a visit keeps
+    // its name on every list that shows it, newest first or oldest first.
     QStringList names;
-    QHash<QString, int> counted;
-    for (const QString& words : std::as_const(when)) {
-        if (alike.value(words) == 1)
-            names << QStringLiteral("the visit ") + words;
-        else
-            names << QStringLiteral("the ") + ordinal(++counted[words]) + QStringLiteral(" visit ") + words;
+    for (qsizetype i = 0; i < when.size(); ++i) {
+        if (alike.value(when[i]) == 1) {
+            names << QStringLiteral("the visit ") + when[i];
+            continue;
+        }
+        int place = 1;
+        for (qsizetype j = 0; j < when.size(); ++j) {
+            if (j != i && when[j] == when[i] && (shown[j] < shown[i] || (shown[j] == shown[i] && j < i)))
+                ++place;
+        }
+        names << QStringLiteral("the ") + ordinal(place) + QStringLiteral(" visit ") + when[i];
     }
     return names;
 }

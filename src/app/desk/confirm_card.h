@@ -32,8 +32,9 @@ QString recorded(const QDateTime& date, const QDateTime& now, const QLocale& loc
 // the order they show, so that a control acting on one is told from those acting on another: "the
 // visit at 3:07 pm", with the day when it is not today ("the visit yesterday at 9:15 am", "the
 // visit on 4 Nov 2026 at 3:07 pm"). Visits that would be named alike (begun in the same minute)
-// are told by their place among them, counted in the order shown: "the 1st visit at 3:07 pm",
-// "the 2nd visit at 3:07 pm".
+// are told by their place among them, counted in the order they began (the same instant twice in
+// the order shown), so a visit is named alike on every list: "the 1st visit at 3:07 pm", "the 2nd
+// visit at 3:07 pm".
 QStringList visitNames(const QList<QDateTime>& shown, const QDateTime& now, const QLocale& locale = QLocale());
 
 // The names a screen reader gives the card's controls, for the visit named `visit` (one of

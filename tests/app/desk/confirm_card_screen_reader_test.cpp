@@ -108,12 +108,12 @@ TEST(ConfirmCardHeard, TheControlsOfEachCardAreToldApart)
 
     const QString at = ConfirmCard::time(began[0]);
     const QString earlier = "the visit on " + abbreviatedDate(began[2].date()) + " at " + ConfirmCard::time(began[2]);
-    // The cards in the controller's order.
+    // The cards in the controller's order; the two of the same minute numbered in the order they began.
     test::expectToldApart(reader, fields, QStringLiteral("text"),
-        { "Type the deal reference for the 1st visit at " + at, "Type the deal reference for the 2nd visit at " + at,
+        { "Type the deal reference for the 2nd visit at " + at, "Type the deal reference for the 1st visit at " + at,
             "Type the deal reference for " + earlier });
     test::expectToldApart(reader, candidates, QStringLiteral("push button"),
-        { "MZRQ7, Dana Whitlock, for the 1st visit at " + at, "MZRQ7, Dana Whitlock, for the 2nd visit at " + at,
+        { "MZRQ7, Dana Whitlock, for the 2nd visit at " + at, "MZRQ7, Dana Whitlock, for the 1st visit at " + at,
             "MZRQ7, Dana Whitlock, for " + earlier });
 }
 

@@ -48,7 +48,7 @@ TEST(ConfirmCard, RecordedAcrossTheNewYear)
 }
 
 // Visits shown at once are named apart: by the minute each began, with the day when it is not
-// today, and by their place in the order shown among those begun in the same minute.
+// today, and by the order they began among those begun in the same minute.
 TEST(ConfirmCard, VisitsShownTogetherAreNamedApart)
 {
     const QLocale australia(QLocale::English, QLocale::Australia);
@@ -61,18 +61,22 @@ TEST(ConfirmCard, VisitsShownTogetherAreNamedApart)
     } cases[] = {
         { {}, {} },
         { { local(2026, 11, 4, 12, 36) }, { "the visit at " + at(12, 36) } },
-        // Newest first, as the unplaced sheet lists them.
+        // Newest first, as the unplaced sheet lists them: the one begun first is still the 1st.
         { { second(12, 36, 50), second(12, 36, 10), local(2026, 11, 2, 12, 36) },
-            { "the 1st visit at " + at(12, 36), "the 2nd visit at " + at(12, 36),
+            { "the 2nd visit at " + at(12, 36), "the 1st visit at " + at(12, 36),
                 "the visit on 2 Nov 2026 at " + at(12, 36) } },
+        // Oldest first, as the record page lists them: each visit keeps the name it had above.
+        { { local(2026, 11, 2, 12, 36), second(12, 36, 10), second(12, 36, 50) },
+            { "the visit on 2 Nov 2026 at " + at(12, 36), "the 1st visit at " + at(12, 36),
+                "the 2nd visit at " + at(12, 36) } },
         // The same minute on other days: the day tells them apart.
         { { local(2026, 11, 4, 9, 5), local(2026, 11, 3, 9, 5), local(2025, 11, 4, 9, 5) },
             { "the visit at " + at(9, 5), "the visit yesterday at " + at(9, 5), "the visit on 4 Nov 2025 at " + at(9, 5) } },
         // Counted among those alike only; the same instant twice keeps the order shown.
-        { { second(9, 5, 0), local(2026, 11, 4, 9, 6), second(9, 5, 0), local(2026, 11, 3, 9, 5), second(9, 5, 59),
+        { { second(9, 5, 59), local(2026, 11, 4, 9, 6), second(9, 5, 0), local(2026, 11, 3, 9, 5), second(9, 5, 0),
               local(2026, 11, 3, 9, 5) },
-            { "the 1st visit at " + at(9, 5), "the visit at " + at(9, 6), "the 2nd visit at " + at(9, 5),
-                "the 1st visit yesterday at " + at(9, 5), "the 3rd visit at " + at(9, 5),
+            { "the 3rd visit at " + at(9, 5), "the visit at " + at(9, 6), "the 1st visit at " + at(9, 5),
+                "the 1st visit yesterday at " + at(9, 5), "the 2nd visit at " + at(9, 5),
                 "the 2nd visit yesterday at " + at(9, 5) } },
         // The day is the local one, whatever zone the date was stored in: 3 Nov 22:00 UTC is
         // 4 Nov 8:00 in Brisbane.
@@ -123,11 +127,11 @@ TEST(ConfirmCardModel, NamesItsVisitAmongTheCardsShown)
     QSignalSpy changed(&card, &ScreenModel::changed);
     session.filing()->setConfirmations({ second, first, older });
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(card.visit(), "the 2nd visit at " + at);
-    EXPECT_EQ(card.fieldName(), "Type the deal reference for the 2nd visit at " + at);
+    EXPECT_EQ(card.visit(), "the 1st visit at " + at);
+    EXPECT_EQ(card.fieldName(), "Type the deal reference for the 1st visit at " + at);
 
     session.filing()->setConfirmations({ older });
-    EXPECT_EQ(card.visit(), "the 2nd visit at " + at);
+    EXPECT_EQ(card.visit(), "the 1st visit at " + at);
 }
 
 TEST(ConfirmCard, FilesOnlyWhatIsLeftOfSpacesAndTabs)

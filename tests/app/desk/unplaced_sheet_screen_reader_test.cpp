@@ -81,12 +81,12 @@ TEST(UnplacedSheetHeard, EachRowsFieldAndDiscardAreToldApart)
 
     const QString at = ConfirmCard::time(began[0]);
     const QString earlier = "the visit on " + abbreviatedDate(began[2].date()) + " at " + ConfirmCard::time(began[2]);
-    // The rows in order, newest first.
+    // The rows in order, newest first; the two of the same minute numbered in the order they began.
     test::expectToldApart(reader, fields, QStringLiteral("text"),
-        { "Deal reference for the 1st visit at " + at, "Deal reference for the 2nd visit at " + at,
+        { "Deal reference for the 2nd visit at " + at, "Deal reference for the 1st visit at " + at,
             "Deal reference for " + earlier });
     test::expectToldApart(reader, discards, QStringLiteral("push button"),
-        { "Discard the 1st visit at " + at, "Discard the 2nd visit at " + at, "Discard " + earlier });
+        { "Discard the 2nd visit at " + at, "Discard the 1st visit at " + at, "Discard " + earlier });
 }
 
 } // namespace

@@ -97,7 +97,8 @@ TEST(UnplacedSheetModel, FollowsTheQueueWhileOpen)
 }
 
 // Each row's controls are heard with its visit, named among the rows the sheet shows (newest
-// first): two begun in the same minute by their place, one of yesterday with its day.
+// first): two begun in the same minute by the order they began, as the record page names them, one
+// of yesterday with its day.
 TEST(UnplacedSheetModel, NamesEachRowsControlsWithItsVisit)
 {
     test::ControllerFixture fixture;
@@ -121,12 +122,12 @@ TEST(UnplacedSheetModel, NamesEachRowsControlsWithItsVisit)
         const char* control;
         QString names[3];
     } controls[] = {
-        { "reference", { "Deal reference for the 1st visit at " + at, "Deal reference for the 2nd visit at " + at,
+        { "reference", { "Deal reference for the 2nd visit at " + at, "Deal reference for the 1st visit at " + at,
                            "Deal reference for " + yesterday } },
-        { "file", { "File the 1st visit at " + at, "File the 2nd visit at " + at, "File " + yesterday } },
-        { "tryAgain", { "Try again for the 1st visit at " + at, "Try again for the 2nd visit at " + at,
+        { "file", { "File the 2nd visit at " + at, "File the 1st visit at " + at, "File " + yesterday } },
+        { "tryAgain", { "Try again for the 2nd visit at " + at, "Try again for the 1st visit at " + at,
                           "Try again for " + yesterday } },
-        { "discard", { "Discard the 1st visit at " + at, "Discard the 2nd visit at " + at, "Discard " + yesterday } },
+        { "discard", { "Discard the 2nd visit at " + at, "Discard the 1st visit at " + at, "Discard " + yesterday } },
     };
     const QVariantList names = model.names();
     ASSERT_EQ(names.size(), 3);
