@@ -82,7 +82,7 @@ FakeHubSpot::FakeHubSpot() : store_(std::make_shared<Store>())
         }
         return Answer::json(answer, 201);
     };
-    handle("POST", files, [created, store, keep](const RecordedRequest& request) {
+    createFile_ = [created, store, keep](const RecordedRequest& request) {
         QString folder;
         QString fileName;
         QByteArray bytes;
@@ -103,8 +103,9 @@ FakeHubSpot::FakeHubSpot() : store_(std::make_shared<Store>())
             store->fileRecords.push_back(record);
         }
         return keep(Stored { QStringLiteral("file"), id, fileName, {}, {}, {}, folder, bytes }, record);
-    });
-    handle("POST", notes, [created, keep](const RecordedRequest& request) {
+    };
+    handle("POST", files, createFile_);
+    createNote_ = [created, keep](const RecordedRequest& request) {
         const QJsonObject note = request.json();
         const QString body = note["properties"].toObject()["hs_note_body"].toString();
         QStringList deals;
@@ -113,7 +114,8 @@ FakeHubSpot::FakeHubSpot() : store_(std::make_shared<Store>())
         const QString id = QStringLiteral("note-") + QString::number(++*created);
         return keep(Stored { QStringLiteral("note"), id, {}, body, deals, note["properties"].toObject(), {}, {} },
             QJsonObject { { "id", id }, { "properties", note["properties"] } });
-    });
+    };
+    handle("POST", notes, createNote_);
     // A file search by name: every file whose name holds the text, first uploaded first.
     handle("GET", fileSearch, [store](const RecordedRequest& request) {
         const QString name = request.queryValue(QStringLiteral("name"));
@@ -165,6 +167,15 @@ std::vector<FakeHubSpot::Stored> FakeHubSpot::stored() const
 {
     std::lock_guard<std::mutex> held(store_->lock);
     return store_->stored;
+}
+
+void FakeHubSpot::storeLate(const RecordedRequest& request)
+{
+    // The handlers are set once, in the constructor, and never change.
+    if (matches(files, request.rawPath))
+        createFile_(request);
+    else if (matches(notes, request.rawPath))
+        createNote_(request);
 }
 
 void FakeHubSpot::requireToken(const QByteArray& token)

@@ -58,6 +58,9 @@ public:
     void afterStore(AfterStore hook);
     // Everything stored so far, in order.
     std::vector<Stored> stored() const;
+    // Stores what a create request (a file upload, a note) that was answered otherwise or not at
+    // all would have stored: the CRM taking it late. Its answer goes nowhere.
+    void storeLate(const RecordedRequest& request);
 
     // Only requests with "Authorization: Bearer <token>" are served; others get 401.
     void requireToken(const QByteArray& token);
@@ -80,6 +83,8 @@ public:
 private:
     struct Store;
     std::shared_ptr<Store> store_;
+    Handler createFile_;
+    Handler createNote_;
 };
 
 } // namespace kestrove::fakes

@@ -98,19 +98,23 @@ public:
     // Puts the rep on the deal. An empty owner id is refused (notFound "Owner") rather than clearing the owner.
     QCoro::Task<> assign(QString dealID, QString ownerID, std::optional<QString> name) const;
 
+    // What an earlier sending of a create left on the CRM: the id of what it stored, or none.
+    using StoredLookUp = std::function<QCoro::Task<std::optional<QString>>()>;
+
     // Stores a local file in the CRM's file store under `folder`; gives the stored file's id. The
     // name defaults to the file's own name. A file that cannot be read throws FileError, unsent.
-    // An upload the CRM answered 503 for (it may have stored it all the same) is looked for in its
-    // folder by its name, as storedFile does, before it is sent again; a look-up that fails ends
-    // the upload with that 503.
-    QCoro::Task<QString> uploadFile(QString path, std::optional<QString> name, QString folder) const;
+    // An upload the CRM answered 503 for (it may have stored it all the same) is looked for before
+    // it is sent again, by `stored` or else in its folder by its name, as storedFile does; a
+    // look-up that fails ends the upload with that 503.
+    QCoro::Task<QString> uploadFile(
+        QString path, std::optional<QString> name, QString folder, StoredLookUp stored = {}) const;
 
     // Files a note with `body` on the deal, attaching the stored files; gives the note's id. With
-    // the mark its body carries, a note the CRM answered 503 for (it may have stored it all the
-    // same) is looked for on the deal by that mark, as noteOnDeal does, before it is sent again; a
-    // look-up that fails ends the create with that 503. A 429 is sent again unasked.
+    // `stored` (noteOnDeal by a mark its body carries, say), a note the CRM answered 503 for (it may
+    // have stored it all the same) is looked for before it is sent again; a look-up that fails ends
+    // the create with that 503. A 429 is sent again unasked.
     QCoro::Task<QString> createNote(
-        QString body, QString dealID, QStringList attachmentIDs, std::optional<QString> mark = std::nullopt) const;
+        QString body, QString dealID, QStringList attachmentIDs, StoredLookUp stored = {}) const;
 
     // What a create whose answer never came may have left: the id of a file stored in `folder`
     // under `name`, or of a note on the deal whose body holds `mark`. None when the CRM has none.
@@ -225,7 +229,7 @@ private:
         QByteArray contentType;
         // For a create: the id of what an earlier sending of it left on the CRM, if anything,
         // asked before it is sent again after an answer that may follow its being carried out.
-        std::function<QCoro::Task<std::optional<QString>>()> stored;
+        StoredLookUp stored;
     };
 
     // `path` under `base`; every record id in it must have gone through `segment`.

@@ -60,7 +60,8 @@ QString HubSpotClient::mimeType(const QString& path)
     return QStringLiteral("application/octet-stream");
 }
 
-QCoro::Task<QString> HubSpotClient::uploadFile(QString path, std::optional<QString> name, QString folder) const
+QCoro::Task<QString> HubSpotClient::uploadFile(
+    QString path, std::optional<QString> name, QString folder, StoredLookUp stored) const
 {
     const QString fileName = storedName(name, path);
     const QByteArray boundary = "kestrove-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
@@ -91,7 +92,8 @@ QCoro::Task<QString> HubSpotClient::uploadFile(QString path, std::optional<QStri
 
     Request upload { QByteArrayLiteral("POST"), address(QStringLiteral("files/v3/files")), body,
         "multipart/form-data; boundary=" + boundary };
-    upload.stored = [self = *this, fileName, folder] { return self.storedFile(fileName, folder); };
+    upload.stored = stored ? std::move(stored)
+                           : StoredLookUp([self = *this, fileName, folder] { return self.storedFile(fileName, folder); });
     const QJsonObject answer = co_await send(*this, std::move(upload));
     const QJsonValue id = answer.value(QLatin1String("id"));
     if (!id.isString())
@@ -100,7 +102,7 @@ QCoro::Task<QString> HubSpotClient::uploadFile(QString path, std::optional<QStri
 }
 
 QCoro::Task<QString> HubSpotClient::createNote(
-    QString body, QString dealID, QStringList attachmentIDs, std::optional<QString> mark) const
+    QString body, QString dealID, QStringList attachmentIDs, StoredLookUp stored) const
 {
     QJsonObject properties {
         { "hs_timestamp", clock().toUTC().toString(Qt::ISODate) },
@@ -116,8 +118,7 @@ QCoro::Task<QString> HubSpotClient::createNote(
     };
     const QJsonObject note { { "properties", properties }, { "associations", QJsonArray { association } } };
     Request create = jsonRequest(QByteArrayLiteral("POST"), QStringLiteral("crm/v3/objects/notes"), note);
-    if (mark)
-        create.stored = [self = *this, dealID, mark = *mark] { return self.noteOnDeal(dealID, mark); };
+    create.stored = std::move(stored);
     const QJsonObject answer = co_await send(*this, std::move(create));
     const QJsonValue id = answer.value(QLatin1String("id"));
     if (!id.isString())

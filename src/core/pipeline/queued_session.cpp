@@ -197,6 +197,9 @@ QueuedSession QueuedSession::fromJson(const QJsonObject& object)
     session.filing.audioStarted = lenient<bool>(object, QStringLiteral("audioStarted")).value_or(false);
     session.filing.transcriptStarted = lenient<bool>(object, QStringLiteral("transcriptStarted")).value_or(false);
     session.filing.noteStarted = lenient<bool>(object, QStringLiteral("noteStarted")).value_or(false);
+    session.filing.audioUnsureSince = lenient<QDateTime>(object, QStringLiteral("audioUnsureSince"));
+    session.filing.transcriptUnsureSince = lenient<QDateTime>(object, QStringLiteral("transcriptUnsureSince"));
+    session.filing.noteUnsureSince = lenient<QDateTime>(object, QStringLiteral("noteUnsureSince"));
     session.filing.noteOutcome = lenient<QString>(object, QStringLiteral("noteOutcome"));
     session.filing.propertiesToWrite = lenient<QJsonObject>(object, QStringLiteral("propertiesToWrite"));
     session.filedUnshown = lenient<bool>(object, QStringLiteral("filedUnshown")).value_or(false);
@@ -239,6 +242,9 @@ QJsonObject QueuedSession::toJson() const
         if (started)
             put(object, QLatin1String(key), true);
     }
+    put(object, QStringLiteral("audioUnsureSince"), filing.audioUnsureSince);
+    put(object, QStringLiteral("transcriptUnsureSince"), filing.transcriptUnsureSince);
+    put(object, QStringLiteral("noteUnsureSince"), filing.noteUnsureSince);
     put(object, QStringLiteral("noteOutcome"), filing.noteOutcome);
     put(object, QStringLiteral("propertiesToWrite"), filing.propertiesToWrite);
     if (filedUnshown)

@@ -74,6 +74,10 @@ struct QueuedSession {
         bool audioStarted = false;
         bool transcriptStarted = false;
         bool noteStarted = false;
+        // Since when each create sent has had no answer: the CRM may still store it.
+        std::optional<QDateTime> audioUnsureSince;
+        std::optional<QDateTime> transcriptUnsureSince;
+        std::optional<QDateTime> noteUnsureSince;
         // The deal properties the visit owes once its note is on the deal, kept with the note's mark
         // so that a note found later owes those of its own write-up; a filed visit holds them until
         // the CRM takes them, at a later drain if not at once.

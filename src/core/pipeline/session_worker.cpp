@@ -1,6 +1,7 @@
 #include "pipeline/session_worker.h"
 
 #include "intelligence/language_model.h"
+#include "pipeline/crm_create.h"
 #include "notes/summary_generator.h"
 #include "pipeline/deal_resolver.h"
 #include "pipeline/disposition.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 
 #include <QCoro/QCoroSignal>
 
@@ -32,9 +34,14 @@ struct SessionWorker::Shared {
     bool unsaved = false; // a change of this drain could not be written to the queue file
     bool claiming = false; // the drain is in its claim loop: whatever is added will be claimed
     bool wakeAgain = false; // a wake came after the claim loop: look again before ending
-    // Put back to wait during this drain (for the writing engine, or for a note to be looked for);
-    // a wake lets them in again.
+    // Put back to wait during this drain (for the writing engine, or for the CRM); a wake lets
+    // them in again.
     QSet<QUuid> heldBack;
+    // Those of them waiting on the CRM, which the worker tries again by itself after a pause.
+    QSet<QUuid> onCrm;
+    Clock clock;
+    std::chrono::milliseconds pause = firstPause; // before the next try of visits waiting on the CRM
+    bool retryPending = false;
     std::optional<QueuedSession> inHand; // as claimed, while the drain works on it
     QHash<QUuid, ProcessedSession> processed; // processed in this run and not yet filed
 };
@@ -99,23 +106,6 @@ bool isNotFound(std::exception_ptr failure)
     }
 }
 
-// Sendings of a note in one attempt that the CRM may answer busy or lose without storing it.
-constexpr int mostNoteSendings = 2;
-
-// The CRM refused for the moment (429, 503) or its answer never came (a time-out, a dropped
-// connection): the same request may well go through a little later.
-bool mayPassSoon(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const HubSpotError& error) {
-        return error.kind() == HubSpotError::Kind::transport
-            || (error.kind() == HubSpotError::Kind::api && (error.status() == 429 || error.status() == 503));
-    } catch (...) {
-        return false;
-    }
-}
-
 QStringList attachments(const QueuedSession::Filing& filing)
 {
     return QStringList { *filing.audioFileID, *filing.transcriptFileID };
@@ -143,7 +133,35 @@ std::vector<QString> knownDeals(const QueuedSession::Filing& filing, const std::
     return known;
 }
 
+// The visit's note on the deal, found by its mark. A deal the CRM no longer has holds none.
+QCoro::Task<std::optional<QString>> noteOnDeal(HubSpotClient client, QString dealID, QString mark)
+{
+    std::optional<QString> found;
+    std::exception_ptr failure;
+    try {
+        found = co_await client.noteOnDeal(dealID, mark);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !isNotFound(failure))
+        std::rethrow_exception(failure);
+    co_return found;
+}
+
+CrmCreate::LookUp noteLookUp(const HubSpotClient& client, const QString& dealID, const QUuid& id)
+{
+    return [client, dealID, mark = SessionProcessor::noteMark(id)] { return noteOnDeal(client, dealID, mark); };
+}
+
 } // namespace
+
+SessionWorker::Clock SessionWorker::systemClock()
+{
+    return Clock { [] { return QDateTime::currentDateTimeUtc(); },
+        [](std::chrono::milliseconds wait, QObject* context, std::function<void()> then) {
+            QTimer::singleShot(wait, context, std::move(then));
+        } };
+}
 
 SessionWorker::SessionWorker(std::shared_ptr<SessionQueue> queue, SessionProcessor processor, QString workingDirectory,
     QString recordingsDirectory, StorageWarden warden, TokenProvider token, ReadyNotice engineReady, QObject* parent)
@@ -158,6 +176,7 @@ SessionWorker::SessionWorker(std::shared_ptr<SessionQueue> queue, SessionProcess
     state_->makeClient = [](const QString& token) { return HubSpotClient(token, HubSpotClient::apiBase()); };
     state_->archiveRoot = SessionProcessor::archiveRoot();
     state_->owner = this;
+    state_->clock = systemClock();
     if (engineReady)
         engineReady(this, [this] { wake(); });
 }
@@ -172,6 +191,11 @@ void SessionWorker::setArchiveRoot(const QString& folder)
 void SessionWorker::setClientMaker(ClientMaker maker)
 {
     state_->makeClient = std::move(maker);
+}
+
+void SessionWorker::setClock(Clock clock)
+{
+    state_->clock = std::move(clock);
 }
 
 QueueStatus SessionWorker::status() const
@@ -202,6 +226,7 @@ void SessionWorker::wake()
     if (state_->stopping)
         return;
     state_->heldBack.clear();
+    state_->onCrm.clear();
     if (state_->running) {
         if (!state_->claiming)
             state_->wakeAgain = true;
@@ -328,8 +353,10 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
             }
             if (failure && !state->queue->update(claimed->id, State::failed, textOf(failure)))
                 stopUnsaved(*state, claimed->id);
-            if (ending == Ending::heldBack)
+            if (ending != Ending::done)
                 state->heldBack.insert(claimed->id);
+            if (ending == Ending::waitingOnCrm)
+                state->onCrm.insert(claimed->id);
             report(*state);
             // The queue on disk no longer follows: nothing more is sent to the CRM until it does.
             if (state->unsaved)
@@ -344,9 +371,33 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
         co_await sweepDisk(state);
         report(*state);
     } while (state->wakeAgain && !state->stopping);
+    if (!state->stopping)
+        retryLater(state);
     state->running = false;
     if (state->owner)
         Q_EMIT state->owner->drainEnded();
+}
+
+void SessionWorker::retryLater(std::shared_ptr<Shared> state)
+{
+    // The CRM answered every visit: the next wait on it starts short again.
+    if (state->onCrm.isEmpty()) {
+        state->pause = firstPause;
+        return;
+    }
+    if (state->retryPending || !state->owner)
+        return;
+    state->retryPending = true;
+    const std::chrono::milliseconds pause = state->pause;
+    state->pause = std::min<std::chrono::milliseconds>(pause * 2, longestPause);
+    state->clock.after(pause, state->owner, [weak = std::weak_ptr<Shared>(state)] {
+        const std::shared_ptr<Shared> shared = weak.lock();
+        if (!shared)
+            return;
+        shared->retryPending = false;
+        if (shared->owner)
+            shared->owner->wake();
+    });
 }
 
 void SessionWorker::stopUnsaved(Shared& state, const QUuid& id)
@@ -545,33 +596,36 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     // The note was sent and its answer never came: the deal may hold it. It is looked for there
     // before anything is processed again, since a second write-up would not be the note's.
     if (claimed.filing.noteStarted && claimed.filing.settledDealID) {
-        std::optional<QString> token;
+        CrmCreate::Mark mark { true, claimed.filing.noteUnsureSince };
+        std::optional<CrmCreate::Result> looked;
         std::optional<HubSpotClient> client;
-        std::optional<QString> found;
-        std::exception_ptr failure;
         try {
-            token = co_await state->token();
-            if (token && !token->isEmpty()) {
+            const std::optional<QString> token = co_await state->token();
+            if (token && !token->isEmpty())
                 client = state->makeClient(*token);
-                found = co_await client->noteOnDeal(*claimed.filing.settledDealID, SessionProcessor::noteMark(id));
-            }
         } catch (...) {
-            failure = std::current_exception();
+            looked = CrmCreate::Result { CrmCreate::Ending::waiting, std::nullopt, std::current_exception() };
         }
+        if (client) {
+            const CrmCreate::LookUp lookUp = noteLookUp(*client, *claimed.filing.settledDealID, id);
+            looked = co_await CrmCreate::look(mark, lookUp, state->clock.now);
+        }
+        else if (!looked)
+            looked = CrmCreate::Result { CrmCreate::Ending::waiting, std::nullopt,
+                std::make_exception_ptr(Error(notConnected)) };
         claimed.filing = current().filing;
-        if (found) {
-            claimed.filing.noteID = found;
+        claimed.filing.noteUnsureSince = mark.unsureSince;
+        if (looked && looked->ending == CrmCreate::Ending::made) {
+            claimed.filing.noteID = looked->id;
             co_return co_await filedBefore(state, claimed, client);
         }
         if (state->stopping)
             co_return Ending::done;
-        // A deal the CRM no longer has holds no note: the road below finds it gone.
-        const bool absent = failure ? isNotFound(failure) : token && !token->isEmpty();
-        if (!absent) {
+        if (looked) {
             // Not knowing is not the same as not there: the visit waits, its attempt given back,
-            // and is looked for again at the next drain, with nothing done twice meanwhile.
-            kept(queue.putBack(id, failure ? textOf(failure) : notConnected));
-            co_return Ending::heldBack;
+            // and is looked for again later, with nothing done twice meanwhile.
+            kept(queue.putBack(id, looked->cause ? textOf(looked->cause) : current().detail));
+            co_return Ending::waitingOnCrm;
         }
         // Never stored: the note is written as a new one, from this attempt's write-up.
         claimed.filing.noteStarted = false;
@@ -730,35 +784,52 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         }
     }
 
+    // A create stopped before it went: its mark is taken back, so that nobody waits to look for it.
+    const auto unsent = [&] {
+        queue.recordFiling(id, filing);
+        return Ending::done;
+    };
+    // What a create that was not made leaves: the visit given up for a refusal, else waiting with
+    // what failed last, its attempt given back, to be tried again by itself.
+    const auto notMade = [&](const CrmCreate::Result& result) {
+        if (!record())
+            return Ending::done;
+        if (result.ending == CrmCreate::Ending::refused) {
+            fail(textOf(result.cause));
+            return Ending::done;
+        }
+        kept(queue.putBack(id, result.cause ? textOf(result.cause) : current().detail));
+        return Ending::waitingOnCrm;
+    };
+
     // 10. and 11. The trimmed audio, then the transcript.
     for (const bool audio : { true, false }) {
         std::optional<QString>& stored = audio ? filing.audioFileID : filing.transcriptFileID;
         bool& started = audio ? filing.audioStarted : filing.transcriptStarted;
+        std::optional<QDateTime>& unsureSince = audio ? filing.audioUnsureSince : filing.transcriptUnsureSince;
         if (stored)
             continue;
         const QString path = audio ? processed.trimmedURL : processed.transcriptURL;
         const QString name = SessionProcessor::crmName(path, id);
-        std::exception_ptr failure;
-        try {
-            if (started)
-                stored = co_await client.storedFile(name, SessionProcessor::crmFolder);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure && !stored) {
-            started = true;
-            if (!record())
-                co_return Ending::done;
-            try {
-                stored = co_await client.uploadFile(path, name, SessionProcessor::crmFolder);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-        if (failure) {
-            fail(textOf(failure));
-            co_return Ending::done;
-        }
+        CrmCreate::Mark sent { started, unsureSince };
+        // Named, not made in the call: GCC 12 may destroy a temporary argument of a coroutine twice.
+        const CrmCreate::Keep keep = [&](const CrmCreate::Mark& given) {
+            started = given.started;
+            unsureSince = given.unsureSince;
+            return record();
+        };
+        const CrmCreate::LookUp lookUp = [client, name] { return client.storedFile(name, SessionProcessor::crmFolder); };
+        const CrmCreate::Send send = [client, path, name](CrmCreate::LookUp beforeAgain) {
+            return client.uploadFile(path, name, SessionProcessor::crmFolder, std::move(beforeAgain));
+        };
+        const CrmCreate::Result result = co_await CrmCreate::make(sent, lookUp, send, keep, state->clock.now);
+        started = sent.started;
+        unsureSince = sent.unsureSince;
+        if (result.ending == CrmCreate::Ending::stopped)
+            co_return unsent();
+        if (result.ending != CrmCreate::Ending::made)
+            co_return notMade(result);
+        stored = result.id;
         if (!record())
             co_return Ending::done;
     }
@@ -805,52 +876,27 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             co_return Ending::done;
         // The mark is kept with what the note's visit will owe: should the answer be lost, the note
         // found later owes these properties, not those of another write-up.
-        filing.noteStarted = true;
-        filing.noteOutcome = told.outcome;
-        filing.propertiesToWrite = properties.isEmpty() ? std::nullopt : std::optional<QJsonObject>(properties);
-        if (!record())
-            co_return Ending::done;
-        for (int sending = 1; !filing.noteID; ++sending) {
-            std::exception_ptr failure;
-            try {
-                filing.noteID = co_await client.createNote(body, deal->id(), attachments(filing), mark);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!failure)
-                break;
-            // A quit leaves the looking to the next start, which finds the visit as it stood.
-            if (state->stopping)
-                co_return Ending::done;
-            // The CRM may have stored the note before its answer was lost: the deal is looked at
-            // before the visit is given up, so that a note on the deal is never shown as not filed.
-            std::exception_ptr lookUp;
-            try {
-                filing.noteID = co_await client.noteOnDeal(deal->id(), mark);
-            } catch (...) {
-                lookUp = std::current_exception();
-            }
-            if (filing.noteID)
-                break;
-            if (state->stopping)
-                co_return Ending::done;
-            if (lookUp) {
-                // The visit waits with its mark, its attempt given back, to be looked for again;
-                // what it shows is what failed last.
-                kept(queue.putBack(id, textOf(lookUp)));
-                co_return Ending::heldBack;
-            }
-            // Not on the deal. A CRM having a bad moment is not the visit's fault: the note goes
-            // again, and when that too is lost the visit waits for a later drain.
-            if (!mayPassSoon(failure)) {
-                fail(textOf(failure));
-                co_return Ending::done;
-            }
-            if (sending == mostNoteSendings) {
-                kept(queue.putBack(id, textOf(failure)));
-                co_return Ending::heldBack;
-            }
-        }
+        CrmCreate::Mark sent { filing.noteStarted, filing.noteUnsureSince };
+        const CrmCreate::Keep keep = [&](const CrmCreate::Mark& given) {
+            filing.noteStarted = given.started;
+            filing.noteUnsureSince = given.unsureSince;
+            filing.noteOutcome = told.outcome;
+            filing.propertiesToWrite = properties.isEmpty() ? std::nullopt : std::optional<QJsonObject>(properties);
+            return record();
+        };
+        const CrmCreate::LookUp lookUp = noteLookUp(client, deal->id(), id);
+        const CrmCreate::Send send = [client, body, dealID = deal->id(), files = attachments(filing)](
+                                         CrmCreate::LookUp beforeAgain) {
+            return client.createNote(body, dealID, files, std::move(beforeAgain));
+        };
+        const CrmCreate::Result result = co_await CrmCreate::make(sent, lookUp, send, keep, state->clock.now);
+        filing.noteStarted = sent.started;
+        filing.noteUnsureSince = sent.unsureSince;
+        if (result.ending == CrmCreate::Ending::stopped)
+            co_return unsent();
+        if (result.ending != CrmCreate::Ending::made)
+            co_return notMade(result);
+        filing.noteID = result.id;
     }
 
     // 15. Filed as soon as the note is on the deal, owing the properties of 14 until they are

@@ -9,6 +9,7 @@
 #include "pipeline/session_queue.h"
 #include "pipeline/storage_warden.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -16,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,7 +41,18 @@ public:
     // A CRM client for a token.
     using ClientMaker = std::function<HubSpotClient(const QString& token)>;
 
+    // The time, and a call made after a wait on the main thread unless `context` has gone by then.
+    struct Clock {
+        std::function<QDateTime()> now;
+        std::function<void(std::chrono::milliseconds wait, QObject* context, std::function<void()> then)> after;
+    };
+    static Clock systemClock();
+
     static constexpr int maximumAttempts = 3;
+    // Visits waiting on the CRM are tried again by themselves after these pauses, doubling from the
+    // first to the longest while the CRM keeps them waiting.
+    static constexpr std::chrono::milliseconds firstPause = std::chrono::minutes(1);
+    static constexpr std::chrono::milliseconds longestPause = std::chrono::minutes(15);
     static constexpr double filedKeptFor = 604800; // seconds a filed visit stays in the queue
 
     SessionWorker(std::shared_ptr<SessionQueue> queue, SessionProcessor processor, QString workingDirectory,
@@ -52,6 +65,9 @@ public:
     void setArchiveRoot(const QString& folder);
     // The CRM client of each attempt; by default one on the CRM's own address.
     void setClientMaker(ClientMaker maker);
+    // The clock of the pauses before visits waiting on the CRM are tried again; by default the
+    // system's.
+    void setClock(Clock clock);
 
     // The queue's counts, and why the visits held back to wait are waiting.
     QueueStatus status() const;
@@ -104,7 +120,11 @@ Q_SIGNALS:
 
 private:
     struct Shared;
-    enum class Ending { done, heldBack };
+    enum class Ending {
+        done,
+        heldBack, // waiting for the writing engine
+        waitingOnCrm, // waiting for the CRM to answer, tried again after a pause
+    };
     // Gives the visit being worked on back to the queue, as it stood when it was claimed.
     static void giveBack(Shared& state, const QueuedSession& claimed);
 
@@ -131,6 +151,8 @@ private:
     static void showFiled(Shared& state, const QueuedSession& visit, const FiledSession& filed);
     // Shows the visits an earlier run recorded filed and ended before it showed.
     static QCoro::Task<> showUnshown(std::shared_ptr<Shared> state);
+    // A drain has ended: visits waiting on the CRM are tried again after the next pause.
+    static void retryLater(std::shared_ptr<Shared> state);
     // A change to the visit could not be written: the drain stops before its next CRM write.
     static void stopUnsaved(Shared& state, const QUuid& id);
     static QCoro::Task<Ending> work(std::shared_ptr<Shared> state, QueuedSession claimed);

@@ -279,7 +279,8 @@ TEST_F(Transport, ACreateIsLookedForBeforeItIsSentAgainAfterA503)
     const Create creates[] {
         { "a note", FakeHubSpot::notes, FakeHubSpot::notesOfDeal,
             [&](const HubSpotClient& crmClient, const QString& dealID) {
-                return crmClient.createNote(body, dealID, {}, mark);
+                return crmClient.createNote(
+                    body, dealID, {}, [crmClient, dealID, mark] { return crmClient.noteOnDeal(dealID, mark); });
             } },
         { "a file", FakeHubSpot::files, FakeHubSpot::fileSearch,
             [&](const HubSpotClient& crmClient, const QString&) {

@@ -6,6 +6,7 @@
 
 #include "worker_test_support.h"
 
+#include "pipeline/crm_create.h"
 #include "support/atomic_file.h"
 
 #include <QJsonArray>
@@ -35,6 +36,7 @@ const char* folderVariable = "KESTROVE_CRASH_FOLDER";
 const char* crmVariable = "KESTROVE_CRASH_CRM";
 const char* holdVariable = "KESTROVE_CRASH_HOLD_TRANSCRIBING";
 const char* killVariable = "KESTROVE_CRASH_KILL_AT_SAVE"; // "<visit id> <point> <phase>"
+const char* laterVariable = "KESTROVE_CRASH_LATER"; // seconds the child's clock runs ahead
 
 // The points of the road where the queue is saved, in road order, by what the save changes. The
 // note's id is saved with the visit filed.
@@ -129,6 +131,8 @@ TEST(CrashChild, Run)
         return client;
     });
     worker.setArchiveRoot(QDir(folder).filePath("Archive"));
+    const qint64 later = qEnvironmentVariableIntValue(laterVariable);
+    worker.setClock({ [later] { return QDateTime::currentDateTimeUtc().addSecs(later); }, SessionWorker::systemClock().after });
     // What the rep would see: each visit shown filed.
     QObject::connect(&worker, &SessionWorker::filed, [](const QueuedSession& session, const FiledSession&) {
         std::fputs(("filed " + session.id.toString(QUuid::WithoutBraces).toUpper().toStdString() + "\n").c_str(), stdout);
@@ -150,6 +154,7 @@ protected:
     bool transcriptHeld = false;
     bool released = false;
     std::vector<QString> issued; // the file ids answered, "audio-…" or "transcript-…"
+    int starts = 0; // children started so far
 
     void SetUp() override
     {
@@ -188,6 +193,9 @@ protected:
             environment.insert(QString::fromLatin1(holdVariable), QStringLiteral("1"));
         if (!killAtSave.isEmpty())
             environment.insert(QString::fromLatin1(killVariable), killAtSave);
+        // Each start comes a while after the last: the CRM has had its time to store what it took late.
+        environment.insert(QString::fromLatin1(laterVariable),
+            QString::number(starts++ * (CrmCreate::settleTime.count() + 1)));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=CrashChild.Run") });

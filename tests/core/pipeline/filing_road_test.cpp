@@ -3,16 +3,21 @@
 
 #include "worker_test_support.h"
 
+#include "pipeline/crm_create.h"
 #include "support/atomic_file.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace kestrove {
 namespace {
@@ -152,6 +157,8 @@ protected:
         writer(*model);
         crm.clearRequests();
         filedReports.clear();
+        // A while later: the CRM has had its time to store what it took late.
+        clock.advance(CrmCreate::settleTime);
         makeWorker();
     }
 
@@ -163,149 +170,264 @@ protected:
     }
 };
 
-TEST_F(FilingRoadTest, ACreateTheCrmStoredButNeverConfirmedIsNotMadeTwice)
+// Every create of the filing road (the recording, the transcript, the note) under each answer the
+// CRM may give in a bad moment, whether or not it stored what it answered so, and whether or not
+// its look-ups answer meanwhile: never two copies, never given up while the CRM may still take it,
+// the latest cause shown while it waits, at most the transport's tries of the create in one
+// attempt, no look-up within a minute of a lost answer, and filed once by itself when the CRM
+// answers again.
+TEST_F(FilingRoadTest, EveryCreateIsMadeOnceWhateverTheCrmAnswers)
 {
     crmHasDeal();
-    struct Fault {
+    enum class Stored { never, atOnce, late };
+    struct Answered {
         const char* name;
-        Answer answer;
+        std::optional<Answer> answer; // none: left unanswered until the client gives up
+        Stored stored;
+        QString cause; // shown once the moment has passed its create
     };
-    const Fault faults[] = { { "a server error", FakeHubSpot::error(500, "Internal error") },
-        { "a dropped connection", Answer::dropped() } };
-    const char* creates[] = { "trimmed", "transcript", "note" };
-    int n = 0;
-    for (const Fault& fault : faults) {
-        for (const char* create : creates) {
-            SCOPED_TRACE(std::string(fault.name) + " after storing the " + create);
-            const QueuedSession visit = queueVisit(QStringLiteral("visit-%1").arg(++n));
-            std::atomic<bool> armed = true;
-            crm.afterStore([&](const FakeHubSpot::Stored& stored) -> std::optional<Answer> {
-                const bool hit = QLatin1String(create) == QLatin1String("note")
-                    ? stored.kind == QLatin1String("note")
-                    : stored.name.contains(u'-' + QLatin1String(create) + u'-');
-                if (hit && armed.exchange(false))
-                    return fault.answer;
-                return std::nullopt;
-            });
-            statuses.clear();
-            filedReports.clear();
-            drain();
-            if (QLatin1String(create) == QLatin1String("note")) {
-                // Found on the deal by its mark at once: filed, and never shown as failed.
-                EXPECT_EQ(filedReports.size(), 1u);
-                for (const QueueStatus& status : statuses)
-                    EXPECT_EQ(status.failed, 0);
-            } else {
-                EXPECT_EQ(entry(visit.id).state, State::failed);
-                worker->tryAgain(visit.id);
-                settle();
-            }
-            expectFiledOnce(visit);
-            crm.afterStore({});
-        }
-    }
-}
-
-// The CRM stores the note and answers 503: the note is found on the deal by its mark before it
-// would go again, and the visit is filed with it.
-TEST_F(FilingRoadTest, ANoteTheCrmStoredBeforeAnsweringBusyIsNotSentAgain)
-{
-    crmHasDeal();
-    const QueuedSession visit = queueVisit(QStringLiteral("busy"));
-    std::atomic<bool> armed = true;
-    crm.afterStore([&](const FakeHubSpot::Stored& stored) -> std::optional<Answer> {
-        if (stored.kind == QLatin1String("note") && armed.exchange(false))
-            return FakeHubSpot::busy(503, "1");
-        return std::nullopt;
-    });
-    drain();
-    crm.afterStore({});
-
-    expectFiledOnce(visit);
-    EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 1);
-    ASSERT_EQ(filedReports.size(), 1u);
-    EXPECT_EQ(filedReports[0].second.noteID, notesOf(visit)[0].id);
-    for (const QueueStatus& status : statuses)
-        EXPECT_EQ(status.failed, 0);
-}
-
-// A note the CRM did not store, answered busy or lost in a bad moment in which the look-ups behind
-// it fail too: the visit is never given up for it, says what failed last while it waits, and ends
-// filed with one note.
-TEST_F(FilingRoadTest, ANoteTheCrmLostInABadMomentIsSentAgainAndNeverFailed)
-{
-    crmHasDeal();
-    struct Case {
-        const char* name;
-        Answer create; // what the note's sendings are answered while the moment lasts
-        int creates; // sendings answered so, -1 for all
-        int lookUps; // reads of the deal's notes answered 500, -1 for all
-        State state; // after the moment
-        QString detail;
-    };
-    const Case cases[] {
-        { "busy, and the look-up behind it failing", FakeHubSpot::busy(503, "1"), 1, 1, State::filed, {} },
-        { "lost, and every look-up failing", Answer::dropped(), 1, -1, State::waiting,
-            QStringLiteral("HubSpot returned 500: Not this time") },
-        { "busy every time", FakeHubSpot::busy(503, "1"), -1, 0, State::waiting,
+    const QString timedOut = QStringLiteral("Could not reach HubSpot: The request timed out.");
+    const QString dropped = QStringLiteral("Could not reach HubSpot: The network connection was lost.");
+    const Answered answers[] {
+        { "503, nothing stored", FakeHubSpot::busy(503, "1"), Stored::never,
             QStringLiteral("HubSpot returned 503: Service unavailable") },
-        { "refused", FakeHubSpot::error(400, "Property values were not valid"), 1, 0, State::failed,
+        { "503, stored", FakeHubSpot::busy(503, "1"), Stored::atOnce, {} },
+        { "429", FakeHubSpot::busy(429, "1"), Stored::never,
+            QStringLiteral("HubSpot returned 429: You have reached your secondly limit.") },
+        { "a time-out, stored late", std::nullopt, Stored::late, timedOut },
+        { "a time-out, never stored", std::nullopt, Stored::never, timedOut },
+        { "dropped, stored late", Answer::dropped(), Stored::late, dropped },
+        { "dropped, never stored", Answer::dropped(), Stored::never, dropped },
+        { "500, nothing stored", FakeHubSpot::error(500, "Internal error"), Stored::never,
+            QStringLiteral("HubSpot returned 500: Internal error") },
+        { "500, stored", FakeHubSpot::error(500, "Internal error"), Stored::atOnce,
+            QStringLiteral("HubSpot returned 500: Internal error") },
+        { "400", FakeHubSpot::error(400, "Property values were not valid"), Stored::never,
             QStringLiteral("HubSpot returned 400: Property values were not valid") },
     };
-    struct Moment {
-        std::atomic<int> creates = 0;
-        std::atomic<int> lookUps = 0;
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto moment = std::make_shared<Moment>(); // outlives the fake, whose thread reads it
-        moment->creates = c.creates;
-        moment->lookUps = c.lookUps;
-        // A countdown that has run out answers nothing; -1 never runs out.
-        const auto spend = [](std::atomic<int>& left) {
-            int now = left;
-            while (now != 0 && !left.compare_exchange_weak(now, now > 0 ? now - 1 : now)) { }
-            return now != 0;
-        };
-        crm.setGate([moment, spend, create = c.create](const fakes::RecordedRequest& request) -> std::optional<Answer> {
-            if (request.method == "POST" && FakeHubSpot::matches(FakeHubSpot::notes, request.rawPath)
-                && spend(moment->creates))
-                return create;
-            if (request.method == "GET" && FakeHubSpot::matches(FakeHubSpot::notesOfDeal, request.rawPath)
-                && spend(moment->lookUps))
-                return FakeHubSpot::error(500, "Not this time");
-            return std::nullopt;
-        });
-        const QueuedSession visit = queueVisit(QStringLiteral("moment-%1").arg(++n));
-        statuses.clear();
-        filedReports.clear();
-        drain();
+    const QString lookUpCause = QStringLiteral("HubSpot returned 500: Not this time");
+    const char* creates[] = { "trimmed", "transcript", "note" };
 
-        const QueuedSession after = entry(visit.id);
-        EXPECT_EQ(after.state, c.state) << after.detail.value_or("-").toStdString();
-        EXPECT_EQ(after.detail.value_or(QString()), c.detail);
-        if (c.state != State::failed) {
-            for (const QueueStatus& status : statuses)
-                EXPECT_EQ(status.failed, 0);
+    // What the CRM does while the moment lasts; read by the fake's threads, so it outlives the fake.
+    struct Moment {
+        QString create; // "trimmed", "transcript" or "note"
+        std::optional<Answer> answer;
+        Stored stored = Stored::never;
+        std::atomic<bool> creating { false }; // its creates are answered so
+        std::atomic<bool> lookUpsFail { false };
+        std::mutex lock;
+        std::condition_variable released;
+        bool free = false; // held creates may go
+        std::vector<fakes::RecordedRequest> unstored; // creates to store late
+        std::vector<qint64> sentAt; // the test clock at each sending of the create
+        std::vector<qint64> lookedAt; // at each look-up for it
+        bool isCreate(const fakes::RecordedRequest& request) const
+        {
+            if (request.method != "POST")
+                return false;
+            if (create == QLatin1String("note"))
+                return FakeHubSpot::matches(FakeHubSpot::notes, request.rawPath);
+            return FakeHubSpot::matches(FakeHubSpot::files, request.rawPath)
+                && request.body.contains("-" + create.toLatin1() + "-");
         }
-        if (c.state == State::waiting) {
-            EXPECT_EQ(after.attempts, 0);
-            EXPECT_EQ(statuses.back().waitingReasons, QStringList { c.detail });
+        bool isLookUp(const fakes::RecordedRequest& request) const
+        {
+            if (request.method != "GET")
+                return false;
+            if (create == QLatin1String("note"))
+                return FakeHubSpot::matches(FakeHubSpot::notesOfDeal, request.rawPath);
+            return FakeHubSpot::matches(FakeHubSpot::fileSearch, request.rawPath)
+                && request.queryValue(QStringLiteral("name")).contains(u'-' + create + u'-');
         }
-        // The moment passes: the visit is filed with one note, at the next drain or when the rep
-        // tries it again.
-        moment->creates = 0;
-        moment->lookUps = 0;
-        if (c.state == State::failed)
-            worker->tryAgain(visit.id);
-        else
-            worker->wake();
-        settle();
-        expectFiledOnce(visit);
-        EXPECT_EQ(filedReports.size(), 1u);
-        crm.setGate({});
+    };
+    bool impatient = false; // the client gives up on a silent CRM soon
+    worker.reset();
+    makeWorker();
+    worker->setClientMaker([this, &impatient](const QString& given) {
+        HubSpotClient made = client(given);
+        if (impatient)
+            made.timeout = std::chrono::seconds(2);
+        return made;
+    });
+
+    int n = 0;
+    for (const char* create : creates) {
+        for (const Answered& answered : answers) {
+            for (const bool lookUpsFail : { false, true }) {
+                SCOPED_TRACE(std::string(create) + ", " + answered.name
+                    + (lookUpsFail ? ", its look-ups failing" : ", its look-ups answering"));
+                const auto moment = std::make_shared<Moment>();
+                moment->create = QLatin1String(create);
+                moment->answer = answered.answer;
+                moment->stored = answered.stored;
+                moment->creating = true;
+                moment->lookUpsFail = lookUpsFail;
+                const std::atomic<qint64>& now = clock.nowMs;
+                crm.setGate([moment, &now](const fakes::RecordedRequest& request) -> std::optional<Answer> {
+                    if (moment->isLookUp(request)) {
+                        std::lock_guard<std::mutex> held(moment->lock);
+                        moment->lookedAt.push_back(now);
+                        if (moment->lookUpsFail)
+                            return FakeHubSpot::error(500, "Not this time");
+                        return std::nullopt;
+                    }
+                    if (!moment->isCreate(request))
+                        return std::nullopt;
+                    std::unique_lock<std::mutex> held(moment->lock);
+                    moment->sentAt.push_back(now);
+                    if (!moment->creating || moment->stored == Stored::atOnce)
+                        return std::nullopt;
+                    if (moment->stored == Stored::late)
+                        moment->unstored.push_back(request);
+                    if (moment->answer)
+                        return moment->answer;
+                    moment->released.wait(held, [&] { return moment->free; });
+                    return Answer::dropped();
+                });
+                crm.afterStore([moment](const FakeHubSpot::Stored& stored) -> std::optional<Answer> {
+                    const bool ours = moment->create == QLatin1String("note")
+                        ? stored.kind == QLatin1String("note")
+                        : stored.name.contains(u'-' + moment->create + u'-');
+                    if (ours && moment->creating && moment->stored == Stored::atOnce)
+                        return moment->answer;
+                    return std::nullopt;
+                });
+                const auto release = [moment] {
+                    std::lock_guard<std::mutex> held(moment->lock);
+                    moment->free = true;
+                    moment->released.notify_all();
+                };
+                const auto guard = qScopeGuard(release);
+                const auto sendings = [moment] {
+                    std::lock_guard<std::mutex> held(moment->lock);
+                    return moment->sentAt.size();
+                };
+
+                const QueuedSession visit = queueVisit(QStringLiteral("rule-%1").arg(++n));
+                statuses.clear();
+                filedReports.clear();
+                impatient = !answered.answer;
+                drain();
+                impatient = false;
+
+                // 1. The moment: at most the transport's tries; given up only when refused.
+                const auto status = [&](int code) {
+                    return answered.answer && !answered.answer->drop && answered.answer->status == code;
+                };
+                const bool refused = status(400);
+                // Only a 503 is looked up behind before it goes again: the CRM may have done it.
+                const bool lookedUpInTheTransport = status(503);
+                const bool foundAtOnce = lookedUpInTheTransport && answered.stored == Stored::atOnce && !lookUpsFail;
+                const QueuedSession during = entry(visit.id);
+                EXPECT_LE(sendings(), 5u);
+                EXPECT_LE(filesOf(visit, QStringLiteral("trimmed")), 1);
+                EXPECT_LE(filesOf(visit, QStringLiteral("transcript")), 1);
+                EXPECT_LE(notesOf(visit).size(), 1u);
+                if (refused) {
+                    EXPECT_EQ(during.state, State::failed);
+                } else if (foundAtOnce) {
+                    EXPECT_EQ(during.state, State::filed);
+                } else {
+                    EXPECT_EQ(during.state, State::waiting);
+                    EXPECT_EQ(during.attempts, 0);
+                    const QString cause = lookUpsFail && lookedUpInTheTransport ? lookUpCause : answered.cause;
+                    EXPECT_EQ(during.detail.value_or(QString()), cause);
+                    ASSERT_FALSE(statuses.empty());
+                    EXPECT_EQ(statuses.back().waitingReasons, QStringList { cause });
+                    for (const QueueStatus& status : statuses)
+                        EXPECT_EQ(status.failed, 0);
+                }
+
+                // 2. The CRM takes creates again. The worker is woken at once, as another visit
+                // would wake it; only then does the CRM store what it took late.
+                moment->creating = false;
+                release();
+                worker->wake();
+                settle();
+                {
+                    std::lock_guard<std::mutex> held(moment->lock);
+                    for (const fakes::RecordedRequest& request : moment->unstored)
+                        crm.storeLate(request);
+                }
+                const size_t sentInTheMoment = sendings();
+                const auto tryAgain = [&] {
+                    if (entry(visit.id).state == State::failed) {
+                        worker->tryAgain(visit.id);
+                        settle();
+                    } else if (clock.next()) {
+                        settle();
+                    }
+                };
+                if (lookUpsFail && !foundAtOnce && entry(visit.id).state != State::filed) {
+                    // Its look-ups still failing, it waits without being sent again, saying why.
+                    tryAgain();
+                    const QueuedSession waiting = entry(visit.id);
+                    EXPECT_EQ(waiting.state, State::waiting);
+                    EXPECT_EQ(waiting.detail.value_or(QString()), lookUpCause);
+                    EXPECT_EQ(sendings(), sentInTheMoment);
+                    moment->lookUpsFail = false;
+                }
+                // 3. The CRM answers again: filed once, by itself unless the rep had to try again.
+                for (int tries = 0; tries < 4 && entry(visit.id).state != State::filed; ++tries)
+                    tryAgain();
+                expectFiledOnce(visit);
+                EXPECT_EQ(filedReports.size(), 1u);
+                if (!refused) {
+                    for (const QueueStatus& status : statuses)
+                        EXPECT_EQ(status.failed, 0);
+                }
+                // A lost answer is looked for only once the CRM has had a minute to store it late.
+                if (!answered.answer || answered.answer->drop) {
+                    std::lock_guard<std::mutex> held(moment->lock);
+                    ASSERT_FALSE(moment->sentAt.empty());
+                    for (const qint64 at : moment->lookedAt)
+                        EXPECT_GE(at - moment->sentAt.front(), 60000);
+                }
+                crm.setGate({});
+                crm.afterStore({});
+                queue->discard(visit.id);
+            }
+        }
     }
+}
+
+// A visit the CRM keeps waiting is tried again by itself after pauses of one, two, four, eight and
+// then fifteen minutes, and files once it answers; the next wait starts short again.
+TEST_F(FilingRoadTest, AVisitWaitingOnTheCrmIsTriedAgainByItselfAfterGrowingPauses)
+{
+    crmHasDeal();
+    const auto busy = std::make_shared<std::atomic<bool>>(true);
+    crm.setGate([busy](const fakes::RecordedRequest& request) -> std::optional<Answer> {
+        if (*busy && request.method == "POST" && FakeHubSpot::matches(FakeHubSpot::notes, request.rawPath))
+            return FakeHubSpot::busy(429, "1");
+        return std::nullopt;
+    });
+    const QueuedSession first = queueVisit(QStringLiteral("patient"));
+    drain();
+    EXPECT_EQ(entry(first.id).state, State::waiting);
+    using std::chrono::minutes;
+    for (int retry = 0; retry < 5; ++retry) {
+        ASSERT_TRUE(clock.next());
+        settle();
+        EXPECT_EQ(entry(first.id).state, State::waiting);
+    }
+    const std::vector<milliseconds> growing { minutes(1), minutes(2), minutes(4), minutes(8), minutes(15), minutes(15) };
+    EXPECT_EQ(clock.pauses, growing);
+    EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 6 * 5);
+
+    *busy = false;
+    ASSERT_TRUE(clock.next());
+    settle();
+    expectFiledOnce(first);
+    EXPECT_EQ(filedReports.size(), 1u);
+    EXPECT_FALSE(clock.pending());
+
+    *busy = true;
+    clock.pauses.clear();
+    queueVisit(QStringLiteral("patient-too"));
+    drain();
+    EXPECT_EQ(clock.pauses, std::vector<milliseconds> { minutes(1) });
+    crm.setGate({});
 }
 
 TEST_F(FilingRoadTest, AQueueThatCannotBeSavedStopsTheRoadBeforeItsNextCrmWrite)

@@ -53,8 +53,9 @@ QueuedSession everyField()
     session.builtVehicle = QStringLiteral("2021 Mazda CX-5");
     session.sourceRecordings = std::vector<QUrl> { QUrl::fromLocalFile(QStringLiteral("/data/Recordings/session-a.m4a")) };
     session.filing = { QStringLiteral("123456"), true, QStringLiteral("file-1"), QStringLiteral("file-2"),
-        QStringLiteral("note-3"), true, true, true, QJsonObject { { "sales_promise_", "true" } },
-        QStringLiteral("Still deciding") };
+        QStringLiteral("note-3"), true, true, true, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC),
+        QDateTime(QDate(2026, 3, 4), QTime(5, 6, 8), Qt::UTC), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 9), Qt::UTC),
+        QJsonObject { { "sales_promise_", "true" } }, QStringLiteral("Still deciding") };
     session.filedUnshown = true;
     session.deferred = { QStringLiteral("654321"), QueuedSession::Restart::fresh };
     return session;

@@ -11,9 +11,12 @@
 #include "scripted_transcriber.h"
 
 #include <QDir>
+#include <QPointer>
 
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -70,8 +73,66 @@ inline QString recordVisit(const QString& name, bool long_ = false)
     return writeAudio(QStringLiteral("Recordings/%1.m4a").arg(name), fixture);
 }
 
+// The worker's clock in a test: the time moves only when the test moves it, and a call asked for
+// after a pause is made when the test has moved past it.
+class TestClock {
+public:
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    // The time in milliseconds since the epoch, for a fake's thread to read.
+    std::atomic<qint64> nowMs = now.toMSecsSinceEpoch();
+    std::vector<std::chrono::milliseconds> pauses; // every pause asked for, in order
+
+    SessionWorker::Clock clock()
+    {
+        return { [this] { return now; },
+            [this](std::chrono::milliseconds wait, QObject* context, std::function<void()> then) {
+                pauses.push_back(wait);
+                pending_.push_back({ now.addMSecs(wait.count()), context, std::move(then) });
+            } };
+    }
+    // Moves the time on, and makes the calls that have come due, earliest first.
+    void advance(std::chrono::milliseconds by)
+    {
+        set(now.addMSecs(by.count()));
+        std::stable_sort(pending_.begin(), pending_.end(), [](const Call& a, const Call& b) { return a.at < b.at; });
+        while (!pending_.empty() && pending_.front().at <= now) {
+            const Call due = pending_.front();
+            pending_.erase(pending_.begin());
+            if (due.context)
+                due.then();
+        }
+    }
+    // Moves the time to the next call asked for and makes it; false when none is pending.
+    bool next()
+    {
+        if (pending_.empty())
+            return false;
+        const QDateTime at
+            = std::min_element(pending_.begin(), pending_.end(), [](const Call& a, const Call& b) { return a.at < b.at; })
+                  ->at;
+        advance(std::chrono::milliseconds(std::max<qint64>(now.msecsTo(at), 0)));
+        return true;
+    }
+    bool pending() const { return !pending_.empty(); }
+
+private:
+    struct Call {
+        QDateTime at;
+        QPointer<QObject> context;
+        std::function<void()> then;
+    };
+    std::vector<Call> pending_;
+
+    void set(const QDateTime& time)
+    {
+        now = time;
+        nowMs = time.toMSecsSinceEpoch();
+    }
+};
+
 class WorkerTest : public CrmTest {
 protected:
+    TestClock clock; // outlives the worker, whose clock it is
     QString root = dataRoot();
     QString recordings = QDir(root).filePath(QStringLiteral("Recordings"));
     QString working = QDir(root).filePath(QStringLiteral("Processed"));
@@ -110,6 +171,7 @@ protected:
                 co_return given;
             }, std::move(ready));
         worker->setClientMaker([this](const QString& given) { return client(given); });
+        worker->setClock(clock.clock());
         worker->setArchiveRoot(archive);
         QObject::connect(worker.get(), &SessionWorker::filed,
             [this](const QueuedSession& session, const FiledSession& filed) { filedReports.emplace_back(session, filed); });
