@@ -70,6 +70,7 @@ void SessionViewModel::reportFiled(const QueuedSession& visit, const FiledSessio
     filing_->setRecentlyFiled(std::move(recent));
     filing_->setFiledToday(filing_->filedToday() + 1);
     filing_->setLastFiledName(filed.deal.customerName().value_or(filed.deal.reference()));
+    worker_->cardShown(visit.id);
     later([this] { refreshScore(); });
 }
 

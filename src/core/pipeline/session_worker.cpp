@@ -43,6 +43,9 @@ struct SessionWorker::Shared {
     std::chrono::milliseconds pause = firstPause; // before the next try of visits waiting on the CRM
     bool retryPending = false;
     std::optional<QueuedSession> inHand; // as claimed, while the drain works on it
+    // Filed visits whose card this run has handed on, or is making: shown once a run.
+    QSet<QUuid> handedOn;
+    int showsRunning = 0; // cards made beside the drain, their deal being read
     QHash<QUuid, ProcessedSession> processed; // processed in this run and not yet filed
 };
 
@@ -218,7 +221,13 @@ QueueStatus SessionWorker::statusOf(const Shared& state)
 
 bool SessionWorker::isDraining() const
 {
-    return state_->running;
+    return state_->running || (state_->showsRunning > 0 && !state_->stopping);
+}
+
+void SessionWorker::cardShown(const QUuid& id)
+{
+    // A save that fails leaves the visit to be shown again at the next start: at least once.
+    state_->queue->shown(id);
 }
 
 void SessionWorker::wake()
@@ -316,8 +325,8 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
         state->unsaved = false;
         // One drain at a time: an entry still working was left by a run that ended mid-visit.
         state->queue->recoverInterrupted();
-        // Visits an earlier run filed and ended before it showed them.
-        co_await showUnshown(state);
+        // Visits an earlier run filed and ended before it showed them, beside the claims.
+        showUnshown(state);
         state->claiming = true;
         while (!state->stopping && !state->unsaved) {
             // Passed over: visits held back for the engine, and processed ones whose commitments
@@ -374,7 +383,7 @@ QCoro::Task<> SessionWorker::drain(std::shared_ptr<Shared> state)
     if (!state->stopping)
         retryLater(state);
     state->running = false;
-    if (state->owner)
+    if (state->owner && (state->showsRunning == 0 || state->stopping))
         Q_EMIT state->owner->drainEnded();
 }
 
@@ -492,8 +501,19 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::filedBefore(
     std::optional<SessionSummary> summary;
     if (processed)
         summary = processed->summary;
-    co_await showFiledLater(state, claimed, std::move(summary), client);
+    state->handedOn.insert(claimed.id);
+    showBeside(state, claimed, std::move(summary), std::move(client));
     co_return Ending::done;
+}
+
+QCoro::Task<> SessionWorker::showBeside(std::shared_ptr<Shared> state, QueuedSession visit,
+    std::optional<SessionSummary> summary, std::optional<HubSpotClient> client)
+{
+    ++state->showsRunning;
+    co_await showFiledLater(state, std::move(visit), std::move(summary), std::move(client));
+    --state->showsRunning;
+    if (!state->running && state->showsRunning == 0 && !state->stopping && state->owner)
+        Q_EMIT state->owner->drainEnded();
 }
 
 QCoro::Task<> SessionWorker::showFiledLater(std::shared_ptr<Shared> state, QueuedSession visit,
@@ -513,6 +533,9 @@ QCoro::Task<> SessionWorker::showFiledLater(std::shared_ptr<Shared> state, Queue
             deal = co_await client->deal(*dealID);
     } catch (...) {
     }
+    // A quit leaves it to the next start to show.
+    if (state->stopping)
+        co_return;
     if (!deal) {
         const QString typed = visit.typedReference.value_or(QString()).trimmed();
         deal = HubSpotDeal(dealID.value_or(QString()), typed.isEmpty() ? dealID.value_or(QString()) : typed,
@@ -532,32 +555,22 @@ QCoro::Task<> SessionWorker::showFiledLater(std::shared_ptr<Shared> state, Queue
 
 void SessionWorker::showFiled(Shared& state, const QueuedSession& visit, const FiledSession& filed)
 {
-    // Recorded as shown first: the card appears only once the run turns its event loop, so a kill
-    // before then leaves the visit for the next start to show, and none shows it twice.
-    if (!state.queue->shown(visit.id))
-        state.unsaved = true;
+    // Recorded shown only once the card has been handed on (cardShown): a kill before then leaves
+    // the visit for the next start to show.
+    state.handedOn.insert(visit.id);
     if (state.owner)
         Q_EMIT state.owner->filed(standing(*state.queue, visit), filed);
 }
 
-QCoro::Task<> SessionWorker::showUnshown(std::shared_ptr<Shared> state)
+void SessionWorker::showUnshown(std::shared_ptr<Shared> state)
 {
-    std::optional<HubSpotClient> client;
     for (const QueuedSession& visit : state->queue->filed()) {
         if (state->stopping)
-            co_return;
-        if (!visit.filedUnshown)
+            return;
+        if (!visit.filedUnshown || state->handedOn.contains(visit.id))
             continue;
-        if (!client) {
-            std::optional<QString> token;
-            try {
-                token = co_await state->token();
-            } catch (...) {
-            }
-            if (token && !token->isEmpty())
-                client = state->makeClient(*token);
-        }
-        co_await showFiledLater(state, visit, std::nullopt, client);
+        state->handedOn.insert(visit.id);
+        showBeside(state, visit, std::nullopt, std::nullopt);
     }
 }
 

@@ -85,7 +85,11 @@ public:
     // pool, a CRM answer awaited) writes nothing to the queue from now on. False, and nothing
     // done, when no drain runs.
     bool abandon();
+    // A drain runs, or a filed visit's card is still being made beside it.
     bool isDraining() const;
+    // The card of a filed visit reported by `filed` has been handed on to the rep's screen: it is
+    // recorded shown, and no later start shows it again. Until then a restart shows it.
+    void cardShown(const QUuid& id);
 
     // Places a visit on a deal (only its id is used) and drains. The rep's actions on a visit being
     // filed at that moment (assign, tryAgain, retry) apply when that attempt ends; a deal placed
@@ -115,7 +119,7 @@ Q_SIGNALS:
     void needsDeal(const kestrove::QueuedSession& session, const kestrove::ProcessedSession& processed,
         const std::vector<kestrove::HubSpotDeal>& candidates, const QString& reason);
     void progress(const kestrove::QueueStatus& status);
-    // A drain has finished all its steps.
+    // A drain has finished all its steps, and no filed visit's card is still being made.
     void drainEnded();
 
 private:
@@ -147,10 +151,15 @@ private:
     // the purpose) and the record's `summary`, or without it the outcome its note states.
     static QCoro::Task<> showFiledLater(std::shared_ptr<Shared> state, QueuedSession visit,
         std::optional<SessionSummary> summary, std::optional<HubSpotClient> client);
-    // Reports the visit filed and records that it has been shown.
+    // Reports the visit filed, once a run.
     static void showFiled(Shared& state, const QueuedSession& visit, const FiledSession& filed);
-    // Shows the visits an earlier run recorded filed and ended before it showed.
-    static QCoro::Task<> showUnshown(std::shared_ptr<Shared> state);
+    // Shows a filed visit whose deal is read first, beside the drain, so that a slow read holds
+    // up no other visit's filing.
+    static QCoro::Task<> showBeside(std::shared_ptr<Shared> state, QueuedSession visit,
+        std::optional<SessionSummary> summary, std::optional<HubSpotClient> client);
+    // Shows, beside the drain, the visits an earlier run recorded filed and ended before their
+    // cards were handed on.
+    static void showUnshown(std::shared_ptr<Shared> state);
     // A drain has ended: visits waiting on the CRM are tried again after the next pause.
     static void retryLater(std::shared_ptr<Shared> state);
     // A change to the visit could not be written: the drain stops before its next CRM write.

@@ -158,6 +158,8 @@ TEST(FilingResults, ANoteFoundOnTheDealAtTheNextStartIsShownFiledOnce)
     EXPECT_EQ(session.filing()->filedToday(), 1);
     EXPECT_EQ(session.filing()->lastFiledName(), QStringLiteral("Jo Smith"));
     EXPECT_EQ(fixture.hubspot.count("POST", FakeHubSpot::notes), 1);
+    // Its card handed on, no later start shows it again.
+    EXPECT_FALSE(queued(session, left.id)->filedUnshown);
 
     // Another drain finds nothing more to file, and counts nothing again.
     session.worker().wake();

@@ -41,7 +41,7 @@ const char* laterVariable = "KESTROVE_CRASH_LATER"; // seconds the child's clock
 // The points of the road where the queue is saved, in road order, by what the save changes. The
 // note's id is saved with the visit filed.
 const QStringList savePoints { "claimed", "settled", "checkedIn", "audioStarted", "audioFileID", "transcriptStarted",
-    "transcriptFileID", "noteStarted", "filed" };
+    "transcriptFileID", "noteStarted", "filed", "shown" };
 
 bool reached(const QString& point, const QueuedSession& entry)
 {
@@ -50,7 +50,8 @@ bool reached(const QString& point, const QueuedSession& entry)
         { "settled", f.settledDealID.has_value() }, { "checkedIn", f.checkedIn }, { "audioStarted", f.audioStarted },
         { "audioFileID", f.audioFileID.has_value() }, { "transcriptStarted", f.transcriptStarted },
         { "transcriptFileID", f.transcriptFileID.has_value() }, { "noteStarted", f.noteStarted },
-        { "filed", entry.state == QueuedSession::State::filed } };
+        { "filed", entry.state == QueuedSession::State::filed },
+        { "shown", entry.state == QueuedSession::State::filed && !entry.filedUnshown } };
     return at.at(point);
 }
 
@@ -134,9 +135,10 @@ TEST(CrashChild, Run)
     const qint64 later = qEnvironmentVariableIntValue(laterVariable);
     worker.setClock({ [later] { return QDateTime::currentDateTimeUtc().addSecs(later); }, SessionWorker::systemClock().after });
     // What the rep would see: each visit shown filed.
-    QObject::connect(&worker, &SessionWorker::filed, [](const QueuedSession& session, const FiledSession&) {
+    QObject::connect(&worker, &SessionWorker::filed, [&worker](const QueuedSession& session, const FiledSession&) {
         std::fputs(("filed " + session.id.toString(QUuid::WithoutBraces).toUpper().toStdString() + "\n").c_str(), stdout);
         std::fflush(stdout);
+        worker.cardShown(session.id);
     });
     worker.wake();
     if (worker.isDraining())
@@ -319,9 +321,10 @@ TEST_F(CrashSafety, ASecondProcessOnTheSameFolderLeavesTheQueueAlone)
     EXPECT_EQ(visit.id, stored().id);
 }
 
-// A visit filed is shown once, whichever side of its showing the kill lands: killed as it is
-// saved filed, before it was shown, the next process shows it; killed while its deal's
-// properties are written, after it was shown, no later process shows it again.
+// A visit filed is shown at least once, whichever side of its showing the kill lands: killed as
+// it is saved filed, before it was shown, the next process shows it; killed once its card was
+// handed on and recorded shown, or while its deal's properties are written, no later process
+// shows it again; killed between the two, both show it.
 TEST_F(CrashSafety, AFiledVisitIsShownOnceWhereverTheKillLands)
 {
     struct Properties {
@@ -343,21 +346,29 @@ TEST_F(CrashSafety, AFiledVisitIsShownOnceWhereverTheKillLands)
         return Answer::json(FakeHubSpot::record(request.path.section(u'/', -1), written));
     });
     struct Case {
-        const char* name;
-        bool killedAsSavedFiled; // else in the write of its properties
+        const char* name; // of the recording
+        const char* what;
+        const char* killAt; // a save, else the write of its properties
+        int shownBefore; // by the process killed
+        int shownAfter; // by the next
     };
-    const Case cases[] { { "first", true }, { "second", false } };
+    const Case cases[] {
+        { "first", "killed as it is saved filed", "filed after", 0, 1 },
+        { "second", "killed while its properties are written", nullptr, 1, 0 },
+        { "visit", "killed as it is recorded shown", "shown after", 1, 0 },
+        { "first", "killed before it is recorded shown", "shown before", 1, 1 },
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.killedAsSavedFiled ? "killed as it is saved filed" : "killed while its properties are written");
+        SCOPED_TRACE(c.what);
         const QueuedSession visit = queued(QString::fromLatin1(c.name));
         const QString id = visit.id.toString(QUuid::WithoutBraces).toUpper();
         {
             std::lock_guard<std::mutex> held(properties->lock);
-            properties->killing = !c.killedAsSavedFiled;
+            properties->killing = !c.killAt;
             properties->victim = 0;
         }
         QProcess killed;
-        start(killed, false, c.killedAsSavedFiled ? id + QStringLiteral(" filed after") : QString());
+        start(killed, false, c.killAt ? id + u' ' + QLatin1String(c.killAt) : QString());
         {
             std::lock_guard<std::mutex> held(properties->lock);
             properties->victim = killed.processId();
@@ -373,8 +384,8 @@ TEST_F(CrashSafety, AFiledVisitIsShownOnceWhereverTheKillLands)
         const QByteArray line = "filed " + id.toLatin1() + '\n';
         const QByteArray before = killed.readAllStandardOutput();
         const QByteArray after = next.readAllStandardOutput();
-        EXPECT_EQ(before.count(line) + after.count(line), 1) << before.toStdString() << "--\n" << after.toStdString();
-        EXPECT_EQ(before.count(line), c.killedAsSavedFiled ? 0 : 1);
+        EXPECT_EQ(before.count(line), c.shownBefore) << before.toStdString() << "--\n" << after.toStdString();
+        EXPECT_EQ(after.count(line), c.shownAfter) << before.toStdString() << "--\n" << after.toStdString();
         for (const QueuedSession& entry : SessionQueue(folder).all()) {
             if (entry.id == visit.id) {
                 EXPECT_EQ(entry.state, QueuedSession::State::filed);
@@ -382,7 +393,7 @@ TEST_F(CrashSafety, AFiledVisitIsShownOnceWhereverTheKillLands)
             }
         }
     }
-    EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 2);
+    EXPECT_EQ(crm.count("POST", FakeHubSpot::notes), 4);
 }
 
 // Kills at every save of the road, before and after it is written (and at some as a write dies

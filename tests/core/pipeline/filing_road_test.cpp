@@ -5,6 +5,7 @@
 
 #include "pipeline/crm_create.h"
 #include "support/atomic_file.h"
+#include "wait_until.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -748,6 +749,58 @@ TEST_F(FilingRoadTest, AVisitFoundFiledWhoseDealCannotBeReadIsShownByItsReferenc
         EXPECT_EQ(card.summary.outcome, c.said);
         queue->discard(visit.id);
     }
+}
+
+// A start finds a visit filed but never shown, whose deal the CRM is slow to give: its card comes
+// once the deal is read, while a new visit is filed meanwhile without waiting for it.
+TEST_F(FilingRoadTest, AVisitLeftUnshownIsShownWithoutHoldingUpTheNextOne)
+{
+    crmHasDeal();
+    struct Held {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool free = false;
+    };
+    const auto held = std::make_shared<Held>(); // outlives the fake, whose thread waits on it
+    crm.handle("GET", QStringLiteral("crm/v3/objects/deals/777"), [held](const fakes::RecordedRequest&) {
+        std::unique_lock<std::mutex> lock(held->lock);
+        held->changed.wait(lock, [&] { return held->free; });
+        return Answer::json(FakeHubSpot::record("777", { { "dealname", "ZZ9ZZZ - Kim" }, { "hs_is_closed", "false" } }));
+    });
+    const auto release = [held] {
+        std::lock_guard<std::mutex> lock(held->lock);
+        held->free = true;
+        held->changed.notify_all();
+    };
+    const auto guard = qScopeGuard(release);
+
+    QueuedSession unshown = queueVisit(QStringLiteral("unshown"));
+    QueuedSession::Filing filing;
+    filing.settledDealID = QStringLiteral("777");
+    filing.noteID = QStringLiteral("note-0");
+    filing.audioFileID = QStringLiteral("file-a");
+    filing.transcriptFileID = QStringLiteral("file-b");
+    filing.noteOutcome = QStringLiteral("Thinking it over");
+    ASSERT_TRUE(queue->recordFiled(unshown.id, filing));
+    const QueuedSession next = queueVisit(QStringLiteral("next"));
+
+    makeWorker();
+    worker->wake();
+    ASSERT_TRUE(test::waitUntil([&] { return entry(next.id).state == State::filed; }, std::chrono::seconds(30)));
+    ASSERT_EQ(filedReports.size(), 1u);
+    EXPECT_EQ(filedReports[0].first.id, next.id);
+    EXPECT_TRUE(worker->isDraining()); // the card still being made
+    EXPECT_TRUE(entry(unshown.id).filedUnshown);
+
+    release();
+    settle();
+    ASSERT_EQ(filedReports.size(), 2u);
+    EXPECT_EQ(filedReports[1].first.id, unshown.id);
+    EXPECT_EQ(filedReports[1].second.deal.customerName(), QStringLiteral("Kim"));
+    EXPECT_FALSE(entry(unshown.id).filedUnshown);
+    worker->wake();
+    settle();
+    EXPECT_EQ(filedReports.size(), 2u);
 }
 
 // What the next start finds when it looks for the note of a visit whose answer was lost.

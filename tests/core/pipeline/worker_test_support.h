@@ -173,8 +173,12 @@ protected:
         worker->setClientMaker([this](const QString& given) { return client(given); });
         worker->setClock(clock.clock());
         worker->setArchiveRoot(archive);
+        // The card handed on, as the application's screen takes it.
         QObject::connect(worker.get(), &SessionWorker::filed,
-            [this](const QueuedSession& session, const FiledSession& filed) { filedReports.emplace_back(session, filed); });
+            [this](const QueuedSession& session, const FiledSession& filed) {
+                filedReports.emplace_back(session, filed);
+                worker->cardShown(session.id);
+            });
         QObject::connect(worker.get(), &SessionWorker::needsDeal,
             [this](const QueuedSession& session, const ProcessedSession&, const std::vector<HubSpotDeal>& candidates,
                 const QString& reason) { needsDealReports.push_back({ session, candidates, reason }); });
