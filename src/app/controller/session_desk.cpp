@@ -258,9 +258,12 @@ QUuid SessionViewModel::builtFor() const
 void SessionViewModel::keepWhatIsTyped()
 {
     keepTypedWithout({});
+    // A write the timer handed on, with nothing typed since, is on the disk too.
+    if (deskRecord_)
+        deskRecord_->flush();
 }
 
-void SessionViewModel::keepTypedWithout(const QUuid& leaving)
+void SessionViewModel::keepTypedWithout(const QUuid& leaving, DeskRecord::Write write)
 {
     typedKeeper_->stop();
     if (!deskRecord_)
@@ -272,7 +275,7 @@ void SessionViewModel::keepTypedWithout(const QUuid& leaving)
         const QueuedSession entry
             = finishedVisit(customer, customer.id == withTheBuild ? Leaving::withBuild : Leaving::withNothing).entry;
         const bool typed = entry.salesPromise || entry.worksheet || entry.builtVehicle;
-        deskRecord_->setVisit(customer.id, typed ? entry.toJson() : QJsonObject());
+        deskRecord_->setVisit(customer.id, typed ? entry.toJson() : QJsonObject(), write);
     }
 }
 

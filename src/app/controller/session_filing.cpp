@@ -71,6 +71,9 @@ void SessionViewModel::reportFiled(const QueuedSession& visit, const FiledSessio
     filing_->setFiledToday(filing_->filedToday() + 1);
     filing_->setLastFiledName(filed.deal.customerName().value_or(filed.deal.reference()));
     worker_->cardShown(visit.id);
+    // Counted filed from now on, not still as the visit being written: the worker reports its
+    // counts again only once it is done with the visit (the deal's properties may still be going).
+    filing_->setQueue(worker_->status());
     later([this] { refreshScore(); });
 }
 

@@ -132,7 +132,7 @@ SessionViewModel::SessionViewModel(Environment environment, QObject* parent)
     typedKeeper_->setObjectName(QStringLiteral("keepWhatIsTyped"));
     typedKeeper_->setSingleShot(true);
     typedKeeper_->setInterval(std::chrono::seconds(1));
-    connect(typedKeeper_, &QTimer::timeout, this, &SessionViewModel::keepWhatIsTyped);
+    connect(typedKeeper_, &QTimer::timeout, this, [this] { keepTypedWithout({}, DeskRecord::Write::soon); });
     const Speech processorSpeech = env.makeSpeech();
     SessionProcessor made = processor(processorSpeech.transcriber, env.makeModel());
     const SessionWorker::TokenProvider token = [crm = QPointer<CRM>(env.crm)] { return workerToken(crm); };
@@ -186,16 +186,20 @@ void SessionViewModel::subscribe()
         if (const QUuid hand = inHand(); !hand.isNull())
             buildFor_ = hand;
     };
-    // What the rep types for the customers at the desk goes on the desk's record once the build
-    // has been still a moment (not at every key), and at once when the customers change.
-    const auto keepSoon = qOverload<>(&QTimer::start);
+    // What the rep types for the customers at the desk goes on the desk's record a moment after
+    // the first change not yet kept (not at every key, nor only once the rep stops typing), and at
+    // once when the customers change.
+    const auto keepSoon = [this] {
+        if (!typedKeeper_->isActive())
+            typedKeeper_->start();
+    };
     for (void (BuildState::*changed)() : { &BuildState::salesPromiseChanged, &BuildState::worksheetChanged,
              &BuildState::chosenBundleChanged, &BuildState::chosenOptionsChanged, &BuildState::warrantyChanged,
              &BuildState::servicingChanged, &BuildState::platesChanged }) {
         connect(build_, changed, this, buildChanged);
-        connect(build_, changed, typedKeeper_, keepSoon);
+        connect(build_, changed, this, keepSoon);
     }
-    connect(build_, &BuildState::builderDealChanged, typedKeeper_, keepSoon);
+    connect(build_, &BuildState::builderDealChanged, this, keepSoon);
     // Once the current event is done: a customer finished takes the build with them first.
     const auto customersChanged = [this] {
         if (!std::exchange(keepingTyped_, true))

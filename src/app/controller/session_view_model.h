@@ -57,6 +57,7 @@
 
 #include "accounts/seat_session.h"
 #include "audio/audio_input.h"
+#include "audio/desk_record.h"
 #include "audio/transcriber.h"
 #include "intelligence/language_model.h"
 #include "intelligence/local_runtime.h"
@@ -89,7 +90,6 @@ namespace kestrove {
 class CRM;
 class CustomerBench;
 class DealCache;
-class DeskRecord;
 class HubSpotClient;
 class SessionQueue;
 class SessionRecorder;
@@ -233,10 +233,11 @@ public:
     // made for; every other is queued with none. The quit sequence runs it.
     QCoro::Task<> finishAll();
     // Puts what the rep typed for the customers at the desk (the promise, the agreed lines, a built
-    // car: what finishAll() would queue with each now) in the desk's record at once, so that a run
-    // that ends without finishing them queues their visits with it at the next start. The desk does
-    // it a second after the build's last change (the timer "keepWhatIsTyped") and at every change of
-    // customer; the quit sequence as it begins.
+    // car: what finishAll() would queue with each now) in the desk's record on the disk at once, so
+    // that a run that ends without finishing them queues their visits with it at the next start.
+    // The desk does it at every change of customer, and the quit sequence as it begins. While the
+    // rep types, the timer "keepWhatIsTyped" does it a second after the first change not yet kept,
+    // however long the typing goes on, its write to the disk made off the window's thread.
     void keepWhatIsTyped();
     // The live reference field was submitted: it goes on the current customer, who is checked in
     // on it.
@@ -432,8 +433,8 @@ private:
     // the one in hand.
     QUuid builtFor() const;
     // As keepWhatIsTyped(), but with `leaving` about to leave with the build: the others keep
-    // none of it.
-    void keepTypedWithout(const QUuid& leaving);
+    // none of it. Written to the disk as `write` says.
+    void keepTypedWithout(const QUuid& leaving, DeskRecord::Write write = DeskRecord::Write::now);
     // The visit the desk's record keeps for the customer, as finished or as typed; none when none.
     std::optional<QueuedSession> keptVisit(const QUuid& customerID) const;
     // The customer being served: the one recorded, else the paused one; null when none.
@@ -547,7 +548,7 @@ private:
     bool closed_ = false; // the desk takes no new customer (quitting)
     bool sheetsClosed_ = false; // the quit took every sheet: none opens after
     QUuid buildFor_; // the customer in hand when the build was last changed; null when none was
-    QTimer* typedKeeper_ = nullptr; // keepWhatIsTyped() once the build has been still a moment
+    QTimer* typedKeeper_ = nullptr; // keeps what is typed a moment after the first change not yet kept
     bool keepingTyped_ = false; // keepWhatIsTyped() is due once the current event is done
     int builderLoads_ = 0; // counts loads into builderDeal, so that only the newest publishes
     int builderLookUpsRunning_ = 0; // every builder look-up under way: the builder loads until none is

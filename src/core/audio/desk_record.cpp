@@ -7,9 +7,13 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QObject>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace kestrove {
 namespace {
@@ -28,11 +32,129 @@ void removeID(QList<ActiveCustomer>& customers, const QUuid& id)
 
 } // namespace
 
-DeskRecord::DeskRecord(QString path, Writer writer) : path_(std::move(path)), writer_(std::move(writer))
+// The file on the disk: one write at a time, in the order they were made. A write made now runs on
+// the caller's thread; one made soon waits for the writer's thread, where a newer write made
+// before it began takes its place.
+class DeskRecord::Disk {
+public:
+    using Told = std::function<void(quint64 made, bool written)>;
+
+    Disk(QString path, Writer writer, Told told)
+        : path_(std::move(path)), writer_(writer ? std::move(writer) : Writer(&AtomicFile::write)),
+          told_(std::move(told))
+    {
+    }
+
+    // What waits is written before the thread ends.
+    ~Disk()
+    {
+        {
+            const std::lock_guard<std::mutex> held(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Every later write fails (before the first write made soon).
+    void refuse()
+    {
+        writer_ = [](const QString&, const QByteArray&) { return false; };
+    }
+
+    // After the write under way; the one waiting is older and is dropped.
+    bool writeNow(const QByteArray& bytes)
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        waiting_.reset();
+        return write(held, bytes);
+    }
+
+    void writeSoon(QByteArray bytes, quint64 made)
+    {
+        {
+            const std::lock_guard<std::mutex> held(lock_);
+            waiting_ = Waiting { std::move(bytes), made };
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { run(); });
+        }
+        changed_.notify_all();
+    }
+
+    // The waiting write made on this thread, its number and whether it was written; with none
+    // waiting, once the one under way has ended.
+    std::optional<std::pair<quint64, bool>> flush()
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        if (!waiting_) {
+            changed_.wait(held, [this] { return !writing_; });
+            return std::nullopt;
+        }
+        const Waiting waiting = *std::exchange(waiting_, std::nullopt);
+        return std::pair(waiting.made, write(held, waiting.bytes));
+    }
+
+private:
+    struct Waiting {
+        QByteArray bytes;
+        quint64 made = 0;
+    };
+
+    // Called with the lock held; holds it again on return.
+    bool write(std::unique_lock<std::mutex>& held, const QByteArray& bytes)
+    {
+        changed_.wait(held, [this] { return !writing_; });
+        writing_ = true;
+        held.unlock();
+        const bool written = writer_(path_, bytes);
+        if (!written)
+            complain(QStringLiteral("%1 could not be written").arg(path_));
+        held.lock();
+        writing_ = false;
+        changed_.notify_all();
+        return written;
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        for (;;) {
+            // Taken only while nothing is being written: a write made now meanwhile is newer.
+            changed_.wait(held, [this] { return stopping_ || (waiting_ && !writing_); });
+            if (!waiting_)
+                return;
+            const Waiting waiting = *std::exchange(waiting_, std::nullopt);
+            const bool written = write(held, waiting.bytes);
+            told_(waiting.made, written);
+        }
+    }
+
+    const QString path_;
+    Writer writer_;
+    const Told told_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::optional<Waiting> waiting_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+DeskRecord::DeskRecord(QString path, Writer writer) : path_(std::move(path)), told_(std::make_unique<QObject>())
 {
-    if (!writer_)
-        writer_ = &AtomicFile::write;
+    // Told on this thread once the event loop turns; never once the record has gone.
+    disk_ = std::make_unique<Disk>(path_, std::move(writer), [this, told = told_.get()](quint64 made, bool ended) {
+        QMetaObject::invokeMethod(
+            told, [this, made, ended] { writeEnded(made, ended); }, Qt::QueuedConnection);
+    });
     load();
+}
+
+DeskRecord::~DeskRecord()
+{
+    // The writer's thread ends before the object it tells goes.
+    disk_.reset();
 }
 
 QList<ActiveCustomer> DeskRecord::customers() const
@@ -70,7 +192,7 @@ void DeskRecord::forget(const QUuid& id)
         save();
 }
 
-void DeskRecord::setVisit(const QUuid& id, const QJsonObject& visit)
+void DeskRecord::setVisit(const QUuid& id, const QJsonObject& visit, Write write)
 {
     const QList<ActiveCustomer> held = customers();
     if (std::none_of(held.begin(), held.end(), [&](const ActiveCustomer& customer) { return customer.id == id; }))
@@ -79,7 +201,7 @@ void DeskRecord::setVisit(const QUuid& id, const QJsonObject& visit)
         return;
     if (!visit.isEmpty())
         visits_.insert(id, visit);
-    save();
+    save(write);
 }
 
 std::optional<QJsonObject> DeskRecord::visit(const QUuid& id) const
@@ -117,12 +239,18 @@ void DeskRecord::load()
             save();
     } else {
         complain(QStringLiteral("%1 did not read whole and could not be kept aside; it is left as it is").arg(path_));
-        writer_ = [](const QString&, const QByteArray&) { return false; };
+        disk_->refuse();
         setSaved(false);
     }
 }
 
-void DeskRecord::save()
+void DeskRecord::flush()
+{
+    if (const std::optional<std::pair<quint64, bool>> ended = disk_->flush())
+        writeEnded(ended->first, ended->second);
+}
+
+void DeskRecord::save(Write write)
 {
     QJsonArray array;
     QHash<QUuid, QJsonObject> kept;
@@ -136,9 +264,19 @@ void DeskRecord::save()
     }
     // A customer gone from the record takes what was kept for it.
     visits_ = std::move(kept);
-    const bool written = writer_(path_, QJsonDocument(array).toJson(QJsonDocument::Compact));
-    if (!written)
-        complain(QStringLiteral("%1 could not be written").arg(path_));
+    QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    const quint64 made = ++made_;
+    if (write == Write::soon)
+        disk_->writeSoon(std::move(bytes), made);
+    else
+        writeEnded(made, disk_->writeNow(bytes));
+}
+
+void DeskRecord::writeEnded(quint64 made, bool written)
+{
+    if (made < toldOf_)
+        return;
+    toldOf_ = made;
     setSaved(written);
 }
 

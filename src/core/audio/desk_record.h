@@ -8,26 +8,42 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <QtGlobal>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
 
 namespace kestrove {
 
 // Who is at the desk, kept on disk beside the visit queue so that a run that ends without its quit
 // sequence (a crash, a kill, power lost) loses no visit: the customers on the bench, each with its
 // stints (the one being recorded included), and the customers taken off the bench whose visits are
-// not queued yet. Every change writes the whole file durably (AtomicFile::write unless replaced);
-// a write that fails is said on standard error and in isSaved, and the next change writes
-// everything again.
-// Main thread only; one record per queue, held by the queue's owner.
+// not queued yet. Every change writes the whole file durably (AtomicFile::write unless replaced),
+// before it returns or, for what the rep types, off the calling thread (Write::soon); a write that
+// fails is said on standard error and in isSaved, and the next change writes everything again.
+// Main thread only (the writer runs on a thread of the record's own); one record per queue, held
+// by the queue's owner.
 class DeskRecord {
 public:
     using Writer = std::function<bool(const QString& path, const QByteArray& bytes)>;
+
+    // When a change reaches the disk: before the call returns, or soon, off the calling thread, so
+    // that a write's flush to the disk never holds the window's drawing. Writes land in the order
+    // they were made (a newer one never under an older), and a write made soon that a newer one
+    // overtakes before it began is not made at all.
+    enum class Write { now, soon };
 
     // Reads the file: whatever it holds was left by a run that ended without queueing it (see
     // leftOver). A file that does not read whole is first kept aside, never overwritten; the
     // customers that do read are kept, those of a file cut short up to the last whole one.
     explicit DeskRecord(QString path, Writer writer = {});
+    // Every change made so far is on the disk (or its write failed) once the record has gone.
+    ~DeskRecord();
+    DeskRecord(const DeskRecord&) = delete;
+    DeskRecord& operator=(const DeskRecord&) = delete;
 
     const QString& path() const { return path_; }
 
@@ -47,13 +63,18 @@ public:
     // What the record's owner would queue for a customer at the desk or being finished (the record
     // does not read it), kept with the customer until forget(): a run cut short before the visit is
     // queued queues it from this at its next start, with what the rep typed for it. An empty object
-    // takes it away. Ignored for a customer the record does not hold.
-    void setVisit(const QUuid& id, const QJsonObject& visit);
+    // takes it away. Ignored for a customer the record does not hold. Every other change is
+    // written now.
+    void setVisit(const QUuid& id, const QJsonObject& visit, Write write = Write::now);
     // What setVisit kept for the customer, also as left by an earlier run; none when nothing was.
     std::optional<QJsonObject> visit(const QUuid& id) const;
 
-    // False from a write that failed until one succeeds: meanwhile a run that ends without its
-    // quit sequence may lose the visits at the desk. `changed` is called whenever it turns.
+    // Returns once every change made so far is on the disk, or its write failed.
+    void flush();
+
+    // False from a write that failed until one succeeds (a write made soon tells it once it is
+    // made, when the event loop turns): meanwhile a run that ends without its quit sequence may
+    // lose the visits at the desk. `changed` is called whenever it turns.
     bool isSaved() const { return saved_; }
     void setOnSavedChanged(std::function<void()> changed) { onSavedChanged_ = std::move(changed); }
 
@@ -63,12 +84,19 @@ public:
         "these visits won't be filed.");
 
 private:
+    class Disk;
+
     void load();
-    void save();
+    void save(Write write = Write::now);
+    // The write numbered `made` ended: a write made later has told already.
+    void writeEnded(quint64 made, bool written);
     void setSaved(bool saved);
 
     QString path_;
-    Writer writer_;
+    std::unique_ptr<QObject> told_; // where the writer's thread tells how a write ended
+    std::unique_ptr<Disk> disk_; // goes first: its thread tells told_
+    quint64 made_ = 0; // writes made so far
+    quint64 toldOf_ = 0; // the latest write whose end has been told
     QList<ActiveCustomer> leftOver_;
     QList<ActiveCustomer> atDesk_;
     QList<ActiveCustomer> leaving_;

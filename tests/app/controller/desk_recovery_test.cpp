@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,9 +33,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <tuple>
 
 #include <unistd.h>
@@ -247,15 +251,23 @@ protected:
         return id;
     }
 
-    // The next start on what the kill left, until the desk's record is empty again.
-    std::vector<QueuedSession> startOn(const OnDisk& left)
+    // The run ends: it lets go of the queue once its worker has, and what its desk's record handed
+    // to the disk lands.
+    void endRun()
     {
-        // The run before lets go of the queue once its worker has.
         fixture.processorSpeech.transcriber->release();
         EXPECT_TRUE(ControllerFixture::waitUntil([&] { return !session->worker().isDraining(); }));
         // What it has posted to itself runs first: the quit's wait for the visit it queued ends.
         test::ControllerFixture::settle();
         fixture.session.reset();
+        session = nullptr;
+    }
+
+    // The next start on what the kill left, until the desk's record is empty again.
+    std::vector<QueuedSession> startOn(const OnDisk& left)
+    {
+        if (session)
+            endRun();
         EXPECT_TRUE(AtomicFile::write(recordFile(), left.desk));
         if (left.queue.isEmpty())
             QFile::remove(queueFile());
@@ -357,13 +369,14 @@ TEST_F(CutShortAtTheDesk, TheNextStartQueuesTheVisitOnceWithThePromiseLinesAndCa
     build.setSalesPromise(QStringLiteral(" Full tank \n"));
     build.setWorksheetAmount(2, 80);
     build.setBuilderDeal(hilux(), id);
-    // Not at every key: once the build has been still a moment.
+    // Not at every key: a moment after the first.
     EXPECT_EQ(keptOnDisk(id), std::nullopt);
     ASSERT_TRUE(keeper.isActive());
     EXPECT_LE(keeper.intervalAsDuration(), std::chrono::seconds(2));
     QMetaObject::invokeMethod(&keeper, "timeout");
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return keptOnDisk(id).has_value(); }));
     const OnDisk atTheDesk = onDisk();
-    // Typed on, and the quit asked for before the build was still: the quit keeps it as it begins.
+    // Typed on, and the quit asked for before the keep was due: the quit keeps it as it begins.
     build.setSalesPromise(QStringLiteral("Full tank, tint"));
     ASSERT_TRUE(keeper.isActive());
     session->keepWhatIsTyped();
@@ -415,7 +428,7 @@ TEST_F(CutShortAtTheDesk, WhatIsTypedStaysWithTheCustomerItWasTypedForAndLeavesW
     // A car loaded for the second is the second's alone.
     build.setBuilderDeal(hilux(), second);
     QMetaObject::invokeMethod(&keeper, "timeout");
-    ASSERT_TRUE(keptOnDisk(second));
+    ASSERT_TRUE(ControllerFixture::waitUntil([&] { return keptOnDisk(second).has_value(); }));
     EXPECT_EQ(keptOnDisk(second)->builtVehicle, "2019 Toyota Hilux SR5");
     EXPECT_EQ(keptOnDisk(second)->salesPromise, std::nullopt);
     EXPECT_EQ(keptOnDisk(first)->builtVehicle, std::nullopt);
@@ -442,6 +455,50 @@ TEST_F(CutShortAtTheDesk, WhatIsTypedStaysWithTheCustomerItWasTypedForAndLeavesW
     EXPECT_EQ(secondVisit.builtVehicle, "2019 Toyota Hilux SR5");
     EXPECT_EQ(secondVisit.salesPromise, std::nullopt);
     EXPECT_EQ(secondVisit.worksheet, std::nullopt);
+}
+
+// The rep types a promise key by key without a pause for several seconds, and the run is killed
+// right after the last key: all of it but the last second is kept, and the next start queues the
+// visit with it.
+TEST_F(CutShortAtTheDesk, APromiseTypedWithoutAPauseIsKeptButForItsLastSecond)
+{
+    BuildState& build = *session->build();
+    seatInTwoStints();
+    ControllerFixture::settle();
+    QTimer& keeper = typedKeeper();
+    const QString promise = QStringLiteral("Full tank, tinted windows and a service before pickup. ").repeated(40);
+    // A key at a time, the event loop turning after each as it does for a rep, for several seconds;
+    // when each was typed, on the clock the controller's timers keep.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> typedAt;
+    while (clock.elapsed() < 4000) {
+        ASSERT_LT(qsizetype(typedAt.size()), promise.size());
+        build.setSalesPromise(promise.left(qsizetype(typedAt.size()) + 1));
+        typedAt.push_back(clock.elapsed());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }
+    // Killed after the last key, with no keep that was due left undone; what the run handed to the
+    // disk has landed by then (how long a disk takes is the machine's).
+    for (int turn = 0; keeper.isActive() && keeper.remainingTime() == 0; ++turn) {
+        ASSERT_LT(turn, 1000) << "a keep that is due never runs";
+        QCoreApplication::processEvents();
+    }
+    keeper.stop();
+    endRun();
+    const OnDisk killed = onDisk();
+
+    // Every key typed more than a second (and the timer's leeway of 5%) before the last is kept.
+    const qint64 lastSecond = typedAt.back() - 1050;
+    const auto before = std::count_if(typedAt.begin(), typedAt.end(), [&](qint64 at) { return at < lastSecond; });
+    ASSERT_GT(before, 0);
+    const std::vector<QueuedSession> visits = startOn(killed);
+    ASSERT_EQ(visits.size(), 1u);
+    const QString kept = visits.front().salesPromise.value_or(QString());
+    EXPECT_TRUE(promise.startsWith(kept)) << kept.toStdString();
+    EXPECT_GE(kept.size(), promise.left(before).trimmed().size())
+        << before << " of " << typedAt.size() << " keys typed over " << typedAt.back() << " ms";
 }
 
 QString deskRecordFile()

@@ -3,10 +3,18 @@
 #include "controller_fixture.h"
 
 #include "controller/filing_state.h"
+#include "fake_hubspot.h"
+#include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
+#include "support/data_root.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
 
 namespace kestrove {
 namespace {
@@ -127,6 +135,54 @@ TEST(TodayPanelModel, NewReasonsAreToldAsTheyCome)
         filing.setQueue(step.queue);
         EXPECT_EQ(told.count(), step.told ? 1 : 0);
     }
+}
+
+// A visit is counted once: from the moment it shows as filed it is no longer being written, though
+// the CRM is still taking its deal's properties.
+TEST(TodayPanelModel, AFiledVisitIsNotAlsoBeingWrittenWhileItsDealsPropertiesAreWritten)
+{
+    test::AnswerGate properties; // holds the deal's properties at the fake while closed
+    std::atomic<bool> writing = false; // they have come
+    test::ControllerFixture fixture;
+    // Opened however the test ends, before the fake goes.
+    const std::unique_ptr<test::AnswerGate, void (*)(test::AnswerGate*)> opened(
+        &properties, [](test::AnswerGate* gate) { gate->open(); });
+    fixture.keychain->put("hubspot-token", "pat-1");
+    fixture.hubspot.putDeal("101", { { "dealname", "ABC123 - Jo Smith" }, { "hs_is_closed", "false" } });
+    fixture.hearAVisit();
+    fixture.hubspot.setGate([&](const fakes::RecordedRequest& request) -> std::optional<fakes::Answer> {
+        if (request.method == "PATCH"
+            && request.json()["properties"].toObject().contains("notes_to_add_sales_promise")) {
+            writing = true;
+            properties.wait();
+        }
+        return std::nullopt;
+    });
+    // With a promise, which the deal's properties carry.
+    const std::optional<QueuedSession> visit = test::queueAToneVisit(QStringLiteral("101"));
+    ASSERT_TRUE(visit);
+    ASSERT_TRUE(
+        SessionQueue(DataRoot::path()).commit(visit->id, QStringLiteral("Full tank"), std::nullopt, std::nullopt));
+    SessionViewModel& session = fixture.make();
+    TodayPanelModel model;
+    model.setSession(&session);
+    const auto shown = [&model] {
+        QStringList texts;
+        for (const QVariant& tally : model.tallies())
+            texts << tally.toMap().value(QStringLiteral("text")).toString();
+        return texts;
+    };
+
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return session.filing()->filedToday() == 1; }));
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return writing.load(); }));
+    test::ControllerFixture::settle();
+    EXPECT_TRUE(session.worker().isDraining()) << "the deal's properties are still being written";
+    EXPECT_EQ(shown(), QStringList { QStringLiteral("1 visit filed") });
+
+    properties.open();
+    ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return !session.worker().isDraining(); }));
+    test::ControllerFixture::settle();
+    EXPECT_EQ(shown(), QStringList { QStringLiteral("1 visit filed") });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "application.h"
 #include "controller_fixture.h"
 #include "data_folder_lock.h"
+#include "shell_test_support.h"
 #include "single_instance.h"
 #include "step_gate.h"
 
@@ -118,8 +119,10 @@ QCoro::Task<QString> joinNeverEnding(QStringList, QString)
 
 // A customer checked in on deal 101 by its reference and recorded in two stints (a pause between),
 // still recording, with a promise, a line and a built car typed for them. With `quitKeepsIt`, what
-// was typed goes on disk only when the quit begins, not once the build has been still.
-QCoro::Task<> seatACustomer(test::ControllerFixture& fixture, bool quitKeepsIt)
+// was typed goes on disk only when the quit begins, not as the rep types. With `typesOn`, the rep
+// then types a promise over it key by key without a pause (test::promiseTypedOn), a key every
+// 50 ms, until the process ends ("typing").
+QCoro::Task<> seatACustomer(test::ControllerFixture& fixture, bool quitKeepsIt, bool typesOn)
 {
     SessionViewModel& session = *fixture.session;
     qint64 spoken = 0;
@@ -157,6 +160,15 @@ QCoro::Task<> seatACustomer(test::ControllerFixture& fixture, bool quitKeepsIt)
     if (quitKeepsIt) {
         if (QTimer* keeper = session.findChild<QTimer*>(QStringLiteral("keepWhatIsTyped")))
             keeper->stop();
+    }
+    if (typesOn) {
+        auto* keys = new QTimer(&session);
+        keys->setInterval(std::chrono::milliseconds(50));
+        QObject::connect(keys, &QTimer::timeout, &session,
+            [&build, typed = qsizetype(0)]() mutable { build.setSalesPromise(test::promiseTypedOn(++typed)); });
+        keys->start();
+        say("typing");
+        co_return;
     }
     say("at the desk");
 }
@@ -312,16 +324,19 @@ TEST(ShellHelper, Run)
         //     never, when its deadline comes first);
         //   application-at-desk-joining: the same customer, whom the quit finishes at once, their
         //     stints' join never ending ("joining");
-        //   application-at-desk-typing: the same customer, what was typed for them put on disk once
-        //     the build has been still ("at the desk"), whom the quit finishes at once;
+        //   application-at-desk-typing: the same customer, what was typed for them put on disk as
+        //     the rep types ("at the desk"), whom the quit finishes at once;
+        //   application-at-desk-typing-on: the same customer, for whom the rep then types a promise
+        //     without a pause until the process ends ("typing");
         //   application-upload: processed, its audio upload never answered ("uploading");
         //   application-borrow: processed, the CRM token it borrows to file never lent ("borrowing").
         DataRoot::setPath(argument);
         test::ControllerFixture fixture;
         const bool joining = role == u"application-at-desk-joining";
         const bool typing = role == u"application-at-desk-typing";
+        const bool typesOn = role == u"application-at-desk-typing-on";
         const bool quitKeepsIt = role == u"application-at-desk";
-        const bool atDesk = quitKeepsIt || joining || typing;
+        const bool atDesk = quitKeepsIt || joining || typing || typesOn;
         const bool held = role == u"application-held";
         if (role == u"application" || role == u"application-deaf" || atDesk || held) {
             fixture.processorSpeech.transcriber->block(role != u"application-deaf");
@@ -380,7 +395,7 @@ TEST(ShellHelper, Run)
             if (held)
                 options.quit.finishCustomers = holdTheMainThread;
         };
-        hooks.windowMade = [&fixture, atDesk, quitKeepsIt, left](QQuickWindow& window) {
+        hooks.windowMade = [&fixture, atDesk, quitKeepsIt, typesOn, left](QQuickWindow& window) {
             SessionViewModel* session = KestroveApp::instance()->session();
             // Said when the window goes while the quit still runs; "while working" when the visit
             // is still being worked on then.
@@ -389,7 +404,7 @@ TEST(ShellHelper, Run)
                     say(session->worker().isDraining() ? "window gone while working" : "window gone");
             });
             if (atDesk)
-                seatACustomer(fixture, quitKeepsIt);
+                seatACustomer(fixture, quitKeepsIt, typesOn);
         };
         runAndEnd(hooks, fixture);
     }

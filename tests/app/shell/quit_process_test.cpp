@@ -3,7 +3,8 @@
 // waits as it stood, a start right after it gets the visit queue, and the visit files once. And a
 // quit whose desk step is still running at the deadline (before the customer, or in the join of
 // their stints), or a kill at the desk or once the quit began: the process ends there, and the next
-// start queues the customer at the desk once, with the promise, line and car typed for them.
+// start queues the customer at the desk once, with the promise, line and car typed for them; and a
+// kill while the rep types without a pause, after which the next start files what was kept.
 
 #include "controller_fixture.h"
 #include "data_folder_lock.h"
@@ -246,11 +247,53 @@ TEST_P(KilledWithACustomerAtTheDesk, TheNextStartFilesTheVisitOnceWithThePromise
 
 INSTANTIATE_TEST_SUITE_P(KilledBy, KilledWithACustomerAtTheDesk,
     ::testing::Values(
-        // What was typed is on disk once the build has been still.
+        // What was typed is on disk a moment after it was typed.
         DeskKillCase { "KillAtTheDesk", "application-at-desk-typing", false },
         // What was typed went on disk only as the quit began.
         DeskKillCase { "KillOnceTheQuitBegan", "application-at-desk", true }),
     [](const ::testing::TestParamInfo<DeskKillCase>& info) { return std::string(info.param.name); });
+
+// The promise the desk's record on disk keeps for its customer; empty when none.
+QString promiseOnDisk()
+{
+    const QJsonArray customers
+        = QJsonDocument::fromJson(test::readFile(DataRoot::file(QStringLiteral("desk.json")))).array();
+    for (const QJsonValue& customer : customers) {
+        const QString promise = customer.toObject()
+                                    .value(QStringLiteral("visit"))
+                                    .toObject()
+                                    .value(QStringLiteral("salesPromise"))
+                                    .toString();
+        if (!promise.isEmpty())
+            return promise;
+    }
+    return QString();
+}
+
+// The rep types a promise key by key without a pause, and the run is killed while they type: what
+// they typed is kept as they go on, and the next start files the visit once with it.
+TEST(KilledWhileTyping, TheNextStartFilesTheVisitOnceWithThePromiseAsItWasKept)
+{
+    const QString runtime = test::runtimeFolder(test::dataRoot());
+    test::HelperProcess first(QStringLiteral("application-at-desk-typing-on"), DataRoot::path());
+    first.set(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("typing"), std::chrono::minutes(2)));
+    // Several seconds of typing (a key every 50 ms), on disk while the keys still come.
+    constexpr qsizetype several = 60;
+    ASSERT_TRUE(test::waitUntil([] { return promiseOnDisk().size() >= several; }, std::chrono::minutes(1)))
+        << test::readFile(DataRoot::file(QStringLiteral("desk.json"))).toStdString();
+    first.kill();
+
+    const std::vector<QueuedSession> visits = startAgainUntilFiled(runtime, 1);
+    ASSERT_EQ(visits.size(), 1u);
+    const QString promise = visits[0].salesPromise.value_or(QString());
+    EXPECT_GE(promise.size(), several);
+    EXPECT_TRUE(test::promiseTypedOn(promise.size() + 1).startsWith(promise)) << promise.toStdString();
+    EXPECT_EQ(visits[0].worksheet, (std::vector<QueuedSession::WorksheetLine> { { "Full tank", 80, false } }));
+    EXPECT_EQ(visits[0].builtVehicle, QStringLiteral("2019 Toyota Hilux SR5"));
+    EXPECT_EQ(visits[0].state, QueuedSession::State::filed);
+}
 
 TEST(QuitWithTheMainThreadHeld, TheProcessEndsAndAStartMeanwhileOpensAndFilesTheVisitOnce)
 {

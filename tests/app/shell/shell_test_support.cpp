@@ -18,4 +18,10 @@ QString runtimeFolder(const QString& root)
     return folder;
 }
 
+QString promiseTypedOn(qsizetype keys)
+{
+    const QString sentence = QStringLiteral("Full tank, tinted windows and a service before pickup. ");
+    return sentence.repeated(keys / sentence.size() + 1).left(keys);
+}
+
 } // namespace kestrove::test

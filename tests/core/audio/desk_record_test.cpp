@@ -2,6 +2,7 @@
 #include "support/atomic_file.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +10,12 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace kestrove;
 using namespace kestrove::test;
@@ -174,6 +181,157 @@ TEST(DeskRecord, AWriteThatFailsIsSaidUntilAChangeIsWrittenWhole)
     EXPECT_TRUE(record.isSaved());
     EXPECT_EQ(told, 2);
     EXPECT_EQ(onDisk(), (QList<ActiveCustomer> { b, a }));
+}
+
+// A writer that holds each write until the test lets it go, and keeps what it wrote, in order.
+class HeldWriter {
+public:
+    // Holds writes made after this until open() (as they begin: none has landed).
+    void close()
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        open_ = false;
+    }
+    void open()
+    {
+        {
+            const std::lock_guard<std::mutex> held(lock_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    // Until a write is held; false after a minute.
+    bool waitHeld()
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        return changed_.wait_for(held, std::chrono::minutes(1), [this] { return holding_; });
+    }
+    // The promises of customer `a` in the writes made so far, in the order they landed.
+    QStringList landed() const
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        return landed_;
+    }
+
+    DeskRecord::Writer writer()
+    {
+        return [this](const QString& path, const QByteArray& bytes) {
+            std::unique_lock<std::mutex> held(lock_);
+            holding_ = !open_;
+            changed_.notify_all();
+            changed_.wait_for(held, std::chrono::minutes(1), [this] { return open_; });
+            holding_ = false;
+            const QJsonArray customers = QJsonDocument::fromJson(bytes).array();
+            const QJsonObject visit = customers.isEmpty() ? QJsonObject() : customers[0].toObject()["visit"].toObject();
+            landed_ << visit.value(QStringLiteral("salesPromise")).toString(QStringLiteral("-"));
+            return AtomicFile::write(path, bytes);
+        };
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = true;
+    bool holding_ = false;
+    QStringList landed_;
+};
+
+QJsonObject promised(const QString& promise)
+{
+    return QJsonObject { { "salesPromise", promise } };
+}
+
+// The promise the record on disk keeps for the customer; "-" when it keeps none.
+QString promiseOnDisk(const QUuid& id)
+{
+    return DeskRecord(recordPath())
+        .visit(id)
+        .value_or(QJsonObject())
+        .value(QStringLiteral("salesPromise"))
+        .toString("-");
+}
+
+// What the rep types goes to the disk off the caller's thread: the caller goes on while a write is
+// under way, a write overtaken before it began is never made, and writes land in the order they
+// were made, also around those made at once.
+TEST(DeskRecord, WritesMadeSoonLeaveTheCallerAtOnceAndLandInTheOrderTheyWereMade)
+{
+    const ActiveCustomer a = customer("a", { "/r/session-1.m4a" });
+    HeldWriter disk;
+    DeskRecord record(recordPath(), disk.writer());
+    record.setAtDesk({ a });
+
+    disk.close();
+    record.setVisit(a.id, promised("F"), DeskRecord::Write::soon);
+    ASSERT_TRUE(disk.waitHeld());
+    // The write under way holds neither these changes nor the caller.
+    record.setVisit(a.id, promised("Fu"), DeskRecord::Write::soon);
+    record.setVisit(a.id, promised("Ful"), DeskRecord::Write::soon);
+    EXPECT_EQ(record.visit(a.id), promised("Ful"));
+    EXPECT_EQ(promiseOnDisk(a.id), "-");
+    disk.open();
+    record.flush();
+    EXPECT_EQ(disk.landed(), (QStringList { "-", "F", "Ful" }));
+    EXPECT_EQ(promiseOnDisk(a.id), "Ful");
+
+    // One made at once while one made soon is under way lands after it, and the one waiting goes.
+    disk.close();
+    record.setVisit(a.id, promised("Full"), DeskRecord::Write::soon);
+    ASSERT_TRUE(disk.waitHeld());
+    record.setVisit(a.id, promised("Full "), DeskRecord::Write::soon);
+    std::thread letGo([&disk] { disk.open(); });
+    record.setVisit(a.id, promised("Full t"));
+    letGo.join();
+    EXPECT_EQ(promiseOnDisk(a.id), "Full t");
+    record.flush();
+    const QStringList landed = disk.landed();
+    EXPECT_EQ(landed.mid(3).first(), "Full");
+    EXPECT_EQ(landed.last(), "Full t");
+    EXPECT_TRUE(std::is_sorted(landed.begin(), landed.end(), [](const QString& earlier, const QString& later) {
+        return earlier.size() < later.size();
+    })) << landed.join(u'|').toStdString();
+    EXPECT_EQ(promiseOnDisk(a.id), "Full t");
+}
+
+// A write made soon is on the disk once the record has gone, and one that fails is told once the
+// event loop turns, as a write made at once tells it.
+TEST(DeskRecord, AWriteMadeSoonIsOnTheDiskWhenTheRecordGoesAndTellsWhetherItWasMade)
+{
+    const ActiveCustomer a = customer("a", { "/r/session-1.m4a" });
+    std::atomic<bool> refusing = false;
+    HeldWriter disk;
+    {
+        DeskRecord record(recordPath(), [&, write = disk.writer()](const QString& path, const QByteArray& bytes) {
+            return !refusing && write(path, bytes);
+        });
+        int told = 0;
+        record.setOnSavedChanged([&] { ++told; });
+        record.setAtDesk({ a });
+
+        refusing = true;
+        testing::internal::CaptureStderr();
+        record.setVisit(a.id, promised("Full"), DeskRecord::Write::soon);
+        record.flush();
+        QCoreApplication::processEvents();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be written"), std::string::npos);
+        EXPECT_FALSE(record.isSaved());
+        EXPECT_EQ(told, 1);
+
+        refusing = false;
+        record.setVisit(a.id, promised("Full tank"), DeskRecord::Write::soon);
+        record.flush();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(record.isSaved());
+        EXPECT_EQ(told, 2);
+
+        // Made soon and held as the record goes.
+        disk.close();
+        record.setVisit(a.id, promised("Full tank,"), DeskRecord::Write::soon);
+        ASSERT_TRUE(disk.waitHeld());
+        record.setVisit(a.id, promised("Full tank, tint"), DeskRecord::Write::soon);
+        disk.open();
+    }
+    EXPECT_EQ(promiseOnDisk(a.id), "Full tank, tint");
 }
 
 } // namespace
