@@ -23,8 +23,11 @@ const char* const asked[] = {
     "Object:StateChanged:Showing",
     "Object:PropertyChange:AccessibleName",
     "Object:PropertyChange:AccessibleDescription",
+    // Asked by a reader as Orca asks, though this one says nothing of them: they fill its queue.
+    "Object:ChildrenChanged",
+    "Object:TextChanged",
 };
-const char* const signalsTaken[] = { "StateChanged", "PropertyChange" };
+const char* const signalsTaken[] = { "StateChanged", "PropertyChange", "ChildrenChanged", "TextChanged" };
 
 // "StateChanged" as a reader names it: "state-changed".
 QString dashed(const QString& member)
@@ -172,6 +175,27 @@ std::optional<QString> BusReaderEar::dialogAround(const QString& sender, const Q
     return std::nullopt;
 }
 
+bool BusReaderEar::spareable(const QString& event)
+{
+    static const QStringList kinds = {
+        QStringLiteral("object:text-changed:delete"),
+        QStringLiteral("object:text-changed:insert"),
+        QStringLiteral("object:text-attributes-changed"),
+        QStringLiteral("object:children-changed:add"),
+        QStringLiteral("object:property-change:accessible-name"),
+        QStringLiteral("object:property-change:accessible-description"),
+        QStringLiteral("object:state-changed:showing"),
+        QStringLiteral("object:state-changed:sensitive"),
+    };
+    return kinds.contains(event);
+}
+
+bool BusReaderEar::atPlace(const Queued& message) const
+{
+    const QMutexLocker lock(&state_->mutex);
+    return message.sender == state_->placeSender && message.path == state_->placePath;
+}
+
 void BusReaderEar::arrived(const QDBusMessage& message)
 {
     if (state_->leaving)
@@ -181,19 +205,115 @@ void BusReaderEar::arrived(const QDBusMessage& message)
         ++state_->received;
         state_->lastSender = message.service();
     }
+    ++taken_;
     const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() < 4)
+    if (arguments.size() < 4) {
+        ++through_;
         return;
-    const QString kind = arguments.at(0).toString();
-    const QString event = QStringLiteral("object:") + dashed(message.member()) + u':' + kind;
-    const int detail1 = arguments.at(1).toInt();
+    }
+    Queued queued;
+    queued.event = QStringLiteral("object:") + dashed(message.member()) + u':' + arguments.at(0).toString();
+    queued.detail1 = arguments.at(1).toInt();
     // The words, when the message carries words; an object it names instead is no text.
     const QVariant data = arguments.at(3).value<QDBusVariant>().variant();
-    const QString words = data.userType() == QMetaType::QString ? data.toString() : QString();
-    const QString sender = message.service();
-    const QString path = message.path();
+    queued.words = data.userType() == QMetaType::QString ? data.toString() : QString();
+    queued.sender = message.service();
+    queued.path = message.path();
 
-    if (event == u"object:state-changed:focused" && detail1 == 1) {
+    if (queue_.size() > 50 && focusGained(queued))
+        prune();
+    queue_.push_back(queued);
+    schedule();
+}
+
+bool BusReaderEar::focusGained(const Queued& message)
+{
+    return message.event == u"object:state-changed:focused" && message.detail1 == 1;
+}
+
+void BusReaderEar::prune()
+{
+    std::deque<Queued> kept;
+    for (const Queued& waiting : queue_) {
+        if (spareable(waiting.event) && !atPlace(waiting)) {
+            const QMutexLocker lock(&state_->mutex);
+            state_->dropped << waiting.event + u' ' + waiting.path;
+            ++through_;
+        } else {
+            kept.push_back(waiting);
+        }
+    }
+    queue_ = std::move(kept);
+}
+
+void BusReaderEar::schedule()
+{
+    if (scheduled_)
+        return;
+    scheduled_ = true;
+    QMetaObject::invokeMethod(this, &BusReaderEar::next, Qt::QueuedConnection);
+}
+
+void BusReaderEar::next()
+{
+    scheduled_ = false;
+    bool held = false;
+    {
+        const QMutexLocker lock(&state_->mutex);
+        held = state_->held;
+    }
+    if (!held && !queue_.empty() && !state_->leaving) {
+        const Queued message = queue_.front();
+        queue_.pop_front();
+        if (queue_.size() > 50 && spareable(message.event) && !atPlace(message)) {
+            const QMutexLocker lock(&state_->mutex);
+            state_->dropped << message.event + u' ' + message.path;
+        } else {
+            // A new place in a flood: what a reader can do without goes, so the place comes first.
+            if (queue_.size() > 50 && focusGained(message))
+                prune();
+            handle(message);
+        }
+        ++through_;
+    }
+    // Whoever waits for the reader to be through what came before.
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (through_ >= it->first) {
+            const auto done = std::move(it->second);
+            it = waiting_.erase(it);
+            done();
+        } else {
+            ++it;
+        }
+    }
+    if (!held && !queue_.empty())
+        schedule();
+}
+
+void BusReaderEar::release()
+{
+    {
+        const QMutexLocker lock(&state_->mutex);
+        state_->held = false;
+    }
+    schedule();
+}
+
+void BusReaderEar::whenThrough(std::function<void()> done)
+{
+    waiting_.emplace_back(taken_, std::move(done));
+    schedule();
+}
+
+void BusReaderEar::handle(const Queued& message)
+{
+    const QString& event = message.event;
+    const QString& sender = message.sender;
+    const QString& path = message.path;
+    if (event == u"object:state-changed:focused" && message.detail1 == 1) {
+        // Told again that its place has the focus, a reader has nothing new to say.
+        if (atPlace(message))
+            return;
         const std::optional<ReadObject> object = read(sender, path);
         if (object) {
             const QMutexLocker lock(&state_->mutex);
@@ -203,9 +323,9 @@ void BusReaderEar::arrived(const QDBusMessage& message)
         }
     } else if (event.startsWith(u"object:property-change:accessible-")) {
         const QMutexLocker lock(&state_->mutex);
-        if (sender == state_->placeSender && path == state_->placePath && !words.isEmpty())
-            state_->said << words;
-    } else if (event == u"object:state-changed:showing" && detail1 == 1) {
+        if (sender == state_->placeSender && path == state_->placePath && !message.words.isEmpty())
+            state_->said << message.words;
+    } else if (event == u"object:state-changed:showing" && message.detail1 == 1) {
         const std::optional<ReadObject> object = read(sender, path);
         if (object && object->role == u"notification") {
             const std::optional<QString> dialog = dialogAround(sender, path);
@@ -274,11 +394,11 @@ bool BusReader::caughtUp(std::chrono::milliseconds bound)
     if (sender.isEmpty())
         return false;
     // The messages sent before the answer are in the reader's queue once the answer is in: a mark
-    // queued then is taken after them.
+    // queued then is taken after them, and done once the reader has read or dropped them.
     const auto done = std::make_shared<std::atomic<bool>>(false);
     QMetaObject::invokeMethod(ear_, [ear = ear_, done, sender] {
         ear->read(sender, QStringLiteral("/org/a11y/atspi/accessible/root"));
-        QMetaObject::invokeMethod(ear, [done] { *done = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(ear, [ear, done] { ear->whenThrough([done] { *done = true; }); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
     return waitUntil([&] { return done->load(); }, bound);
 }
@@ -311,6 +431,30 @@ void BusReader::forget()
 {
     const QMutexLocker lock(&state_->mutex);
     state_->said.clear();
+    state_->dropped.clear();
+}
+
+QStringList BusReader::dropped() const
+{
+    const QMutexLocker lock(&state_->mutex);
+    return state_->dropped;
+}
+
+int BusReader::taken() const
+{
+    const QMutexLocker lock(&state_->mutex);
+    return state_->received;
+}
+
+void BusReader::hold()
+{
+    const QMutexLocker lock(&state_->mutex);
+    state_->held = true;
+}
+
+void BusReader::release()
+{
+    QMetaObject::invokeMethod(ear_, [ear = ear_] { ear->release(); }, Qt::QueuedConnection);
 }
 
 } // namespace kestrove::test

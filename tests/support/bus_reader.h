@@ -7,7 +7,7 @@
 // a reader says it:
 //
 // - an object that gains the focus is read as the reader's new place, its name and description
-//   said;
+//   said; told again that the object at its place has the focus, it says nothing;
 // - a name or description of the object at the reader's place that changes is said when the
 //   message carries the new words; a reader has nothing to say for a message without them;
 // - a notification that shows is said, its name, wherever the reader's place is; inside a dialog,
@@ -15,6 +15,13 @@
 //
 // A message whose object does not answer is let go: one that is gone, or one the application does
 // not answer about within the reader's patience.
+//
+// Messages wait in the reader's queue while it reads, and it drops in a flood as Orca 43 does:
+// while more than 50 wait behind it, a message of a kind a reader can do without (a name,
+// description, showing, sensitive, text or children-added message) is thrown away unread unless
+// its object is the reader's place; and a focus that comes while more than 50 wait throws every such message out of the
+// queue, so the new place comes next. A notification is a showing message: one dropped is never
+// said.
 //
 // The application answers on this process's event loop: every wait here turns it.
 
@@ -28,9 +35,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kestrove::test {
 
@@ -50,6 +60,10 @@ struct ReaderState {
     QString placePath;
     QString lastSender; // of the latest message taken
     int received = 0;
+    // The messages thrown away in a flood since the last `forget`, as "event name".
+    QStringList dropped;
+    // While held, the reader queues what comes and reads nothing, as a reader still busy does.
+    bool held = false;
     std::atomic<int> unanswered = 0;
     std::atomic<bool> leaving = false;
 };
@@ -67,10 +81,40 @@ public:
     // Reads the object at `path` of `sender` now; nothing when it does not answer.
     std::optional<ReadObject> read(const QString& sender, const QString& path);
 
+    // Lets the reader go on through its queue after `BusReader::hold`.
+    void release();
+    // Calls `done` once every message taken before this call has been read or dropped.
+    void whenThrough(std::function<void()> done);
+
 private Q_SLOTS:
     void arrived(const QDBusMessage& message);
 
 private:
+    struct Queued {
+        QString event;
+        int detail1 = 0;
+        QString words;
+        QString sender;
+        QString path;
+    };
+    // Reads the first message waiting, and comes back for the next on a later turn, after what
+    // came meanwhile has been queued.
+    void next();
+    void schedule();
+    void handle(const Queued& message);
+    bool atPlace(const Queued& message) const;
+    // A message Orca 43 drops in a flood unless its object is the reader's place.
+    static bool spareable(const QString& event);
+    static bool focusGained(const Queued& message);
+    // Throws out of the queue every message a reader can do without.
+    void prune();
+
+    std::deque<Queued> queue_;
+    bool scheduled_ = false;
+    // How many messages were taken, and how many of them read or dropped.
+    qint64 taken_ = 0;
+    qint64 through_ = 0;
+    std::vector<std::pair<qint64, std::function<void()>>> waiting_;
     std::optional<QDBusMessage> ask(const QDBusMessage& call);
     // The name and description of the dialog `path` stands in, if it stands in one.
     std::optional<QString> dialogAround(const QString& sender, const QString& path);
@@ -100,15 +144,25 @@ public:
     // Turns the event loop until the reader has said `words` (among what it says), or the bound
     // passed.
     bool says(const QString& words, std::chrono::milliseconds bound = std::chrono::seconds(20));
-    // Turns the event loop until the reader has taken every message the application sent it
-    // before this call (it asks the application a question, whose answer comes after them), or the
-    // bound passed: what it says from then on is news. False before it has taken any message.
+    // Turns the event loop until the reader has read or dropped every message the application sent
+    // it before this call (it asks the application a question, whose answer comes after them), or the
+    // bound passed: what it says from then on is news. False before it has taken any message, and
+    // while it is held.
     bool caughtUp(std::chrono::milliseconds bound = std::chrono::seconds(30));
     // The object at the reader's place, read again now: nothing when the reader has none, or the
     // object no longer answers.
     std::optional<ReadObject> place();
-    // Lets what was said go; the reader keeps its place.
+    // Lets what was said and dropped go; the reader keeps its place.
     void forget();
+    // The messages the reader threw away in a flood since the last `forget`.
+    QStringList dropped() const;
+    // How many messages the application's bridge has sent this reader so far.
+    int taken() const;
+    // Holds the reader as one still busy with what came before: it queues every message that
+    // comes and reads none until `release`. What it then drops does not depend on how fast either
+    // side runs.
+    void hold();
+    void release();
     // How often the reader waited in vain for the application to answer.
     int unanswered() const { return state_->unanswered; }
 

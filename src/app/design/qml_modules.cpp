@@ -1,5 +1,7 @@
 #include "qml_modules.h"
 
+#include "quiet_making.h"
+
 #include <QQmlEngine>
 
 namespace kestrove {
@@ -9,6 +11,7 @@ void useApplicationModules(QQmlEngine& engine)
     const QString resources = QStringLiteral("qrc:/qt/qml");
     if (!engine.importPathList().contains(resources))
         engine.addImportPath(resources);
+    quietMaking();
 }
 
 } // namespace kestrove

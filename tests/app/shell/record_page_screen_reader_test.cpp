@@ -3,6 +3,7 @@
 // asks the window about each, so the words for where the keyboard went wait behind all of them.
 
 #include "accessible_tree.h"
+#include "bus_reader.h"
 #include "controller_fixture.h"
 #include "keyboard_focus.h"
 #include "screen_window.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -90,7 +92,8 @@ qsizetype firstAbout(const test::HeardEvents& heard, const QQuickItem* part)
 // search with the booked car once that search's gate opens.
 class CheckInPage {
 public:
-    CheckInPage()
+    // Recording a customer with no deal yet, or, `recording` false, not yet recording.
+    explicit CheckInPage(bool recording = true)
     {
         fixture.keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
         const fakes::Answer found
@@ -102,7 +105,8 @@ public:
             });
         session = &fixture.make();
         test::ControllerFixture::settle();
-        session->desk()->bench()->start(std::nullopt, false);
+        if (recording)
+            session->desk()->bench()->start(std::nullopt, false);
         shown = std::make_unique<test::ScreenWindow>(QStringLiteral("Shell/RecordPage"),
             QVariantMap { { "session", QVariant::fromValue(session) } }, QSize(620, 3000));
     }
@@ -133,6 +137,77 @@ public:
     SessionViewModel* session = nullptr;
     std::unique_ptr<test::ScreenWindow> shown;
 };
+
+// A reader that stands on `control`, caught up, with the window's keys on it; `elsewhere` is a control
+// the keys go to and back from until the reader hears of it.
+::testing::AssertionResult readerOn(test::BusReader& reader, QQuickWindow& window, QQuickItem* control,
+    QQuickItem* elsewhere, const QString& name)
+{
+    if (!reader.connected())
+        return ::testing::AssertionFailure() << reader.error().toStdString();
+    if (!test::activate(&window))
+        return ::testing::AssertionFailure() << "the window never held the keyboard";
+    if (!reader.heard([&] {
+            elsewhere->forceActiveFocus(Qt::TabFocusReason);
+            control->forceActiveFocus(Qt::TabFocusReason);
+        }))
+        return ::testing::AssertionFailure() << "the reader was told nothing";
+    control->forceActiveFocus(Qt::TabFocusReason);
+    const bool there = test::waitUntil([&] {
+        const std::optional<test::ReadObject> place = reader.place();
+        return place && place->name == name;
+    }, std::chrono::seconds(30));
+    if (!there)
+        return ::testing::AssertionFailure() << "the reader never came to " << name.toStdString();
+    if (!reader.caughtUp())
+        return ::testing::AssertionFailure() << "the reader never caught up";
+    return ::testing::AssertionSuccess();
+}
+
+// The most a check-in tells a reader on the bus: no more than a flooded reader drops at (more than
+// 50 waiting), so that a line said as the burst begins is said, and the next words come soon. It
+// told some 340-390 before. An added customer tells more, as the deal before goes and the new one
+// shows (some 380 before): its words are where the keys go, which a reader never drops.
+constexpr int mostTold = 50;
+constexpr int mostToldAdding = 100;
+
+// A deal reference typed, Space on "Start recording": the customer is checked in as the recording
+// starts, and the card and the deal come in. A reader still working through what came before (held
+// here, so that nothing depends on which side runs faster) says "Stop recording", once, and drops
+// nothing of what it is told.
+TEST(RecordPageHeard, StartingWithATypedReferenceSaysStopRecordingThroughTheCheckIn)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    test::BusReader reader;
+    CheckInPage page(false);
+    ASSERT_TRUE(page.shown->item()) << page.shown->error();
+    QQuickWindow& window = page.shown->window();
+    QQuickItem* entry = page.named("manualEntry");
+    QQuickItem* button = page.named("recordButton");
+    ASSERT_TRUE(entry && button);
+    page.session->desk()->setManualEntry(QStringLiteral("R4TWPL"));
+    ASSERT_TRUE(readerOn(reader, window, button, entry, QStringLiteral("Start recording")));
+    ASSERT_EQ(window.activeFocusItem(), button);
+    reader.forget();
+    const int before = reader.taken();
+
+    // The recording starts, then the CRM finds the deal.
+    reader.hold();
+    QTest::keyClick(&window, Qt::Key_Space);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(face);
+    ASSERT_TRUE(test::waitUntil([&] { return face->text(QAccessible::Name) == u"Stop recording"; }));
+    test::ControllerFixture::settle();
+    page.gates[0]->open();
+    ASSERT_TRUE(test::waitUntil([&] { return page.dealShown(); }));
+    test::ControllerFixture::settle();
+    reader.release();
+    ASSERT_TRUE(reader.caughtUp());
+
+    EXPECT_EQ(reader.said().count(QStringLiteral("Stop recording")), 1) << reader.said().join(u'|').toStdString();
+    EXPECT_EQ(reader.dropped(), QStringList());
+    EXPECT_LE(reader.taken() - before, mostTold);
+}
 
 // Checked in by Return in the reference box: the box goes and the sales promise takes the
 // keyboard, which a reader is told before anything of the car and the deal the page then lays out;
@@ -218,6 +293,64 @@ TEST(RecordPageHeard, AnotherCustomerTellsTheirChipFirstAndTheDealThatCameOnce)
     // hidden, then as shown again as it was freed, some 270 more; with the new deal made as it comes,
     // near 800 in all.
     EXPECT_LT(toldCount(heard), 500);
+}
+
+// Checked in by Return in the reference box, or another customer added by Return in theirs: a
+// reader on the bus, still working through what came before, is told few messages, and says where
+// the keys went; after a check-in it drops nothing.
+TEST(RecordPageHeard, ACheckInAndAnAddedCustomerTellAReaderLittle)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    test::BusReader reader;
+    CheckInPage page;
+    ASSERT_TRUE(page.shown->item()) << page.shown->error();
+    QQuickWindow& window = page.shown->window();
+    page.gates[0]->open();
+    page.gates[1]->open();
+    const auto told = [&](const char* what, int most, QQuickItem* field, QQuickItem* elsewhere,
+                          const QString& fieldName, const std::function<bool()>& done,
+                          const std::function<QString()>& said) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(readerOn(reader, window, field, elsewhere, fieldName));
+        page.type("R4TWPL");
+        ASSERT_TRUE(reader.caughtUp());
+        reader.forget();
+        const int before = reader.taken();
+        reader.hold();
+        QTest::keyClick(&window, Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil(done));
+        test::ControllerFixture::settle();
+        reader.release();
+        ASSERT_TRUE(reader.caughtUp());
+        EXPECT_LE(reader.taken() - before, most) << "messages told a reader";
+        if (most <= mostTold) {
+            EXPECT_EQ(reader.dropped(), QStringList());
+        }
+        EXPECT_TRUE(reader.said().contains(said())) << reader.said().join(u'|').toStdString();
+    };
+
+    told("a check-in", mostTold, page.named("liveReference"), page.named("recordButton"),
+        QStringLiteral("Deal reference to check in"), [&] { return page.dealShown(); },
+        [] { return QStringLiteral("Sales promise"); });
+    if (::testing::Test::HasFatalFailure())
+        return;
+
+    QQuickItem* another = page.named("anotherCustomer");
+    ASSERT_TRUE(another);
+    another->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Space);
+    QQuickItem* strip = page.named("customerStrip");
+    ASSERT_TRUE(strip);
+    QQuickItem* field = test::itemNamed(strip, QStringLiteral("reference"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(test::waitUntil([&] { return field->isVisible() && field->hasActiveFocus(); }));
+    told("an added customer", mostToldAdding, field, page.named("recordButton"), QStringLiteral("Reference"),
+        [&] { return page.session->desk()->bench()->customers().size() == 2 && page.dealShown(); },
+        // The new customer's chip, by the name it has once their deal is found.
+        [&] {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window.activeFocusItem());
+            return face ? face->text(QAccessible::Name) : QString();
+        });
 }
 
 } // namespace

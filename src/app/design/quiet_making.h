@@ -1,0 +1,15 @@
+#pragma once
+
+namespace kestrove {
+
+// What a screen reader is told as the window changes: nothing of an accessible object in the turn
+// of the event loop that made it, everything after. A card comes with a hundred parts, each told
+// as made, shown and named; a reader works through those messages one by one before what follows
+// them, and one that has more than 50 waiting throws the lines it is to say away unread. An object
+// made in this turn is one the reader cannot have asked about (the window answers it only between
+// turns), so it has nothing of it to correct: it finds the part, whole, when it comes to it.
+// Where the focus goes, and a notification that shows, are told all the same.
+// Installs itself once, over whatever was there before, which it passes the rest on to.
+void quietMaking();
+
+} // namespace kestrove
