@@ -454,7 +454,16 @@ void BusReader::hold()
 
 void BusReader::release()
 {
-    QMetaObject::invokeMethod(ear_, [ear = ear_] { ear->release(); }, Qt::QueuedConnection);
+    QString sender;
+    {
+        const QMutexLocker lock(&state_->mutex);
+        sender = state_->lastSender;
+    }
+    // As in caughtUp: what was sent before the answer is queued before the reader goes on.
+    QMetaObject::invokeMethod(ear_, [ear = ear_, sender] {
+        ear->read(sender, QStringLiteral("/org/a11y/atspi/accessible/root"));
+        QMetaObject::invokeMethod(ear, [ear] { ear->release(); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
 }
 
 } // namespace kestrove::test

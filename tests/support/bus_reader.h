@@ -159,8 +159,8 @@ public:
     // How many messages the application's bridge has sent this reader so far.
     int taken() const;
     // Holds the reader as one still busy with what came before: it queues every message that
-    // comes and reads none until `release`. What it then drops does not depend on how fast either
-    // side runs.
+    // comes and reads none until `release`, which lets it go on once it has queued every message
+    // sent before. What it then drops does not depend on how fast either side runs.
     void hold();
     void release();
     // How often the reader waited in vain for the application to answer.
