@@ -301,10 +301,9 @@ TEST(CommitmentsSheetHeard, AReaderOnTheBusHearsTheNextVisitsSheet)
             const std::optional<Commitments> showing = session.build()->confirming();
             return showing && showing->id == next.id;
         }));
-        // Begun in the same minute as the visits before it, it is told from them by its place.
+        // Told from any other visit begun in the same minute by its words.
         const QString whose
             = CommitmentsSheet::nextVisit(next, QLocale(), VisitWords::of(session, next.id, next.recordedAt));
-        EXPECT_TRUE(whose.contains(QStringLiteral(" visit "))) << whose.toStdString();
         EXPECT_TRUE(whose.contains(QStringLiteral("LFCYDJ"))) << whose.toStdString();
         EXPECT_TRUE(reader.says(whose)) << reader.said().join(u'|').toStdString();
         // Once its buttons are on again, the keys still stand on the row of outcomes.

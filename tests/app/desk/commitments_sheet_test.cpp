@@ -124,12 +124,12 @@ TEST(CommitmentsSheet, NothingToAddClearsPromiseAndNumbersOnly)
 }
 
 // A visit in the queue waiting for its deal, so the worker leaves it alone.
-QueuedSession queuedVisit(SessionViewModel& session)
+QueuedSession queuedVisit(SessionViewModel& session, const QDateTime& recordedAt = QDateTime::currentDateTime())
 {
     QueuedSession visit;
     visit.id = QUuid::createUuid();
     visit.recordingURL = QUrl::fromLocalFile(DataRoot::file(QStringLiteral("Recordings/visit.m4a")));
-    visit.recordedAt = QDateTime::currentDateTime();
+    visit.recordedAt = recordedAt;
     visit.state = QueuedSession::State::needsConfirmation;
     EXPECT_TRUE(session.queueStore().add(visit));
     return visit;
@@ -273,8 +273,10 @@ TEST(CommitmentsSheet, ChoicesAndTheNextVisitAreToldApart)
 {
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
-    const QueuedSession first = queuedVisit(session);
-    const QueuedSession second = queuedVisit(session);
+    // Both begun in the same minute.
+    const QDateTime began = fixture.now.addSecs(-60);
+    const QueuedSession first = queuedVisit(session, began);
+    const QueuedSession second = queuedVisit(session, began.addSecs(1));
     CommitmentsSheetModel sheet;
     QSignalSpy chose(&sheet, &CommitmentsSheetModel::chose);
     QSignalSpy movedOn(&sheet, &CommitmentsSheetModel::movedOn);
