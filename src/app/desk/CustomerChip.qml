@@ -10,10 +10,15 @@ Item {
     required property SessionViewModel session
     property var customerID
     property string title
+    // What a screen reader hears for the customer, told from every other chip: the title, with
+    // their visit's words where another chip has the same title.
+    property string heard: title
     property string initials
     property string status
     property bool isCurrent: false
     property string finishHelp
+    // The control that takes the keys when the customer is finished from the keys.
+    property var afterFinish: () => null
     readonly property bool hovering: hover.hovered
     // What the keyboard stops at: the chip's own button, named for the customer.
     readonly property Item control: switcher
@@ -46,7 +51,7 @@ Item {
         checked: chip.isCurrent
         Accessible.checkable: true
         Accessible.checked: chip.isCurrent
-        Accessible.name: chip.title + ", " + chip.status
+        Accessible.name: chip.heard + ", " + chip.status
         onClicked: if (!chip.isCurrent) chip.session.switchTo(chip.customerID)
 
         background: Rectangle {
@@ -134,14 +139,22 @@ Item {
         }
 
         PlainButton {
+            id: finishButton
             objectName: "finish"
-            Accessible.name: "Finish " + chip.title
+            Accessible.name: "Finish " + chip.heard
             anchors.verticalCenter: parent.verticalCenter
             symbol: "checkmark-circle"
             fontSize: 15
             color: chip.hovering ? Style.good : Style.tertiary
             help: chip.finishHelp
-            onClicked: chip.session.finish(chip.customerID)
+            onClicked: {
+                // The chip goes with the customer: the keys go on to a named control, not the page.
+                const keys = finishButton.activeFocus
+                chip.session.finish(chip.customerID)
+                const to = keys ? chip.afterFinish() : null
+                if (to)
+                    to.forceActiveFocus(Qt.TabFocusReason)
+            }
         }
     }
 }

@@ -9,6 +9,8 @@ Item {
     id: strip
 
     required property SessionViewModel session
+    // Where the keys go when a customer is finished from their chip, which goes with them.
+    property var finishedControl: () => null
 
     implicitWidth: 400
     implicitHeight: column.implicitHeight
@@ -62,6 +64,7 @@ Item {
                 id: place
                 required property var customerID
                 required property string title
+                required property string heard
                 required property string initials
                 required property string status
                 required property bool isCurrent
@@ -77,10 +80,12 @@ Item {
                     session: strip.session
                     customerID: place.customerID
                     title: place.title
+                    heard: place.heard
                     initials: place.initials
                     status: place.status
                     isCurrent: place.isCurrent
                     finishHelp: place.finishHelp
+                    afterFinish: strip.finishedControl
                 }
             }
 

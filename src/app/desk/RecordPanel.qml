@@ -10,6 +10,8 @@ Item {
     id: panel
 
     required property SessionViewModel session
+    // The record button: where the keys go back to once the visit they acted on has gone.
+    readonly property Item recordButton: record
 
     implicitWidth: 400
     implicitHeight: column.implicitHeight + 14

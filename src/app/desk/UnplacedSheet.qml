@@ -36,6 +36,31 @@ FocusScope {
     function done() {
         rules.close()
     }
+    // The place of the row last taken off by the rep: the keys go on to the row that takes it.
+    property int goneAt: -1
+    function discard(entry) {
+        gone.text = entry.names.discarded ?? ""
+        sheet.goneAt = entry.index
+        sheet.session.tasks.discardUnplaced(entry.modelData)
+        gone.say()
+    }
+    function tryAgain(entry) {
+        sheet.goneAt = entry.index
+        rules.tryAgain(entry.modelData)
+    }
+
+    // What went is said once; the keys land on the next row's Discard, or on Done, never on the
+    // sheet itself.
+    SpokenLine {
+        id: gone
+    }
+    FocusHandOver {
+        from: rows
+        to: () => {
+            const row = rows.count > 0 ? rows.itemAt(Math.min(Math.max(sheet.goneAt, 0), rows.count - 1)) : null
+            return row ? row.discardButton : doneButton
+        }
+    }
 
     UnplacedSheetModel {
         id: rules
@@ -167,6 +192,7 @@ FocusScope {
                     readonly property string text: sheet.typedFor(modelData)
                     // Each control is heard with the visit it acts on, told from the other rows'.
                     readonly property var names: rules.names[index] ?? ({})
+                    readonly property Item discardButton: discardControl
 
                     objectName: "row"
                     spacing: 0
@@ -281,10 +307,11 @@ FocusScope {
                             prominent: true
                             text: "Try again"
                             Accessible.name: entry.names.tryAgain ?? ""
-                            onClicked: rules.tryAgain(entry.modelData)
+                            onClicked: sheet.tryAgain(entry)
                         }
 
                         PlainButton {
+                            id: discardControl
                             objectName: "discard"
                             Accessible.name: entry.names.discard ?? ""
                             symbol: "xmark"
@@ -293,7 +320,7 @@ FocusScope {
                             color: Style.secondary
                             padding: 5
                             help: "Throw this one away — the recording stays on this computer"
-                            onClicked: sheet.session.tasks.discardUnplaced(entry.modelData)
+                            onClicked: sheet.discard(entry)
                         }
                     }
 

@@ -3,6 +3,7 @@
 #include "confirm_card.h"
 #include "pipeline/session_queue.h"
 #include "session_view_model.h"
+#include "visit_words.h"
 
 #include "support/money_text.h"
 
@@ -37,11 +38,13 @@ QString filingLine(std::optional<Outcome> chosen)
     return QStringLiteral("Filing as ") + chosen->label().toLower() + u'.';
 }
 
-QString nextVisit(const std::optional<QueuedSession>& visit, const QLocale& locale)
+QString nextVisit(const std::optional<QueuedSession>& visit, const QLocale& locale, const QString& words)
 {
     if (!visit)
         return QStringLiteral("Next visit.");
-    const QString began = QStringLiteral("begun at ") + ConfirmCard::time(visit->recordedAt, locale) + u'.';
+    const QString began = VisitWords::counted(words) && !words.isEmpty()
+        ? words + u'.'
+        : QStringLiteral("begun at ") + ConfirmCard::time(visit->recordedAt, locale) + u'.';
     const QString reference = visit->typedReference ? visit->typedReference->trimmed().toUpper() : QString();
     if (reference.isEmpty())
         return QStringLiteral("Next visit, ") + began;
@@ -141,7 +144,9 @@ void CommitmentsSheetModel::refresh()
         setCommitting(next);
         if (next) {
             settling_.start();
-            nextVisit_ = CommitmentsSheet::nextVisit(visitOf(session()->queueStore(), *id));
+            const std::optional<QueuedSession> visit = visitOf(session()->queueStore(), *id);
+            nextVisit_ = CommitmentsSheet::nextVisit(visit, QLocale(),
+                visit ? VisitWords::of(*session(), visit->id, visit->recordedAt) : QString());
         }
         movingOn = next;
     }

@@ -39,7 +39,10 @@ QString filingLine(std::optional<Outcome> chosen);
 // What a screen reader is told as the sheet moves on to `visit` without closing: whose visit is
 // now up, by the reference given for it and the time it began ("Next visit: LFCYDJ, begun at
 // 3:07 pm."); "Next visit." when the queue no longer holds it.
-QString nextVisit(const std::optional<QueuedSession>& visit, const QLocale& locale = QLocale());
+// Told from a visit begun in the same minute by its VisitWords `words` where they are counted
+// ("Next visit, the 2nd visit at 3:07 pm.").
+QString nextVisit(
+    const std::optional<QueuedSession>& visit, const QLocale& locale = QLocale(), const QString& words = QString());
 // The Style colour of an outcome: "good", "warning" or "recording".
 QString colour(Outcome outcome);
 // The icon of an outcome's tile.

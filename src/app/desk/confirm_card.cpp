@@ -3,10 +3,15 @@
 #include "abbreviated_date.h"
 #include "filed_card.h"
 #include "session_view_model.h"
+#include "visit_words.h"
+
+#include "audio/customer_bench.h"
 
 #include "deal/crm_property_readers.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace kestrove::ConfirmCard {
 
@@ -128,6 +133,7 @@ void ConfirmCardModel::setConfirmation(const QVariant& confirmation)
 {
     confirmation_ = confirmation;
     refresh();
+    Q_EMIT changed();
 }
 
 QString ConfirmCardModel::fieldName() const
@@ -142,7 +148,10 @@ QString ConfirmCardModel::fileName() const
 
 void ConfirmCardModel::follow(SessionViewModel& session, QObject* context)
 {
+    // Named among every visit the rep can hear of, it follows them all.
     connect(session.filing(), &FilingState::confirmationsChanged, context, [this] { refresh(); });
+    connect(session.filing(), &FilingState::queueChanged, context, [this] { refresh(); });
+    connect(session.desk()->bench(), &CustomerBench::customersChanged, context, [this] { refresh(); });
 }
 
 void ConfirmCardModel::refresh()
@@ -154,21 +163,17 @@ void ConfirmCardModel::refresh()
         return;
     }
     const PendingConfirmation card = confirmation_.value<PendingConfirmation>();
-    QList<QDateTime> shown;
-    qsizetype at = -1;
-    for (const PendingConfirmation& pending : session()->filing()->confirmations()) {
-        if (pending.id == card.id)
-            at = shown.size();
-        shown << pending.recordedAt;
-    }
-    // Its visit gone from the page's list, the card keeps its name as it leaves.
-    if (at < 0 && namedFor_ == card.id)
+    const QList<VisitWords::Known> known = VisitWords::known(*session());
+    const bool there = std::any_of(
+        known.begin(), known.end(), [&](const VisitWords::Known& visit) { return visit.id == card.id; });
+    // Its visit gone (filed, or thrown away), the card keeps its name as it leaves.
+    if (!there && namedFor_ == card.id)
         return;
-    if (at < 0) {
-        at = shown.size();
-        shown << card.recordedAt;
-    }
-    visit_ = ConfirmCard::visitNames(shown, session()->now()).at(at);
+    const QString words = VisitWords::of(known, card.id, card.recordedAt, session()->now());
+    // The queue reports often: the names change only when the words do.
+    if (words == visit_ && namedFor_ == card.id)
+        return;
+    visit_ = words;
     namedFor_ = card.id;
     Q_EMIT changed();
 }

@@ -50,14 +50,13 @@ bool canFile(const QString& typed);
 
 } // namespace ConfirmCard
 
-// The words a screen reader hears for one card's controls: its visit named among every visit the
-// record page shows a card for (the controller's pending confirmations), a card whose visit has
-// just gone among them as it was last.
+// The words a screen reader hears for one card's controls: its visit's VisitWords, a card whose
+// visit has just gone as they were last.
 class ConfirmCardModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant confirmation READ confirmation WRITE setConfirmation NOTIFY changed) // a PendingConfirmation
-    Q_PROPERTY(QString visit READ visit NOTIFY changed) // ConfirmCard::visitNames of the card's visit
+    Q_PROPERTY(QString visit READ visit NOTIFY changed) // VisitWords of the card's visit
     Q_PROPERTY(QString fieldName READ fieldName NOTIFY changed)
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
 

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "initials.h"
 #include "notes/text_characters.h"
+#include "visit_words.h"
 
 #include "audio/customer_bench.h"
 
@@ -34,6 +35,22 @@ QString title(const ActiveCustomer& customer)
 QString status(bool isCurrent, double elapsed)
 {
     return isCurrent ? QStringLiteral("recording") : QStringLiteral("paused · ") + Clock::text(elapsed);
+}
+
+QStringList heard(const QList<ActiveCustomer>& customers, const QList<VisitWords::Known>& known, const QDateTime& now)
+{
+    QStringList titles;
+    for (const ActiveCustomer& customer : customers)
+        titles << title(customer);
+    QStringList names;
+    for (qsizetype at = 0; at < customers.size(); ++at) {
+        const ActiveCustomer& customer = customers.at(at);
+        if (titles.count(titles.at(at)) == 1)
+            names << titles.at(at);
+        else
+            names << titles.at(at) + QStringLiteral(", ") + VisitWords::of(known, customer.id, customer.startedAt, now);
+    }
+    return names;
 }
 
 QString finishHelp(const QString& name)
@@ -72,6 +89,9 @@ void CustomerStripModel::setSession(SessionViewModel* session)
         CustomerBench* bench = session->desk()->bench();
         connect(bench, &CustomerBench::customersChanged, watching, [this] { follow(); });
         connect(bench, &CustomerBench::currentIDChanged, watching, [this] { follow(); });
+        // Chips told apart by their visits' words, which count the queue's visits too.
+        connect(session->filing(), &FilingState::queueChanged, watching, [this] { follow(); });
+        connect(session->filing(), &FilingState::confirmationsChanged, watching, [this] { follow(); });
     }
     follow();
     Q_EMIT sessionChanged();
@@ -85,6 +105,14 @@ void CustomerStripModel::follow()
     const QUuid wasCurrent = current_;
     const QString wasNamed = currentName();
     current_ = current;
+    const QHash<QUuid, QString> wasHeard = heard_;
+    heard_.clear();
+    if (session()) {
+        const QStringList heard
+            = CustomerChip::heard(customers, VisitWords::known(*session()), session()->now());
+        for (qsizetype at = 0; at < customers.size(); ++at)
+            heard_.insert(customers.at(at).id, heard.at(at));
+    }
     const qsizetype before = rows_.size();
 
     const auto indexIn = [](const QList<ActiveCustomer>& list, const QUuid& id) {
@@ -121,7 +149,7 @@ void CustomerStripModel::follow()
             continue;
         }
         const bool currentChanged = (customer.id == current) != (customer.id == wasCurrent);
-        if (rows_.at(at) != customer || currentChanged) {
+        if (rows_.at(at) != customer || currentChanged || wasHeard.value(customer.id) != heard_.value(customer.id)) {
             rows_[at] = customer;
             Q_EMIT dataChanged(index(int(at)), index(int(at)));
         }
@@ -137,7 +165,7 @@ QString CustomerStripModel::currentName() const
     // As the chip names itself.
     for (const ActiveCustomer& customer : rows_) {
         if (customer.id == current_)
-            return CustomerChip::title(customer) + QStringLiteral(", ") + CustomerChip::status(true, customer.elapsed);
+            return heard_.value(customer.id) + QStringLiteral(", ") + CustomerChip::status(true, customer.elapsed);
     }
     return {};
 }
@@ -158,6 +186,8 @@ QVariant CustomerStripModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(customer.id);
     case TitleRole:
         return CustomerChip::title(customer);
+    case HeardRole:
+        return heard_.value(customer.id);
     case InitialsRole:
         return CustomerChip::initials(customer.name());
     case StatusRole:
@@ -176,6 +206,7 @@ QHash<int, QByteArray> CustomerStripModel::roleNames() const
     return {
         { IdRole, "customerID" },
         { TitleRole, "title" },
+        { HeardRole, "heard" },
         { InitialsRole, "initials" },
         { StatusRole, "status" },
         { IsCurrentRole, "isCurrent" },

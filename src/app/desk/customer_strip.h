@@ -2,12 +2,17 @@
 
 #include "session_view_model.h"
 
+#include "visit_words.h"
+
 #include "audio/active_customer.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -23,6 +28,10 @@ namespace CustomerChip {
 QString initials(const QString& name);
 // The name, or for a customer without one "Walk-up" or "Finding the deal…".
 QString title(const ActiveCustomer& customer);
+// What a screen reader hears for each customer (in the bench's order) to tell them apart: the
+// title, and where another customer has the same title ("Walk-up", twice), their visit's
+// VisitWords: "Walk-up, the visit at 3:07 pm".
+QStringList heard(const QList<ActiveCustomer>& customers, const QList<VisitWords::Known>& known, const QDateTime& now);
 // "recording" for the customer being recorded, else "paused · " and the talk time.
 QString status(bool isCurrent, double elapsed);
 // The finish mark's tooltip.
@@ -50,14 +59,15 @@ class CustomerStripModel : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY customersChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY customersChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY customersChanged)
-    // The chip of the customer being recorded as a screen reader names it ("Walk-up, recording");
-    // empty while nobody is.
+    // The chip of the customer being recorded as a screen reader names it ("Walk-up, recording",
+    // with their CustomerChip::heard words); empty while nobody is.
     Q_PROPERTY(QString currentName READ currentName NOTIFY currentNameChanged)
 
 public:
     enum Role {
         IdRole = Qt::UserRole + 1, // the customer's id (a QUuid), for the controller's operations
         TitleRole,
+        HeardRole, // CustomerChip::heard
         InitialsRole,
         StatusRole,
         IsCurrentRole,
@@ -94,6 +104,7 @@ private:
     QPointer<SessionViewModel> session_;
     QPointer<QObject> following_;
     QList<ActiveCustomer> rows_;
+    QHash<QUuid, QString> heard_; // CustomerChip::heard of each customer on the bench
     QUuid current_;
 };
 

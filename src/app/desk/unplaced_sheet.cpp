@@ -1,8 +1,10 @@
 #include "unplaced_sheet.h"
 
-#include "confirm_card.h"
 #include "records.h"
 #include "session_view_model.h"
+#include "visit_words.h"
+
+#include "audio/customer_bench.h"
 
 #include "pipeline/session_worker.h"
 
@@ -39,6 +41,8 @@ QString typed(const QString& text)
 QVariantMap rowNames(const QString& visit)
 {
     return {
+        { QStringLiteral("visit"), visit },
+        { QStringLiteral("discarded"), QStringLiteral("Discarded ") + visit + u'.' },
         { QStringLiteral("reference"), QStringLiteral("Deal reference for ") + visit },
         { QStringLiteral("file"), QStringLiteral("File ") + visit },
         { QStringLiteral("tryAgain"), QStringLiteral("Try again for ") + visit },
@@ -54,6 +58,7 @@ UnplacedSheetModel::UnplacedSheetModel(QObject* parent) : ScreenModel(parent)
 {
     connect(this, &ScreenModel::sessionChanged, this, [this] {
         Q_EMIT visitsChanged();
+        Q_EMIT namesChanged();
         Q_EMIT problemChanged();
         Q_EMIT placingChanged();
     });
@@ -67,13 +72,13 @@ QVariantList UnplacedSheetModel::visits() const
 QVariantList UnplacedSheetModel::names() const
 {
     QVariantList names;
+    named_.clear();
     if (!session())
         return names;
-    QList<QDateTime> shown;
+    const QList<VisitWords::Known> known = VisitWords::known(*session());
     for (const QueuedSession& visit : session()->filing()->unplaced())
-        shown << visit.recordedAt;
-    for (const QString& visit : ConfirmCard::visitNames(shown, session()->now()))
-        names << UnplacedSheet::rowNames(visit);
+        names << UnplacedSheet::rowNames(VisitWords::of(known, visit.id, visit.recordedAt, session()->now()));
+    named_ = names;
     return names;
 }
 
@@ -111,14 +116,26 @@ void UnplacedSheetModel::close() const
 void UnplacedSheetModel::follow(SessionViewModel& session, QObject* context)
 {
     FilingState* filing = session.filing();
-    connect(filing, &FilingState::unplacedChanged, context, [this] { Q_EMIT visitsChanged(); });
+    connect(filing, &FilingState::unplacedChanged, context, [this] {
+        Q_EMIT visitsChanged();
+        Q_EMIT namesChanged();
+    });
+    // The rows' visits are named among every visit the rep can hear of.
+    const auto renamed = [this] {
+        const QVariantList was = named_;
+        if (names() != was)
+            Q_EMIT namesChanged();
+    };
+    connect(filing, &FilingState::confirmationsChanged, context, renamed);
+    connect(session.desk()->bench(), &CustomerBench::customersChanged, context, renamed);
     connect(filing, &FilingState::unplacedProblemChanged, context, [this] { Q_EMIT problemChanged(); });
     connect(filing, &FilingState::placingChanged, context, [this] { Q_EMIT placingChanged(); });
     // While the sheet is open it follows the queue: a visit tried again that fails again comes
     // back, one that files goes.
-    connect(filing, &FilingState::queueChanged, context, [&session] {
+    connect(filing, &FilingState::queueChanged, context, [&session, renamed] {
         if (session.filing()->showingUnplaced())
             session.loadUnplaced();
+        renamed();
     });
 }
 

@@ -27,9 +27,10 @@ QString lengthOf(const QUrl& url);
 // trimmed.
 QString typed(const QString& text);
 
-// The names a screen reader gives one row's controls, for the visit named `visit` (one of
-// ConfirmCard::visitNames): `reference` ("Deal reference for the visit at 3:07 pm"), `file`,
-// `tryAgain` and `discard` ("Discard the visit at 3:07 pm").
+// The names a screen reader gives one row's controls, for the visit named `visit` (its
+// VisitWords): `reference` ("Deal reference for the visit at 3:07 pm"), `file`, `tryAgain` and
+// `discard` ("Discard the visit at 3:07 pm"); and `visit` itself, and `discarded`, what is said
+// once it is thrown away ("Discarded the visit at 3:07 pm.").
 QVariantMap rowNames(const QString& visit);
 
 } // namespace UnplacedSheet
@@ -41,7 +42,7 @@ class UnplacedSheetModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList visits READ visits NOTIFY visitsChanged) // QueuedSessionRecord values, newest first
-    Q_PROPERTY(QVariantList names READ names NOTIFY visitsChanged) // UnplacedSheet::rowNames of each visit, in its order
+    Q_PROPERTY(QVariantList names READ names NOTIFY namesChanged) // UnplacedSheet::rowNames of each visit, in its order
     Q_PROPERTY(QVariant problem READ problem NOTIFY problemChanged) // text, or undefined
     Q_PROPERTY(QVariant placing READ placing NOTIFY placingChanged) // the id of the visit being placed, or undefined
 
@@ -63,11 +64,15 @@ public:
 
 Q_SIGNALS:
     void visitsChanged();
+    void namesChanged();
     void problemChanged();
     void placingChanged();
 
 protected:
     void follow(SessionViewModel& session, QObject* context) override;
+
+private:
+    mutable QVariantList named_; // the names last handed out
 };
 
 } // namespace kestrove

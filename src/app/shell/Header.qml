@@ -40,6 +40,17 @@ Item {
         color: model.solidChrome ? Style.chrome : Style.material
     }
 
+    // "Walk up" starts the walk-up away from the keys, which stay on it: the new customer's chip
+    // is said.
+    SpokenLine {
+        id: walkedUp
+        text: customers.currentName
+    }
+    CustomerStripModel {
+        id: customers
+        session: header.session
+    }
+
     RowLayout {
         id: row
         anchors.fill: parent
@@ -296,7 +307,7 @@ Item {
                     color: Style.accent
                 }
             }
-            onClicked: header.session.addCustomer("", true)
+            onClicked: if (header.session.addCustomer("", true)) walkedUp.say()
         }
 
         PlainButton {

@@ -39,15 +39,6 @@ ApplicationWindow {
         onActivated: KestroveApp.delegate.quit()
     }
 
-    Connections {
-        target: KestroveApp
-        function onRaiseRequested() {
-            window.show()
-            window.raise()
-            window.requestActivate()
-        }
-    }
-
     // The rep's own update check, over whatever the window shows.
     UpdateCheckDialog {
         check: KestroveApp.updateCheck

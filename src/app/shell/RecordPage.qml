@@ -45,6 +45,7 @@ Item {
         }
 
         RecordPanel {
+            id: panel
             objectName: "recordPanel"
             width: column.width
             session: page.session
@@ -88,7 +89,12 @@ Item {
             width: column.width
             visible: item !== null
             active: page.shows("customerStrip")
-            sourceComponent: CustomerStrip { session: page.session }
+            // A customer finished from their chip leaves with it: the keys go to the record button,
+            // as they stay there after Stop, not to the page, also once the outcome sheet closes.
+            sourceComponent: CustomerStrip {
+                session: page.session
+                finishedControl: () => panel.recordButton
+            }
         }
 
         BuilderView {

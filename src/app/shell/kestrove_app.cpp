@@ -9,6 +9,7 @@
 #include "google_sign_in.h"
 #include "intelligence/local_runtime.h"
 #include "style.h"
+#include "window_sizer.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -175,8 +176,35 @@ void KestroveApp::take(const QStringList& arguments)
 
 void KestroveApp::takeFromLaterStart(const QStringList& arguments)
 {
+    raise();
     Q_EMIT raiseRequested();
     take(arguments);
+}
+
+void KestroveApp::follow(QQuickWindow* window)
+{
+    if (window_ == window)
+        return;
+    if (window_)
+        disconnect(window_, nullptr, this, nullptr);
+    window_ = window;
+    shownStates_ = window->windowStates() & ~Qt::WindowStates(Qt::WindowMinimized);
+    connect(window, &QWindow::windowStateChanged, this, [this] {
+        if (window_ && !window_->windowStates().testFlag(Qt::WindowMinimized))
+            shownStates_ = window_->windowStates();
+    });
+}
+
+void KestroveApp::raise()
+{
+    if (!window_)
+        return;
+    const Qt::WindowStates states = WindowSizer::raised(window_->windowStates(), window_->isVisible(), shownStates_);
+    if (states != window_->windowStates())
+        window_->setWindowStates(states);
+    window_->setVisible(true);
+    window_->raise();
+    window_->requestActivate();
 }
 
 void KestroveApp::windowShown()
@@ -187,6 +215,8 @@ void KestroveApp::windowShown()
 
 void KestroveApp::windowShown(QQuickWindow* window)
 {
+    if (window)
+        follow(window);
     if (framed_ || !window) {
         windowShown();
         return;

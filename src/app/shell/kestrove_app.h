@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QUrl>
@@ -89,12 +90,13 @@ public:
     // Arguments of a start: a sign-in callback ("kestrove://auth…") goes to the seat session,
     // which takes it only while a sign-in is pending; anything else is ignored.
     void take(const QStringList& arguments);
-    // What a later start handed over: taken as above, and the window is raised.
+    // What a later start handed over: taken as above, and the window shown last is raised in the
+    // state it was in (WindowSizer::raised).
     void takeFromLaterStart(const QStringList& arguments);
 
     // The window showed: the quiet card's state starts taking scheduled updates, and the start-up
     // tasks start, the first time only. Given the window, that waits for its first frame: the
-    // tasks' work would only slow it down.
+    // tasks' work would only slow it down; and the window is the one a later start raises.
     Q_INVOKABLE void windowShown();
     Q_INVOKABLE void windowShown(QQuickWindow* window);
 
@@ -112,6 +114,9 @@ Q_SIGNALS:
 
 private:
     QList<StartupTasks::Entry> defaultTasks();
+    // Follows the states `window` has while on screen, for a raise.
+    void follow(QQuickWindow* window);
+    void raise();
 
     Options options_;
     SessionViewModel* session_ = nullptr;
@@ -121,6 +126,8 @@ private:
     UpdateFacility* updates_ = nullptr;
     StartupTasks tasks_;
     bool framed_ = false; // the window has drawn its first frame
+    QPointer<QQuickWindow> window_; // the one a later start raises
+    Qt::WindowStates shownStates_; // its states when last on screen, not minimised
 };
 
 } // namespace kestrove

@@ -21,6 +21,13 @@ QRect WindowSizer::frame(const QRect& area, QSize size)
     return QRect(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height);
 }
 
+Qt::WindowStates WindowSizer::raised(Qt::WindowStates now, bool visible, Qt::WindowStates shown)
+{
+    if (visible && !now.testFlag(Qt::WindowMinimized))
+        return now;
+    return shown & ~Qt::WindowStates(Qt::WindowMinimized);
+}
+
 void WindowSizer::place(QWindow* window)
 {
     if (!window || window->property(placedProperty).toBool())

@@ -28,6 +28,11 @@ public:
     // that is built again never moves the window the user placed. The area is the available
     // geometry of the window's screen, or of the primary screen when it has none.
     Q_INVOKABLE void place(QWindow* window);
+
+    // The states a window asked for again comes back in: those it has, but a window minimised (or
+    // hidden) comes back in `shown`, the states it last had on screen (maximised, full screen or
+    // neither). Qt's show() would make any window a normal one.
+    static Qt::WindowStates raised(Qt::WindowStates now, bool visible, Qt::WindowStates shown);
 };
 
 } // namespace kestrove

@@ -2,6 +2,7 @@
 // the keys choose the outcome, and what a reader on the accessibility bus says of it.
 
 #include "commitments_sheet.h"
+#include "visit_words.h"
 
 #include "accessible_tree.h"
 #include "app_modules.h"
@@ -300,7 +301,9 @@ TEST(CommitmentsSheetHeard, AReaderOnTheBusHearsTheNextVisitsSheet)
             const std::optional<Commitments> showing = session.build()->confirming();
             return showing && showing->id == next.id;
         }));
-        const QString whose = CommitmentsSheet::nextVisit(next);
+        // Told from any other visit begun in the same minute by its words.
+        const QString whose
+            = CommitmentsSheet::nextVisit(next, QLocale(), VisitWords::of(session, next.id, next.recordedAt));
         EXPECT_TRUE(whose.contains(QStringLiteral("LFCYDJ"))) << whose.toStdString();
         EXPECT_TRUE(reader.says(whose)) << reader.said().join(u'|').toStdString();
         // Once its buttons are on again, the keys still stand on the row of outcomes.

@@ -1,4 +1,5 @@
 #include "commitments_sheet.h"
+#include "visit_words.h"
 
 #include "accessible_tree.h"
 #include "controller_fixture.h"
@@ -75,7 +76,7 @@ TEST(CommitmentsSheet, ArrowKeysMoveTheChoiceAlongTheTiles)
 }
 
 // Whose visit a reader is told is up: by its reference as the strip names it, and the local time it
-// began.
+// began; or, begun in the same minute as another, by its words that tell it from that one.
 TEST(CommitmentsSheet, TheNextVisitIsToldByItsReferenceAndTime)
 {
     const QLocale australia(QLocale::English, QLocale::Australia);
@@ -86,17 +87,23 @@ TEST(CommitmentsSheet, TheNextVisitIsToldByItsReferenceAndTime)
         queued.typedReference = reference;
         return queued;
     };
+    const QString alone = "the visit at " + began;
+    const QString second = "the 2nd visit at " + began;
     const struct {
         std::optional<QueuedSession> visit;
+        QString words;
         QString said;
     } cases[] = {
-        { visit(QStringLiteral(" lfcydj ")), "Next visit: LFCYDJ, begun at " + began + "." },
-        { visit(std::nullopt), "Next visit, begun at " + began + "." },
-        { visit(QStringLiteral("  ")), "Next visit, begun at " + began + "." },
-        { std::nullopt, "Next visit." },
+        { visit(QStringLiteral(" lfcydj ")), QString(), "Next visit: LFCYDJ, begun at " + began + "." },
+        { visit(std::nullopt), QString(), "Next visit, begun at " + began + "." },
+        { visit(QStringLiteral("  ")), QString(), "Next visit, begun at " + began + "." },
+        { std::nullopt, QString(), "Next visit." },
+        { visit(std::nullopt), alone, "Next visit, begun at " + began + "." },
+        { visit(std::nullopt), second, "Next visit, " + second + "." },
+        { visit(QStringLiteral("lfcydj")), second, "Next visit: LFCYDJ, " + second + "." },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CommitmentsSheet::nextVisit(c.visit, australia), c.said);
+        EXPECT_EQ(CommitmentsSheet::nextVisit(c.visit, australia, c.words), c.said) << c.words.toStdString();
 }
 
 TEST(CommitmentsSheet, NothingToAddClearsPromiseAndNumbersOnly)
@@ -117,12 +124,12 @@ TEST(CommitmentsSheet, NothingToAddClearsPromiseAndNumbersOnly)
 }
 
 // A visit in the queue waiting for its deal, so the worker leaves it alone.
-QueuedSession queuedVisit(SessionViewModel& session)
+QueuedSession queuedVisit(SessionViewModel& session, const QDateTime& recordedAt = QDateTime::currentDateTime())
 {
     QueuedSession visit;
     visit.id = QUuid::createUuid();
     visit.recordingURL = QUrl::fromLocalFile(DataRoot::file(QStringLiteral("Recordings/visit.m4a")));
-    visit.recordedAt = QDateTime::currentDateTime();
+    visit.recordedAt = recordedAt;
     visit.state = QueuedSession::State::needsConfirmation;
     EXPECT_TRUE(session.queueStore().add(visit));
     return visit;
@@ -266,8 +273,10 @@ TEST(CommitmentsSheet, ChoicesAndTheNextVisitAreToldApart)
 {
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
-    const QueuedSession first = queuedVisit(session);
-    const QueuedSession second = queuedVisit(session);
+    // Both begun in the same minute.
+    const QDateTime began = fixture.now.addSecs(-60);
+    const QueuedSession first = queuedVisit(session, began);
+    const QueuedSession second = queuedVisit(session, began.addSecs(1));
     CommitmentsSheetModel sheet;
     QSignalSpy chose(&sheet, &CommitmentsSheetModel::chose);
     QSignalSpy movedOn(&sheet, &CommitmentsSheetModel::movedOn);
@@ -292,7 +301,10 @@ TEST(CommitmentsSheet, ChoicesAndTheNextVisitAreToldApart)
     EXPECT_EQ(movedOn.count(), 1);
     EXPECT_EQ(chose.count(), 3);
     EXPECT_EQ(sheet.filingLine(), CommitmentsSheet::nothingChosen);
-    EXPECT_EQ(sheet.nextVisit(), CommitmentsSheet::nextVisit(inQueue(session, second.id)));
+    // Begun in the same minute as the visit before it, it is told from it by its place.
+    const QueuedSession next = inQueue(session, second.id);
+    EXPECT_EQ(sheet.nextVisit(), CommitmentsSheet::nextVisit(next, QLocale(), VisitWords::of(session, next.id, next.recordedAt)));
+    EXPECT_TRUE(sheet.nextVisit().contains(QStringLiteral("the 2nd visit "))) << sheet.nextVisit().toStdString();
     ASSERT_TRUE(test::ControllerFixture::waitUntil([&] { return !sheet.committing(); }));
     sheet.choose("deciding");
     EXPECT_EQ(chose.count(), 4);

@@ -1,5 +1,5 @@
 // The sheet of visits waiting on the rep as a screen reader on the accessibility bus hears it:
-// each row's controls told from every other row's.
+// each row's controls told from every other row's, and what a Discard took away.
 
 #include "confirm_card.h"
 
@@ -10,9 +10,12 @@
 #include "controller_fixture.h"
 #include "pipeline/session_queue.h"
 #include "support/data_root.h"
+#include "screen_window.h"
+#include "keyboard_focus.h"
 #include "told_apart.h"
 #include "wait_until.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -87,6 +90,69 @@ TEST(UnplacedSheetHeard, EachRowsFieldAndDiscardAreToldApart)
             "Deal reference for " + earlier });
     test::expectToldApart(reader, discards, QStringLiteral("push button"),
         { "Discard the 2nd visit at " + at, "Discard the 1st visit at " + at, "Discard " + earlier });
+}
+
+// Discard from the keyboard: a reader hears once which visit went, and the keys land on the Discard
+// of the row that took its place (on Done once none is left), never on the sheet's nameless body.
+TEST(UnplacedSheetHeard, DiscardSaysWhatWentOnceAndTheKeysLandOnANamedControl)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    test::BusReader reader;
+    ASSERT_TRUE(reader.connected()) << reader.error().toStdString();
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    const QDateTime began[] = { fixture.now.addSecs(-300), fixture.now.addSecs(-280) };
+    for (const QDateTime& recordedAt : began) {
+        QueuedSession visit;
+        visit.id = QUuid::createUuid();
+        visit.recordingURL = QUrl::fromLocalFile(DataRoot::file(QStringLiteral("Recordings/visit.m4a")));
+        visit.recordedAt = recordedAt;
+        visit.state = QueuedSession::State::needsConfirmation;
+        ASSERT_TRUE(session.queueStore().add(visit));
+    }
+    test::ScreenWindow shown(
+        QStringLiteral("Desk/UnplacedSheet"), { { "session", QVariant::fromValue(&session) } }, { 520, 520 });
+    ASSERT_TRUE(shown.item()) << shown.error();
+    QQuickWindow& window = shown.window();
+    ASSERT_TRUE(test::activate(&window));
+    QList<QQuickItem*> discards;
+    ASSERT_TRUE(test::waitUntil([&] {
+        discards = test::itemsNamed(shown.item(), QStringLiteral("discard"));
+        return discards.size() == 2;
+    }));
+    ASSERT_TRUE(reader.heard([&] { discards[0]->forceActiveFocus(Qt::TabFocusReason); }));
+
+    const QString at = ConfirmCard::time(began[0]);
+    const struct {
+        const char* name;
+        QString went; // what is said
+        QString landsOn; // the name of the control the keys land on
+    } presses[] = {
+        { "the newest of two", "Discarded the 2nd visit at " + at + ".", "Discard the visit at " + at },
+        { "the last", "Discarded the visit at " + at + ".", "Done" },
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        QQuickItem* discard = test::itemsNamed(shown.item(), QStringLiteral("discard")).value(0);
+        ASSERT_TRUE(discard);
+        discard->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(reader.caughtUp());
+        reader.forget();
+        QTest::keyClick(&window, Qt::Key_Space);
+
+        ASSERT_TRUE(test::waitUntil([&] {
+            const std::optional<test::ReadObject> place = reader.place();
+            return place && place->focused && place->name == press.landsOn;
+        }, std::chrono::seconds(30))) << reader.said().join(u'|').toStdString();
+        ASSERT_TRUE(reader.says(press.went)) << reader.said().join(u'|').toStdString();
+        ASSERT_TRUE(reader.caughtUp());
+        EXPECT_EQ(reader.said().filter(press.went).size(), 1) << reader.said().join(u'|').toStdString();
+        QQuickItem* focused = window.activeFocusItem();
+        ASSERT_TRUE(focused);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->text(QAccessible::Name), press.landsOn);
+    }
 }
 
 } // namespace
