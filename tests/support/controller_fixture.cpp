@@ -177,6 +177,8 @@ SessionViewModel& ControllerFixture::make()
     await(Keychain::flushed());
     await(Keychain::open(keychain));
     session = std::make_unique<SessionViewModel>(environment());
+    working = false;
+    QObject::connect(session.get(), &SessionViewModel::working, session.get(), [this] { working = true; });
     // Filed visits are archived in the test's data root, not in the Documents folder.
     session->worker().setArchiveRoot(DataRoot::file(QStringLiteral("Kestrove Sessions")));
     // The fixture owns it: a QML test handed it from an invokable must not let the collector
@@ -271,6 +273,13 @@ bool ControllerFixture::waitUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
+}
+
+bool ControllerFixture::untilWorked()
+{
+    const bool worked = waitUntil([this] { return working && !session->worker().isDraining(); });
+    settle(); // the drain's last report reaches the controller a turn later
+    return worked;
 }
 
 void ControllerFixture::settle()

@@ -91,6 +91,9 @@ public:
 
     // Reads the keychain afresh from `keychain` and builds the controller; once per fixture.
     SessionViewModel& make();
+    // Turns the event loop until the controller made works and the worker's first drain has ended
+    // and reported, so that a report a test sends is not overtaken by the worker's own.
+    bool untilWorked();
     // What make() builds the controller with.
     SessionViewModel::Environment environment();
 
@@ -122,6 +125,7 @@ public:
     std::unique_ptr<LocalRuntime> runtime; // on the fake engine
     std::unique_ptr<CRM> crm; // borrows from the fake backend
     QDateTime now; // the controller's clock
+    bool working = false; // the controller made has begun its work
     ManualSleep sleeps;
     // The desk's transcriber, then the processor's.
     FixtureSpeech deskSpeech;

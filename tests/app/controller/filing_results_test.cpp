@@ -86,7 +86,7 @@ TEST(FilingResults, FiledVisitsKeepTheLastThreeNewestFirstAndCountEveryOne)
 {
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
-    test::ControllerFixture::settle(); // the worker's reports reach the controller once it works
+    ASSERT_TRUE(fixture.untilWorked());
     std::vector<QueuedSession> visits;
     const std::vector<HubSpotDeal> deals { deal("1", "AAA111 - Ann Lee"), deal("2", "BBB222 - Bo Chen"),
         deal("3", "CCC333 - Cy Park"), deal("4", "DDD444 - Di Ross") };
@@ -229,7 +229,7 @@ TEST(FilingResults, AFiledReportClearsTheVisitsCard)
 {
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
-    test::ControllerFixture::settle(); // the worker's reports reach the controller once it works
+    ASSERT_TRUE(fixture.untilWorked());
     const QueuedSession waiting = visit(fixture.now);
     Q_EMIT session.worker().needsDeal(waiting, processed("x"), {}, QStringLiteral("Nothing matched."));
     test::ControllerFixture::settle();
@@ -245,7 +245,7 @@ TEST(FilingResults, ProgressReportsBecomeTheQueueCounts)
 {
     test::ControllerFixture fixture;
     SessionViewModel& session = fixture.make();
-    test::ControllerFixture::settle(); // the worker's reports reach the controller once it works
+    ASSERT_TRUE(fixture.untilWorked());
     const QueueStatus status { 2, true, 1, 3 };
     Q_EMIT session.worker().progress(status);
     test::ControllerFixture::settle();
