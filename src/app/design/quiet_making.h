@@ -8,7 +8,11 @@ namespace kestrove {
 // them, and one that has more than 50 waiting throws the lines it is to say away unread. An object
 // made in this turn is one the reader cannot have asked about (the window answers it only between
 // turns), so it has nothing of it to correct: it finds the part, whole, when it comes to it.
-// Where the focus goes, and a notification that shows, are told all the same.
+// Of the objects already there, a turn's showing, names and descriptions are told as it ends, and
+// only where they end unlike they began: a part hidden and shown again, or a text blanked and set
+// again, is nothing to a reader, and a part inside one that came or went it finds with that one.
+// Where the focus goes, and a notification that shows, are told all the same; a notification after
+// what changed before it, so that no burst waits behind it.
 // Installs itself once, over whatever was there before, which it passes the rest on to.
 void quietMaking();
 

@@ -1,6 +1,7 @@
 // The tests' screen reader on the bus drops in a flood as Orca 43 does: while more than 50
 // messages wait behind it, a notification (a showing message) whose object is not the reader's
-// place is thrown away unread, and a new place goes before what a reader can do without.
+// place is thrown away unread, and a new place goes before what a reader can do without. And the
+// window tells a reader only what a turn of its event loop changed by its end.
 
 #include "accessible_tree.h"
 #include "app_modules.h"
@@ -117,6 +118,83 @@ TEST(FloodedReader, DropsWhatOrcaDropsWhileMoreThanFiftyWaitBehind)
         if (row.focusAfter) {
             EXPECT_EQ(reader.said().count(QStringLiteral("Second")), 1) << reader.said().join(u'|').toStdString();
         }
+    }
+}
+
+// Labels in a group, renamed or not, and the group shown or not.
+const QByteArray groupWindow = R"(
+import QtQuick
+Item {
+    id: root
+    property int renamed: 0
+    width: 400; height: 400
+    function change(what) {
+        if (what === "renamed and named back") { root.renamed = 80; root.renamed = 0 }
+        else if (what === "hidden and shown again") { group.visible = false; group.visible = true }
+        else if (what === "the group hidden") group.visible = false
+        else if (what === "renamed") root.renamed = 80
+    }
+    Item { objectName: "first"; activeFocusOnTab: true; Accessible.role: Accessible.Button; Accessible.name: "First"; width: 10; height: 10 }
+    Item {
+        id: group
+        y: 10; width: 10; height: 100
+        Accessible.role: Accessible.Grouping
+        Accessible.name: "Group"
+        Repeater {
+            model: 80
+            Item {
+                y: index
+                width: 10; height: 1
+                Accessible.role: Accessible.StaticText
+                Accessible.name: index < root.renamed ? "Renamed " + index : "Label " + index
+            }
+        }
+    }
+}
+)";
+
+// A reader asks only between turns: what a turn undid, it is not told; of a group that went, only
+// the group; what a turn changed, each once.
+TEST(QuietWindow, TellsAReaderWhatATurnChangedByItsEnd)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    const struct {
+        const char* change;
+        int told;
+    } cases[] = {
+        { "renamed and named back", 0 },
+        { "hidden and shown again", 0 },
+        { "the group hidden", 1 },
+        { "renamed", 80 },
+    };
+    QQmlEngine engine;
+    importApplicationModules(engine);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.change);
+        test::BusReader reader;
+        ASSERT_TRUE(reader.connected()) << reader.error().toStdString();
+        QQmlComponent component(&engine);
+        component.setData(groupWindow, QUrl());
+        const std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(400, 400);
+        root->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(test::activate(&window));
+        QQuickItem* first = test::itemNamed(root.get(), QStringLiteral("first"));
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(reader.heard([&] {
+            root->forceActiveFocus(Qt::TabFocusReason);
+            first->forceActiveFocus(Qt::TabFocusReason);
+        }));
+        ASSERT_TRUE(reader.caughtUp());
+        const int before = reader.taken();
+
+        QMetaObject::invokeMethod(root.get(), "change", Q_ARG(QVariant, QString::fromLatin1(row.change)));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(reader.caughtUp());
+        EXPECT_EQ(reader.taken() - before, row.told);
     }
 }
 

@@ -44,6 +44,19 @@ QJsonObject bookedCar()
         { "ew_price_24_month_finance", "1099" }, { "ew_price_36_month_finance", "1399" } };
 }
 
+// Another booked car, every figure and word of its deal its own, for the customer added after.
+QJsonObject otherBookedCar()
+{
+    return { { "dealname", "H5CJXU - Mere Walker" }, { "dealstage", "checkedin" }, { "vehicle_make", "Toyota" },
+        { "vehicle_variant", "Corolla Ascent" }, { "vehicle_year", "2021" }, { "amount", "27450" },
+        { "vehicle_location", "Northside Brisbane" }, { "egc__incl_gst_", "27450" }, { "transfer_fee", "41.20" },
+        { "motor_vehicle_duty", "823" }, { "registration_fee", "398" }, { "ctp", "402" },
+        { "handover_charges", "645" }, { "vehicle_odometer", "38210" }, { "vehicle_fuel_type", "Hybrid" },
+        { "vehicle_transmission", "CVT" }, { "vehicle_body_type", "Sedan" },
+        { "vehicle_colour", "Eclipse Black" }, { "vehicle_seats", "5" }, { "ew_price_12_month_finance", "749" },
+        { "ew_price_24_month_finance", "1149" }, { "ew_price_36_month_finance", "1449" } };
+}
+
 // What the bridge passes on to a reader that listens as Orca does: everything but where things
 // are drawn and the making and freeing of objects, which it does not ask for.
 bool told(const test::HeardEvents::Event& event)
@@ -88,20 +101,22 @@ qsizetype firstAbout(const test::HeardEvents& heard, const QQuickItem* part)
     return -1;
 }
 
-// Recording a customer with no deal yet, on the whole record page. The CRM answers each deal
-// search with the booked car once that search's gate opens.
+// Recording a customer with no deal yet, on the whole record page. The CRM answers the first deal
+// search with the booked car, the next with the other one, once that search's gate opens.
 class CheckInPage {
 public:
     // Recording a customer with no deal yet, or, `recording` false, not yet recording.
     explicit CheckInPage(bool recording = true)
     {
         fixture.keychain->put(QStringLiteral("hubspot-token"), QStringLiteral("pat-1"));
-        const fakes::Answer found
-            = FakeHubSpot::searchAnswer({ FakeHubSpot::record(QStringLiteral("9003"), bookedCar()) });
+        const std::vector<fakes::Answer> found {
+            FakeHubSpot::searchAnswer({ FakeHubSpot::record(QStringLiteral("9003"), bookedCar()) }),
+            FakeHubSpot::searchAnswer({ FakeHubSpot::record(QStringLiteral("9004"), otherBookedCar()) }) };
         fixture.hubspot.handle("POST", FakeHubSpot::dealSearch,
             [gates = gates, asked = std::make_shared<std::atomic<size_t>>(0), found](const fakes::RecordedRequest&) {
-                gates[std::min(asked->fetch_add(1), gates.size() - 1)]->wait();
-                return found;
+                const size_t search = std::min(asked->fetch_add(1), gates.size() - 1);
+                gates[search]->wait();
+                return found[search];
             });
         session = &fixture.make();
         test::ControllerFixture::settle();
@@ -122,12 +137,13 @@ public:
         for (const char* key = text; *key; ++key)
             QTest::keyClick(&shown->window(), *key);
     }
-    // The deal is on the page, laid out.
-    bool dealShown() const
+    // The deal (the one of that id, given one) is on the page, laid out.
+    bool dealShown(const QString& id = {}) const
     {
         QQuickItem* deal = named("embeddedDeal");
         QQuickItem* total = deal ? test::itemNamed(deal, QStringLiteral("totalCard")) : nullptr;
-        return session->desk()->currentDeal() && total && total->isVisible();
+        const auto& current = session->desk()->currentDeal();
+        return current && (id.isEmpty() || current->id() == id) && total && total->isVisible();
     }
 
     // The first search's, then the second's.
@@ -164,12 +180,10 @@ public:
     return ::testing::AssertionSuccess();
 }
 
-// The most a check-in tells a reader on the bus: no more than a flooded reader drops at (more than
-// 50 waiting), so that a line said as the burst begins is said, and the next words come soon. It
-// told some 340-390 before. An added customer tells more, as the deal before goes and the new one
-// shows (some 380 before): its words are where the keys go, which a reader never drops.
-constexpr int mostTold = 50;
-constexpr int mostToldAdding = 100;
+// The most a check-in or an added customer tells a reader on the bus: well under what a flooded
+// reader drops at (more than 50 waiting), so that a line said as the burst begins is said, and the
+// next words come soon. A check-in told some 340-390 before, an added customer some 380.
+constexpr int mostTold = 40;
 
 // A deal reference typed, Space on "Start recording": the customer is checked in as the recording
 // starts, and the card and the deal come in. A reader still working through what came before (held
@@ -275,15 +289,17 @@ TEST(RecordPageHeard, AnotherCustomerTellsTheirChipFirstAndTheDealThatCameOnce)
     QQuickItem* field = test::itemNamed(strip, QStringLiteral("reference"));
     ASSERT_TRUE(field);
     ASSERT_TRUE(test::waitUntil([&] { return field->isVisible() && field->hasActiveFocus(); }));
-    page.type("R4TWPL");
+    page.type("H5CJXU");
 
     test::HeardEvents heard;
     QTest::keyClick(&window, Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return focusOn(heard, QStringLiteral("R4TWPL, recording")) >= 0; }))
+    ASSERT_TRUE(test::waitUntil([&] { return focusOn(heard, QStringLiteral("H5CJXU, recording")) >= 0; }))
         << "the new customer's chip is never told to have the keyboard";
-    const qsizetype focus = focusOn(heard, QStringLiteral("R4TWPL, recording"));
+    const qsizetype focus = focusOn(heard, QStringLiteral("H5CJXU, recording"));
     page.gates[1]->open();
-    ASSERT_TRUE(test::waitUntil([&] { return page.session->desk()->bench()->customers().size() == 2 && page.dealShown(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return page.session->desk()->bench()->customers().size() == 2 && page.dealShown(QStringLiteral("9004"));
+    }));
     test::ControllerFixture::settle();
 
     const qsizetype first = firstAbout(heard, page.named("embeddedDeal"));
@@ -295,9 +311,9 @@ TEST(RecordPageHeard, AnotherCustomerTellsTheirChipFirstAndTheDealThatCameOnce)
     EXPECT_LT(toldCount(heard), 500);
 }
 
-// Checked in by Return in the reference box, or another customer added by Return in theirs: a
-// reader on the bus, still working through what came before, is told few messages, and says where
-// the keys went; after a check-in it drops nothing.
+// Checked in by Return in the reference box, or another customer added by Return in theirs (the
+// deal before going, theirs coming): a reader on the bus, still working through what came before,
+// is told few messages, drops none, and says where the keys went.
 TEST(RecordPageHeard, ACheckInAndAnAddedCustomerTellAReaderLittle)
 {
     ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
@@ -307,12 +323,12 @@ TEST(RecordPageHeard, ACheckInAndAnAddedCustomerTellAReaderLittle)
     QQuickWindow& window = page.shown->window();
     page.gates[0]->open();
     page.gates[1]->open();
-    const auto told = [&](const char* what, int most, QQuickItem* field, QQuickItem* elsewhere,
+    const auto told = [&](const char* what, const char* reference, QQuickItem* field, QQuickItem* elsewhere,
                           const QString& fieldName, const std::function<bool()>& done,
                           const std::function<QString()>& said) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(readerOn(reader, window, field, elsewhere, fieldName));
-        page.type("R4TWPL");
+        page.type(reference);
         ASSERT_TRUE(reader.caughtUp());
         reader.forget();
         const int before = reader.taken();
@@ -322,14 +338,12 @@ TEST(RecordPageHeard, ACheckInAndAnAddedCustomerTellAReaderLittle)
         test::ControllerFixture::settle();
         reader.release();
         ASSERT_TRUE(reader.caughtUp());
-        EXPECT_LE(reader.taken() - before, most) << "messages told a reader";
-        if (most <= mostTold) {
-            EXPECT_EQ(reader.dropped(), QStringList());
-        }
+        EXPECT_LE(reader.taken() - before, mostTold) << "messages told a reader";
+        EXPECT_EQ(reader.dropped(), QStringList());
         EXPECT_TRUE(reader.said().contains(said())) << reader.said().join(u'|').toStdString();
     };
 
-    told("a check-in", mostTold, page.named("liveReference"), page.named("recordButton"),
+    told("a check-in", "R4TWPL", page.named("liveReference"), page.named("recordButton"),
         QStringLiteral("Deal reference to check in"), [&] { return page.dealShown(); },
         [] { return QStringLiteral("Sales promise"); });
     if (::testing::Test::HasFatalFailure())
@@ -344,8 +358,8 @@ TEST(RecordPageHeard, ACheckInAndAnAddedCustomerTellAReaderLittle)
     QQuickItem* field = test::itemNamed(strip, QStringLiteral("reference"));
     ASSERT_TRUE(field);
     ASSERT_TRUE(test::waitUntil([&] { return field->isVisible() && field->hasActiveFocus(); }));
-    told("an added customer", mostToldAdding, field, page.named("recordButton"), QStringLiteral("Reference"),
-        [&] { return page.session->desk()->bench()->customers().size() == 2 && page.dealShown(); },
+    told("an added customer", "H5CJXU", field, page.named("recordButton"), QStringLiteral("Reference"),
+        [&] { return page.session->desk()->bench()->customers().size() == 2 && page.dealShown(QStringLiteral("9004")); },
         // The new customer's chip, by the name it has once their deal is found.
         [&] {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window.activeFocusItem());
