@@ -1,5 +1,7 @@
 #include "keyboard_focus.h"
 
+#include "bus_reader.h"
+
 #include "wait_until.h"
 
 #include <QDeadlineTimer>
@@ -85,6 +87,32 @@ bool holdsKeyboard(const QQuickWindow* window)
                                          << (hidden.isEmpty()
                                                     ? std::string()
                                                     : ", outermost hidden or disabled: " + hidden.toStdString());
+}
+
+::testing::AssertionResult readerOn(
+    BusReader& reader, QQuickWindow& window, QQuickItem* control, QQuickItem* elsewhere, const QString& name)
+{
+    if (!reader.connected())
+        return ::testing::AssertionFailure() << reader.error().toStdString();
+    if (!activate(&window))
+        return ::testing::AssertionFailure() << "the window never held the keyboard";
+    if (!reader.heard([&] {
+            elsewhere->forceActiveFocus(Qt::TabFocusReason);
+            control->forceActiveFocus(Qt::TabFocusReason);
+        }))
+        return ::testing::AssertionFailure() << "the reader was told nothing";
+    control->forceActiveFocus(Qt::TabFocusReason);
+    const bool there = waitUntil([&] {
+        const std::optional<ReadObject> place = reader.place();
+        return place && place->name == name;
+    }, std::chrono::seconds(30));
+    if (!there)
+        return ::testing::AssertionFailure() << "the reader never came to " << name.toStdString();
+    if (!control->hasActiveFocus())
+        return ::testing::AssertionFailure() << "the keys are not on " << name.toStdString();
+    if (!reader.caughtUp())
+        return ::testing::AssertionFailure() << "the reader never caught up";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace kestrove::test

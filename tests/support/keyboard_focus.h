@@ -10,8 +10,11 @@
 
 class QQuickItem;
 class QQuickWindow;
+class QString;
 
 namespace kestrove::test {
+
+class BusReader;
 
 // Whether `window` is the focus window itself and an item of it has the active focus.
 bool holdsKeyboard(const QQuickWindow* window);
@@ -27,5 +30,11 @@ bool holdsKeyboard(const QQuickWindow* window);
 // Presses Tab in `window` until the item with its keyboard focus is `target` or lies in it, at
 // most forty times, each only while the window holds the keyboard; whether it got there.
 ::testing::AssertionResult tabTo(QQuickWindow* window, QQuickItem* target);
+
+// A reader that stands on `control`, named `name`, caught up, with the window's keys on it;
+// `elsewhere` is a control the keys go to and back from until the reader hears of it (the bridge
+// learns of a new reader a moment after it asks).
+::testing::AssertionResult readerOn(
+    BusReader& reader, QQuickWindow& window, QQuickItem* control, QQuickItem* elsewhere, const QString& name);
 
 } // namespace kestrove::test

@@ -20,30 +20,6 @@
 namespace kestrove {
 namespace {
 
-// The reader stands on `control` (it was told the focus went there), with the window's keys on it.
-::testing::AssertionResult readerOn(test::BusReader& reader, QQuickWindow& window, QQuickItem* control,
-    QQuickItem* elsewhere, const QString& name)
-{
-    if (!test::activate(&window))
-        return ::testing::AssertionFailure() << "the window never held the keyboard";
-    // The bridge learns of a new reader a moment after it asks: the focus moves until it is told.
-    if (!reader.heard([&] {
-            elsewhere->forceActiveFocus(Qt::TabFocusReason);
-            control->forceActiveFocus(Qt::TabFocusReason);
-        }))
-        return ::testing::AssertionFailure() << "the reader was told nothing";
-    control->forceActiveFocus(Qt::TabFocusReason);
-    const bool there = test::waitUntil([&] {
-        const std::optional<test::ReadObject> place = reader.place();
-        return place && place->name == name;
-    }, std::chrono::seconds(30));
-    if (!there)
-        return ::testing::AssertionFailure() << "the reader never came to " << name.toStdString();
-    if (window.activeFocusItem() != control)
-        return ::testing::AssertionFailure() << "the keys are not on " << name.toStdString();
-    return ::testing::AssertionSuccess();
-}
-
 // Space on the record button starts the recording, and again stops it: each time the reader says
 // the button's new name, once. Qt tells it only that the name changed, without the words. What is
 // said is no text of the window: a reader going through it hears the button alone.

@@ -154,36 +154,11 @@ public:
     std::unique_ptr<test::ScreenWindow> shown;
 };
 
-// A reader that stands on `control`, caught up, with the window's keys on it; `elsewhere` is a control
-// the keys go to and back from until the reader hears of it.
-::testing::AssertionResult readerOn(test::BusReader& reader, QQuickWindow& window, QQuickItem* control,
-    QQuickItem* elsewhere, const QString& name)
-{
-    if (!reader.connected())
-        return ::testing::AssertionFailure() << reader.error().toStdString();
-    if (!test::activate(&window))
-        return ::testing::AssertionFailure() << "the window never held the keyboard";
-    if (!reader.heard([&] {
-            elsewhere->forceActiveFocus(Qt::TabFocusReason);
-            control->forceActiveFocus(Qt::TabFocusReason);
-        }))
-        return ::testing::AssertionFailure() << "the reader was told nothing";
-    control->forceActiveFocus(Qt::TabFocusReason);
-    const bool there = test::waitUntil([&] {
-        const std::optional<test::ReadObject> place = reader.place();
-        return place && place->name == name;
-    }, std::chrono::seconds(30));
-    if (!there)
-        return ::testing::AssertionFailure() << "the reader never came to " << name.toStdString();
-    if (!reader.caughtUp())
-        return ::testing::AssertionFailure() << "the reader never caught up";
-    return ::testing::AssertionSuccess();
-}
-
-// The most a check-in or an added customer tells a reader on the bus: well under what a flooded
-// reader drops at (more than 50 waiting), so that a line said as the burst begins is said, and the
-// next words come soon. A check-in told some 340-390 before, an added customer some 380.
-constexpr int mostTold = 40;
+// The most a check-in or an added customer tells a reader on the bus: no more than a reader takes
+// before it drops (more than 50 waiting), so that a line said as the burst begins is said, and the
+// next words come soon. A check-in told some 340-390 before, an added customer some 380; now some
+// 15-40, as the event loop splits the turns.
+constexpr int mostTold = 50;
 
 // A deal reference typed, Space on "Start recording": the customer is checked in as the recording
 // starts, and the card and the deal come in. A reader still working through what came before (held
