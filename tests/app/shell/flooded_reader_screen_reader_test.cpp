@@ -52,6 +52,26 @@ Item {
 }
 )";
 
+// `qml` made and shown in a window of its own, which holds the keys once activated.
+struct Shown {
+    Shown(QQmlEngine& engine, const QByteArray& qml)
+    {
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl());
+        root.reset(qobject_cast<QQuickItem*>(component.create()));
+        error = component.errorString();
+        if (!root)
+            return;
+        window.resize(400, 400);
+        root->setParentItem(window.contentItem());
+        window.show();
+    }
+    // The window first, so that the root goes before it.
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+    QString error;
+};
+
 TEST(FloodedReader, DropsWhatOrcaDropsWhileMoreThanFiftyWaitBehind)
 {
     ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
@@ -75,15 +95,10 @@ TEST(FloodedReader, DropsWhatOrcaDropsWhileMoreThanFiftyWaitBehind)
         SCOPED_TRACE(row.name);
         test::BusReader reader;
         ASSERT_TRUE(reader.connected()) << reader.error().toStdString();
-        QQmlComponent component(&engine);
-        component.setData(floodedWindow, QUrl());
-        const std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
-        ASSERT_TRUE(root) << component.errorString().toStdString();
-        QQuickWindow window;
-        window.resize(400, 400);
-        root->setParentItem(window.contentItem());
-        window.show();
-        ASSERT_TRUE(test::activate(&window));
+        Shown shown(engine, floodedWindow);
+        ASSERT_TRUE(shown.root) << shown.error.toStdString();
+        ASSERT_TRUE(test::activate(&shown.window));
+        const std::unique_ptr<QQuickItem>& root = shown.root;
         QQuickItem* first = test::itemNamed(root.get(), QStringLiteral("first"));
         QQuickItem* second = test::itemNamed(root.get(), QStringLiteral("second"));
         ASSERT_TRUE(first && second);
@@ -173,15 +188,10 @@ TEST(QuietWindow, TellsAReaderWhatATurnChangedByItsEnd)
         SCOPED_TRACE(row.change);
         test::BusReader reader;
         ASSERT_TRUE(reader.connected()) << reader.error().toStdString();
-        QQmlComponent component(&engine);
-        component.setData(groupWindow, QUrl());
-        const std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
-        ASSERT_TRUE(root) << component.errorString().toStdString();
-        QQuickWindow window;
-        window.resize(400, 400);
-        root->setParentItem(window.contentItem());
-        window.show();
-        ASSERT_TRUE(test::activate(&window));
+        Shown shown(engine, groupWindow);
+        ASSERT_TRUE(shown.root) << shown.error.toStdString();
+        ASSERT_TRUE(test::activate(&shown.window));
+        const std::unique_ptr<QQuickItem>& root = shown.root;
         QQuickItem* first = test::itemNamed(root.get(), QStringLiteral("first"));
         ASSERT_TRUE(first);
         ASSERT_TRUE(reader.heard([&] {
