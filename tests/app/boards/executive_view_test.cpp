@@ -4,7 +4,8 @@
 
 #include <limits>
 
-namespace kestrove {
+// A namespace of its own: batched with other tests, its names and using-directives meet none of theirs.
+namespace kestrove::executive_view_test {
 namespace {
 
 using namespace ExecutiveView;
@@ -141,4 +142,4 @@ TEST(ExecutiveProducts, WithoutCarsTheRateIsOverOneAndAZeroTopKeepsTheLeast)
 }
 
 } // namespace
-} // namespace kestrove
+} // namespace kestrove::executive_view_test

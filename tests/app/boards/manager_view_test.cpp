@@ -10,7 +10,8 @@
 
 #include <limits>
 
-namespace kestrove {
+// A namespace of its own: batched with other tests, its names and using-directives meet none of theirs.
+namespace kestrove::manager_view_test {
 namespace {
 
 using namespace ManagerView;
@@ -313,4 +314,4 @@ TEST(Diary, TextSaysWhyTheDayIsMissing)
 }
 
 } // namespace
-} // namespace kestrove
+} // namespace kestrove::manager_view_test

@@ -15,7 +15,8 @@
 #include <optional>
 #include <vector>
 
-namespace kestrove {
+// A namespace of its own: batched with other tests, its names and using-directives meet none of theirs.
+namespace kestrove::repeated_lists_test {
 namespace {
 
 // One object declaration of a QML file, as far as the nesting of objects goes.
@@ -239,4 +240,4 @@ TEST(RepeatedLists, TheCheckFindsEachShapeOfTheFault)
 }
 
 } // namespace
-} // namespace kestrove
+} // namespace kestrove::repeated_lists_test

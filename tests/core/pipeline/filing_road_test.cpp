@@ -406,6 +406,7 @@ TEST_F(FilingRoadTest, AVisitWaitingOnTheCrmIsTriedAgainByItselfAfterGrowingPaus
     const QueuedSession first = queueVisit(QStringLiteral("patient"));
     drain();
     EXPECT_EQ(entry(first.id).state, State::waiting);
+    using std::chrono::milliseconds;
     using std::chrono::minutes;
     for (int retry = 0; retry < 5; ++retry) {
         ASSERT_TRUE(clock.next());
