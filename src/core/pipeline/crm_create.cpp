@@ -19,6 +19,30 @@ QCoro::Task<std::optional<QString>> watched(CrmCreate::LookUp lookUp, std::share
     }
 }
 
+// The reason kept while the CRM is given its time, before any answer: should this run end before
+// one comes, the next finds it.
+QString unanswered()
+{
+    return HubSpotError::transport(QStringLiteral("no response")).userText();
+}
+
+QString lostText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.userText();
+    } catch (...) {
+        return unanswered();
+    }
+}
+
+void settled(CrmCreate::Mark& mark)
+{
+    mark.unsureSince.reset();
+    mark.unsureWhy.reset();
+}
+
 } // namespace
 
 bool CrmCreate::isRefusal(std::exception_ptr failure)
@@ -48,7 +72,9 @@ bool CrmCreate::isLost(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const HubSpotError& error) {
-        return error.kind() == HubSpotError::Kind::transport;
+        // A gateway that gave up waiting on the CRM (502, 504) says nothing of what the CRM did.
+        return error.kind() == HubSpotError::Kind::transport
+            || (error.kind() == HubSpotError::Kind::api && (error.status() == 502 || error.status() == 504));
     } catch (...) {
         return false;
     }
@@ -59,8 +85,10 @@ QCoro::Task<std::optional<CrmCreate::Result>> CrmCreate::look(Mark& mark, LookUp
     if (!mark.started)
         co_return std::nullopt;
     // Looked at too soon, an empty deal or folder proves nothing: the CRM may be storing it still.
-    if (mark.unsureSince && now() < mark.unsureSince->addSecs(settleTime.count()))
-        co_return Result { Ending::waiting, std::nullopt, nullptr };
+    if (mark.unsureSince && now() < mark.unsureSince->addSecs(settleTime.count())) {
+        const Error why(mark.unsureWhy.value_or(unanswered()));
+        co_return Result { Ending::waiting, std::nullopt, std::make_exception_ptr(why) };
+    }
     std::optional<QString> found;
     try {
         found = co_await lookUp();
@@ -68,7 +96,7 @@ QCoro::Task<std::optional<CrmCreate::Result>> CrmCreate::look(Mark& mark, LookUp
         co_return Result { Ending::waiting, std::nullopt, std::current_exception() };
     }
     if (found) {
-        mark.unsureSince.reset();
+        settled(mark);
         co_return Result { Ending::made, found, nullptr };
     }
     mark = Mark {};
@@ -84,6 +112,7 @@ QCoro::Task<CrmCreate::Result> CrmCreate::make(Mark& mark, LookUp lookUp, Send s
     const Mark unsent = mark;
     mark.started = true;
     mark.unsureSince = now();
+    mark.unsureWhy = unanswered();
     if (!keep(mark)) {
         mark = unsent;
         co_return Result { Ending::stopped, std::nullopt, nullptr };
@@ -99,15 +128,16 @@ QCoro::Task<CrmCreate::Result> CrmCreate::make(Mark& mark, LookUp lookUp, Send s
         failure = std::current_exception();
     }
     if (!failure) {
-        mark.unsureSince.reset();
+        settled(mark);
         co_return Result { Ending::made, id, nullptr };
     }
     if (isLost(failure)) {
         mark.unsureSince = now();
+        mark.unsureWhy = lostText(failure);
         co_return Result { Ending::waiting, std::nullopt, failure };
     }
     // An answer came: the next look-up need not wait.
-    mark.unsureSince.reset();
+    settled(mark);
     if (*lookUpFailed)
         co_return Result { Ending::waiting, std::nullopt, *lookUpFailed };
     co_return Result { isRefusal(failure) ? Ending::refused : Ending::waiting, std::nullopt, failure };

@@ -16,7 +16,8 @@ namespace kestrove {
 // transcript, the note), whatever the CRM answers:
 // - a create is sent again only once a look-up, made after its answer or its loss, found nothing;
 //   after an answer that never came (a time-out, a connection lost once sent, a process killed
-//   mid-send) that look-up waits until `settleTime` has passed, since the CRM may store it late;
+//   mid-send, a gateway that gave up on the CRM) that look-up waits until `settleTime` has passed,
+//   since the CRM may store it late;
 // - anything short of a yes or a refusal (busy after the transport's own tries, a server error,
 //   a lost answer, a look-up that cannot answer) leaves the visit waiting, with the latest cause;
 // - only a refusal (a 4xx other than 429, or a file that cannot be read) gives the visit up;
@@ -27,6 +28,8 @@ public:
     struct Mark {
         bool started = false; // sent at least once: the CRM may hold it
         std::optional<QDateTime> unsureSince; // sent, with no answer since: the CRM may still store it
+        // What left it unsure (the answer lost, or none yet), the reason the visit waits meanwhile.
+        std::optional<QString> unsureWhy;
 
         friend bool operator==(const Mark&, const Mark&) = default;
     };
@@ -41,7 +44,7 @@ public:
     struct Result {
         Ending ending;
         std::optional<QString> id;
-        std::exception_ptr cause; // the latest failure; none when nothing new was learned
+        std::exception_ptr cause; // the latest failure, always given while waiting
     };
 
     // What an earlier sending left on the CRM, or none when it holds nothing of it.
@@ -62,7 +65,8 @@ public:
 
     // A failure that tells the CRM did not and will not take the create as sent.
     static bool isRefusal(std::exception_ptr failure);
-    // A failure after which nobody knows whether the CRM stored it: no answer came at all.
+    // A failure after which nobody knows whether the CRM stored it: no answer came from the CRM
+    // itself, none at all or a gateway's that gave up waiting on it.
     static bool isLost(std::exception_ptr failure);
 };
 

@@ -200,6 +200,9 @@ QueuedSession QueuedSession::fromJson(const QJsonObject& object)
     session.filing.audioUnsureSince = lenient<QDateTime>(object, QStringLiteral("audioUnsureSince"));
     session.filing.transcriptUnsureSince = lenient<QDateTime>(object, QStringLiteral("transcriptUnsureSince"));
     session.filing.noteUnsureSince = lenient<QDateTime>(object, QStringLiteral("noteUnsureSince"));
+    session.filing.audioUnsureWhy = lenient<QString>(object, QStringLiteral("audioUnsureWhy"));
+    session.filing.transcriptUnsureWhy = lenient<QString>(object, QStringLiteral("transcriptUnsureWhy"));
+    session.filing.noteUnsureWhy = lenient<QString>(object, QStringLiteral("noteUnsureWhy"));
     session.filing.noteOutcome = lenient<QString>(object, QStringLiteral("noteOutcome"));
     session.filing.propertiesToWrite = lenient<QJsonObject>(object, QStringLiteral("propertiesToWrite"));
     session.filedUnshown = lenient<bool>(object, QStringLiteral("filedUnshown")).value_or(false);
@@ -245,6 +248,9 @@ QJsonObject QueuedSession::toJson() const
     put(object, QStringLiteral("audioUnsureSince"), filing.audioUnsureSince);
     put(object, QStringLiteral("transcriptUnsureSince"), filing.transcriptUnsureSince);
     put(object, QStringLiteral("noteUnsureSince"), filing.noteUnsureSince);
+    put(object, QStringLiteral("audioUnsureWhy"), filing.audioUnsureWhy);
+    put(object, QStringLiteral("transcriptUnsureWhy"), filing.transcriptUnsureWhy);
+    put(object, QStringLiteral("noteUnsureWhy"), filing.noteUnsureWhy);
     put(object, QStringLiteral("noteOutcome"), filing.noteOutcome);
     put(object, QStringLiteral("propertiesToWrite"), filing.propertiesToWrite);
     if (filedUnshown)

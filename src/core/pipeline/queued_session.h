@@ -78,6 +78,10 @@ struct QueuedSession {
         std::optional<QDateTime> audioUnsureSince;
         std::optional<QDateTime> transcriptUnsureSince;
         std::optional<QDateTime> noteUnsureSince;
+        // What left each unsure, the reason the visit waits meanwhile, after a restart too.
+        std::optional<QString> audioUnsureWhy;
+        std::optional<QString> transcriptUnsureWhy;
+        std::optional<QString> noteUnsureWhy;
         // The deal properties the visit owes once its note is on the deal, kept with the note's mark
         // so that a note found later owes those of its own write-up; a filed visit holds them until
         // the CRM takes them, at a later drain if not at once.

@@ -156,13 +156,44 @@ CrmCreate::LookUp noteLookUp(const HubSpotClient& client, const QString& dealID,
     return [client, dealID, mark = SessionProcessor::noteMark(id)] { return noteOnDeal(client, dealID, mark); };
 }
 
+// Where the entry keeps the mark of one of its creates.
+struct KeptMark {
+    bool& started;
+    std::optional<QDateTime>& unsureSince;
+    std::optional<QString>& unsureWhy;
+
+    CrmCreate::Mark get() const { return CrmCreate::Mark { started, unsureSince, unsureWhy }; }
+    void set(const CrmCreate::Mark& mark) const
+    {
+        started = mark.started;
+        unsureSince = mark.unsureSince;
+        unsureWhy = mark.unsureWhy;
+    }
+};
+
+KeptMark audioKept(QueuedSession::Filing& filing)
+{
+    return { filing.audioStarted, filing.audioUnsureSince, filing.audioUnsureWhy };
+}
+
+KeptMark transcriptKept(QueuedSession::Filing& filing)
+{
+    return { filing.transcriptStarted, filing.transcriptUnsureSince, filing.transcriptUnsureWhy };
+}
+
+KeptMark noteKept(QueuedSession::Filing& filing)
+{
+    return { filing.noteStarted, filing.noteUnsureSince, filing.noteUnsureWhy };
+}
+
 } // namespace
 
 SessionWorker::Clock SessionWorker::systemClock()
 {
     return Clock { [] { return QDateTime::currentDateTimeUtc(); },
         [](std::chrono::milliseconds wait, QObject* context, std::function<void()> then) {
-            QTimer::singleShot(wait, context, std::move(then));
+            // Precise: a coarse timer may fire a few seconds early.
+            QTimer::singleShot(wait, Qt::PreciseTimer, context, std::move(then));
         } };
 }
 
@@ -397,9 +428,14 @@ void SessionWorker::retryLater(std::shared_ptr<Shared> state)
     if (state->retryPending || !state->owner)
         return;
     state->retryPending = true;
-    const std::chrono::milliseconds pause = state->pause;
-    state->pause = std::min<std::chrono::milliseconds>(pause * 2, longestPause);
-    state->clock.after(pause, state->owner, [weak = std::weak_ptr<Shared>(state)] {
+    // A visit still giving the CRM its minute is looked for as the minute ends, not a whole pause
+    // later; only a pause taken in full makes the next one longer.
+    std::chrono::milliseconds wait = untilSettled(*state);
+    if (wait.count() <= 0 || wait >= state->pause) {
+        wait = state->pause;
+        state->pause = std::min<std::chrono::milliseconds>(state->pause * 2, longestPause);
+    }
+    state->clock.after(wait, state->owner, [weak = std::weak_ptr<Shared>(state)] {
         const std::shared_ptr<Shared> shared = weak.lock();
         if (!shared)
             return;
@@ -407,6 +443,24 @@ void SessionWorker::retryLater(std::shared_ptr<Shared> state)
         if (shared->owner)
             shared->owner->wake();
     });
+}
+
+std::chrono::milliseconds SessionWorker::untilSettled(const Shared& state)
+{
+    const QDateTime now = state.clock.now();
+    qint64 soonest = 0;
+    for (const QueuedSession& session : state.queue->all()) {
+        if (!state.onCrm.contains(session.id))
+            continue;
+        const QueuedSession::Filing& filing = session.filing;
+        for (const std::optional<QDateTime>& since :
+            { filing.audioUnsureSince, filing.transcriptUnsureSince, filing.noteUnsureSince }) {
+            const qint64 rest = since ? now.msecsTo(since->addSecs(CrmCreate::settleTime.count())) : 0;
+            if (rest > 0 && (soonest == 0 || rest < soonest))
+                soonest = rest;
+        }
+    }
+    return std::chrono::milliseconds(soonest);
 }
 
 void SessionWorker::stopUnsaved(Shared& state, const QUuid& id)
@@ -609,7 +663,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
     // The note was sent and its answer never came: the deal may hold it. It is looked for there
     // before anything is processed again, since a second write-up would not be the note's.
     if (claimed.filing.noteStarted && claimed.filing.settledDealID) {
-        CrmCreate::Mark mark { true, claimed.filing.noteUnsureSince };
+        CrmCreate::Mark mark = noteKept(claimed.filing).get();
         std::optional<CrmCreate::Result> looked;
         std::optional<HubSpotClient> client;
         try {
@@ -627,7 +681,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             looked = CrmCreate::Result { CrmCreate::Ending::waiting, std::nullopt,
                 std::make_exception_ptr(Error(notConnected)) };
         claimed.filing = current().filing;
-        claimed.filing.noteUnsureSince = mark.unsureSince;
+        noteKept(claimed.filing).set(mark);
         if (looked && looked->ending == CrmCreate::Ending::made) {
             claimed.filing.noteID = looked->id;
             co_return co_await filedBefore(state, claimed, client);
@@ -637,7 +691,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
         if (looked) {
             // Not knowing is not the same as not there: the visit waits, its attempt given back,
             // and is looked for again later, with nothing done twice meanwhile.
-            kept(queue.putBack(id, looked->cause ? textOf(looked->cause) : current().detail));
+            kept(queue.putBack(id, textOf(looked->cause)));
             co_return Ending::waitingOnCrm;
         }
         // Never stored: the note is written as a new one, from this attempt's write-up.
@@ -811,24 +865,22 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             fail(textOf(result.cause));
             return Ending::done;
         }
-        kept(queue.putBack(id, result.cause ? textOf(result.cause) : current().detail));
+        kept(queue.putBack(id, textOf(result.cause)));
         return Ending::waitingOnCrm;
     };
 
     // 10. and 11. The trimmed audio, then the transcript.
     for (const bool audio : { true, false }) {
         std::optional<QString>& stored = audio ? filing.audioFileID : filing.transcriptFileID;
-        bool& started = audio ? filing.audioStarted : filing.transcriptStarted;
-        std::optional<QDateTime>& unsureSince = audio ? filing.audioUnsureSince : filing.transcriptUnsureSince;
         if (stored)
             continue;
+        const KeptMark marked = audio ? audioKept(filing) : transcriptKept(filing);
         const QString path = audio ? processed.trimmedURL : processed.transcriptURL;
         const QString name = SessionProcessor::crmName(path, id);
-        CrmCreate::Mark sent { started, unsureSince };
+        CrmCreate::Mark sent = marked.get();
         // Named, not made in the call: GCC 12 may destroy a temporary argument of a coroutine twice.
         const CrmCreate::Keep keep = [&](const CrmCreate::Mark& given) {
-            started = given.started;
-            unsureSince = given.unsureSince;
+            marked.set(given);
             return record();
         };
         const CrmCreate::LookUp lookUp = [client, name] { return client.storedFile(name, SessionProcessor::crmFolder); };
@@ -836,8 +888,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             return client.uploadFile(path, name, SessionProcessor::crmFolder, std::move(beforeAgain));
         };
         const CrmCreate::Result result = co_await CrmCreate::make(sent, lookUp, send, keep, state->clock.now);
-        started = sent.started;
-        unsureSince = sent.unsureSince;
+        marked.set(sent);
         if (result.ending == CrmCreate::Ending::stopped)
             co_return unsent();
         if (result.ending != CrmCreate::Ending::made)
@@ -889,10 +940,10 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             co_return Ending::done;
         // The mark is kept with what the note's visit will owe: should the answer be lost, the note
         // found later owes these properties, not those of another write-up.
-        CrmCreate::Mark sent { filing.noteStarted, filing.noteUnsureSince };
+        const KeptMark marked = noteKept(filing);
+        CrmCreate::Mark sent = marked.get();
         const CrmCreate::Keep keep = [&](const CrmCreate::Mark& given) {
-            filing.noteStarted = given.started;
-            filing.noteUnsureSince = given.unsureSince;
+            marked.set(given);
             filing.noteOutcome = told.outcome;
             filing.propertiesToWrite = properties.isEmpty() ? std::nullopt : std::optional<QJsonObject>(properties);
             return record();
@@ -903,8 +954,7 @@ QCoro::Task<SessionWorker::Ending> SessionWorker::work(std::shared_ptr<Shared> s
             return client.createNote(body, dealID, files, std::move(beforeAgain));
         };
         const CrmCreate::Result result = co_await CrmCreate::make(sent, lookUp, send, keep, state->clock.now);
-        filing.noteStarted = sent.started;
-        filing.noteUnsureSince = sent.unsureSince;
+        marked.set(sent);
         if (result.ending == CrmCreate::Ending::stopped)
             co_return unsent();
         if (result.ending != CrmCreate::Ending::made)

@@ -160,8 +160,12 @@ private:
     // Shows, beside the drain, the visits an earlier run recorded filed and ended before their
     // cards were handed on.
     static void showUnshown(std::shared_ptr<Shared> state);
-    // A drain has ended: visits waiting on the CRM are tried again after the next pause.
+    // A drain has ended: visits waiting on the CRM are tried again after the next pause, or as the
+    // minute the CRM is given to store what they sent ends, when that comes first.
     static void retryLater(std::shared_ptr<Shared> state);
+    // Until the first of the minutes still running, that the CRM is given to store late what
+    // visits waiting on it sent; zero when none runs.
+    static std::chrono::milliseconds untilSettled(const Shared& state);
     // A change to the visit could not be written: the drain stops before its next CRM write.
     static void stopUnsaved(Shared& state, const QUuid& id);
     static QCoro::Task<Ending> work(std::shared_ptr<Shared> state, QueuedSession claimed);

@@ -57,6 +57,17 @@ protected:
         }
         return {};
     }
+    // A sending of one of a visit's creates: "trimmed", "transcript" or "note".
+    static bool isCreate(const QString& create, const fakes::RecordedRequest& request)
+    {
+        if (request.method != "POST")
+            return false;
+        if (create == QLatin1String("note"))
+            return FakeHubSpot::matches(FakeHubSpot::notes, request.rawPath);
+        return FakeHubSpot::matches(FakeHubSpot::files, request.rawPath)
+            && request.body.contains("-" + create.toLatin1() + "-");
+    }
+
     // Deal 4242, which the recordings name (B8FNSA), and deal 777, which the rep will choose.
     HubSpotDeal twoDeals()
     {
@@ -205,6 +216,15 @@ TEST_F(FilingRoadTest, EveryCreateIsMadeOnceWhateverTheCrmAnswers)
             QStringLiteral("HubSpot returned 500: Internal error") },
         { "400", FakeHubSpot::error(400, "Property values were not valid"), Stored::never,
             QStringLiteral("HubSpot returned 400: Property values were not valid") },
+        // A gateway that gave up waiting on the CRM, which may store it still.
+        { "502, stored late", FakeHubSpot::error(502, "Bad gateway"), Stored::late,
+            QStringLiteral("HubSpot returned 502: Bad gateway") },
+        { "502, never stored", FakeHubSpot::error(502, "Bad gateway"), Stored::never,
+            QStringLiteral("HubSpot returned 502: Bad gateway") },
+        { "504, stored late", FakeHubSpot::error(504, "Gateway timeout"), Stored::late,
+            QStringLiteral("HubSpot returned 504: Gateway timeout") },
+        { "504, never stored", FakeHubSpot::error(504, "Gateway timeout"), Stored::never,
+            QStringLiteral("HubSpot returned 504: Gateway timeout") },
     };
     const QString lookUpCause = QStringLiteral("HubSpot returned 500: Not this time");
     const char* creates[] = { "trimmed", "transcript", "note" };
@@ -222,15 +242,7 @@ TEST_F(FilingRoadTest, EveryCreateIsMadeOnceWhateverTheCrmAnswers)
         std::vector<fakes::RecordedRequest> unstored; // creates to store late
         std::vector<qint64> sentAt; // the test clock at each sending of the create
         std::vector<qint64> lookedAt; // at each look-up for it
-        bool isCreate(const fakes::RecordedRequest& request) const
-        {
-            if (request.method != "POST")
-                return false;
-            if (create == QLatin1String("note"))
-                return FakeHubSpot::matches(FakeHubSpot::notes, request.rawPath);
-            return FakeHubSpot::matches(FakeHubSpot::files, request.rawPath)
-                && request.body.contains("-" + create.toLatin1() + "-");
-        }
+        bool isCreate(const fakes::RecordedRequest& request) const { return FilingRoadTest::isCreate(create, request); }
         bool isLookUp(const fakes::RecordedRequest& request) const
         {
             if (request.method != "GET")
@@ -316,6 +328,8 @@ TEST_F(FilingRoadTest, EveryCreateIsMadeOnceWhateverTheCrmAnswers)
                     return answered.answer && !answered.answer->drop && answered.answer->status == code;
                 };
                 const bool refused = status(400);
+                // No answer from the CRM itself: it may store the create late.
+                const bool lost = !answered.answer || answered.answer->drop || status(502) || status(504);
                 // Only a 503 is looked up behind before it goes again: the CRM may have done it.
                 const bool lookedUpInTheTransport = status(503);
                 const bool foundAtOnce = lookedUpInTheTransport && answered.stored == Stored::atOnce && !lookUpsFail;
@@ -378,7 +392,7 @@ TEST_F(FilingRoadTest, EveryCreateIsMadeOnceWhateverTheCrmAnswers)
                         EXPECT_EQ(status.failed, 0);
                 }
                 // A lost answer is looked for only once the CRM has had a minute to store it late.
-                if (!answered.answer || answered.answer->drop) {
+                if (lost) {
                     std::lock_guard<std::mutex> held(moment->lock);
                     ASSERT_FALSE(moment->sentAt.empty());
                     for (const qint64 at : moment->lookedAt)
@@ -429,6 +443,142 @@ TEST_F(FilingRoadTest, AVisitWaitingOnTheCrmIsTriedAgainByItselfAfterGrowingPaus
     queueVisit(QStringLiteral("patient-too"));
     drain();
     EXPECT_EQ(clock.pauses, std::vector<milliseconds> { minutes(1) });
+    crm.setGate({});
+}
+
+// While a visit gives the CRM its minute to store late what it sent, it says why it waits: the
+// answer it lost, or none at all when the run ended while the create was on its way. Never
+// blank, never an older reason, at the next start too.
+TEST_F(FilingRoadTest, AVisitWaitingOutItsMinuteSaysWhyAtTheNextStartToo)
+{
+    crmHasDeal();
+    struct Case {
+        const char* name;
+        std::optional<Answer> answer; // none: the run ends while the create is on its way
+        QString why;
+    };
+    const Case cases[] {
+        { "the run ended while it was sent", std::nullopt, QStringLiteral("Could not reach HubSpot: no response") },
+        { "dropped", Answer::dropped(), QStringLiteral("Could not reach HubSpot: The network connection was lost.") },
+        { "a gateway's 504", FakeHubSpot::error(504, "Gateway timeout"),
+            QStringLiteral("HubSpot returned 504: Gateway timeout") },
+    };
+    const QString older = QStringLiteral("Deal 70002 is no longer in HubSpot.");
+    // Read by the fake's threads, so it outlives the fake.
+    struct Hold {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool sending = false; // a create is held on its way
+        bool free = false;
+        bool answering = true; // creates are answered as the case says; else taken
+    };
+    int n = 0;
+    for (const char* create : { "trimmed", "transcript", "note" }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(create) + ", " + c.name);
+            const auto hold = std::make_shared<Hold>();
+            const QString which = QLatin1String(create);
+            const std::optional<Answer> answer = c.answer;
+            crm.setGate([hold, which, answer](const fakes::RecordedRequest& request) -> std::optional<Answer> {
+                if (!isCreate(which, request))
+                    return std::nullopt;
+                std::unique_lock<std::mutex> held(hold->lock);
+                if (!hold->answering)
+                    return std::nullopt;
+                if (answer)
+                    return answer;
+                hold->sending = true;
+                hold->changed.notify_all();
+                hold->changed.wait(held, [&] { return hold->free; });
+                return Answer::dropped();
+            });
+            const auto release = [hold] {
+                std::lock_guard<std::mutex> held(hold->lock);
+                hold->free = true;
+                hold->changed.notify_all();
+            };
+            const auto guard = qScopeGuard(release);
+
+            const QueuedSession visit = queueVisit(QStringLiteral("why-%1").arg(++n));
+            const QString file = queue->filePath();
+            QByteArray left; // the queue file as the run left it
+            if (!worker)
+                makeWorker();
+            if (c.answer) {
+                drain();
+                left = test::readFile(file);
+            } else {
+                worker->wake();
+                ASSERT_TRUE(test::waitUntil([&] {
+                    std::lock_guard<std::mutex> held(hold->lock);
+                    return hold->sending;
+                }));
+                left = test::readFile(file); // what a kill now leaves
+                release();
+                settle();
+            }
+
+            // The next start, within the minute, with an older reason still on the visit.
+            worker.reset();
+            queue.reset();
+            ASSERT_TRUE(AtomicFile::write(file, left));
+            queue = std::make_shared<SessionQueue>(root);
+            ASSERT_TRUE(queue->update(visit.id, State::waiting, older));
+            makeWorker();
+            crm.clearRequests();
+            statuses.clear();
+            drain();
+            const QueuedSession waiting = entry(visit.id);
+            EXPECT_EQ(waiting.state, State::waiting);
+            EXPECT_EQ(waiting.detail.value_or(QString()), c.why);
+            ASSERT_FALSE(statuses.empty());
+            EXPECT_EQ(statuses.back().waitingReasons, QStringList { c.why });
+            EXPECT_EQ(writes(), std::vector<QString> {}); // nothing sent again within the minute
+
+            // As the minute ends it is looked for, and sent once more since the CRM never took it.
+            {
+                std::lock_guard<std::mutex> held(hold->lock);
+                hold->answering = false;
+            }
+            ASSERT_TRUE(clock.next());
+            settle();
+            expectFiledOnce(visit);
+            crm.setGate({});
+            queue->discard(visit.id);
+        }
+    }
+}
+
+// A retry that comes while a visit still gives the CRM its minute (a timer may fire early) looks
+// for it as the minute ends, not a doubled pause later.
+TEST_F(FilingRoadTest, ARetryWithinTheMinuteLooksAgainAsTheMinuteEnds)
+{
+    crmHasDeal();
+    const auto dropping = std::make_shared<std::atomic<bool>>(true);
+    crm.setGate([dropping](const fakes::RecordedRequest& request) -> std::optional<Answer> {
+        if (*dropping && isCreate(QStringLiteral("note"), request))
+            return Answer::dropped();
+        return std::nullopt;
+    });
+    const QueuedSession visit = queueVisit(QStringLiteral("early"));
+    drain();
+    const QDateTime lost = clock.now;
+    ASSERT_EQ(entry(visit.id).state, State::waiting);
+    ASSERT_EQ(clock.pauses, std::vector<std::chrono::milliseconds> { CrmCreate::settleTime });
+    *dropping = false;
+
+    crm.clearRequests();
+    ASSERT_TRUE(clock.early(std::chrono::milliseconds(160)));
+    settle();
+    EXPECT_EQ(crm.count("GET", FakeHubSpot::notesOfDeal), 0); // looked at too soon, it proves nothing
+    EXPECT_EQ(entry(visit.id).state, State::waiting);
+    const std::vector<std::chrono::milliseconds> pauses { CrmCreate::settleTime, std::chrono::milliseconds(160) };
+    EXPECT_EQ(clock.pauses, pauses);
+
+    ASSERT_TRUE(clock.next());
+    settle();
+    EXPECT_EQ(lost.msecsTo(clock.now), 60000);
+    expectFiledOnce(visit);
     crm.setGate({});
 }
 

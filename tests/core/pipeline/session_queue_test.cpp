@@ -55,7 +55,9 @@ QueuedSession everyField()
     session.filing = { QStringLiteral("123456"), true, QStringLiteral("file-1"), QStringLiteral("file-2"),
         QStringLiteral("note-3"), true, true, true, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC),
         QDateTime(QDate(2026, 3, 4), QTime(5, 6, 8), Qt::UTC), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 9), Qt::UTC),
-        QJsonObject { { "sales_promise_", "true" } }, QStringLiteral("Still deciding") };
+        QStringLiteral("Could not reach HubSpot: no response"), QStringLiteral("HubSpot returned 504: Gateway timeout"),
+        QStringLiteral("Could not reach HubSpot: The request timed out."), QJsonObject { { "sales_promise_", "true" } },
+        QStringLiteral("Still deciding") };
     session.filedUnshown = true;
     session.deferred = { QStringLiteral("654321"), QueuedSession::Restart::fresh };
     return session;

@@ -113,6 +113,19 @@ public:
         advance(std::chrono::milliseconds(std::max<qint64>(now.msecsTo(at), 0)));
         return true;
     }
+    // Makes the next call `by` before it is due, as a coarse timer may; false when none is pending.
+    bool early(std::chrono::milliseconds by)
+    {
+        if (pending_.empty())
+            return false;
+        std::stable_sort(pending_.begin(), pending_.end(), [](const Call& a, const Call& b) { return a.at < b.at; });
+        const Call due = pending_.front();
+        pending_.erase(pending_.begin());
+        set(std::max(now, due.at.addMSecs(-by.count())));
+        if (due.context)
+            due.then();
+        return true;
+    }
     bool pending() const { return !pending_.empty(); }
 
 private:
