@@ -1,6 +1,7 @@
 #include "pipeline/crm_create.h"
 
 #include "deal/hubspot_error.h"
+#include "support/error.h"
 
 #include <memory>
 
@@ -24,17 +25,6 @@ QCoro::Task<std::optional<QString>> watched(CrmCreate::LookUp lookUp, std::share
 QString unanswered()
 {
     return HubSpotError::transport(QStringLiteral("no response")).userText();
-}
-
-QString lostText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& error) {
-        return error.userText();
-    } catch (...) {
-        return unanswered();
-    }
 }
 
 void settled(CrmCreate::Mark& mark)
@@ -133,7 +123,7 @@ QCoro::Task<CrmCreate::Result> CrmCreate::make(Mark& mark, LookUp lookUp, Send s
     }
     if (isLost(failure)) {
         mark.unsureSince = now();
-        mark.unsureWhy = lostText(failure);
+        mark.unsureWhy = userTextOf(failure, unanswered());
         co_return Result { Ending::waiting, std::nullopt, failure };
     }
     // An answer came: the next look-up need not wait.

@@ -61,15 +61,7 @@ QString goneText(const QString& dealID)
 // The rep's text for anything a step threw.
 QString textOf(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& error) {
-        return error.userText();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong filing this visit.");
-    }
+    return userTextOf(failure, QStringLiteral("Something went wrong filing this visit."));
 }
 
 // The entry as it stands in the queue now; what was claimed when it has been discarded meanwhile

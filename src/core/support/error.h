@@ -28,6 +28,20 @@ private:
     std::string utf8_;
 };
 
+// The user's text of anything thrown: an Error's own, a standard exception's, else `otherwise`.
+inline QString userTextOf(std::exception_ptr failure, const QString& otherwise)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.userText();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return otherwise;
+    }
+}
+
 // Work ended on purpose before it was done (the application is quitting): not a failure of the
 // work, and nothing to tell the rep.
 class Stopped : public Error {
