@@ -2,6 +2,7 @@ import QtQuick
 import Kestrove.Builder
 import Kestrove.Controller
 import Kestrove.Dashboards
+import Kestrove.Design
 import Kestrove.Desk
 import Kestrove.Shell
 
