@@ -15,6 +15,8 @@ Item {
 
     required property SessionViewModel session
     property QtObject seatSession
+    // Where the keys go once what they stood on has gone.
+    readonly property Item recordButton: panel.recordButton
 
     readonly property var items: model.items
     function shows(item) { return page.items.indexOf(item) >= 0 }
