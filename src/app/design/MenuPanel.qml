@@ -21,6 +21,9 @@ T.Menu {
     onAboutToShow: {
         _openerHadFocus = opener !== null && opener.activeFocus
         _openerFocusReason = opener !== null ? opener.focusReason : Qt.OtherFocusReason
+        // A screen reader meets the menu named by its title ("Warranty"). Qt Quick 6.4 names a menu
+        // by nothing, and only the item it shows the menu in can be named.
+        panel.background.parent.Accessible.name = panel.title
     }
     onClosed: {
         if (!_openerHadFocus || opener === null)

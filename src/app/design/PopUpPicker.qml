@@ -138,6 +138,7 @@ T.ComboBox {
         y: picker.height + 2
         marks: true
         minimumWidth: picker.width
+        title: picker.title
     }
 
     // The rows are made when the list first opens: a closed list's rows would each be told to a
@@ -146,6 +147,8 @@ T.ComboBox {
     Connections {
         target: menu
         function onAboutToShow() { picker._listed = true }
+        // The keys land on the chosen row, or the first: a screen reader says where they are.
+        function onOpened() { menu.currentIndex = Math.max(picker.currentIndex, 0) }
     }
 
     Instantiator {

@@ -14,6 +14,10 @@ Window {
     // The button that Return presses: anything with a `clicked` signal; pressed only while it is
     // visible and enabled.
     property Item defaultButton
+    // The control of the window below that takes the keys when the one that had them as the sheet
+    // opened goes while it is open (a count that opened it, gone with the last visit it counted):
+    // an item, or a function that gives one. Without it, they are left where Qt leaves them.
+    property var keysBack: null
     default property alias content: body.data
 
     signal dismissed()
@@ -45,6 +49,10 @@ Window {
                 x = below.x + (below.width - width) / 2
                 y = below.y + Math.max(0, (below.height - height) / 3)
             }
+            // The control that opened it, read before the sheet shows: showing, it takes the keys
+            // from the window below at once.
+            const opened = below ? below.activeFocusItem : null
+            opener.from = opened && opened.activeFocusOnTab ? opened : null
             visible = true
         } else if (!shown && visible) {
             visible = false
@@ -57,7 +65,14 @@ Window {
         if (visible) {
             raise()
             requestActivate()
+        } else {
+            opener.from = null
         }
+    }
+    // Handed over while the sheet is open, the keys are where the window below puts them back.
+    FocusHandOver {
+        id: opener
+        to: sheet.keysBack
     }
     // Qt says where the focus stands before it says that the sheet is active; said again once
     // it is, a screen reader meets the sheet's title and its focused control as it opens.

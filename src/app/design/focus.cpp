@@ -63,6 +63,8 @@ void FocusHandOver::setFrom(QQuickItem* from)
     if (from_)
         windowWatch_ = connect(from_, &QQuickItem::windowChanged, this, &FocusHandOver::watch);
     watch();
+    // A control inside that has the focus already (the one that opened a sheet) is held from now.
+    focusMoved();
     Q_EMIT fromChanged();
 }
 

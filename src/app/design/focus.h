@@ -36,7 +36,10 @@ private:
 // Keeps the keyboard's place when a control it presses goes: while a control inside `from` holds
 // the focus and is hidden, disabled or taken away (its list made anew), the focus goes on to `to`,
 // the control that takes over, instead of falling back to the window's top. Nothing is done when
-// the focus leaves for another control, nor when the window loses it.
+// the focus leaves for another control, nor when the window loses it; a control that goes while
+// its window is not active (a sheet over it) hands over all the same, and the window gives the
+// focus to `to` when it is active again. A control inside `from` that has the focus as `from` is
+// set is held from then on.
 //
 //     FocusHandOver { from: checkInBox; to: promiseField }
 //     FocusHandOver { from: messages; to: () => messages.itemAt(gone) ?? addField }

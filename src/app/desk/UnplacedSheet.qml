@@ -7,7 +7,8 @@ import Kestrove.Desk
 
 // The visits still waiting on the rep: each can be placed on a typed deal, tried again when it
 // failed, or thrown away. The content of the window's sheet; the rows change only when the
-// controller reads the list again. What was typed into each row lives as long as the sheet.
+// controller reads the list again, and a row stays while its visit does, so the keys on it stay
+// too. What was typed into each row lives as long as the sheet.
 FocusScope {
     id: sheet
 
@@ -38,19 +39,36 @@ FocusScope {
     }
     // The place of the row last taken off by the rep: the keys go on to the row that takes it.
     property int goneAt: -1
+    // The keys on a row that its own button takes away go on first, to the Discard of the row that
+    // takes its place (the one below, else the one above), else Done: a control taken away leaves
+    // them on the sheet's nameless body, which a reader hears as a move of its own.
+    function moveOn(entry) {
+        let at = sheet.Window.activeFocusItem
+        while (at && at !== entry)
+            at = at.parent
+        if (!at)
+            return
+        const next = rows.itemAt(entry.index + 1) ?? rows.itemAt(entry.index - 1)
+        const to = next ? next.discardButton : doneButton
+        to.forceActiveFocus(Qt.TabFocusReason)
+    }
     function discard(entry) {
         gone.text = entry.names.discarded ?? ""
         sheet.goneAt = entry.index
-        sheet.session.tasks.discardUnplaced(entry.modelData)
+        sheet.moveOn(entry)
+        sheet.session.tasks.discardUnplaced(entry.value)
         gone.say()
     }
     function tryAgain(entry) {
+        gone.text = entry.names.triedAgain ?? ""
         sheet.goneAt = entry.index
-        rules.tryAgain(entry.modelData)
+        sheet.moveOn(entry)
+        rules.tryAgain(entry.value)
+        gone.say()
     }
 
-    // What went is said once; the keys land on the next row's Discard, or on Done, never on the
-    // sheet itself.
+    // What a row's button did is said once; the keys land on the next row's Discard, or on Done,
+    // never on the sheet itself, also when a row goes by the controller's own doing.
     SpokenLine {
         id: gone
     }
@@ -183,13 +201,17 @@ FocusScope {
                 width: scroller.availableWidth
                 spacing: 0
                 objectName: "rows"
-                model: sheet.visits
+                // Kept by id: a visit that comes or goes leaves the other rows, and the keys on
+                // them, where they are.
+                model: IdentifiedList {
+                    values: sheet.visits
+                }
                 delegate: ColumnLayout {
                     id: entry
-                    required property var modelData
+                    required property var value
                     required property int index
-                    readonly property bool failed: modelData.state === "failed"
-                    readonly property string text: sheet.typedFor(modelData)
+                    readonly property bool failed: value.state === "failed"
+                    readonly property string text: sheet.typedFor(value)
                     // Each control is heard with the visit it acts on, told from the other rows'.
                     readonly property var names: rules.names[index] ?? ({})
                     readonly property Item discardButton: discardControl
@@ -212,7 +234,7 @@ FocusScope {
                             StyledText {
                                 objectName: "recorded"
                                 Layout.fillWidth: true
-                                text: ResultTexts.recorded(entry.modelData.recordedAt)
+                                text: ResultTexts.recorded(entry.value.recordedAt)
                                 wrapMode: Text.Wrap
                                 size: Style.callout
                                 font.weight: Font.DemiBold
@@ -227,7 +249,7 @@ FocusScope {
                                 }
                                 StyledText {
                                     objectName: "length"
-                                    text: ResultTexts.length(entry.modelData)
+                                    text: ResultTexts.length(entry.value)
                                     size: Style.body
                                     color: Style.secondary
                                 }
@@ -250,14 +272,14 @@ FocusScope {
                             fillOpacity: 0.3
                             // Return files this row; the sheet stays, to show how it went.
                             keepsReturn: true
-                            onEdited: (text) => sheet.type(entry.modelData, text)
-                            onAccepted: sheet.place(entry.modelData)
+                            onEdited: (text) => sheet.type(entry.value, text)
+                            onAccepted: sheet.place(entry.value)
                         }
 
                         Item {
                             objectName: "spinner"
                             visible: !entry.failed
-                                     && rules.isPlacing(rules.placing, entry.modelData)
+                                     && rules.isPlacing(rules.placing, entry.value)
                             implicitWidth: 46
                             implicitHeight: 20
                             Spinner {
@@ -269,12 +291,12 @@ FocusScope {
                         BorderedButton {
                             objectName: "file"
                             visible: !entry.failed
-                                     && !rules.isPlacing(rules.placing, entry.modelData)
+                                     && !rules.isPlacing(rules.placing, entry.value)
                             prominent: true
                             text: "File"
                             Accessible.name: entry.names.file ?? ""
                             enabled: ResultTexts.canFile(entry.text)
-                            onClicked: sheet.place(entry.modelData)
+                            onClicked: sheet.place(entry.value)
                         }
 
                         ColumnLayout {
@@ -291,7 +313,7 @@ FocusScope {
                             StyledText {
                                 objectName: "detail"
                                 Layout.fillWidth: true
-                                text: entry.modelData.detail !== undefined ? entry.modelData.detail
+                                text: entry.value.detail !== undefined ? entry.value.detail
                                                                             : "The recording is still here."
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2

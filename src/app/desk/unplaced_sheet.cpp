@@ -43,6 +43,7 @@ QVariantMap rowNames(const QString& visit)
     return {
         { QStringLiteral("visit"), visit },
         { QStringLiteral("discarded"), QStringLiteral("Discarded ") + visit + u'.' },
+        { QStringLiteral("triedAgain"), QStringLiteral("Trying ") + visit + QStringLiteral(" again.") },
         { QStringLiteral("reference"), QStringLiteral("Deal reference for ") + visit },
         { QStringLiteral("file"), QStringLiteral("File ") + visit },
         { QStringLiteral("tryAgain"), QStringLiteral("Try again for ") + visit },

@@ -29,8 +29,9 @@ QString typed(const QString& text);
 
 // The names a screen reader gives one row's controls, for the visit named `visit` (its
 // VisitWords): `reference` ("Deal reference for the visit at 3:07 pm"), `file`, `tryAgain` and
-// `discard` ("Discard the visit at 3:07 pm"); and `visit` itself, and `discarded`, what is said
-// once it is thrown away ("Discarded the visit at 3:07 pm.").
+// `discard` ("Discard the visit at 3:07 pm"); and `visit` itself, and what is said once it is
+// thrown away, `discarded` ("Discarded the visit at 3:07 pm."), or tried again, `triedAgain`
+// ("Trying the visit at 3:07 pm again.").
 QVariantMap rowNames(const QString& visit);
 
 } // namespace UnplacedSheet

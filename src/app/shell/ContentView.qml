@@ -123,15 +123,23 @@ Item {
         flickable: view.tool === "record" && page.item ? page.item.contentItem ?? null : null
     }
 
+    // Where the keys go when a sheet closes and the control that opened it has gone: the record
+    // button, while the record page shows.
+    function keysBack() {
+        return page.item ? page.item.recordButton ?? null : null
+    }
+
     Component {
         id: recordPage
         ScrollView {
             id: recordScroll
             objectName: "recordScroll"
             contentWidth: availableWidth
+            readonly property Item recordButton: recordContent.recordButton
 
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
             RecordPage {
+                id: recordContent
                 width: parent.width
                 session: view.session
                 seatSession: view.seatSession
@@ -175,6 +183,7 @@ Item {
     // The sheets, in this order: settings, commitments, unplaced recordings, drill-down.
     Sheet {
         objectName: "settingsSheet"
+        keysBack: view.keysBack
         title: "Settings"
         width: 740
         height: 540
@@ -192,6 +201,7 @@ Item {
 
     Sheet {
         objectName: "commitmentsSheet"
+        keysBack: view.keysBack
         title: "Before this files"
         width: 480
         height: 560
@@ -209,6 +219,7 @@ Item {
 
     Sheet {
         objectName: "unplacedSheet"
+        keysBack: view.keysBack
         title: "Waiting on you"
         width: 520
         height: 520
@@ -223,6 +234,7 @@ Item {
 
     Sheet {
         objectName: "drilldownSheet"
+        keysBack: view.keysBack
         title: drilldown.item ? drilldown.item.model.title : ""
         width: 560
         height: 600

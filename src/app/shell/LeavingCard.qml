@@ -1,5 +1,5 @@
 import QtQuick
-import Kestrove.Shell
+import Kestrove.Design
 
 // A card of the record page kept by an IdentifiedList that holds its leavers: when its value has
 // gone it moves up out of its place as it fades, then lets its row go.

@@ -2,6 +2,7 @@ import QtQuick
 import Kestrove.Builder
 import Kestrove.Controller
 import Kestrove.Dashboards
+import Kestrove.Design
 import Kestrove.Desk
 import Kestrove.Shell
 
@@ -14,6 +15,8 @@ Item {
 
     required property SessionViewModel session
     property QtObject seatSession
+    // Where the keys go once what they stood on has gone.
+    readonly property Item recordButton: panel.recordButton
 
     readonly property var items: model.items
     function shows(item) { return page.items.indexOf(item) >= 0 }

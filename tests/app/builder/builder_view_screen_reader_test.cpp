@@ -1,10 +1,14 @@
-// The deal builder as a screen reader on the accessibility bus hears it while a deal arrives and changes.
+// The deal builder as a screen reader on the accessibility bus hears it while a deal arrives and
+// changes, and as its pickers open.
 
 #include "deals.h"
 
 #include "accessible_tree.h"
+#include "bus_reader.h"
 #include "controller_fixture.h"
+#include "keyboard_focus.h"
 #include "screen_window.h"
+#include "wait_until.h"
 
 #include "controller/build_state.h"
 #include "controller/desk_state.h"
@@ -12,6 +16,7 @@
 #include <QAccessible>
 #include <QHash>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSet>
 #include <QTest>
 
@@ -150,6 +155,68 @@ TEST(BuilderViewHeard, AChangeOfTheFiguresKeepsTheRows)
     EXPECT_TRUE(monthlyTold) << "the monthly figure that changed is told";
     EXPECT_EQ(anew.join(u'|'), QString()) << "parts made anew";
     EXPECT_EQ(again.join(u'|'), QString()) << "names told again unchanged";
+}
+
+// The nearest of the accessible objects around `item` in `role`, or null.
+QAccessibleInterface* around(QQuickItem* item, QAccessible::Role role)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+    for (face = face ? face->parent() : nullptr; face; face = face->parent()) {
+        if (face->role() == role)
+            return face;
+    }
+    return nullptr;
+}
+
+// The Warranty picker opened from the keyboard: the keys land on the term chosen, which a reader
+// says, in a menu named for what it picks; the next key says the next term.
+TEST(BuilderViewHeard, TheWarrantyPickerOpensOnTheChosenTermInAMenuNamedWarranty)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    test::BusReader reader;
+    ASSERT_TRUE(reader.connected()) << reader.error().toStdString();
+    test::ControllerFixture fixture;
+    SessionViewModel& session = fixture.make();
+    test::ScreenWindow shown(QStringLiteral("Builder/BuilderView"),
+        { { "session", QVariant::fromValue(&session) }, { "embedded", false } }, { 760, 1400 });
+    ASSERT_TRUE(shown.item()) << shown.error();
+    QQuickWindow& window = shown.window();
+    HubSpotDeal deal = test::pricedDeal("1", "AB123 - Kim", 30000);
+    deal.vehicle = test::car("2021", "Mazda", "CX-5 Maxx Sport");
+    deal.driveAway.warrantyTerms = { DriveAway::Term("1 year", 12, 699), DriveAway::Term("2 years", 24, 1099),
+        DriveAway::Term("3 years", 36, 1399) };
+    session.build()->setBuilderDeal(deal);
+    session.build()->setWarranty(deal.driveAway.warrantyTerms[1]);
+    QQuickItem* picker = nullptr;
+    QQuickItem* servicing = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem* warrantyRow = test::itemNamed(shown.item(), QStringLiteral("warranty"));
+        QQuickItem* servicingRow = test::itemNamed(shown.item(), QStringLiteral("servicing"));
+        picker = warrantyRow ? test::itemNamed(warrantyRow, QStringLiteral("picker")) : nullptr;
+        servicing = servicingRow ? test::itemNamed(servicingRow, QStringLiteral("picker")) : nullptr;
+        return picker && picker->isVisible() && servicing;
+    }));
+    ASSERT_TRUE(test::readerOn(reader, window, picker, servicing, QStringLiteral("Warranty")));
+    reader.forget();
+
+    QTest::keyClick(&window, Qt::Key_Space);
+    const QString chosen = QStringLiteral("2 years — $1,099");
+    ASSERT_TRUE(test::waitUntil([&] {
+        const std::optional<test::ReadObject> place = reader.place();
+        return place && place->focused && place->role == u"menu item" && place->name == chosen;
+    }, std::chrono::seconds(30))) << reader.said().join(u'|').toStdString();
+    ASSERT_TRUE(reader.caughtUp());
+    EXPECT_EQ(reader.said(), QStringList { chosen }) << reader.said().join(u'|').toStdString();
+    QQuickItem* focused = window.activeFocusItem();
+    ASSERT_TRUE(focused);
+    QAccessibleInterface* menu = around(focused, QAccessible::PopupMenu);
+    ASSERT_TRUE(menu) << "the term stands in no menu";
+    EXPECT_EQ(menu->text(QAccessible::Name), QStringLiteral("Warranty"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(focused)->state().checked);
+
+    reader.forget();
+    QTest::keyClick(&window, Qt::Key_Down);
+    EXPECT_TRUE(reader.says(QStringLiteral("3 years — $1,399"))) << reader.said().join(u'|').toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "bus_reader.h"
 #include "controller_fixture.h"
 #include "pipeline/session_queue.h"
+#include "pipeline/session_worker.h"
 #include "support/data_root.h"
 #include "screen_window.h"
 #include "keyboard_focus.h"
@@ -147,12 +148,93 @@ TEST(UnplacedSheetHeard, DiscardSaysWhatWentOnceAndTheKeysLandOnANamedControl)
         ASSERT_TRUE(reader.says(press.went)) << reader.said().join(u'|').toStdString();
         ASSERT_TRUE(reader.caughtUp());
         EXPECT_EQ(reader.said().filter(press.went).size(), 1) << reader.said().join(u'|').toStdString();
+        // The keys went through no nameless place on their way.
+        EXPECT_FALSE(reader.said().contains(QString())) << reader.said().join(u'|').toStdString();
         QQuickItem* focused = window.activeFocusItem();
         ASSERT_TRUE(focused);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(focused);
         ASSERT_TRUE(face);
         EXPECT_EQ(face->text(QAccessible::Name), press.landsOn);
     }
+}
+
+// Try again on a failed visit from the keyboard: its row goes while the worker has it and comes
+// back when it fails again. A reader hears once what was done, in the visit's words, and the keys
+// move once, to the Discard of the row that took its place, and stay there as the visit comes back.
+TEST(UnplacedSheetHeard, TryAgainSaysWhatItDidOnceAndTheKeysMoveOnce)
+{
+    ASSERT_TRUE(test::HeardEvents::active()) << "no screen reader's bus to tell";
+    test::BusReader reader;
+    ASSERT_TRUE(reader.connected()) << reader.error().toStdString();
+    test::ControllerFixture fixture;
+    fixture.keychain->put("hubspot-token", "pat-1");
+    fixture.processorSpeech.transcriber->fail(Error(QStringLiteral("The speech model would not load.")));
+    fixture.processorSpeech.transcriber->hold();
+    SessionViewModel& session = fixture.make();
+    test::ControllerFixture::settle();
+
+    QueuedSession waiting;
+    waiting.id = QUuid::createUuid();
+    waiting.recordingURL = QUrl::fromLocalFile(DataRoot::file(QStringLiteral("Recordings/waiting.m4a")));
+    waiting.recordedAt = fixture.now.addSecs(-300);
+    waiting.state = QueuedSession::State::needsConfirmation;
+    ASSERT_TRUE(session.queueStore().add(waiting));
+    QueuedSession failed;
+    failed.id = QUuid::createUuid();
+    const QString recording = DataRoot::file(QStringLiteral("Recordings/failed.wav"));
+    ASSERT_TRUE(test::writeTone(recording));
+    failed.recordingURL = QUrl::fromLocalFile(recording);
+    failed.recordedAt = fixture.now.addSecs(-3600);
+    failed.state = QueuedSession::State::failed;
+    failed.detail = QStringLiteral("Couldn't write this one up.");
+    failed.attempts = SessionWorker::maximumAttempts;
+    ASSERT_TRUE(session.queueStore().add(failed));
+    session.filing()->setShowingUnplaced(true);
+
+    test::ScreenWindow shown(
+        QStringLiteral("Desk/UnplacedSheet"), { { "session", QVariant::fromValue(&session) } }, { 520, 520 });
+    ASSERT_TRUE(shown.item()) << shown.error();
+    QQuickWindow& window = shown.window();
+    QQuickItem* tryAgain = nullptr;
+    QList<QQuickItem*> discards;
+    ASSERT_TRUE(test::waitUntil([&] {
+        discards = test::itemsNamed(shown.item(), QStringLiteral("discard"));
+        const QList<QQuickItem*> buttons = test::itemsNamed(shown.item(), QStringLiteral("tryAgain"));
+        tryAgain = buttons.size() == 2 && buttons[1]->isVisible() ? buttons[1] : nullptr;
+        return discards.size() == 2 && tryAgain;
+    }));
+    const QString earlier = "the visit at " + ConfirmCard::time(failed.recordedAt);
+    const QString later = "the visit at " + ConfirmCard::time(waiting.recordedAt);
+    ASSERT_TRUE(test::readerOn(reader, window, tryAgain, discards[0], "Try again for " + earlier));
+    reader.forget();
+
+    QTest::keyClick(&window, Qt::Key_Space);
+    const QString said = "Trying " + earlier + " again.";
+    const QString landsOn = "Discard " + later;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const std::optional<test::ReadObject> place = reader.place();
+        return place && place->focused && place->name == landsOn;
+    }, std::chrono::seconds(30))) << reader.said().join(u'|').toStdString();
+    ASSERT_TRUE(reader.says(said)) << reader.said().join(u'|').toStdString();
+    ASSERT_TRUE(reader.caughtUp());
+
+    // The worker fails it again: its row comes back, beside the keys.
+    fixture.processorSpeech.transcriber->release();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<QQuickItem*> rows = test::itemsNamed(shown.item(), QStringLiteral("tryAgain"));
+        return rows.size() == 2 && rows[1]->isVisible();
+    }));
+    ASSERT_TRUE(reader.caughtUp());
+    // Said in either order: the place the keys came to, and the line, each once, and nothing else
+    // (a nameless place the keys passed through is said as nothing).
+    QStringList heard = reader.said();
+    heard.sort();
+    EXPECT_EQ(heard, QStringList({ landsOn, said })) << reader.said().join(u'|').toStdString();
+    QQuickItem* focused = window.activeFocusItem();
+    ASSERT_TRUE(focused);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(focused);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->text(QAccessible::Name), landsOn);
 }
 
 } // namespace

@@ -141,6 +141,22 @@ TestCase {
         ShellFixture.setDeal("")
     }
 
+    // A sheet whose opener went while it was open gives the window's keys back to the record
+    // button while the record page shows, and to nothing of its own on another page.
+    function test_eachSheetGivesTheKeysBackToTheRecordButton() {
+        ShellFixture.signInAs("manager")
+        const view = createTemporaryObject(viewComponent, suite)
+        const sheets = ["settingsSheet", "commitmentsSheet", "unplacedSheet", "drilldownSheet"]
+        const record = findChild(view, "recordButton")
+        verify(record)
+        for (const name of sheets)
+            compare(findChild(view, name).keysBack(), record, name)
+        view.tool = "dashboard"
+        tryVerify(() => findChild(view, "recordButton") === null)
+        for (const name of sheets)
+            compare(findChild(view, name).keysBack(), null, name)
+    }
+
     function test_escapeOnTheCommitmentsSheetCommitsWhatItHolds() {
         ShellFixture.signInAs("recorder")
         const view = createTemporaryObject(viewComponent, suite)
